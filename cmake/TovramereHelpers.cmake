@@ -1,0 +1,70 @@
+# Small helpers so that adding a library, a test suite or a benchmark is one line.
+
+# add_tovramere_library(name [QT Core Gui ...] [DEPS lib ...])
+# Every .cpp/.h in the calling folder (recursively) belongs to the library.
+function(add_tovramere_library name)
+  cmake_parse_arguments(ARG "" "" "QT;DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  foreach(component IN LISTS ARG_QT)
+    target_link_libraries(${name} PUBLIC Qt6::${component})
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# add_tovramere_test(name [GLOB] [SOURCES ...] [LIBS ...] [LABELS unit|widget|data|xvfb] [WIDGETS])
+# GLOB takes every .cpp of the calling folder. WIDGETS links the QApplication main,
+# otherwise a QCoreApplication main is used. Tests get the resource and fixture folders.
+function(add_tovramere_test name)
+  cmake_parse_arguments(ARG "GLOB;WIDGETS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(ARG_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(APPEND sources ${globbed})
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE test_support_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE test_support_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  add_dependencies(${name} tovramere_resources)
+  set(env "TOVRAMERE_RESOURCES=${TOVRAMERE_RESOURCE_DIR}"
+          "TOVRAMERE_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+          "TOVRAMERE_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts"
+          "TOVRAMERE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if("widget" IN_LIST ARG_LABELS OR ARG_WIDGETS AND NOT "xvfb" IN_LIST ARG_LABELS)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
+endfunction()
+
+# add_tovramere_benchmark(name SOURCES ... LIBS ...)
+function(add_tovramere_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark bench_support)
+  target_compile_definitions(${name} PRIVATE
+    TOVRAMERE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TOVRAMERE_RESOURCE_DIR="${TOVRAMERE_RESOURCE_DIR}")
+endfunction()
+
+# add_tovramere_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target (TOVRAMERE_FUZZ builds only).
+function(add_tovramere_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

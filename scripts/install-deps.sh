@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs: the one list, used by the README commands and CI.
+# Idempotent: packages already present are skipped, apt-get update runs at most once per call.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-14-dev clang-format
+  # libraries
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
+  # widget tests, screenshots, fonts
+  xvfb xauth xdotool fonts-ebgaramond fonts-ebgaramond-extra fonts-dejavu-core
+  # corpus data sources and the tools the data builders use
+  sword-text-kjv sword-comm-mhcc sword-comm-scofield sword-comm-tdavid sword-dict-naves
+  sword-dict-strongs-greek sword-dict-strongs-hebrew python3-sword dict-gcide gmt gmt-gshhg-high
+  python3 python3-numpy python3-pil
+)
+# npm (for the map data packages) comes from Debian only where the machine has no Node.js of its own.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

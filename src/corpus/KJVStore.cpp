@@ -1,0 +1,119 @@
+#include "corpus/KJVStore.h"
+
+#include "corpus/ResearchQuery.h"
+#include "corpus/VerseID.h"
+
+#include <QStringList>
+
+namespace corpus {
+namespace {
+
+Verse verseRow(const SQLiteDB::Statement& s) {
+    return Verse{s.int64(0), s.int64(1), s.int64(2), s.int64(3), s.text(4)};
+}
+
+const char* const kSearchSQL =
+    "SELECT v.id, v.book, v.chapter, v.verse, v.text\n"
+    "FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
+    "WHERE verses_fts MATCH ? ORDER BY rank LIMIT ?";
+
+} // namespace
+
+KJVStore::KJVStore(const QString& path) : db_(SQLiteDB::open(path, SQLiteDB::OpenReadOnly)) {
+    books_ = db_->query<Book>("SELECT num, name, slug, chapter_count FROM books ORDER BY num", {},
+                              [](const SQLiteDB::Statement& s) {
+                                  return Book{s.int64(0), s.text(1), s.text(2), s.int64(3)};
+                              });
+    for (const Book& b : books_) bySlug_.insert(b.slug, b);
+}
+
+QString KJVStore::normalizedSlug(const QString& name) {
+    QString out;
+    const QString lower = name.toLower();
+    for (auto it = lower.cbegin(); it != lower.cend(); ++it) {
+        if (it->isLetterOrNumber()) out.append(*it);
+    }
+    return out;
+}
+
+std::optional<Book> KJVStore::bookNamed(const QString& name) const {
+    auto it = bySlug_.find(normalizedSlug(name));
+    if (it == bySlug_.end()) return std::nullopt;
+    return *it;
+}
+
+std::optional<Book> KJVStore::book(std::int64_t num) const {
+    for (const Book& b : books_)
+        if (b.num == num) return b;
+    return std::nullopt;
+}
+
+QList<Verse> KJVStore::chapter(std::int64_t book, std::int64_t chapter) const {
+    return db_->query<Verse>("SELECT id, book, chapter, verse, text FROM verses\n"
+                             "WHERE book = ? AND chapter = ? ORDER BY verse",
+                             {book, chapter}, verseRow);
+}
+
+std::int64_t KJVStore::verseCount(std::int64_t book, std::int64_t chapter) const {
+    const auto rows = db_->query<std::int64_t>("SELECT count(*) FROM verses WHERE book = ? AND chapter = ?",
+                                               {book, chapter},
+                                               [](const SQLiteDB::Statement& s) { return s.int64(0); });
+    return rows.isEmpty() ? 0 : rows.first();
+}
+
+QList<Verse> KJVStore::versesInRange(std::int64_t from, std::int64_t to) const {
+    return db_->query<Verse>("SELECT id, book, chapter, verse, text FROM verses\n"
+                             "WHERE id BETWEEN ? AND ? ORDER BY id",
+                             {from, to}, verseRow);
+}
+
+QList<Verse> KJVStore::versesByID(const QList<std::int64_t>& ids) const {
+    if (ids.isEmpty()) return {};
+    QStringList marks;
+    QList<SQLParam> params;
+    marks.reserve(ids.size());
+    params.reserve(ids.size());
+    for (std::int64_t id : ids) {
+        marks.append("?");
+        params.append(id);
+    }
+    const auto rows = db_->query<Verse>(
+        "SELECT id, book, chapter, verse, text FROM verses WHERE id IN (" + marks.join(",") + ")", params,
+        verseRow);
+    QHash<std::int64_t, Verse> byID;
+    byID.reserve(rows.size());
+    for (const Verse& v : rows) byID.insert(v.id, v);
+    QList<Verse> out;
+    out.reserve(ids.size());
+    for (std::int64_t id : ids) {
+        if (auto it = byID.find(id); it != byID.end()) out.append(*it);
+    }
+    return out;
+}
+
+QMap<std::int64_t, QList<RedSpan>> KJVStore::redLetterSpans(std::int64_t book, std::int64_t chapter) const {
+    const auto [low, high] = VerseID::chapterRange(book, chapter);
+    struct Row {
+        std::int64_t verseID, start, length;
+    };
+    const auto rows = db_->query<Row>("SELECT verse_id, start, length FROM red_spans\n"
+                                      "WHERE verse_id BETWEEN ? AND ? ORDER BY verse_id, start",
+                                      {low, high}, [](const SQLiteDB::Statement& s) {
+                                          return Row{s.int64(0), s.int64(1), s.int64(2)};
+                                      });
+    QMap<std::int64_t, QList<RedSpan>> spans;
+    for (const Row& r : rows) spans[r.verseID % 1000].append(RedSpan{r.start, r.length});
+    return spans;
+}
+
+QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const {
+    const auto match = ResearchQuery::ftsMatch(question);
+    if (!match) return {};
+    return searchMatch(*match, limit);
+}
+
+QList<Verse> KJVStore::searchMatch(const QString& match, std::int64_t limit) const {
+    return db_->query<Verse>(kSearchSQL, {match, limit}, verseRow);
+}
+
+} // namespace corpus

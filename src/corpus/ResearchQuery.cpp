@@ -1,0 +1,128 @@
+#include "corpus/ResearchQuery.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace corpus::ResearchQuery {
+namespace {
+
+bool isQuote(char32_t c) { return c == U'"' || c == U'\u201C' || c == U'\u201D'; }
+
+// Letters and numbers in the full Unicode sense (code points, so letters beyond the BMP count too).
+bool isWordCharacter(char32_t c) {
+    return QChar::isLetterOrNumber(c);
+}
+
+QString trimSpacesAndTabs(const QString& s) {
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    return s.mid(begin, end - begin);
+}
+
+const QHash<QString, QStringList>& variantMap() {
+    static const QHash<QString, QStringList> map = [] {
+        static const char* const pairs[][2] = {
+            {"melchizedek", "melchisedec"}, {"elijah", "elias"},       {"elisha", "eliseus"},
+            {"isaiah", "esaias"},           {"jeremiah", "jeremias"},  {"jeremiah", "jeremy"},
+            {"jonah", "jonas"},             {"noah", "noe"},           {"hosea", "osee"},
+            {"hezekiah", "ezekias"},        {"uzziah", "ozias"},       {"korah", "core"},
+            {"balak", "balac"},             {"boaz", "booz"},          {"gideon", "gedeon"},
+            {"rahab", "rachab"},            {"zechariah", "zacharias"}, {"judah", "juda"},
+            {"jehoshaphat", "josaphat"},    {"manasseh", "manasses"},  {"josiah", "josias"},
+            {"rehoboam", "roboam"},         {"ahaz", "achaz"},         {"sinai", "sina"},
+            {"canaan", "chanaan"},          {"tyre", "tyrus"},         {"sidon", "zidon"},
+        };
+        QHash<QString, QStringList> m;
+        for (const auto& p : pairs) {
+            m[p[0]].append(p[1]);
+            m[p[1]].append(p[0]);
+        }
+        return m;
+    }();
+    return map;
+}
+
+// Characters counted as the reader sees them: one per code point.
+qsizetype characterCount(const QString& s) { return s.toUcs4().size(); }
+
+} // namespace
+
+const QSet<QString>& stopWords() {
+    static const QSet<QString> words = [] {
+        const QString list =
+            "how do i deal with what does it mean to be the a of and is for when my me in on that this "
+            "should are or if any not no bible say about verses passages know teaching biblical whats why "
+            "did who was were where which has have had can will would could from into unto they them their "
+            "his her him she he its you your we our us an at by as so than then there these those been "
+            "being am shall thou thee thy ye hath it";
+        QSet<QString> set;
+        for (const QString& w : list.split(QRegularExpression("[ \n]"), Qt::SkipEmptyParts)) set.insert(w);
+        return set;
+    }();
+    return words;
+}
+
+QStringList phrases(const QString& question) {
+    QStringList out;
+    bool inside = false;
+    QString buffer;
+    for (char32_t c : question.toUcs4()) {
+        if (isQuote(c)) {
+            if (inside) {
+                const QString phrase = trimSpacesAndTabs(buffer);
+                if (!phrase.isEmpty()) out.append(phrase);
+                buffer.clear();
+            }
+            inside = !inside;
+        } else if (inside) {
+            buffer.append(QString::fromUcs4(&c, 1));
+        }
+    }
+    return out;
+}
+
+QStringList keywords(const QString& question) {
+    QString text = question;
+    for (const QString& phrase : phrases(question)) text.replace(phrase, " ", Qt::CaseSensitive);
+    text = text.toLower();
+
+    QStringList out;
+    QSet<QString> seen;
+    const auto& stops = stopWords();
+    QString run;
+    auto finish = [&] {
+        if (characterCount(run) >= 3 && !stops.contains(run) && !seen.contains(run)) {
+            seen.insert(run);
+            out.append(run);
+        }
+        run.clear();
+    };
+    for (char32_t c : text.toUcs4()) {
+        if (isWordCharacter(c))
+            run.append(QString::fromUcs4(&c, 1));
+        else
+            finish();
+    }
+    finish();
+    return out;
+}
+
+QStringList variants(const QString& word) { return variantMap().value(word); }
+
+std::optional<QString> ftsMatch(const QString& question) {
+    // A NUL inside a phrase would cut the expression short in SQLite and leave the string open.
+    QString text = question;
+    text.remove(QChar(0));
+    QStringList terms;
+    for (QString phrase : phrases(text)) terms.append("\"" + phrase.replace("\"", "\"\"") + "\"");
+    for (const QString& keyword : keywords(text)) {
+        QStringList forms{keyword};
+        forms.append(variants(keyword));
+        for (const QString& form : forms) terms.append(characterCount(form) >= 4 ? form + "*" : form);
+    }
+    if (terms.isEmpty()) return std::nullopt;
+    return terms.join(" OR ");
+}
+
+} // namespace corpus::ResearchQuery

@@ -1,0 +1,29 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace platform {
+
+// Runs an action once, `interval` after the last schedule() call (a burst runs it once).
+class Debouncer : public QObject {
+    Q_OBJECT
+public:
+    explicit Debouncer(int intervalMs, QObject* parent = nullptr);
+
+    void setInterval(int intervalMs) { timer_.setInterval(intervalMs); }
+    int interval() const { return timer_.interval(); }
+
+    // Restarts the wait; the latest action replaces any earlier pending one.
+    void schedule(std::function<void()> action);
+    // Runs a pending action now (e.g. at quit); does nothing when none is pending.
+    void flush();
+    void cancel();
+    bool isPending() const { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> action_;
+};
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#include "platform/SaveFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string describe(const QString& what, const QString& path) {
+    return (what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(errno))).toStdString();
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes data to a fresh temporary file in the target's folder; returns its path.
+QString writeTemporary(const QString& path, const QByteArray& data) {
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw FileWriteError(("cannot create folder " + info.absolutePath()).toStdString());
+    QByteArray tmpl = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw FileWriteError(describe("cannot create temporary file for", path));
+    const QString tmp = QFile::decodeName(tmpl);
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const auto err = describe("cannot write", path);
+            ::close(fd);
+            ::unlink(tmpl.constData());
+            throw FileWriteError(err);
+        }
+        done += n;
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const auto err = describe("cannot flush", path);
+        ::unlink(tmpl.constData());
+        throw FileWriteError(err);
+    }
+    return tmp;
+}
+
+} // namespace
+
+void SaveFile::write(const QString& path, const QByteArray& data) {
+    const QString tmp = writeTemporary(path, data);
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const auto err = describe("cannot replace", path);
+        ::unlink(QFile::encodeName(tmp).constData());
+        throw FileWriteError(err);
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+void SaveFile::createExclusive(const QString& path, const QByteArray& data) {
+    const QString tmp = writeTemporary(path, data);
+    // link() fails with EEXIST instead of replacing: a file that appeared meanwhile is kept.
+    const int rc = ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData());
+    const int savedErrno = errno;
+    ::unlink(QFile::encodeName(tmp).constData());
+    if (rc != 0) {
+        errno = savedErrno;
+        throw FileWriteError(describe("cannot create", path));
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+void SaveFile::moveNoReplace(const QString& from, const QString& to) {
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        throw FileWriteError(("cannot create folder " + QFileInfo(to).absolutePath()).toStdString());
+    // renameat2(RENAME_NOREPLACE) is atomic where the file system supports it; otherwise link+unlink.
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) throw FileWriteError(describe("will not replace", to));
+        if (errno != EINVAL && errno != ENOSYS) throw FileWriteError(describe("cannot move to", to));
+        if (::link(a.constData(), b.constData()) != 0) throw FileWriteError(describe("cannot move to", to));
+        ::unlink(a.constData());
+    }
+    syncFolder(QFileInfo(from).absolutePath());
+    syncFolder(QFileInfo(to).absolutePath());
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+struct FileWriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The one writer for the reader's files (notes, settings, desk files).
+// State: write a temporary file beside the target, flush and fsync it, then rename (or link, for an
+// exclusive create) into place and fsync the folder. A failure at any step removes the temporary
+// file and leaves the target exactly as it was.
+class SaveFile {
+public:
+    // Replaces (or creates) `path` atomically. Creates missing parent folders. Throws FileWriteError.
+    static void write(const QString& path, const QByteArray& data);
+    // Creates `path` with `data`, refusing (FileWriteError, nothing changed) when it already exists.
+    static void createExclusive(const QString& path, const QByteArray& data);
+    // Renames `from` to `to`, refusing when `to` exists. Throws FileWriteError.
+    static void moveNoReplace(const QString& from, const QString& to);
+};
+
+} // namespace platform

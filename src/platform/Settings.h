@@ -1,0 +1,47 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace platform {
+
+// Typed key/value settings persisted as one JSON file (keys verbatim, e.g. "position.book").
+// Values keep their JSON types (a bool stays a bool). Every write saves the file through SaveFile
+// and emits changed(key). Registered defaults answer reads of absent keys and are never written.
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    explicit Settings(QString filePath, QObject* parent = nullptr);
+
+    // The process-wide settings at AppPaths::settingsFile(), created on first use (main thread).
+    static Settings& standard();
+    // Points standard() at another file (tests); the previous instance is discarded.
+    static void resetStandard(const QString& filePath);
+
+    QString filePath() const { return path_; }
+    void registerDefaults(const QVariantMap& defaults);
+
+    bool contains(const QString& key) const;  // stored, not defaulted
+    QVariant value(const QString& key, const QVariant& fallback = {}) const;
+    bool boolValue(const QString& key, bool fallback = false) const;
+    qint64 intValue(const QString& key, qint64 fallback = 0) const;
+    double doubleValue(const QString& key, double fallback = 0) const;
+    QString stringValue(const QString& key, const QString& fallback = {}) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+signals:
+    void changed(const QString& key);
+
+private:
+    void load();
+    void save() const;
+
+    QString path_;
+    QVariantMap values_;
+    QVariantMap defaults_;
+};
+
+} // namespace platform

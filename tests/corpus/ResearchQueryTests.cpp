@@ -1,0 +1,78 @@
+#include "corpus/ResearchQuery.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "corpus/SQLiteDB.h"
+#include "support/TestSupport.h"
+
+using namespace corpus;
+
+namespace {
+struct MatchCase {
+    const char* question;
+    const char* expected;  // nullptr: no expression
+};
+} // namespace
+
+TEST(ResearchQuery, MatchExpressions) {
+    const MatchCase cases[] = {
+        {"what does the Bible say about Elijah?", "elijah* OR elias*"},
+        {"the \"good samaritan\" story", "\"good samaritan\" OR story*"},
+        {"is it so", nullptr},
+        {"", nullptr},
+        {"god", "god"},
+        {"lord", "lord*"},
+        {"jeremiah", "jeremiah* OR jeremias* OR jeremy*"},
+        {"elias", "elias* OR elijah*"},
+        {"love love LOVE", "love*"},
+        {"\"love\" and love but Love", "\"love\" OR but OR love*"},
+        {"\u201Cbread of life\" today", "\"bread of life\" OR today*"},
+        {"an \"unclosed phrase of grace", "unclosed* OR phrase* OR grace*"},
+        {"lord's day", "lord* OR day"},
+        {"\"   \" faith", "faith*"},
+        {"say \"he said \"\"no\"\"\"", "\"he said\" OR \"no\""},
+        {"Ἰησοῦς Χριστός", "ἰησοῦς* OR χριστός*"},
+        {"ox  \t go", nullptr},
+    };
+    for (const MatchCase& c : cases) {
+        const auto match = ResearchQuery::ftsMatch(QString::fromUtf8(c.question));
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(match.has_value()) << c.question << " gave " << match.value_or("").toStdString();
+        } else {
+            EXPECT_EQ(match.value_or("<none>"), QString::fromUtf8(c.expected)) << c.question;
+        }
+    }
+}
+
+TEST(ResearchQuery, PhrasesKeywordsAndVariants) {
+    EXPECT_EQ(ResearchQuery::phrases("a \" Good Samaritan\t\" b \"x"), QStringList{"Good Samaritan"});
+    EXPECT_EQ(ResearchQuery::keywords("Who was Moses, and who was Aaron? moses"), (QStringList{"moses", "aaron"}));
+    EXPECT_EQ(ResearchQuery::variants("jeremiah"), (QStringList{"jeremias", "jeremy"}));
+    EXPECT_EQ(ResearchQuery::variants("jeremy"), QStringList{"jeremiah"});
+    EXPECT_TRUE(ResearchQuery::variants("Elijah").isEmpty());  // no case folding
+    EXPECT_EQ(ResearchQuery::stopWords().size(), 90);
+    EXPECT_TRUE(ResearchQuery::stopWords().contains("hath"));
+}
+
+// Hostile text must give a well-formed expression or none: run each through a real FTS5 table.
+TEST(ResearchQuery, HostileQuestionsGiveWellFormedExpressions) {
+    QTemporaryDir dir;
+    auto db = SQLiteDB::openWritable(dir.path() + "/fts.sqlite");
+    db->execScript("CREATE VIRTUAL TABLE f USING fts5(text); INSERT INTO f VALUES ('grace and peace');");
+    QString control;
+    for (char16_t c = 0; c < 32; ++c) control.append(QChar(c));
+    const QStringList questions = {
+        "\"", "\"\"\"", "'single' `back` \u00AB guillemets \u00BB", "(grace) AND (peace OR",
+        "text: grace col:peace {text}: x", "NEAR(grace peace, 2)", "near(grace", "*", "grace*", "^grace",
+        "- grace + peace", QString(10000, QChar('a')), QString(3000, QChar('"')), "\u4F60\u597D\u4E16\u754C",
+        "\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD", control, "\"a\u0000b\" c\u0000d",
+        "AND OR NOT", "\U0001F600 grace \U0001D400\U0001D401\U0001D402", "e\u0301e\u0301e\u0301"};
+    for (const QString& q : questions) {
+        const auto match = ResearchQuery::ftsMatch(q);
+        if (!match) continue;
+        EXPECT_NO_THROW(db->query<std::int64_t>("SELECT rowid FROM f WHERE f MATCH ?", {*match},
+                                                [](auto& s) { return s.int64(0); }))
+            << q.left(40).toStdString() << " -> " << match->left(80).toStdString();
+    }
+}

@@ -1,0 +1,146 @@
+#include "platform/AppNotifications.h"
+#include "platform/Debouncer.h"
+#include "platform/LaunchFlags.h"
+#include "platform/Resources.h"
+#include "platform/SaveFile.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(Settings, KeepsTypesAcrossReopenAndSignalsChanges) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/nested/settings.json";
+    {
+        Settings s(file);
+        QSignalSpy spy(&s, &Settings::changed);
+        s.setValue("showRedLetter", false);
+        s.setValue("position.book", 45);
+        s.setValue("readingFont", "garamond");
+        s.setValue("readingFont", "garamond");  // unchanged: no second signal
+        ASSERT_EQ(spy.count(), 3);
+        EXPECT_EQ(spy.at(0).at(0).toString(), "showRedLetter");
+    }
+    Settings reopened(file);
+    EXPECT_EQ(reopened.value("showRedLetter").typeId(), QMetaType::Bool);
+    EXPECT_FALSE(reopened.boolValue("showRedLetter", true));
+    EXPECT_EQ(reopened.intValue("position.book"), 45);
+    EXPECT_EQ(reopened.stringValue("readingFont"), "garamond");
+}
+
+TEST(Settings, DefaultsAnswerAbsentKeysAndAreNotStored) {
+    QTemporaryDir dir;
+    Settings s(dir.path() + "/s.json");
+    s.registerDefaults({{"showNotes", false}, {"uiTextScale", "standard"}});
+    EXPECT_EQ(s.stringValue("uiTextScale"), "standard");
+    EXPECT_FALSE(s.contains("uiTextScale"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/s.json"));
+    s.remove("missing");  // nothing to remove: no write
+    EXPECT_FALSE(QFile::exists(dir.path() + "/s.json"));
+}
+
+TEST(Settings, DamagedFileAndHugeNumbersFallBack) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/s.json";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"position.book\": 1e300, \"x\": ");
+    f.close();
+    Settings broken(file);
+    EXPECT_EQ(broken.intValue("position.book", 7), 7);
+    SaveFile::write(file, "{\"position.book\": 1e300}");
+    Settings huge(file);
+    EXPECT_EQ(huge.intValue("position.book", 7), 7);
+}
+
+TEST(SaveFile, ReplacesAtomicallyAndCreatesExclusively) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a/b/note.md";
+    SaveFile::write(path, "one");
+    SaveFile::write(path, "two");
+    EXPECT_EQ(readAll(path), "two");
+
+    EXPECT_THROW(SaveFile::createExclusive(path, "three"), FileWriteError);
+    EXPECT_EQ(readAll(path), "two");
+    SaveFile::createExclusive(dir.path() + "/a/new.md", "fresh");
+    EXPECT_EQ(readAll(dir.path() + "/a/new.md"), "fresh");
+
+    EXPECT_THROW(SaveFile::moveNoReplace(dir.path() + "/a/new.md", path), FileWriteError);
+    EXPECT_EQ(readAll(path), "two");
+    SaveFile::moveNoReplace(dir.path() + "/a/new.md", dir.path() + "/c/moved.md");
+    EXPECT_EQ(readAll(dir.path() + "/c/moved.md"), "fresh");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/a/new.md"));
+    // No temporary files are left behind.
+    EXPECT_EQ(QDir(dir.path() + "/a/b").entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(SaveFile, UnwritableFolderThrowsAndLeavesNothing) {
+    EXPECT_THROW(SaveFile::write("/proc/tovramere-nope/x.json", "x"), FileWriteError);
+}
+
+TEST(Debouncer, BurstRunsOnceAfterTheLastScheduleAndFlushRunsNow) {
+    Debouncer d(40);
+    int runs = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ranAt = 0, lastSchedule = 0;
+    for (int i = 0; i < 5; ++i) {
+        d.schedule([&] { ++runs; ranAt = clock.elapsed(); });
+        lastSchedule = clock.elapsed();
+        testsupport::waitUntil([] { return false; }, 10);
+    }
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return runs == 1; }, 2000));
+    EXPECT_GE(ranAt, lastSchedule + 30);
+    testsupport::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(runs, 1);
+
+    d.schedule([&] { runs += 10; });
+    d.flush();
+    EXPECT_EQ(runs, 11);
+    EXPECT_FALSE(d.isPending());
+    d.flush();  // nothing pending
+    EXPECT_EQ(runs, 11);
+}
+
+TEST(LaunchFlags, PresenceAndValues) {
+    LaunchFlags flags({"tovramere-study", "-uitest", "-researchProbeOut", "/tmp/out.md", "-researchProbe"});
+    EXPECT_TRUE(flags.uiTest());
+    EXPECT_TRUE(flags.researchProbe());
+    EXPECT_FALSE(flags.marketingShots());
+    EXPECT_EQ(flags.value("-researchProbeOut"), QString("/tmp/out.md"));
+    EXPECT_FALSE(flags.value("-researchProbe").has_value());
+}
+
+TEST(Resources, EnvironmentOverrideAndLookup) {
+    QTemporaryDir dir;
+    Resources::setFolderOverride(dir.path());
+    QFile f(dir.path() + "/books.json");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(Resources::path("books", "json"), dir.path() + "/books.json");
+    EXPECT_FALSE(Resources::path("kjv_core", "sqlite").has_value());
+    Resources::setFolderOverride({});
+}
+
+TEST(AppNotifications, PostReachesObservers) {
+    QSignalSpy spy(&AppNotifications::shared(), &AppNotifications::posted);
+    AppNotifications::shared().post("appendToNote", {{"relPath", "a.md"}, {"snippet", "x"}});
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "appendToNote");
+    EXPECT_EQ(spy.at(0).at(1).toMap().value("relPath").toString(), "a.md");
+}

@@ -1,0 +1,75 @@
+#include "support/TestSupport.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace testsupport {
+
+QString fixturesDir() { return qEnvironmentVariable("TOVRAMERE_FIXTURES", TOVRAMERE_SOURCE_DIR "/tests/fixtures"); }
+QString resourcesDir() { return qEnvironmentVariable("TOVRAMERE_RESOURCES", TOVRAMERE_BUILD_DIR "/resources"); }
+QString artifactsDir() {
+    const QString dir = qEnvironmentVariable("TOVRAMERE_ARTIFACTS", TOVRAMERE_BUILD_DIR "/artifacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString readFixture(const QString& name) {
+    QFile file(QFileInfo(name).isAbsolute() ? name : fixturesDir() + "/" + name);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing fixture " + name.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+void runSQL(const QString& dbPath, const QString& sql) {
+    QDir().mkpath(QFileInfo(dbPath).absolutePath());
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbPath.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + dbPath.toStdString());
+    }
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("fixture SQL failed: " + message);
+}
+
+void buildDatabase(const QString& dbPath, const QString& sqlFile) {
+    QFile::remove(dbPath);
+    runSQL(dbPath, readFixture(sqlFile));
+}
+
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired()) return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+TempHome::TempHome() {
+    platform::AppPaths::setApplicationSupportOverride(supportDir());
+    platform::AppPaths::setSettingsFileOverride(settingsFile());
+    platform::Settings::resetStandard(settingsFile());
+}
+
+TempHome::~TempHome() {
+    platform::AppPaths::setApplicationSupportOverride({});
+    platform::AppPaths::setSettingsFileOverride({});
+}
+
+bool dataRequired() { return qEnvironmentVariable("TOVRAMERE_REQUIRE_DATA") == "1"; }
+
+} // namespace testsupport

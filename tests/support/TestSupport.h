@@ -1,0 +1,62 @@
+#pragma once
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace testsupport {
+
+// The folder of SQL and JSON fixtures (tests/fixtures).
+QString fixturesDir();
+// The build's resource folder (built databases, Chapters/, books.json).
+QString resourcesDir();
+// A folder under the build tree for artifacts tests keep (screenshots, rendered images).
+QString artifactsDir();
+
+// Builds an SQLite database at `dbPath` by running the fixture script `sqlFile` (relative to
+// fixturesDir(), or absolute). Throws std::runtime_error on failure.
+void buildDatabase(const QString& dbPath, const QString& sqlFile);
+// Runs literal SQL against a database file (creating it).
+void runSQL(const QString& dbPath, const QString& sql);
+QString readFixture(const QString& name);
+
+// Processes events until `predicate` holds or `timeoutMs` passes; returns the predicate's last value.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// A temporary application home: application support, settings file and resources overrides pointed
+// inside it for the life of the object.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    QString supportDir() const { return dir_.path() + "/support"; }
+    QString settingsFile() const { return dir_.path() + "/settings.json"; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// True when the real databases must exist (the README test command sets TOVRAMERE_REQUIRE_DATA=1);
+// data tests skip otherwise when a database has not been built.
+bool dataRequired();
+
+} // namespace testsupport
+
+// Skips (or fails, when data is required) a data test whose built database is missing.
+#define TOVRAMERE_REQUIRE_RESOURCE(path)                                                        \
+    do {                                                                                        \
+        if (!QFileInfo::exists(path)) {                                                         \
+            if (testsupport::dataRequired()) FAIL() << "missing built database " << qPrintable(path); \
+            GTEST_SKIP() << "not built: " << qPrintable(path);                                  \
+        }                                                                                       \
+    } while (0)
+
+#include <ostream>
+// Readable QString values in GoogleTest failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[';
+    for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
+    *os << ']';
+}
