@@ -226,6 +226,7 @@ def _parse(markup):
 
 PARA = "\x00P\x00"   # paragraph break, resolved when the text is finished
 LINE = "\x00L\x00"   # line break
+INDENT = "\x00I\x00"  # two spaces that survive the white-space clean-up (nested list items)
 
 
 class MarkdownWriter:
@@ -233,9 +234,11 @@ class MarkdownWriter:
     `cross_label` turns the target of a dictionary cross-reference (TEI <ref target="Nave:NEBO">)
     into its text."""
 
-    def __init__(self, refs, cross_label=None):
+    def __init__(self, refs, cross_label=None, item_prefix="- ", list_break=PARA):
         self.refs = refs
         self.cross_label = cross_label or (lambda target, text: text)
+        self.item_prefix = item_prefix
+        self.list_break = list_break
 
     def convert(self, markup):
         return finish(self._render(_parse(markup)))
@@ -258,9 +261,9 @@ class MarkdownWriter:
         if tag == "lb":
             return LINE
         if tag == "list":
-            return PARA + self._render(node) + PARA
+            return self.list_break + self._render(node) + self.list_break
         if tag == "item":
-            return LINE + "- " + self._render(node).strip()
+            return LINE + self.item_prefix + self._render(node).strip()
         if tag == "row":
             return LINE + " ".join(c for c in (self._render(x).strip() for x in node.children
                                               if not isinstance(x, str)) if c)
@@ -315,7 +318,7 @@ def finish(text):
     text = re.sub(r"[ \t\r\n\u00a0]+", " ", text.replace("\u00a0", " "))
     text = re.sub(r" ?(?:\x00[PL]\x00 ?)+", lambda m: "\n\n" if "P" in m.group(0) else "\n", text)
     lines = [line.strip() for line in text.split("\n")]
-    text = "\n".join(lines)
+    text = "\n".join(lines).replace(INDENT, "  ")
     text = re.sub(r"\n{3,}", "\n\n", text)
     return text.strip()
 
