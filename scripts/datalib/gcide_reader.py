@@ -54,7 +54,8 @@ _MARKER = re.compile(r"^\s*\[([^\[\]]+)\]\s*$")
 
 def webster_1913_paragraphs(article):
     """The paragraphs of an article that end with the marker "[1913 Webster]", each joined into one
-    line; text after the last marker, or ending with another marker, is left out."""
+    line; a paragraph ending with another marker, or with none before the next blank line, is left
+    out."""
     kept, pending = [], []
     for line in article.split("\n"):
         m = _MARKER.match(line)
@@ -64,6 +65,8 @@ def webster_1913_paragraphs(article):
                 if text:
                     kept.append(text)
             pending = []
+        elif not line.strip():
+            pending = []  # a paragraph that ended without a mark of its own is not Webster's
         else:
             pending.append(line)
     return kept

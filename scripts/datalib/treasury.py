@@ -54,15 +54,21 @@ def sections(raw):
     return out
 
 
-def _segments(content):
-    """Splits a verse section at its markers: (first, last, markup) with (None, None, lead) first for
-    text before the first marker."""
+def _segments(content, verse_count):
+    """Splits a verse section at its markers: (first, last, markup), with (None, None, markup) for
+    text that belongs to no verse of the psalm (the text before the first marker)."""
     marks = list(VERSE_MARKER.finditer(content))
     lead = content[: marks[0].start() if marks else len(content)]
     out = [(None, None, lead)] if _plain(lead) else []
     for i, m in enumerate(marks):
         numbers = [int(n) for n in re.findall(r"\d+", m.group(1))]
-        out.append((min(numbers), max(numbers), content[m.end(): marks[i + 1].start() if i + 1 < len(marks) else len(content)]))
+        first, last = min(numbers), max(numbers)
+        if not 1 <= first <= verse_count:
+            # A mark beyond the psalm's verses (a misprint): the text stays, on the whole psalm or
+            # with the section before it.
+            first = last = None
+        end = marks[i + 1].start() if i + 1 < len(marks) else len(content)
+        out.append((first, last, content[m.end():end]))
     return out
 
 
@@ -91,7 +97,7 @@ def psalm_parts(raw, verse_count):
             continue
         if kind == "other":
             content = f'<div><hi type="bold">{_plain(title)}</hi></div>' + content
-        for first, last, markup in _segments(content):
+        for first, last, markup in _segments(content, verse_count):
             if current[0] == "exposition":
                 if first is None:
                     if exposition:
