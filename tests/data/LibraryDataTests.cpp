@@ -6,7 +6,7 @@
 
 using namespace corpus;
 
-TEST(LibraryData, TheTreasuryOfDavidWithItsSectionsInOrder) {
+TEST(LibraryModuleData, TheTreasuryOfDavidWithItsSectionsInOrder) {
     const QString path = testsupport::resourcesDir() + "/library.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(path);
     const LibraryStore store(path);
@@ -41,7 +41,7 @@ TEST(LibraryData, TheTreasuryOfDavidWithItsSectionsInOrder) {
     EXPECT_FALSE(store.section(work.id, 173).has_value());
 }
 
-TEST(LibraryData, SearchFindsAPhrase) {
+TEST(LibraryModuleData, SearchFindsAPhrase) {
     const QString path = testsupport::resourcesDir() + "/library.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(path);
     const LibraryStore store(path);
