@@ -8,15 +8,11 @@
 
 namespace layout_model {
 
-inline void PrintTo(const Layout& layout, std::ostream* os) {
-    *os << layout.encoded().toStdString();
-}
-inline void PrintTo(const LayoutNode& node, std::ostream* os) {
-    *os << Layout(node).encoded().toStdString();
-}
+inline void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.encoded().toStdString(); }
+inline void PrintTo(const LayoutNode& node, std::ostream* os) { *os << Layout(node).encoded().toStdString(); }
 inline void PrintTo(const Pane& pane, std::ostream* os) { PrintTo(LayoutNode(pane), os); }
 
-} // namespace layout_model
+}  // namespace layout_model
 
 namespace layouttest {
 
@@ -27,7 +23,8 @@ inline TabDescriptor tab(TabKind kind, const QString& resource = {}, std::option
 }
 
 // A pane built field by field, so `activeTab` is kept exactly as given (as a decoded pane would be).
-inline Pane rawPane(QList<TabDescriptor> tabs, std::int64_t activeTab = 0, std::optional<QString> linkSet = {}) {
+inline Pane rawPane(QList<TabDescriptor> tabs, std::int64_t activeTab = 0,
+                    std::optional<QString> linkSet = {}) {
     Pane p;
     p.id = QUuid::createUuid();
     p.tabs = std::move(tabs);
@@ -56,8 +53,8 @@ inline QString describe(const LayoutNode& node) {
         return p->linkSet.value_or("-") + '#' + QString::number(p->activeTab) + '[' + tabs.join(',') + ']';
     }
     const Split& s = *node.asSplit();
-    return QString(s.axis == Axis::horizontal ? "H" : "V") + QString::number(s.ratio) + '(' + describe(s.first) +
-           " | " + describe(s.second) + ')';
+    return QString(s.axis == Axis::horizontal ? "H" : "V") + QString::number(s.ratio) + '(' +
+           describe(s.first) + " | " + describe(s.second) + ')';
 }
 inline QString describe(const Layout& layout) { return describe(layout.root); }
 
@@ -71,4 +68,4 @@ inline QList<QUuid> allIds(const Layout& layout) {
     return ids;
 }
 
-} // namespace layouttest
+}  // namespace layouttest

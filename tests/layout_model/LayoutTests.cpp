@@ -1,8 +1,8 @@
 #include "LayoutTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QSet>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 using namespace layout_model;
@@ -20,7 +20,8 @@ struct Desk {
     TabDescriptor scripture = tab(TabKind::scripture, "kjv", "43003016");
     TabDescriptor note = tab(TabKind::note, "a.md");
     TabDescriptor search = tab(TabKind::search);
-    TabDescriptor commentary = TabDescriptor::make(TabKind::commentary, "commentary", "43003016", {{"follow", "1"}});
+    TabDescriptor commentary =
+        TabDescriptor::make(TabKind::commentary, "commentary", "43003016", {{"follow", "1"}});
     TabDescriptor map = tab(TabKind::map, "geo");
     Pane p1 = rawPane({scripture, note, search}, 1, "A");
     Pane p2 = rawPane({commentary}, 0, "A");
@@ -28,10 +29,11 @@ struct Desk {
     Layout layout{Split{Axis::horizontal, 0.5, p1, Split{Axis::vertical, 0.4, p2, p3}}};
 };
 
-const QString deskPicture = "H0.5(A#1[scripture:kjv@43003016,note:a.md,search:] | "
-                            "V0.4(A#0[commentary:commentary@43003016{follow=1}] | -#0[map:geo]))";
+const QString deskPicture =
+    "H0.5(A#1[scripture:kjv@43003016,note:a.md,search:] | "
+    "V0.4(A#0[commentary:commentary@43003016{follow=1}] | -#0[map:geo]))";
 
-} // namespace
+}  // namespace
 
 TEST(TabKind, RawValuesRoundTripAndUnknownTextYieldsNone) {
     const QStringList expected{"scripture", "note",       "search",  "dictionary", "workbench", "people",
@@ -41,7 +43,8 @@ TEST(TabKind, RawValuesRoundTripAndUnknownTextYieldsNone) {
         EXPECT_EQ(rawValue(allTabKinds()[i]), expected[i]);
         EXPECT_EQ(tabKindFromRawValue(expected[i]), allTabKinds()[i]);
     }
-    for (const char* bad : {"Scripture", "", "scripture ", "tabs"}) EXPECT_FALSE(tabKindFromRawValue(bad)) << bad;
+    for (const char* bad : {"Scripture", "", "scripture ", "tabs"})
+        EXPECT_FALSE(tabKindFromRawValue(bad)) << bad;
     EXPECT_EQ(qHash(TabKind::map, 7), qHash(QStringLiteral("map"), 7));
 }
 
@@ -75,8 +78,10 @@ TEST(Pane, ConstructionClampsTheShownIndexButStoredPanesKeepTheirs) {
         for (int i = 0; i < c.tabCount; ++i) tabs << tab(TabKind::note, QString::number(i));
         const Pane p(QUuid::createUuid(), tabs, c.given);
         EXPECT_EQ(p.activeTab, c.stored) << c.given << " of " << c.tabCount;
-        if (c.tabCount > 0) EXPECT_EQ(p.activeTabDescriptor(), tabs[c.stored]);
-        else EXPECT_FALSE(p.activeTabDescriptor());
+        if (c.tabCount > 0)
+            EXPECT_EQ(p.activeTabDescriptor(), tabs[c.stored]);
+        else
+            EXPECT_FALSE(p.activeTabDescriptor());
     }
     for (std::int64_t outside : {std::int64_t{-1}, std::int64_t{2}, std::int64_t{9}}) {
         const Pane stored = rawPane({tab(TabKind::note, "a"), tab(TabKind::note, "b")}, outside);
@@ -171,12 +176,14 @@ TEST(LayoutNode, ReplacingFirstReplacesOnlyTheFirstAcceptedSubtree) {
     Desk d;
     const Pane marker = rawPane({tab(TabKind::topics, "topics")});
     // Accepts every pane of link set "A": only P1, the first in tree order, is replaced.
-    const LayoutNode result = d.layout.root.replacingFirst([&](const LayoutNode& n) -> std::optional<LayoutNode> {
-        if (n.asPane() && n.asPane()->linkSet == "A") return LayoutNode(marker);
-        return std::nullopt;
-    });
-    EXPECT_EQ(describe(result),
-              "H0.5(-#0[topics:topics] | V0.4(A#0[commentary:commentary@43003016{follow=1}] | -#0[map:geo]))");
+    const LayoutNode result =
+        d.layout.root.replacingFirst([&](const LayoutNode& n) -> std::optional<LayoutNode> {
+            if (n.asPane() && n.asPane()->linkSet == "A") return LayoutNode(marker);
+            return std::nullopt;
+        });
+    EXPECT_EQ(
+        describe(result),
+        "H0.5(-#0[topics:topics] | V0.4(A#0[commentary:commentary@43003016{follow=1}] | -#0[map:geo]))");
     // A transform that accepts nothing gives the tree back unchanged.
     EXPECT_EQ(d.layout.root.replacingFirst([](const LayoutNode&) { return std::optional<LayoutNode>(); }),
               d.layout.root);
@@ -222,9 +229,10 @@ TEST(Layout, MoveTab) {
         QString picture;
     };
     const Case cases[] = {
-        {"only tab onto another pane: source goes, its split collapses, target shows it", &Desk::commentary, toP1,
-         std::nullopt,
-         "H0.5(A#3[scripture:kjv@43003016,note:a.md,search:,commentary:commentary@43003016{follow=1}] | " + p3 + ")"},
+        {"only tab onto another pane: source goes, its split collapses, target shows it", &Desk::commentary,
+         toP1, std::nullopt,
+         "H0.5(A#3[scripture:kjv@43003016,note:a.md,search:,commentary:commentary@43003016{follow=1}] | " +
+             p3 + ")"},
         {"only tab to the top edge of a pane in a horizontal split: new pane first, target's link set",
          &Desk::map, toP1, SplitEdge::top, "H0.5(V0.5(A#0[map:geo] | " + p1 + ") | " + p2 + ")"},
         {"only tab to an edge of a pane without a link set", &Desk::commentary, toP3, SplitEdge::bottom,
@@ -266,8 +274,9 @@ TEST(Layout, MoveTabOnADeskOfOnePaneWithOneTabChangesNothing) {
         bool unknownTarget;
         std::optional<SplitEdge> edge;
     };
-    for (const Case& c : {Case{false, std::nullopt}, Case{false, SplitEdge::leading}, Case{false, SplitEdge::bottom},
-                          Case{true, std::nullopt}, Case{true, SplitEdge::top}, Case{true, SplitEdge::trailing}}) {
+    for (const Case& c :
+         {Case{false, std::nullopt}, Case{false, SplitEdge::leading}, Case{false, SplitEdge::bottom},
+          Case{true, std::nullopt}, Case{true, SplitEdge::top}, Case{true, SplitEdge::trailing}}) {
         const TabDescriptor only = tab(TabKind::scripture, "kjv", "1001001");
         Layout layout(Pane(QUuid::createUuid(), {only}, 0, "A"));
         const Layout before = layout;
@@ -296,19 +305,22 @@ TEST(LayoutNode, Pruned) {
         {"shown tab after the canvas", rawPane({s(), c(), n()}, 2, "A"), "A#1[scripture:kjv,note:n.md]"},
         {"shown tab is the canvas", rawPane({s(), c(), n()}, 1), "-#0[scripture:kjv,note:n.md]"},
         {"shown tab before the canvas", rawPane({c(), s(), n()}, 2), "-#1[scripture:kjv,note:n.md]"},
-        {"shown index out of range with a canvas removed", rawPane({s(), c(), n()}, 9), "-#0[scripture:kjv,note:n.md]"},
+        {"shown index out of range with a canvas removed", rawPane({s(), c(), n()}, 9),
+         "-#0[scripture:kjv,note:n.md]"},
         {"nothing removed keeps even a wrong index", rawPane({s(), n()}, 9), "-#9[scripture:kjv,note:n.md]"},
         {"nothing removed keeps -1", rawPane({s()}, -1), "-#-1[scripture:kjv]"},
         {"only canvas tabs", rawPane({c(), c()}), std::nullopt},
         {"no tabs", rawPane({}), std::nullopt},
         {"split with a canvas-only child becomes the other child",
-         Split{Axis::vertical, 0.3, rawPane({c()}), Split{Axis::horizontal, 0.7, rawPane({s()}), rawPane({n()})}},
+         Split{Axis::vertical, 0.3, rawPane({c()}),
+               Split{Axis::horizontal, 0.7, rawPane({s()}), rawPane({n()})}},
          "H0.7(-#0[scripture:kjv] | -#0[note:n.md])"},
         {"nested: empty and canvas panes vanish, splits collapse",
          Split{Axis::vertical, 0.3, Split{Axis::horizontal, 0.2, rawPane({}), rawPane({n(), c()}, 1)},
                Split{Axis::horizontal, 0.7, rawPane({c()}), rawPane({s()})}},
          "V0.3(-#0[note:n.md] | -#0[scripture:kjv])"},
-        {"split of nothing but canvas", Split{Axis::vertical, 0.3, rawPane({c()}), rawPane({})}, std::nullopt},
+        {"split of nothing but canvas", Split{Axis::vertical, 0.3, rawPane({c()}), rawPane({})},
+         std::nullopt},
     };
     for (const Case& k : cases) {
         const std::optional<LayoutNode> pruned = k.tree.pruned();
