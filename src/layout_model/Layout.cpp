@@ -1,4 +1,5 @@
 #include "layout_model/Layout.h"
+#include "layout_model/LayoutDecodingError.h"
 
 #include <algorithm>
 
@@ -86,7 +87,7 @@ std::optional<Layout> Layout::decodeValidated(const QByteArray& bytes) {
     Layout layout;
     try {
         layout = decode(bytes);
-    } catch (const std::exception&) {
+    } catch (const LayoutDecodingError&) {
         return std::nullopt;
     }
     if (layout.schemaVersion > currentSchemaVersion) return std::nullopt;
