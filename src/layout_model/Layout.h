@@ -1,4 +1,5 @@
 #pragma once
+#include "layout_model/LayoutDecodingError.h"
 #include "layout_model/LayoutNode.h"
 
 #include <QByteArray>

@@ -16,20 +16,20 @@ Pane scripturePane(const QString& position, const std::optional<QString>& linkSe
     return onePane(TabDescriptor::make(TabKind::scripture, QStringLiteral("kjv"), position), linkSet);
 }
 
-Layout single(const QString& position) { return Layout(scripturePane(position, readerLinkSet)); }
+Layout single(const QString& position) { return Layout(scripturePane(position, readerLinkSet())); }
 
 Layout researchDesk(const QString& position) {
     const Pane tools(QUuid::createUuid(),
                      {TabDescriptor::make(TabKind::search, QString()),
                       TabDescriptor::make(TabKind::workbench, QStringLiteral("strongs")),
                       TabDescriptor::make(TabKind::dictionary, QStringLiteral("easton"))},
-                     0, readerLinkSet);
-    return Layout(Split{Axis::horizontal, 0.62, scripturePane(position, readerLinkSet), tools});
+                     0, readerLinkSet());
+    return Layout(Split{Axis::horizontal, 0.62, scripturePane(position, readerLinkSet()), tools});
 }
 
 Layout parallel(const QString& position) {
-    return Layout(Split{Axis::horizontal, 0.5, scripturePane(position, readerLinkSet),
-                        scripturePane(position, readerLinkSet)});
+    return Layout(Split{Axis::horizontal, 0.5, scripturePane(position, readerLinkSet()),
+                        scripturePane(position, readerLinkSet())});
 }
 
 Layout workspace(const QString& position) {
@@ -37,17 +37,17 @@ Layout workspace(const QString& position) {
     const Pane notes = onePane(TabDescriptor::make(TabKind::notes, QString()), std::nullopt);
     const Pane commentary =
         onePane(TabDescriptor::make(TabKind::commentary, QStringLiteral("commentary"), position, follow),
-                readerLinkSet);
+                readerLinkSet());
     const Pane map =
         onePane(TabDescriptor::make(TabKind::map, QStringLiteral("geo"), std::nullopt, follow), std::nullopt);
     const Split column{Axis::vertical, 0.55, commentary, map};
-    const Split reading{Axis::horizontal, 0.58, scripturePane(position, readerLinkSet), column};
+    const Split reading{Axis::horizontal, 0.58, scripturePane(position, readerLinkSet()), column};
     return Layout(Split{Axis::horizontal, 0.22, notes, reading});
 }
 
 Layout textOverApparatus(const QString& position) {
-    const Pane search = onePane(TabDescriptor::make(TabKind::search, QString()), readerLinkSet);
-    return Layout(Split{Axis::vertical, 0.68, scripturePane(position, readerLinkSet), search});
+    const Pane search = onePane(TabDescriptor::make(TabKind::search, QString()), readerLinkSet());
+    return Layout(Split{Axis::vertical, 0.68, scripturePane(position, readerLinkSet()), search});
 }
 
 }  // namespace SeedLayouts

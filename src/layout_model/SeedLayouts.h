@@ -13,7 +13,7 @@ namespace layout_model {
 namespace SeedLayouts {
 
 // The link set that ties panes to the reader's navigation.
-inline const QString readerLinkSet = QStringLiteral("A");
+inline QString readerLinkSet() { return QStringLiteral("A"); }
 
 Pane scripturePane(const QString& position, const std::optional<QString>& linkSet);
 

@@ -18,8 +18,11 @@ namespace layouttest {
 
 using namespace layout_model;
 
-inline TabDescriptor tab(TabKind kind, const QString& resource = {}, std::optional<QString> position = {}) {
-    return TabDescriptor::make(kind, resource, std::move(position));
+inline TabDescriptor tab(TabKind kind, const QString& resource = {}) {
+    return TabDescriptor::make(kind, resource);
+}
+inline TabDescriptor tab(TabKind kind, const QString& resource, const QString& position) {
+    return TabDescriptor::make(kind, resource, position);
 }
 
 // A pane built field by field, so `activeTab` is kept exactly as given (as a decoded pane would be).
