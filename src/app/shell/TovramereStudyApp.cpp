@@ -1,0 +1,96 @@
+#include "app/shell/TovramereStudyApp.h"
+
+#include "app/shell/WindowPlacement.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "platform/Updater.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QThreadPool>
+
+namespace app {
+
+TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, QObject* parent)
+    : QObject(parent), flags_(std::move(flags)), hooks_(std::move(hooks)) {
+    platform::Settings& settings = platform::Settings::standard();
+    const bool uiTest = flags_.uiTest();
+
+    updater_ = std::make_unique<platform::Updater>(settings, QCoreApplication::applicationVersion());
+    updater_->start();
+    step("updater");
+
+    settings.registerDefaults(settingDefaults());
+    step("settings");
+
+    registerBundledFonts();
+    step("fonts");
+
+    model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    step("readerModel");
+
+    stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
+    step("storeRegistry");
+
+    // Utility work off the main thread: touches only the commentary file and reports nothing back.
+    if (hooks_.commentaryMigration) QThreadPool::globalInstance()->start(hooks_.commentaryMigration);
+    step("commentaryMigration");
+
+    if (hooks_.researchProbe) hooks_.researchProbe(controller());
+    step("researchProbe");
+}
+
+TovramereStudyApp::~TovramereStudyApp() {
+    // Windows observe the models: they go first.
+    for (const QPointer<ContentView>& window : windows_) delete window.data();
+}
+
+void TovramereStudyApp::step(const QString& name) {
+    if (hooks_.log) hooks_.log(name);
+}
+
+QVariantMap TovramereStudyApp::settingDefaults() {
+    return {{"showNotes", false},
+            {"showRedLetter", true},
+            {"readingFont", "Georgia"},
+            {"uiTextScale", "standard"}};
+}
+
+int TovramereStudyApp::registerBundledFonts() {
+    const auto folder = platform::Resources::path("Fonts");
+    if (!folder) return 0;
+    int registered = 0;
+    const QDir dir(*folder);
+    for (const QString& name : dir.entryList({"*.ttf"}, QDir::Files, QDir::Name))
+        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++registered;
+    return registered;
+}
+
+ContentView* TovramereStudyApp::openWindow() {
+    const bool shots = flags_.marketingShots() || flags_.socialShots();
+    ContentView::Models models{model_.get(), vault(), controller(), sessions()};
+    auto* window =
+        new ContentView(models, platform::Settings::standard(),
+                        shots ? ContentView::Columns::detailOnly : ContentView::Columns::all, updater_.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &ContentView::newWindowRequested, this, [this] { openWindow(); });
+    windows_.append(window);
+    window->resize(defaultWindowWidth, defaultWindowHeight);
+    window->show();
+    WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
+    WindowPlacement::scheduleKeepOnScreen();
+    emit windowOpened(window);
+    return window;
+}
+
+QList<ContentView*> TovramereStudyApp::windows() const {
+    QList<ContentView*> open;
+    for (const QPointer<ContentView>& window : windows_)
+        if (window) open.append(window);
+    return open;
+}
+
+}  // namespace app
