@@ -321,7 +321,12 @@ void ContentView::onNotification(const QString& name, const QVariantMap& userInf
 
 void ContentView::replaceIn(QWidget* slot, QWidget*& current, QWidget* view) {
     if (!view || view == current) return;
-    if (current) current->deleteLater();
+    if (current) {
+        // Deferred: the old view may be the sender of whatever led here.
+        current->hide();
+        current->setParent(nullptr);
+        current->deleteLater();
+    }
     view->setParent(slot);
     slot->layout()->addWidget(view);
     current = view;

@@ -1,0 +1,123 @@
+#include "app/shell/ContentView.h"
+#include "app/shell/TovramereStudyApp.h"
+#include "app_shell/ShellFixture.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Settings.h"
+#include "platform/Updater.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QThreadPool>
+#include <atomic>
+
+using app::ContentView;
+using app::TovramereStudyApp;
+
+namespace {
+
+QString appBinary() {
+    return qEnvironmentVariable("TOVRAMERE_BINARY_DIR", TOVRAMERE_BUILD_DIR) + "/tovramere-study";
+}
+
+// The built application in a temporary home, offscreen, on the given resource folder.
+QProcessEnvironment appEnvironment(const QString& home, const QString& resources) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TOVRAMERE_RESOURCES", resources);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+}  // namespace
+
+using StartupTest = ShellFixture;
+
+TEST_F(StartupTest, RunsItsStepsInOrder) {
+    std::atomic<bool> migrated = false;
+    bool probed = false;
+    TovramereStudyApp::Hooks hooks;
+    hooks.commentaryMigration = [&] { migrated = true; };
+    hooks.researchProbe = [&](desk::LayoutController*) { probed = true; };
+    start({}, hooks);
+    const QStringList expected{"updater",      "settings",      "fonts",
+                               "readerModel",  "storeRegistry", "commentaryMigration",
+                               "researchProbe"};
+    EXPECT_EQ(startupLog, expected);
+    EXPECT_TRUE(probed);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(migrated);
+    EXPECT_TRUE(study->updater().isStarted());
+    EXPECT_EQ(study->model().referenceTitle(), "Genesis 1");
+}
+
+TEST_F(StartupTest, DeclaresTheInterfaceSettingsWithoutWritingThem) {
+    start();
+    auto& settings = platform::Settings::standard();
+    EXPECT_FALSE(settings.boolValue("showNotes", true));
+    EXPECT_TRUE(settings.boolValue("showRedLetter", false));
+    EXPECT_EQ(settings.stringValue("readingFont"), "Georgia");
+    EXPECT_EQ(settings.stringValue("uiTextScale"), "standard");
+    for (const char* key : {"showNotes", "showRedLetter", "readingFont", "uiTextScale"})
+        EXPECT_FALSE(settings.contains(key)) << key;
+}
+
+TEST_F(StartupTest, UITestSkipsTheUserDatabases) {
+    start({"-uitest"});
+    EXPECT_EQ(study->stores().sessions(), nullptr);
+    EXPECT_EQ(study->stores().vocab(), nullptr);
+    EXPECT_NE(study->stores().commentary(), nullptr);
+    EXPECT_FALSE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
+    EXPECT_FALSE(QFile::exists(home.supportDir() + "/vocab.sqlite"));
+    study.reset();
+
+    start();
+    EXPECT_NE(study->stores().sessions(), nullptr);
+    EXPECT_TRUE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
+}
+
+TEST_F(StartupTest, RegistersTheBundledFonts) {
+    EXPECT_EQ(TovramereStudyApp::registerBundledFonts(), 0);  // no Fonts folder
+    QDir(resources.path()).mkpath("Fonts");
+    QFile broken(resources.path() + "/Fonts/Broken.ttf");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a font");
+    broken.close();
+    EXPECT_EQ(TovramereStudyApp::registerBundledFonts(), 0);  // skipped, not fatal
+}
+
+TEST(StartupProcess, MissingScriptureDatabaseEndsTheProcessWithTheMessage) {
+    QTemporaryDir home, emptyResources;
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment(home.path(), emptyResources.path()));
+    process.start(appBinary(), {"-uitest"});
+    ASSERT_TRUE(process.waitForStarted(30000)) << qPrintable(appBinary());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromUtf8(process.readAllStandardError()).contains(desk::ScriptureUnavailable::message()));
+}
+
+TEST(StartupProcess, OpensItsWindowAndStaysUp) {
+    QTemporaryDir home, resources;
+    testsupport::buildDatabase(resources.path() + "/kjv_core.sqlite", "kjv_core.sql");
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment(home.path(), resources.path()));
+    process.start(appBinary(), {});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    // The window's first-launch sizing is the last start-up write: once it is there the window is up.
+    const QString settingsFile = home.path() + "/config/TovramereStudy/settings.json";
+    const bool sized = testsupport::waitUntil(
+        [&] {
+            QFile file(settingsFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("window.sizedOnFirstLaunch");
+        },
+        30000);
+    EXPECT_TRUE(sized) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(10000);
+}
