@@ -1,0 +1,104 @@
+#include "corpus/VocabStore.h"
+
+#include <QSet>
+
+namespace corpus {
+namespace {
+
+const char* const kCreateEncountersSQL =
+    "CREATE TABLE IF NOT EXISTS encounters(\n"
+    "    strongs TEXT PRIMARY KEY,\n"
+    "    count INTEGER NOT NULL DEFAULT 0,\n"
+    "    first_seen REAL NOT NULL,\n"
+    "    last_seen REAL NOT NULL\n"
+    ")";
+
+const char* const kCreateStatusesSQL =
+    "CREATE TABLE IF NOT EXISTS statuses(\n"
+    "    strongs TEXT PRIMARY KEY,\n"
+    "    status TEXT NOT NULL,          -- 'learning' | 'known'\n"
+    "    updated REAL NOT NULL\n"
+    ")";
+
+QString textColumn(const SQLiteDB::Statement& s) { return s.text(0); }
+
+// How many of `ids` are members of `set`.
+std::int64_t countMembers(const QStringList& ids, const QSet<QString>& set) {
+    std::int64_t n = 0;
+    for (const QString& id : ids)
+        if (set.contains(id)) ++n;
+    return n;
+}
+
+}  // namespace
+
+QString VocabStore::rawValue(Status status) {
+    switch (status) {
+        case Status::learning:
+            return "learning";
+        case Status::known:
+            return "known";
+    }
+    return {};
+}
+
+std::optional<VocabStore::Status> VocabStore::statusFromRaw(const QString& text) {
+    for (Status s : allStatuses())
+        if (rawValue(s) == text) return s;
+    return std::nullopt;
+}
+
+VocabStore::VocabStore(const QString& path, UnixClock clock)
+    : db_(SQLiteDB::openWritable(path)), clock_(std::move(clock)) {
+    db_->exec(kCreateEncountersSQL);
+    db_->exec(kCreateStatusesSQL);
+}
+
+void VocabStore::recordEncounters(const QStringList& ids) {
+    const double now = clock_();
+    for (const QString& id : ids) {
+        db_->exec(
+            "INSERT INTO encounters(strongs, count, first_seen, last_seen)\n"
+            "VALUES (?, 1, ?, ?)\n"
+            "ON CONFLICT(strongs) DO UPDATE SET\n"
+            "    count = count + 1, last_seen = excluded.last_seen",
+            {id, now, now});
+    }
+}
+
+std::optional<VocabStore::Status> VocabStore::status(const QString& id) const {
+    const auto rows = db_->query<QString>("SELECT status FROM statuses WHERE strongs = ?", {id}, textColumn);
+    if (rows.isEmpty()) return std::nullopt;
+    return statusFromRaw(rows.first());
+}
+
+void VocabStore::setStatus(const QString& id, std::optional<Status> status) {
+    if (!status) {
+        db_->exec("DELETE FROM statuses WHERE strongs = ?", {id});
+        return;
+    }
+    const double now = clock_();
+    db_->exec(
+        "INSERT INTO statuses(strongs, status, updated) VALUES (?,?,?)\n"
+        "ON CONFLICT(strongs) DO UPDATE SET\n"
+        "    status = excluded.status, updated = excluded.updated",
+        {id, rawValue(*status), now});
+}
+
+std::int64_t VocabStore::encounterCount(const QString& id) const {
+    const auto rows = db_->query<std::int64_t>("SELECT count FROM encounters WHERE strongs = ?", {id},
+                                               [](const SQLiteDB::Statement& s) { return s.int64(0); });
+    return rows.isEmpty() ? 0 : rows.first();
+}
+
+std::pair<std::int64_t, std::int64_t> VocabStore::coverage(const QStringList& lemmas) const {
+    if (lemmas.isEmpty()) return {0, 0};
+    const QSet<QString> wanted(lemmas.cbegin(), lemmas.cend());
+    // Both tables are read whole and filtered here, so no IN list grows with a book's lemma count.
+    const auto met = db_->query<QString>("SELECT strongs FROM encounters", {}, textColumn);
+    const auto known =
+        db_->query<QString>("SELECT strongs FROM statuses WHERE status = 'known'", {}, textColumn);
+    return {countMembers(met, wanted), countMembers(known, wanted)};
+}
+
+}  // namespace corpus

@@ -1,0 +1,1 @@
+add_tovramere_fuzzer(fuzz_chapter_json SOURCES fuzz_chapter_json.cpp LIBS dialogue_format)
