@@ -1,18 +1,15 @@
 """Verse identifiers (book × 1,000,000 + chapter × 1,000 + verse) from OSIS references, and the set of
-verses the KJV actually has, read from the SWORD KJV module through python3-sword."""
+verses the KJV actually has with their text, for builders that must drop what the KJV lacks."""
 import bisect
 import functools
 import re
 
-OSIS_BOOKS = [
-    "Gen", "Exod", "Lev", "Num", "Deut", "Josh", "Judg", "Ruth", "1Sam", "2Sam", "1Kgs", "2Kgs", "1Chr",
-    "2Chr", "Ezra", "Neh", "Esth", "Job", "Ps", "Prov", "Eccl", "Song", "Isa", "Jer", "Lam", "Ezek", "Dan",
-    "Hos", "Joel", "Amos", "Obad", "Jonah", "Mic", "Nah", "Hab", "Zeph", "Hag", "Zech", "Mal", "Matt",
-    "Mark", "Luke", "John", "Acts", "Rom", "1Cor", "2Cor", "Gal", "Eph", "Phil", "Col", "1Thess", "2Thess",
-    "1Tim", "2Tim", "Titus", "Phlm", "Heb", "Jas", "1Pet", "2Pet", "1John", "2John", "3John", "Jude", "Rev",
-]
+from . import kjv as kjv_module
+from .books import BOOKS
+from .osis import parse_verse
+
+OSIS_BOOKS = [osis for _, osis, _ in BOOKS]
 BOOK_NUMBER = {name: i + 1 for i, name in enumerate(OSIS_BOOKS)}
-KJV_MODULE = "engKJV2006eb"
 
 _OSIS_VERSE = re.compile(r"^([1-3]?[A-Za-z]+)\.(\d+)(?:\.(\d+))?$")
 
@@ -48,33 +45,9 @@ class KJV:
     """The verses of the KJV module with their raw OSIS entries, in canonical order."""
 
     def __init__(self):
-        try:
-            import Sword
-        except ImportError:
-            from . import MissingSource
-            raise MissingSource("missing python3-sword: install the Debian packages python3-sword and "
-                                "sword-text-kjv (scripts/install-deps.sh)")
-        self._mgr = Sword.SWMgr()  # must outlive every use of its modules
-        module = self._mgr.getModule(KJV_MODULE)
-        if module is None:
-            from . import MissingSource
-            raise MissingSource(f"missing SWORD module {KJV_MODULE}: install the Debian package sword-text-kjv "
-                                "(scripts/install-deps.sh)")
-        self.raw = {}
+        self.raw = {make_id(b, c, v): raw for b, c, v, raw in kjv_module.raw_verses()}
         self._plain = {}
         self._words = None
-        key = Sword.VerseKey()
-        key.setVersificationSystem("KJV")
-        key.setPosition(Sword.SW_POSITION(1))
-        while True:
-            if key.getChapter() > 0 and key.getVerse() > 0:
-                ref = parse_osis(key.getOSISRef())
-                if ref:
-                    module.setKey(key)
-                    self.raw[make_id(*ref)] = module.getRawEntry()
-            key.increment(1)
-            if key.popError() != "\x00":
-                break
         self.ids = sorted(self.raw)
         self.id_set = set(self.ids)
         last = {}
@@ -108,9 +81,5 @@ class KJV:
         cached = self._plain.get(verse_id)
         if cached is not None:
             return cached
-        raw = self.raw.get(verse_id, "")
-        raw = re.sub(r"<note\b.*?</note>", " ", raw, flags=re.S)
-        raw = re.sub(r"<title\b.*?</title>", " ", raw, flags=re.S)
-        raw = re.sub(r"<[^>]+>", "", raw).replace("¶", "")
-        text = self._plain[verse_id] = re.sub(r"\s+", " ", raw).strip()
+        text = self._plain[verse_id] = parse_verse(self.raw.get(verse_id, "")).text
         return text
