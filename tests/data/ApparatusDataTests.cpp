@@ -27,7 +27,8 @@ TEST(ApparatusData, CrossReferencesOfJohn316AreRankedByVotes) {
     for (int i = 1; i < refs.size(); ++i) EXPECT_GE(refs[i - 1].second, refs[i].second);
     // Romans 5:8 ("God commendeth his love toward us") is among the strongest.
     const auto first = refs.mid(0, 5);
-    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const CrossReference& r) { return r.first == 45005008; }));
+    EXPECT_TRUE(
+        std::any_of(first.begin(), first.end(), [](const CrossReference& r) { return r.first == 45005008; }));
     for (const auto& [ref, votes] : refs) {
         EXPECT_TRUE(isCanonVerse(ref)) << ref;
         EXPECT_GE(votes, 0) << "a reference readers voted down: " << ref;
@@ -58,7 +59,8 @@ TEST(ApparatusData, TopicsAtJohn316HaveThreadsAndSections) {
         if (tag.verseID == 43003016) atVerse16 << tag.topicID;
     EXPECT_FALSE(atVerse16.isEmpty());
 
-    const auto faith = std::find_if(tags.begin(), tags.end(), [](const TopicTag& t) { return t.topicID == "faith"; });
+    const auto faith =
+        std::find_if(tags.begin(), tags.end(), [](const TopicTag& t) { return t.topicID == "faith"; });
     ASSERT_NE(faith, tags.end());
     EXPECT_EQ(faith->name, "Faith");
     const auto thread = store.topicVerses("faith");
@@ -107,7 +109,8 @@ TEST(ApparatusData, PeopleAndPlacesWithTheirVerses) {
 
     for (const char* name : {"Moses", "Paul"}) {
         const auto found = store.searchPeople(name, 60);
-        const auto person = std::find_if(found.begin(), found.end(), [&](const Person& p) { return p.name == name; });
+        const auto person =
+            std::find_if(found.begin(), found.end(), [&](const Person& p) { return p.name == name; });
         ASSERT_NE(person, found.end()) << name;
         const auto verses = store.personVerses(person->id, 200);
         EXPECT_GE(verses.size(), 100) << name;
@@ -135,7 +138,8 @@ TEST(ApparatusData, ChapterYearsDateGenesis12) {
     TOVRAMERE_REQUIRE_RESOURCE(apparatusPath());
     const ApparatusStore store(apparatusPath());
     const auto years = store.chapterYears(1);
-    const auto call = std::find_if(years.begin(), years.end(), [](const ChapterYear& y) { return y.first == 12; });
+    const auto call =
+        std::find_if(years.begin(), years.end(), [](const ChapterYear& y) { return y.first == 12; });
     ASSERT_NE(call, years.end());
     // Abram leaves Haran about 1921 BC in this chronology; any date in the second millennium BC will do.
     EXPECT_LT(call->second, -1800);

@@ -1,10 +1,12 @@
 #include "corpus/SQLiteDB.h"
 #include "support/TestSupport.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace corpus;
@@ -36,8 +38,8 @@ QList<Row> searchPlaces(const SQLiteDB& db, const QString& name) {
         "WHERE p.name LIKE ? OR a.name LIKE ?\n"
         "ORDER BY p.verse_count DESC LIMIT ?",
         {name + "%", name + "%", 12LL}, [](const SQLiteDB::Statement& s) {
-            return Row{s.int64(0), s.text(1), s.doubleValue(3), s.doubleValue(4), s.text(5), s.doubleValue(6),
-                       s.text(7), s.int64(8)};
+            return Row{s.int64(0), s.text(1),        s.doubleValue(3), s.doubleValue(4),
+                       s.text(5),  s.doubleValue(6), s.text(7),        s.int64(8)};
         });
 }
 
@@ -61,7 +63,8 @@ TEST(GeoData, WellKnownPlacesSitWhereTheyAre) {
     for (const Case& c : cases) {
         const auto found = searchPlaces(*db, c.name);
         // The most-cited place of that name (Bethlehem of Judah, not of Zebulun).
-        const auto it = std::find_if(found.begin(), found.end(), [&](const Row& r) { return r.name == c.name; });
+        const auto it =
+            std::find_if(found.begin(), found.end(), [&](const Row& r) { return r.name == c.name; });
         ASSERT_NE(it, found.end()) << c.name;
         EXPECT_NEAR(it->lat, c.lat, 0.1) << c.name;
         EXPECT_NEAR(it->lon, c.lon, 0.1) << c.name;
@@ -83,8 +86,8 @@ TEST(GeoData, EveryPlaceHasCoordinatesAndCountedVerses) {
         "       verse_count FROM places ORDER BY verse_count DESC",
         {}, [](const SQLiteDB::Statement& s) {
             EXPECT_FALSE(s.isNull(3) || s.isNull(4)) << qPrintable(s.text(1));
-            return Row{s.int64(0), s.text(1), s.doubleValue(3), s.doubleValue(4), s.text(5), s.doubleValue(6),
-                       s.text(7), s.int64(8)};
+            return Row{s.int64(0), s.text(1),        s.doubleValue(3), s.doubleValue(4),
+                       s.text(5),  s.doubleValue(6), s.text(7),        s.int64(8)};
         });
     ASSERT_GT(places.size(), 1000);
     EXPECT_EQ(places[0].name, "Jerusalem");
@@ -113,22 +116,27 @@ TEST(GeoData, MapFeaturesLieInsideTheExtent) {
         const bool polygon = QString(kind) == "land" || QString(kind) == "lake";
         for (const auto& coords : features) {
             ASSERT_GE(coords.size(), polygon ? 3 : 2) << kind;
-            for (const auto& pair : coords) ASSERT_TRUE(insideExtent(pair)) << kind << " " << pair.value(0) << "," << pair.value(1);
+            for (const auto& pair : coords)
+                ASSERT_TRUE(insideExtent(pair)) << kind << " " << pair.value(0) << "," << pair.value(1);
         }
     }
     // The Sea of Galilee and the Dead Sea are lakes of the map.
-    const auto lakes = db->query<QList<QList<double>>>("SELECT id, kind, name, coords FROM features WHERE kind = ?",
-                                                       {"lake"}, [](const SQLiteDB::Statement& s) { return s.coordinates(3); });
-    for (const auto [lon, lat] : {std::pair{35.59, 32.82}, std::pair{35.5, 31.5}}) {
-        EXPECT_TRUE(std::any_of(lakes.begin(), lakes.end(), [&](const QList<QList<double>>& ring) {
-            // Point in polygon by the even-odd crossing rule.
-            bool in = false;
-            for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-                const double xi = ring[i][0], yi = ring[i][1], xj = ring[j][0], yj = ring[j][1];
-                if ((yi > lat) != (yj > lat) && lon < (xj - xi) * (lat - yi) / (yj - yi) + xi) in = !in;
-            }
-            return in;
-        })) << lon << "," << lat;
+    const auto lakes = db->query<QList<QList<double>>>(
+        "SELECT id, kind, name, coords FROM features WHERE kind = ?", {"lake"},
+        [](const SQLiteDB::Statement& s) { return s.coordinates(3); });
+    for (const auto& [lon, lat] : {std::pair{35.59, 32.82}, std::pair{35.5, 31.5}}) {
+        EXPECT_TRUE(std::any_of(
+            lakes.begin(), lakes.end(),
+            [&](const QList<QList<double>>& ring) {
+                // Point in polygon by the even-odd crossing rule.
+                bool in = false;
+                for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                    const double xi = ring[i][0], yi = ring[i][1], xj = ring[j][0], yj = ring[j][1];
+                    if ((yi > lat) != (yj > lat) && lon < (xj - xi) * (lat - yi) / (yj - yi) + xi) in = !in;
+                }
+                return in;
+            }))
+            << lon << "," << lat;
     }
 }
 
@@ -139,11 +147,10 @@ TEST(GeoData, TerrainIsAPngOfItsBounds) {
         double x0, y0, x1, y1;
         QByteArray png;
     };
-    const auto rows = db->query<Terrain>("SELECT x0, y0, x1, y1, png FROM terrain LIMIT 1", {},
-                                         [](const SQLiteDB::Statement& s) {
-                                             return Terrain{s.doubleValue(0), s.doubleValue(1), s.doubleValue(2),
-                                                            s.doubleValue(3), s.blob(4)};
-                                         });
+    const auto rows = db->query<Terrain>(
+        "SELECT x0, y0, x1, y1, png FROM terrain LIMIT 1", {}, [](const SQLiteDB::Statement& s) {
+            return Terrain{s.doubleValue(0), s.doubleValue(1), s.doubleValue(2), s.doubleValue(3), s.blob(4)};
+        });
     ASSERT_EQ(rows.size(), 1);
     const Terrain& t = rows[0];
     EXPECT_DOUBLE_EQ(t.x0, West);
@@ -182,17 +189,18 @@ TEST(GeoData, PaulsFirstJourneyInOrderWithVerses) {
         std::optional<std::int64_t> placeID;
     };
     const auto points = db->query<Point>(
-        "SELECT ord, name, lon, lat, verse_id, place_id\nFROM journey_points WHERE journey_id = ? ORDER BY ord",
+        "SELECT ord, name, lon, lat, verse_id, place_id\nFROM journey_points WHERE journey_id = ? ORDER BY "
+        "ord",
         {"paul1"}, [](const SQLiteDB::Statement& s) {
             const std::int64_t place = s.int64(5);
-            return Point{s.int64(0), s.text(1), s.doubleValue(2), s.doubleValue(3), s.int64(4),
-                         place ? std::optional(place) : std::nullopt};
+            return Point{s.int64(0),       s.text(1),  s.doubleValue(2),
+                         s.doubleValue(3), s.int64(4), place ? std::optional(place) : std::nullopt};
         });
     QStringList names;
     for (const Point& p : points) names << p.name;
     EXPECT_EQ(names, (QStringList{"Antioch", "Seleucia", "Salamis", "Paphos", "Perga", "Antioch in Pisidia",
-                                  "Iconium", "Lystra", "Derbe", "Lystra", "Iconium", "Antioch in Pisidia", "Perga",
-                                  "Attalia", "Antioch"}));
+                                  "Iconium", "Lystra", "Derbe", "Lystra", "Iconium", "Antioch in Pisidia",
+                                  "Perga", "Attalia", "Antioch"}));
     std::int64_t previousVerse = 0;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
@@ -216,8 +224,8 @@ TEST(GeoData, ErasHaveOutlinesAndSayTheyAreApproximate) {
         std::int64_t start, end;
         QString blurb;
     };
-    const auto eras = db->query<Era>("SELECT id, name, year_start, year_end, blurb FROM eras ORDER BY sort", {},
-                                     [](const SQLiteDB::Statement& s) {
+    const auto eras = db->query<Era>("SELECT id, name, year_start, year_end, blurb FROM eras ORDER BY sort",
+                                     {}, [](const SQLiteDB::Statement& s) {
                                          return Era{s.text(0), s.int64(2), s.int64(3), s.text(4)};
                                      });
     ASSERT_GE(eras.size(), 5);
