@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 bash scripts/build-data.sh
-export TOVRAMERE_REQUIRE_DATA=1
+# Data tests must find every database a builder of this checkout makes (others may skip).
+TOVRAMERE_REQUIRE_DATA="$(for b in scripts/build_*; do /usr/bin/python3 "$b" --products; done | tr '\n' ' ')"
+export TOVRAMERE_REQUIRE_DATA
 cd build
 xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -70,6 +70,10 @@ TempHome::~TempHome() {
     platform::AppPaths::setSettingsFileOverride({});
 }
 
-bool dataRequired() { return qEnvironmentVariable("TOVRAMERE_REQUIRE_DATA") == "1"; }
+bool dataRequired(const QString& path) {
+    const QString required = qEnvironmentVariable("TOVRAMERE_REQUIRE_DATA");
+    if (required == "1") return true;
+    return required.split(' ', Qt::SkipEmptyParts).contains(QFileInfo(path).fileName());
+}
 
 } // namespace testsupport

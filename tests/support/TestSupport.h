@@ -37,9 +37,9 @@ private:
     QTemporaryDir dir_;
 };
 
-// True when the real databases must exist (the README test command sets TOVRAMERE_REQUIRE_DATA=1);
-// data tests skip otherwise when a database has not been built.
-bool dataRequired();
+// True when the built file `path` must exist: the README test command lists in TOVRAMERE_REQUIRE_DATA
+// every file its data builders make ("1" requires all). Data tests skip otherwise when a file is missing.
+bool dataRequired(const QString& path);
 
 } // namespace testsupport
 
@@ -47,7 +47,7 @@ bool dataRequired();
 #define TOVRAMERE_REQUIRE_RESOURCE(path)                                                        \
     do {                                                                                        \
         if (!QFileInfo::exists(path)) {                                                         \
-            if (testsupport::dataRequired()) FAIL() << "missing built database " << qPrintable(path); \
+            if (testsupport::dataRequired(path)) FAIL() << "missing built database " << qPrintable(path); \
             GTEST_SKIP() << "not built: " << qPrintable(path);                                  \
         }                                                                                       \
     } while (0)

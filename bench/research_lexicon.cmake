@@ -1,0 +1,1 @@
+add_tovramere_benchmark(research_lexicon_bench SOURCES ResearchLexiconBench.cpp LIBS corpus)

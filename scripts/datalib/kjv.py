@@ -1,0 +1,37 @@
+"""Reads the KJV text module (Debian's sword-text-kjv) through python3-sword."""
+from . import MissingSource
+from .books import BOOKS
+
+MODULE = "engKJV2006eb"
+
+
+def raw_verses():
+    """Yields (book, chapter, verse, raw OSIS entry) for every verse of the canon, in canonical order."""
+    try:
+        import Sword
+    except ImportError:
+        raise MissingSource("missing python3-sword: install the Debian package python3-sword (scripts/install-deps.sh)")
+    # The manager owns the module: it must stay referenced for as long as the module is read.
+    manager = Sword.SWMgr()
+    module = manager.getModule(MODULE)
+    if module is None:
+        raise MissingSource(f"missing the SWORD module {MODULE}: install the Debian package sword-text-kjv "
+                            "(scripts/install-deps.sh)")
+    key = Sword.VerseKey()
+    key.setVersificationSystem("KJV")
+    key.setAutoNormalize(False)
+    num = 0
+    for testament in (1, 2):
+        key.setTestament(testament)
+        for book in range(1, key.getBookMax() + 1):
+            key.setBook(book)
+            num += 1
+            if key.getOSISBookName() != BOOKS[num - 1][1]:
+                raise RuntimeError(f"unexpected book order in {MODULE}: {key.getOSISBookName()}")
+            for chapter in range(1, key.getChapterMax() + 1):
+                key.setChapter(chapter)
+                for verse in range(1, key.getVerseMax() + 1):
+                    key.setVerse(verse)
+                    module.setKey(key)
+                    yield num, chapter, verse, module.getRawEntry()
+    del module, manager

@@ -1,0 +1,116 @@
+#pragma once
+#include "corpus/SQLiteDB.h"
+
+#include <QByteArray>
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace corpus {
+
+// A place of the atlas. `kind` is as stored ("region", "people group", "settlement", …).
+struct GeoPlace {
+    std::int64_t id = 0;
+    QString name;
+    QString article;
+    double lat = 0;
+    double lon = 0;
+    QString kind;
+    double confidence = 0;
+    QString modernName;
+    std::int64_t verseCount = 0;
+    bool operator==(const GeoPlace&) const = default;
+};
+
+// Land, coast, lake or river outline; coordinates passed through as stored (empty when malformed).
+struct GeoFeature {
+    std::int64_t id = 0;
+    QString kind;
+    QString name;
+    QList<QList<double>> coords;
+};
+
+struct GeoJourneyPoint {
+    std::int64_t ord = 0;
+    QString name;
+    double lon = 0;
+    double lat = 0;
+    std::int64_t verseID = 0;
+    std::optional<std::int64_t> placeID;  // absent when stored as NULL or 0
+    bool operator==(const GeoJourneyPoint&) const = default;
+};
+
+struct GeoJourney {
+    QString id;
+    QString name;
+    QString blurb;
+    QList<GeoJourneyPoint> points;  // in `ord` order
+    bool operator==(const GeoJourney&) const = default;
+};
+
+struct GeoEraRegion {
+    QString name;
+    std::int64_t role = 0;
+    QList<QList<double>> coords;
+    bool operator==(const GeoEraRegion&) const = default;
+};
+
+struct GeoEra {
+    QString id;
+    QString name;
+    std::int64_t yearStart = 0;
+    std::int64_t yearEnd = 0;
+    QList<GeoEraRegion> regions;  // in `ord` order
+
+    // Both ends of the range included.
+    bool contains(std::int64_t year) const { return yearStart <= year && year <= yearEnd; }
+    bool operator==(const GeoEra&) const = default;
+};
+
+// The relief image and the bounds it covers.
+struct GeoTerrain {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+    QByteArray png;  // empty for a NULL or zero-length blob
+    bool operator==(const GeoTerrain&) const = default;
+};
+
+size_t qHash(const GeoPlace& p, size_t seed = 0) noexcept;
+size_t qHash(const GeoJourneyPoint& p, size_t seed = 0) noexcept;
+
+// Read-only store over the geography database behind the atlas. Every place is read once at open,
+// most-cited first; everything else is queried on demand.
+class GeoStore {
+public:
+    // Above this many verse identifiers a lookup is split into several statements.
+    static constexpr qsizetype verseBatchSize = 400;
+
+    explicit GeoStore(const QString& path);  // throws SQLiteError
+
+    const QList<GeoPlace>& places() const { return places_; }
+
+    QList<GeoFeature> features(const QString& kind) const;
+    std::optional<GeoTerrain> terrain() const;
+    QList<GeoEra> eras() const;
+    QList<GeoJourney> journeys() const;
+    QList<std::int64_t> placeVerses(std::int64_t placeID) const;
+    // (verse, place) pairs in input order, batch by batch; regions and people groups are left out.
+    QList<std::pair<std::int64_t, GeoPlace>> placesForVerses(const QList<std::int64_t>& verseIDs) const;
+    QList<GeoPlace> placesInChapter(std::int64_t book, std::int64_t chapter) const;
+    // By own or alternative name prefix ("%" removed), each place once, most-cited first.
+    QList<GeoPlace> searchPlaces(const QString& query, std::int64_t limit) const;
+
+    const std::shared_ptr<SQLiteDB>& db() const { return db_; }
+
+private:
+    std::shared_ptr<SQLiteDB> db_;
+    QList<GeoPlace> places_;
+};
+
+}  // namespace corpus

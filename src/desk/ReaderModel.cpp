@@ -1,0 +1,170 @@
+#include "desk/ReaderModel.h"
+
+#include "dialogue_format/ChapterJSON.h"
+#include "dialogue_format/PoeticLineBreaker.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+
+namespace desk {
+
+using dialogue_format::Block;
+using dialogue_format::BlockKind;
+using dialogue_format::Chapter;
+
+QString ReaderModel::rawValue(TextStyle style) {
+    return style == TextStyle::dialogue ? "dialogue" : "traditional";
+}
+
+std::optional<ReaderModel::TextStyle> ReaderModel::textStyleFromRaw(const QString& raw) {
+    if (raw == "dialogue") return TextStyle::dialogue;
+    if (raw == "traditional") return TextStyle::traditional;
+    return std::nullopt;
+}
+
+ReaderModel::ReaderModel(const QString& scripturePath, const QString& chaptersFolder, platform::Settings& settings,
+                         bool uiTest, QObject* parent)
+    : QObject(parent), settings_(settings), uiTest_(uiTest) {
+    try {
+        store_ = std::make_unique<corpus::KJVStore>(scripturePath);
+    } catch (const std::exception&) {
+        throw ScriptureUnavailable();
+    }
+    if (store_->books().isEmpty()) throw ScriptureUnavailable();
+    loadDialogue(chaptersFolder);
+    restorePosition();
+}
+
+std::unique_ptr<ReaderModel> ReaderModel::createOrExit(platform::Settings& settings, bool uiTest) {
+    const QString folder = platform::Resources::folder();
+    try {
+        const auto path = platform::Resources::path("kjv_core", "sqlite");
+        if (!path) throw ScriptureUnavailable();
+        return std::make_unique<ReaderModel>(*path, folder + "/Chapters", settings, uiTest);
+    } catch (const ScriptureUnavailable&) {
+        std::fprintf(stderr, "%s\n", ScriptureUnavailable::message());
+        std::fflush(stderr);
+        std::exit(1);
+    }
+}
+
+void ReaderModel::loadDialogue(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        // A file that does not decode is skipped: that chapter is synthesised from the verses.
+        if (auto chapter = dialogue_format::ChapterJSON::tryDecode(file.readAll()))
+            dialogue_[bookKey(chapter->book)].insert(chapter->chapter, *chapter);
+    }
+}
+
+void ReaderModel::restorePosition() {
+    // The stored position is outside input: anything that is not a book of the store, or a chapter
+    // of that book, falls back to the first valid value instead of reaching identifier arithmetic.
+    const std::int64_t storedBook = settings_.intValue("position.book", 0);
+    const std::int64_t storedChapter = settings_.intValue("position.chapter", 0);
+    const corpus::Book* book = nullptr;
+    for (const corpus::Book& b : store_->books())
+        if (b.num == storedBook) book = &b;
+    if (!book) {
+        bookNum_ = store_->books().first().num;
+        chapterNum_ = 1;
+        return;
+    }
+    bookNum_ = book->num;
+    chapterNum_ = (storedChapter >= 2 && storedChapter <= book->chapterCount) ? storedChapter : 1;
+}
+
+void ReaderModel::setBookNum(std::int64_t book) {
+    bookNum_ = book;
+    emit bookNumChanged(book);
+    emit changed();
+    if (!uiTest_) settings_.setValue("position.book", qint64(book));
+}
+
+void ReaderModel::setChapterNum(std::int64_t chapter) {
+    chapterNum_ = chapter;
+    emit chapterNumChanged(chapter);
+    emit changed();
+    if (!uiTest_) settings_.setValue("position.chapter", qint64(chapter));
+}
+
+const corpus::Book& ReaderModel::resolveBook(std::int64_t num) const {
+    for (const corpus::Book& b : store_->books())
+        if (b.num == num) return b;
+    return store_->books().first();
+}
+
+corpus::Book ReaderModel::currentBook() const { return resolveBook(bookNum_); }
+
+QString ReaderModel::referenceTitle() const { return currentBook().name + " " + QString::number(chapterNum_); }
+
+bool ReaderModel::hasDialogue(const QString& key, std::int64_t chapter) const {
+    const auto it = dialogue_.constFind(key);
+    return it != dialogue_.cend() && it->contains(chapter);
+}
+
+Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber, TextStyle style) const {
+    const corpus::Book& book = resolveBook(bookNumber);
+    if (style == TextStyle::dialogue) {
+        const auto it = dialogue_.constFind(book.slug);
+        if (it != dialogue_.cend()) {
+            const auto found = it->constFind(chapterNumber);
+            if (found != it->cend()) return *found;
+        }
+    }
+    QList<corpus::Verse> verses;
+    try {
+        verses = store_->chapter(book.num, chapterNumber);
+    } catch (const std::exception&) {
+        verses.clear();  // a query error gives a chapter without blocks
+    }
+    const bool poetic = style == TextStyle::dialogue &&
+                        dialogue_format::PoeticLineBreaker::poeticBooks().contains(book.num);
+    Chapter out;
+    out.schemaVersion = 1;
+    out.book = book.name;
+    out.chapter = chapterNumber;
+    out.display.bookTitle = book.name;
+    out.display.chapterDisplay = romanNumeral(chapterNumber);
+    out.display.subtitle = QString();
+    out.display.runningHead = book.name.toUpper() + " " + QString::number(chapterNumber);
+    out.blocks.reserve(verses.size());
+    for (const corpus::Verse& verse : verses) {
+        Block block;
+        block.v = verse.verse;
+        if (poetic) {
+            block.kind = BlockKind::poetry;
+            block.lines = dialogue_format::PoeticLineBreaker::lines(verse.text);
+        } else {
+            block.kind = BlockKind::narr;
+            block.text = verse.text;
+        }
+        out.blocks.append(block);
+    }
+    return out;
+}
+
+QString ReaderModel::romanNumeral(std::int64_t n) {
+    static const std::pair<std::int64_t, const char*> table[] = {
+        {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    QString out;
+    // The table stops at 100, so large values repeat C; cap the work for absurd input.
+    if (n > 100'000) n = 100'000;
+    for (const auto& [value, letters] : table) {
+        while (n >= value) {
+            out += QLatin1String(letters);
+            n -= value;
+        }
+    }
+    return out;
+}
+
+QString ReaderModel::bookKey(const QString& bookName) { return corpus::KJVStore::normalizedSlug(bookName); }
+
+} // namespace desk

@@ -1,0 +1,80 @@
+#include "corpus/CommentaryStore.h"
+#include "corpus/DictionaryStore.h"
+#include "corpus/GeoStore.h"
+#include "corpus/KJVStore.h"
+#include "corpus/ResearchLexicon.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace corpus;
+
+// Every expansion of the research lexicon was written to reach the text: each must find a verse.
+TEST(ResearchLexiconData, EveryExpansionFindsAVerseOfTheText) {
+    const QString path = testsupport::resourcesDir() + "/kjv_core.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    KJVStore store(path);
+    for (const ResearchLexicon::Entry& rule : ResearchLexicon::entries()) {
+        for (const ResearchLexicon::Expansion& expansion : rule.expansions) {
+            const QString term = ResearchLexicon::term(expansion);
+            EXPECT_FALSE(store.searchMatch(term, 1).isEmpty()) << term.toStdString();
+        }
+    }
+    // The worried reader reaches "Be careful for nothing" (Philippians 4:6).
+    bool found = false;
+    for (const Verse& v :
+         store.searchMatch(*ResearchLexicon::ftsClause("Why am I so anxious and worried?"), 30))
+        found = found || v.id == 50004006;
+    EXPECT_TRUE(found);
+}
+
+TEST(CommentaryData, SourcesEntriesAndSearch) {
+    const QString path = testsupport::resourcesDir() + "/commentary.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    CommentaryStore store(path);
+    ASSERT_FALSE(store.sources().isEmpty());
+    const QString first = store.sources().first().id;
+    EXPECT_TRUE(store.hasEntries(first, 43) || store.hasEntries(first, 19));
+    for (const CommentaryEntry& e : store.entriesCovering(first, 43003016)) {
+        EXPECT_GT(e.verseStart, 0);
+        EXPECT_LE(e.verseStart, 16);
+        EXPECT_GE(e.verseEnd, 16);
+    }
+    if (store.hasFullTextIndex()) {
+        EXPECT_FALSE(store.search("only begotten", 30).isEmpty());
+    }
+}
+
+TEST(DictionaryData, EastonIsPreferredAndBrowseWorks) {
+    const QString path = testsupport::resourcesDir() + "/dictionaries.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    DictionaryStore store(path);
+    ASSERT_FALSE(store.sources().isEmpty());
+    const auto abraham = store.entry("abraham");
+    ASSERT_TRUE(abraham.has_value());
+    EXPECT_EQ(abraham->source, "easton");
+    EXPECT_FALSE(store.browse("Ab", "easton", 20).isEmpty());
+    EXPECT_FALSE(store.search("Abraham", 30).isEmpty());
+}
+
+TEST(GeoData, PlacesAndBatchedVerseLookups) {
+    const QString path = testsupport::resourcesDir() + "/geo.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    GeoStore store(path);
+    ASSERT_FALSE(store.places().isEmpty());
+    for (qsizetype i = 1; i < store.places().size(); ++i)
+        ASSERT_GE(store.places()[i - 1].verseCount, store.places()[i].verseCount);
+    // The verses of the most-cited settlement (usually more than one batch) come back without regions.
+    const auto top = std::find_if(store.places().begin(), store.places().end(), [](const GeoPlace& p) {
+        return p.kind != "region" && p.kind != "people group";
+    });
+    ASSERT_NE(top, store.places().end());
+    const auto verses = store.placeVerses(top->id);
+    const auto pairs = store.placesForVerses(verses);
+    EXPECT_FALSE(pairs.isEmpty());
+    for (const auto& [verse, place] : pairs) {
+        EXPECT_NE(place.kind, "region");
+        EXPECT_NE(place.kind, "people group");
+    }
+    EXPECT_FALSE(store.searchPlaces("Jerusalem", 12).isEmpty());
+}

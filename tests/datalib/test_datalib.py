@@ -1,0 +1,72 @@
+"""Unit tests of the data builders' parsing (run by CTest with /usr/bin/python3)."""
+import os
+import sys
+import unittest
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from datalib.books import osis_ref_to_id, slug  # noqa: E402
+from datalib.lexicon import BDB  # noqa: E402
+from datalib.osis import normalize_strongs, parse_verse  # noqa: E402
+
+
+def utf16(s):
+    return len(s.encode("utf-16-le")) // 2
+
+
+class VerseText(unittest.TestCase):
+    def test_markup_notes_titles_and_pilcrow_go_supplied_words_stay(self):
+        raw = ('<div type="x-milestone" subType="x-preverse" sID="pv1"/><title canonical="true" type="psalm">'
+               'A <w lemma="strong:H4210">Psalm</w> of David.</title> <lg sID="a"/>\u00b6 The '
+               '<divineName><w lemma="strong:H3068">LORD</w></divineName> <transChange type="added">is</transChange>'
+               '  my <w lemma="strong:H7462">shepherd</w>;<note placement="foot"><reference>23.1 </reference>'
+               'shepherd: Heb. feeder</note> I shall not &amp; want. <l eID="x"/> <chapter eID="Ps.23"/> '
+               '<title>Written from Rome.</title>')
+        self.assertEqual(parse_verse(raw).text, "The LORD is my shepherd; I shall not & want.")
+
+    def test_red_letter_spans_count_utf16_units_and_skip_blanks(self):
+        raw = ('\U0001d50a <w lemma="strong:G3004">said</w>, <q marker="" who="Jesus">\u00b6 Go '
+               '<note>x</note>thy way. </q> And <q who="Jesus">Arise.</q> <q who="Peter">No.</q>')
+        v = parse_verse(raw)
+        self.assertEqual(v.text, "\U0001d50a said, Go thy way. And Arise. No.")
+        self.assertEqual(v.red_spans, [(utf16("\U0001d50a said, "), len("Go thy way.")),
+                                       (utf16("\U0001d50a said, Go thy way. And "), len("Arise."))])
+
+    def test_milestone_quotations(self):
+        v = parse_verse('He said, <q sID="q1" who="Jesus"/>Come.<q eID="q1"/> And they came.')
+        self.assertEqual(v.red_spans, [(len("He said, "), len("Come."))])
+
+    def test_words_carry_the_numbers_of_their_tag(self):
+        raw = ('<w lemma="strong:G0025">loved</w> <w lemma="strong:G2889">the world</w>, his '
+               '<w lemma="strong:G3439">only begotten</w> \u2014<w lemma="strong:H8034 strong:H0430">name\u2019s</w>'
+               ' sake\u2014; <transChange type="added">was</transChange> (Beth-el)')
+        self.assertEqual(parse_verse(raw).words, [
+            ("loved", ["G25"]), ("the", ["G2889"]), ("world", ["G2889"]), ("his", []),
+            ("only", ["G3439"]), ("begotten", ["G3439"]), ("name's", ["H8034", "H430"]), ("sake", []),
+            ("was", []), ("Beth-el", [])])
+
+    def test_strongs_numbers_unpadded(self):
+        for raw, expected in [("G0025", "G25"), ("h430", "H430"), ("G0000", "G0"), ("G25a", None),
+                              ("X12", None), ("", None)]:
+            self.assertEqual(normalize_strongs(raw), expected, raw)
+
+
+class References(unittest.TestCase):
+    def test_osis_references(self):
+        for ref, expected in [("Job.8.12", 18008012), ("Gen.16", 1016001), ("Gal.4.24-Gal.4.25", 48004024),
+                              ("1John.2.5", 62002005), ("Tob.1.1", None), ("Ps", None)]:
+            self.assertEqual(osis_ref_to_id(ref), expected, ref)
+
+    def test_slugs(self):
+        for name, expected in [("1 Samuel", "1samuel"), ("Song of Solomon", "songofsolomon")]:
+            self.assertEqual(slug(name), expected)
+
+    def test_article_markdown(self):
+        entry = ET.fromstring('<entry><w>אֵב</w> [n.] <def>freshness</def>, a*b_c <ref r="Job.8.12">Jb 8:12</ref>'
+                              '<sense n="1"><em>pl.</em> green</sense><status p="1">done</status></entry>')
+        self.assertEqual(BDB.render(entry),
+                         "אֵב \\[n.\\] **freshness**, a\\*b\\_c [Jb 8:12](verse://18008012)\n1. *pl.* green")
+
+
+if __name__ == "__main__":
+    unittest.main()
