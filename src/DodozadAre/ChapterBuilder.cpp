@@ -121,7 +121,7 @@ QTextCharFormat foregroundFormat(const DynamicColor& color, Appearance appearanc
 
 QTextCharFormat intFormat(int property, std::int64_t value) {
     QTextCharFormat format;
-    format.setProperty(property, QVariant::fromValue<qlonglong>(value));
+    format.setProperty(property, Attr::integerValue(value));
     return format;
 }
 
@@ -165,7 +165,7 @@ QTextCharFormat ChapterBuilder::verseNumberFormat() const {
 
 void ChapterBuilder::appendVerseNumber(StyledText& text, std::int64_t verse) const {
     QTextCharFormat format = verseNumberFormat();
-    format.setProperty(Attr::verseNumberTap, QVariant::fromValue<qlonglong>(verse));
+    format.setProperty(Attr::verseNumberTap, Attr::integerValue(verse));
     text.append(QString::number(verse), format);
 }
 
@@ -461,15 +461,14 @@ void ChapterBuilder::join(QList<Para>& paras, QTextDocument& document) const {
         Para& para = paras[i];
         QTextBlockFormat style = para.style;
         style.setTopMargin(para.spacingBefore);
-        if (para.isDialogue) style.setProperty(Attr::railTurn, QVariant::fromValue<qlonglong>(para.turn));
+        if (para.isDialogue) style.setProperty(Attr::railTurn, Attr::integerValue(para.turn));
         if (para.railColor) style.setProperty(Attr::railColor, QVariant::fromValue(*para.railColor));
         if (para.verseID && *para.verseID > 0) {
-            style.setProperty(Attr::verseID, QVariant::fromValue<qlonglong>(*para.verseID));
+            style.setProperty(Attr::verseID, Attr::integerValue(*para.verseID));
             para.text.merge(0, para.text.length(), intFormat(Attr::verseID, *para.verseID));
             markGlosses(para.text, *para.verseID, 0, para.text.length());
         }
-        if (para.anchorVerse)
-            style.setProperty(Attr::verseAnchor, QVariant::fromValue<qlonglong>(*para.anchorVerse));
+        if (para.anchorVerse) style.setProperty(Attr::verseAnchor, Attr::integerValue(*para.anchorVerse));
 
         if (i == 0) {
             cursor.setBlockFormat(style);

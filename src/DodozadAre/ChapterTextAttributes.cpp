@@ -1,6 +1,7 @@
 #include "DodozadAre/ChapterTextAttributes.h"
 
 #include <QTextCursor>
+#include <limits>
 
 namespace DodozadAre::ChapterTextAttributes {
 
@@ -29,6 +30,12 @@ QString keyName(int property) {
         default:
             return {};
     }
+}
+
+QVariant integerValue(std::int64_t value) {
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        return int(value);
+    return QVariant::fromValue<qlonglong>(value);
 }
 
 namespace {

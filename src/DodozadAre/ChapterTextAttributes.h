@@ -61,6 +61,11 @@ inline constexpr int chapterNavDelta = QTextFormat::UserProperty + 10;
 inline constexpr int foregroundToken = QTextFormat::UserProperty + 11;
 inline constexpr int underlineToken = QTextFormat::UserProperty + 12;
 
+// The stored form of an integer attribute: an int when it fits (the document's format table
+// hashes int values but lumps every qlonglong together, which makes building a chapter
+// quadratic), else a qlonglong. Read integer attributes with toLongLong().
+QVariant integerValue(std::int64_t value);
+
 // "velmaran.railColor" … for the ten shared attributes; empty for any other property.
 QString keyName(int property);
 
