@@ -361,4 +361,9 @@ TEST_F(ChapterBuilderTest, AttributeNames) {
     EXPECT_EQ(Attr::keyName(Attr::chapterNavDelta), "velmaran.chapterNavDelta");
     EXPECT_EQ(Attr::keyName(Attr::glossWebster), "velmaran.glossWebster");
     EXPECT_EQ(Attr::keyName(Attr::foregroundToken), "");
+    // Verses from a file can be any 64-bit number; they survive the int storage.
+    EXPECT_EQ(Attr::integerValue(-1).typeId(), QMetaType::Int);
+    EXPECT_EQ(Attr::integerValue(5'000'000'000).toLongLong(), 5'000'000'000);
+    const auto document = build(chapter({narr(5'000'000'000, "Far.")}));
+    EXPECT_EQ(Attr::verseAt(*document, positionOf(*document, "Far")), 5'000'000'000);
 }
