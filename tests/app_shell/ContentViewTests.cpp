@@ -1,3 +1,4 @@
+#include "DodozadAre/Tokens.h"
 #include "app/shell/ContentView.h"
 #include "app_shell/ShellFixture.h"
 #include "desk/ReaderModel.h"
@@ -6,6 +7,7 @@
 #include "platform/Updater.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -200,4 +202,20 @@ TEST_F(ContentViewTest, CheckForUpdatesNeedsAFeed) {
     EXPECT_TRUE(check->isEnabled());
     settings.remove(platform::Updater::feedKey);
     EXPECT_FALSE(check->isEnabled());
+}
+
+TEST_F(ContentViewTest, AccentTintFollowsTheAppearance) {
+    const QPalette original = QApplication::palette();
+    EXPECT_EQ(window->palette().color(QPalette::Highlight), QColor(DodozadAre::Tokens::accent().light));
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor("#1e1e1e"));
+    dark.setColor(QPalette::WindowText, QColor("#eeeeee"));
+    QApplication::setPalette(dark);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return window->palette().color(QPalette::Highlight) == QColor(DodozadAre::Tokens::accent().dark);
+    }));
+    QApplication::setPalette(original);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return window->palette().color(QPalette::Highlight) == QColor(DodozadAre::Tokens::accent().light);
+    }));
 }

@@ -78,16 +78,6 @@ TEST_F(StartupTest, UITestSkipsTheUserDatabases) {
     EXPECT_TRUE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
 }
 
-TEST_F(StartupTest, RegistersTheBundledFonts) {
-    EXPECT_EQ(TovramereStudyApp::registerBundledFonts(), 0);  // no Fonts folder
-    QDir(resources.path()).mkpath("Fonts");
-    QFile broken(resources.path() + "/Fonts/Broken.ttf");
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a font");
-    broken.close();
-    EXPECT_EQ(TovramereStudyApp::registerBundledFonts(), 0);  // skipped, not fatal
-}
-
 TEST(StartupProcess, MissingScriptureDatabaseEndsTheProcessWithTheMessage) {
     QTemporaryDir home, emptyResources;
     QProcess process;

@@ -1,5 +1,6 @@
 #include "app/shell/ContentView.h"
 
+#include "DodozadAre/Tokens.h"
 #include "app/shell/PlaceholderSheet.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppNotifications.h"
@@ -68,12 +69,14 @@ ContentView::ContentView(Models models, platform::Settings& settings, Columns in
     observeModels();
     setColumns(initialColumns);
     applyTextScale();
+    applyTint();
     updateTitle();
     updateNotesPanel();
     updateChapterActions();
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             &ContentView::onNotification);
     connect(&settings_, &platform::Settings::changed, this, &ContentView::onSettingChanged);
+    qApp->installEventFilter(this);
 }
 
 ContentView::~ContentView() = default;
@@ -245,6 +248,28 @@ void ContentView::applyTextScale() {
     else if (baseFont_.pixelSize() > 0)
         font.setPixelSize(qRound(scaled(baseFont_.pixelSize(), scale_)));
     setFont(font);
+}
+
+QColor ContentView::accentColor() const {
+    return DodozadAre::Tokens::accent().resolve(DodozadAre::Tokens::appearanceOf(QApplication::palette()));
+}
+
+// The accent tints selections, checked buttons and links of the whole window, in the light or dark
+// value that the application's palette calls for.
+void ContentView::applyTint() {
+    QPalette tinted = QApplication::palette();
+    const QColor accent = accentColor();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        tinted.setColor(group, QPalette::Highlight, accent);
+        tinted.setColor(group, QPalette::Link, accent);
+    }
+    setPalette(tinted);
+}
+
+// The application object itself is told of palette changes; a window with its own palette is not.
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) applyTint();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ContentView::setColumns(Columns columns) {

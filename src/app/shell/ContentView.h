@@ -106,6 +106,8 @@ public:
     // The interface text scale as applied to this window's root font.
     UITextScale textScale() const { return scale_; }
     QFont baseFont() const { return baseFont_; }
+    // The application's accent for the current appearance; tints the window.
+    QColor accentColor() const;
 
     QToolBar* toolbar() const { return toolbar_; }
     QAction* previousChapterAction() const { return previousChapter_; }
@@ -119,7 +121,11 @@ signals:
     void sheetShownChanged(app::ContentView::Sheet sheet, bool shown);
     void newWindowRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void applyTint();
     void buildLayout();
     void buildToolbar();
     void buildMenus();

@@ -1,5 +1,6 @@
 #include "app/shell/TovramereStudyApp.h"
 
+#include "DodozadAre/Fonts.h"
 #include "app/shell/WindowPlacement.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -8,8 +9,6 @@
 #include "platform/Updater.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QThreadPool>
 
 namespace app {
@@ -26,7 +25,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     settings.registerDefaults(settingDefaults());
     step("settings");
 
-    registerBundledFonts();
+    DodozadAre::Fonts::registerBundledFonts();
     step("fonts");
 
     model_ = desk::ReaderModel::createOrExit(settings, uiTest);
@@ -57,16 +56,6 @@ QVariantMap TovramereStudyApp::settingDefaults() {
             {"showRedLetter", true},
             {"readingFont", "Georgia"},
             {"uiTextScale", "standard"}};
-}
-
-int TovramereStudyApp::registerBundledFonts() {
-    const auto folder = platform::Resources::path("Fonts");
-    if (!folder) return 0;
-    int registered = 0;
-    const QDir dir(*folder);
-    for (const QString& name : dir.entryList({"*.ttf"}, QDir::Files, QDir::Name))
-        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++registered;
-    return registered;
 }
 
 ContentView* TovramereStudyApp::openWindow() {

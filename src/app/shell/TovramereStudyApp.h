@@ -46,8 +46,6 @@ public:
 
     // The defaults of the interface settings; answered while a key is absent, never written.
     static QVariantMap settingDefaults();
-    // Registers every "*.ttf" of the resource folder "Fonts"; returns how many registered.
-    static int registerBundledFonts();
 
     // Opens one more window (the window scene) and queues its placement.
     ContentView* openWindow();

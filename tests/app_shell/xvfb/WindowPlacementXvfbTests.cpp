@@ -14,13 +14,8 @@ using app::ContentView;
 
 namespace {
 
-// These tests need a real X display (the test command runs CTest under xvfb-run). Without one the
-// suite starts offscreen so that it can list and skip its tests.
-const bool platformChosen = [] {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
-
+// These tests need a real X display (the test command runs CTest under xvfb-run); without one the
+// suite runs offscreen and skips them.
 #define REQUIRE_X11() \
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display"
 
