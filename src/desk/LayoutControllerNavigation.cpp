@@ -105,10 +105,35 @@ void LayoutController::recordEncounters(std::int64_t book, std::int64_t chapter)
     corpus::StrongsStore* strongs = stores_.strongs();
     corpus::VocabStore* vocab = stores_.vocab();
     if (!strongs || !vocab) return;
+    QStringList lemmas;
     try {
-        vocab->recordEncounters(strongs->lemmasInChapter(book, chapter));
+        lemmas = strongs->lemmasInChapter(book, chapter);
     } catch (const std::exception&) {
-        // Counting is a side effect of reading: a failed query must not stop the move.
+        return;  // counting is a side effect of reading: a failed query must not stop the move
+    }
+    if (lemmas.isEmpty()) return;
+    // One commit for the chapter instead of one (with its syncs) per word: the difference is a pause
+    // of a fifth of a second on every move. The words counted before a failure are kept, as without
+    // the transaction.
+    const auto& db = *vocab->db();
+    bool inTransaction = false;
+    try {
+        db.exec("BEGIN");
+        inTransaction = true;
+    } catch (const std::exception&) {
+    }
+    try {
+        vocab->recordEncounters(lemmas);
+    } catch (const std::exception&) {
+    }
+    if (!inTransaction) return;
+    try {
+        db.exec("COMMIT");
+    } catch (const std::exception&) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (const std::exception&) {
+        }
     }
 }
 
