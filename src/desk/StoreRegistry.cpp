@@ -18,7 +18,7 @@ std::unique_ptr<Store> openStore(const std::optional<QString>& path) {
     }
 }
 
-}  // namespace
+} // namespace
 
 StoreRegistry::StoreRegistry(bool uiTest) {
     dictionary_ = openStore<corpus::DictionaryStore>(ModuleManager::path("dictionaries"));
@@ -50,4 +50,4 @@ const QList<corpus::TopicSummary>& StoreRegistry::topicIndex() {
     return *topicIndex_;
 }
 
-}  // namespace desk
+} // namespace desk
