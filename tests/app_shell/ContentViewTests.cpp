@@ -1,6 +1,7 @@
 #include "DodozadAre/Tokens.h"
 #include "app/shell/ContentView.h"
 #include "app_shell/ShellFixture.h"
+#include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
@@ -38,10 +39,9 @@ struct ContentViewTest : ShellFixture {
 
 }  // namespace
 
-TEST_F(ContentViewTest, WindowTitleFollowsTheReader) {
+TEST_F(ContentViewTest, WindowTitleFollowsNavigation) {
     EXPECT_EQ(window->windowTitle(), "Genesis 1");
-    study->model().setBookNum(45);
-    study->model().setChapterNum(1);
+    study->controller()->navigate(45, 1, 17, true);
     EXPECT_EQ(window->windowTitle(), "Romans 1");
     // Every window follows the same reader.
     ContentView* second = study->openWindow();
@@ -49,6 +49,17 @@ TEST_F(ContentViewTest, WindowTitleFollowsTheReader) {
     study->model().setChapterNum(3);
     EXPECT_EQ(window->windowTitle(), "Romans 3");
     EXPECT_EQ(second->windowTitle(), "Romans 3");
+}
+
+TEST_F(ContentViewTest, ChapterButtonsStepTheReader) {
+    study->controller()->navigate(1, 2, 1, true);
+    window->previousChapterAction()->trigger();
+    EXPECT_EQ(window->windowTitle(), "Genesis 1");
+    window->previousChapterAction()->trigger();  // the first chapter stays
+    EXPECT_EQ(window->windowTitle(), "Genesis 1");
+    window->nextChapterAction()->trigger();
+    EXPECT_EQ(window->windowTitle(), "Genesis 2");
+    EXPECT_EQ(study->controller()->backStack().size(), 3);
 }
 
 TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {

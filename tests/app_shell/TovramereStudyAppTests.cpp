@@ -1,12 +1,15 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "app_shell/ShellFixture.h"
+#include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "layout_model/SeedLayouts.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThreadPool>
@@ -42,8 +45,13 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     hooks.commentaryMigration = [&] { migrated = true; };
     hooks.researchProbe = [&](desk::LayoutController*) { probed = true; };
     start({}, hooks);
-    const QStringList expected{"updater",      "settings",      "fonts",
-                               "readerModel",  "storeRegistry", "commentaryMigration",
+    const QStringList expected{"updater",
+                               "settings",
+                               "fonts",
+                               "readerModel",
+                               "storeRegistry",
+                               "layoutController",
+                               "commentaryMigration",
                                "researchProbe"};
     EXPECT_EQ(startupLog, expected);
     EXPECT_TRUE(probed);
@@ -64,8 +72,22 @@ TEST_F(StartupTest, DeclaresTheInterfaceSettingsWithoutWritingThem) {
         EXPECT_FALSE(settings.contains(key)) << key;
 }
 
-TEST_F(StartupTest, UITestSkipsTheUserDatabases) {
+TEST_F(StartupTest, UITestSkipsTheUserDatabasesAndTheLayoutRestore) {
+    // A saved research desk (several panes) beside the single reading pane of the seed desk.
+    const auto saved =
+        desk::LayoutController::encodeLayout(layout_model::SeedLayouts::researchDesk("1001001"));
+    ASSERT_TRUE(saved.has_value());
+    QDir().mkpath(home.supportDir());
+    QFile file(home.supportDir() + "/layout.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*saved);
+    file.close();
+    const qsizetype savedPanes = layout_model::SeedLayouts::researchDesk("1001001").panes().size();
+    ASSERT_GT(savedPanes, 1);
+
     start({"-uitest"});
+    ASSERT_NE(study->controller(), nullptr);
+    EXPECT_EQ(study->controller()->layout().panes().size(), 1);
     EXPECT_EQ(study->stores().sessions(), nullptr);
     EXPECT_EQ(study->stores().vocab(), nullptr);
     EXPECT_NE(study->stores().commentary(), nullptr);
@@ -74,6 +96,7 @@ TEST_F(StartupTest, UITestSkipsTheUserDatabases) {
     study.reset();
 
     start();
+    EXPECT_EQ(study->controller()->layout().panes().size(), savedPanes);
     EXPECT_NE(study->stores().sessions(), nullptr);
     EXPECT_TRUE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
 }

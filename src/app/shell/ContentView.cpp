@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Tokens.h"
 #include "app/shell/PlaceholderSheet.h"
+#include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
@@ -159,6 +160,12 @@ void ContentView::buildToolbar() {
     chipsLayout->setContentsMargins(0, 0, 0, 0);
     toolbar_->addWidget(chipsSlot_);
 
+    connect(previousChapter_, &QAction::triggered, this, [this] {
+        if (models_.controller) models_.controller->previousChapter();
+    });
+    connect(nextChapter_, &QAction::triggered, this, [this] {
+        if (models_.controller) models_.controller->nextChapter();
+    });
     connect(notes_, &QAction::triggered, this,
             [this] { settings_.setValue(showNotesKey, !settings_.boolValue(showNotesKey, false)); });
 }

@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Fonts.h"
 #include "app/shell/WindowPlacement.h"
+#include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Resources.h"
@@ -33,6 +34,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
 
     stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
     step("storeRegistry");
+
+    controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
+    step("layoutController");
 
     // Utility work off the main thread: touches only the commentary file and reports nothing back.
     if (hooks_.commentaryMigration) QThreadPool::globalInstance()->start(hooks_.commentaryMigration);

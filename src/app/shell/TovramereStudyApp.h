@@ -56,7 +56,7 @@ public:
     desk::ReaderModel& model() const { return *model_; }
     desk::VaultModel* vault() const { return nullptr; }
     desk::StoreRegistry& stores() const { return *stores_; }
-    desk::LayoutController* controller() const { return nullptr; }
+    desk::LayoutController* controller() const { return controller_.get(); }
     desk::SessionModel* sessions() const { return nullptr; }
 
 signals:
@@ -70,6 +70,7 @@ private:
     std::unique_ptr<platform::Updater> updater_;
     std::unique_ptr<desk::ReaderModel> model_;
     std::unique_ptr<desk::StoreRegistry> stores_;
+    std::unique_ptr<desk::LayoutController> controller_;
     QList<QPointer<ContentView>> windows_;
 };
 
