@@ -85,10 +85,13 @@ TEST(ShellScreenshot, WindowOnTheRealData) {
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return platform::Settings::standard().boolValue("window.sizedOnFirstLaunch"); }));
     QTest::qWait(500);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shot = screen->grabWindow(0).toImage();
+    // The window's own rendering: windows of tests running beside this one cannot overlap it.
+    const QImage shot = window->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(window->windowTitle(), "Romans 1");
+    EXPECT_EQ(shot.size(),
+              QGuiApplication::primaryScreen()->availableGeometry().adjusted(24, 24, -24, -24).size() *
+                  window->devicePixelRatio());
     const QString path = testsupport::artifactsDir() + "/study-window-1440x900.png";
     ASSERT_TRUE(shot.save(path));
     RecordProperty("screenshot", path.toStdString());
