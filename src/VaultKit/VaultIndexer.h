@@ -1,0 +1,67 @@
+#pragma once
+#include "VaultKit/ReferenceParser.h"
+#include "VaultKit/VaultIndex.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace VaultKit {
+
+// What one note contributes to the index, read from its text alone.
+struct NoteContent {
+    QString title;
+    QString hash;
+    QList<VerseRef> refs;  // front matter, then wikilink references, then prose, each in text order
+    QStringList links;     // targets of the wikilinks that are no scripture reference, in text order
+    QStringList tags;      // distinct, lower case, in order of first occurrence
+    bool operator==(const NoteContent&) const = default;
+};
+
+// Brings the vault index into line with the Markdown files of a vault folder in one pass.
+//
+// A pass: enumerate the folder (hidden names and their contents skipped, links to folders not
+// descended) → for every "*.md" item whose resolved path lies inside the vault and outside the
+// ".obsidian" settings folder: mark its relative path seen; when its stored time differs from the
+// disk time by 0.001 s or more, read it (time taken before the read) and index it → delete every
+// stored note not seen → resolve all wikilinks when anything changed.
+// Invariant: each note is written, and each vanished note deleted, in one transaction; a failure
+// leaves the note exactly as before (its old time included), so the next pass tries it again.
+class VaultIndexer {
+public:
+    VaultIndexer(VaultIndex& index, ReferenceParser parser) : index_(index), parser_(std::move(parser)) {}
+
+    // Returns the number of notes (re)indexed; 0 when the folder cannot be enumerated.
+    // Throws VaultIndex::SQLiteVaultError on the first index failure.
+    int reindex(const QString& vaultFolder);
+    // The number of notes the last reindex removed.
+    int removedCount() const { return removed_; }
+
+    void indexNote(const QString& relPath, const QString& text, const std::optional<NoteRow>& stored, double mtime);
+    void resolveLinks();
+
+    static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text);
+    static QString noteTitle(const QString& text, const QString& relPath);
+    static QStringList noteTags(const QString& text);
+    static QString contentHash(const QString& text);
+    static const QRegularExpression& tagRegex();
+
+    // The file's text when it is valid UTF-8 (a byte-order mark is kept as text), else none.
+    static std::optional<QString> readUTF8(const QString& path);
+
+private:
+    void walk(const QString& root, const QString& folder, int depth);
+    void visit(const QString& root, const QString& path);
+    void deleteNote(std::int64_t id);
+
+    VaultIndex& index_;
+    ReferenceParser parser_;
+    QSet<QString> seen_;
+    int indexed_ = 0;
+    int removed_ = 0;
+};
+
+} // namespace VaultKit
