@@ -32,6 +32,7 @@ QString VaultIndex::Row::text(int column) const {
 std::int64_t VaultIndex::Row::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
 double VaultIndex::Row::real(int column) const { return sqlite3_column_double(stmt_, column); }
 bool VaultIndex::Row::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+int VaultIndex::Row::columnCount() const { return sqlite3_column_count(stmt_); }
 
 const char* VaultIndex::schema() {
     return "PRAGMA journal_mode = WAL;\n"

@@ -87,6 +87,7 @@ public:
         std::int64_t int64(int column) const;
         double real(int column) const;
         bool isNull(int column) const;
+        int columnCount() const;
 
     private:
         sqlite3_stmt* stmt_;
