@@ -8,11 +8,6 @@
 namespace VaultKit {
 namespace {
 
-struct StatementGuard {
-    sqlite3_stmt* stmt = nullptr;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
-};
-
 NoteRow noteRow(const VaultIndex::Row& r) { return {r.int64(0), r.text(1), r.text(2), r.real(3)}; }
 
 } // namespace
@@ -60,7 +55,12 @@ const char* VaultIndex::schema() {
            "    note_id INTEGER NOT NULL REFERENCES notes(id) ON DELETE CASCADE,\n"
            "    tag TEXT NOT NULL\n"
            ");\n"
-           "CREATE INDEX IF NOT EXISTS note_tags_tag ON note_tags(tag);";
+           "CREATE INDEX IF NOT EXISTS note_tags_tag ON note_tags(tag);\n"
+           // Re-indexing or deleting one note looks up its rows by note; without these each of
+           // those statements scans the whole table.
+           "CREATE INDEX IF NOT EXISTS note_refs_note ON note_refs(note_id);\n"
+           "CREATE INDEX IF NOT EXISTS note_links_from ON note_links(from_note_id);\n"
+           "CREATE INDEX IF NOT EXISTS note_tags_note ON note_tags(note_id);";
 }
 
 VaultIndex::VaultIndex(const QString& path) {
@@ -76,6 +76,10 @@ VaultIndex::VaultIndex(const QString& path) {
     db_ = db;
     try {
         exec(schema());
+        // The index is rebuilt from the notes: in WAL mode a commit need not wait for the disk.
+        // A crash can lose the last commits only, and their notes' old times make the next pass
+        // index them again.
+        exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -84,7 +88,28 @@ VaultIndex::VaultIndex(const QString& path) {
     backfillCheck();
 }
 
-VaultIndex::~VaultIndex() { sqlite3_close(db_); }
+VaultIndex::~VaultIndex() {
+    for (sqlite3_stmt* stmt : std::as_const(statements_)) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* VaultIndex::acquire(const QString& sql) {
+    if (sqlite3_stmt* cached = statements_.take(sql)) return cached;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw lastError();
+    }
+    if (!stmt) throw SQLiteVaultError(QStringLiteral("empty statement"));
+    return stmt;
+}
+
+void VaultIndex::release(const QString& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (statements_.contains(sql)) sqlite3_finalize(stmt);  // a nested use put one back first
+    else statements_.insert(sql, stmt);
+}
 
 VaultIndex::SQLiteVaultError VaultIndex::lastError() const {
     return SQLiteVaultError(QString::fromUtf8(sqlite3_errmsg(db_)));
@@ -122,32 +147,66 @@ void VaultIndex::bind(sqlite3_stmt* stmt, const QList<Value>& params) {
 }
 
 std::int64_t VaultIndex::run(const QString& sql, const QList<Value>& params) {
-    StatementGuard guard;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &guard.stmt, nullptr) != SQLITE_OK) throw lastError();
-    bind(guard.stmt, params);
-    if (sqlite3_step(guard.stmt) != SQLITE_DONE) throw lastError();
+    sqlite3_stmt* stmt = acquire(sql);
+    try {
+        bind(stmt, params);
+        if (sqlite3_step(stmt) != SQLITE_DONE) throw lastError();
+    } catch (...) {
+        release(sql, stmt);
+        throw;
+    }
+    release(sql, stmt);
     return sqlite3_last_insert_rowid(db_);
 }
 
 void VaultIndex::forEachRow(const QString& sql, const QList<Value>& params,
                             const std::function<void(const Row&)>& onRow) {
-    StatementGuard guard;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &guard.stmt, nullptr) != SQLITE_OK) throw lastError();
-    bind(guard.stmt, params);
-    const Row row(guard.stmt);
-    while (sqlite3_step(guard.stmt) == SQLITE_ROW) onRow(row);
+    sqlite3_stmt* stmt = acquire(sql);
+    try {
+        bind(stmt, params);
+        const Row row(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) onRow(row);
+    } catch (...) {
+        release(sql, stmt);
+        throw;
+    }
+    release(sql, stmt);
 }
 
 void VaultIndex::transaction(const std::function<void()>& body) {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const bool nested = inBatch();
+    run(nested ? QStringLiteral("SAVEPOINT unit") : QStringLiteral("BEGIN IMMEDIATE"));
     try {
         body();
-        exec(QStringLiteral("COMMIT"));
+        run(nested ? QStringLiteral("RELEASE unit") : QStringLiteral("COMMIT"));
     } catch (...) {
         // SQLite may already have rolled back on its own (a full disk, for one).
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db_)) {
+            if (nested) sqlite3_exec(db_, "ROLLBACK TO unit; RELEASE unit", nullptr, nullptr, nullptr);
+            else sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         throw;
     }
+}
+
+bool VaultIndex::inBatch() const { return !sqlite3_get_autocommit(db_); }
+
+void VaultIndex::beginBatch() {
+    if (!inBatch()) run(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void VaultIndex::commitBatch() {
+    if (!inBatch()) return;
+    try {
+        run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollbackBatch();
+        throw;
+    }
+}
+
+void VaultIndex::rollbackBatch() {
+    if (inBatch()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void VaultIndex::backfillCheck() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -112,8 +113,15 @@ public:
         forEachRow(sql, params, [&](const Row& row) { out.append(map(row)); });
         return out;
     }
-    // Runs `body` inside one transaction: all of its statements commit together or none does.
+    // Runs `body` atomically: all of its statements take effect together or none does. Inside an
+    // open transaction (see beginBatch) it is a savepoint, rolled back alone on failure.
     void transaction(const std::function<void()>& body);
+    // A batch groups many atomic units into one commit (one disk write instead of one per note).
+    // Nothing of it is visible to other connections before commitBatch.
+    void beginBatch();
+    void commitBatch();    // throws SQLiteVaultError; the batch is rolled back then
+    void rollbackBatch();  // never throws
+    bool inBatch() const;
 
     QList<NoteRangeHit> notesInRange(std::int64_t start, std::int64_t end);
     QList<Backlink> backlinks(std::int64_t noteID);
@@ -136,8 +144,13 @@ private:
     void bind(sqlite3_stmt* stmt, const QList<Value>& params);
     void backfillCheck();
     SQLiteVaultError lastError() const;
+    sqlite3_stmt* acquire(const QString& sql);
+    void release(const QString& sql, sqlite3_stmt* stmt);
 
     sqlite3* db_ = nullptr;
+    // Prepared statements kept for reuse on this connection: an indexing pass runs the same dozen
+    // statements tens of thousands of times. A statement in use is out of the cache.
+    QHash<QString, sqlite3_stmt*> statements_;
 };
 
 } // namespace VaultKit

@@ -30,6 +30,17 @@ QString withoutExtension(const QString& path) {
 
 QString fileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
+// candidate.toLower() == key, without lower-casing candidates that cannot match: lower-casing keeps
+// the length of ASCII text.
+bool keyMatches(QStringView candidate, const QString& key) {
+    if (candidate.size() != key.size()) {
+        for (QChar c : candidate)
+            if (c.unicode() >= 0x80) return candidate.toString().toLower() == key;
+        return false;
+    }
+    return candidate.toString().toLower() == key;
+}
+
 } // namespace
 
 const QRegularExpression& VaultIndexer::tagRegex() {
@@ -113,27 +124,57 @@ std::optional<QString> VaultIndexer::readUTF8(const QString& path) {
 
 int VaultIndexer::reindex(const QString& vaultFolder) {
     seen_.clear();
-    indexed_ = removed_ = 0;
+    stored_.clear();
+    indexed_ = removed_ = unitsInBatch_ = 0;
+    keysChanged_ = false;
+    indexedIDs_.clear();
     const auto root = VaultPath::canonical(vaultFolder);
     if (!root) return 0;
     if (DIR* dir = ::opendir(QFile::encodeName(*root).constData())) ::closedir(dir);
     else return 0;
 
-    walk(*root, *root, 0);
+    // One read of the stored rows serves every lookup of the pass (this pass is the only writer).
+    const QList<NoteRow> before = index_.allNotes();
+    stored_.reserve(before.size());
+    seen_.reserve(before.size() + 64);
+    for (const NoteRow& row : before) stored_.insert(row.relPath, row);
 
-    for (const NoteRow& row : index_.allNotes()) {
-        if (seen_.contains(row.relPath)) continue;
-        deleteNote(row.id);
-        ++removed_;
+    try {
+        walk(*root, AT_FDCWD, QFile::encodeName(*root), *root, QString(), 0);
+        // Every row written in this pass was seen, so the rows read before it are the candidates.
+        for (const NoteRow& row : before) {
+            if (seen_.contains(row.relPath)) continue;
+            deleteNote(row.id);
+            ++removed_;
+        }
+        index_.commitBatch();
+    } catch (...) {
+        // The failed note was rolled back alone; what was written before it is kept, and its links
+        // resolved, since a later pass that changes nothing would not resolve them.
+        try {
+            index_.commitBatch();
+            if (indexed_ > 0 || removed_ > 0) resolveLinks();
+        } catch (const VaultIndex::SQLiteVaultError&) {
+            // A rolled-back batch keeps its notes' old times: they are read again next pass.
+        }
+        throw;
     }
-    if (indexed_ > 0 || removed_ > 0) resolveLinks();
+    if (removed_ > 0 || keysChanged_) resolveLinks();
+    else if (indexed_ > 0) resolveLinksOf(before);
     return indexed_;
 }
 
-void VaultIndexer::walk(const QString& root, const QString& folder, int depth) {
+void VaultIndexer::walk(const QString& root, int parentFD, const QByteArray& name, const QString& folder,
+                        const QString& relFolder, int depth) {
     if (depth > maxDepth) return;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return;  // an unreadable subfolder is passed over
+    // O_NOFOLLOW: a folder swapped for a link after it was listed is not entered.
+    const int fd = ::openat(parentFD, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;  // an unreadable subfolder is passed over
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
     struct Entry {
         QByteArray name;
         unsigned char type;
@@ -143,47 +184,77 @@ void VaultIndexer::walk(const QString& root, const QString& folder, int depth) {
         if (e->d_name[0] == '.') continue;  // hidden, with everything inside
         entries.append({QByteArray(e->d_name), e->d_type});
     }
-    ::closedir(dir);
     // A stable order makes note ids independent of the file system's listing order.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     for (const Entry& entry : entries) {
-        const QString path = folder + u'/' + QFile::decodeName(entry.name);
-        bool isFolder = entry.type == DT_DIR;
-        if (entry.type == DT_UNKNOWN) {
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
             struct stat st {};
-            isFolder = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            if (::fstatat(fd, entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
         }
-        if (entry.name.size() > 3 && entry.name.right(3).toLower() == ".md") visit(root, path);
-        if (isFolder) walk(root, path, depth + 1);  // links to folders are items, never descended
+        const bool isNote = entry.name.size() > 3 && entry.name.right(3).toLower() == ".md";
+        if (!isNote && type != DT_DIR) continue;
+        const QString fileName = QFile::decodeName(entry.name);
+        const QString relPath = relFolder.isEmpty() ? fileName : relFolder + u'/' + fileName;
+        if (isNote) visit(root, fd, entry.name, folder, relPath, type == DT_LNK);
+        if (type == DT_DIR) walk(root, fd, entry.name, folder + u'/' + fileName, relPath, depth + 1);  // links are never descended
     }
+    ::closedir(dir);
 }
 
-void VaultIndexer::visit(const QString& root, const QString& path) {
-    const auto resolved = VaultPath::canonical(path);
-    if (!resolved) return;
-    const auto relPath = VaultPath::relativeTo(root, *resolved);
-    if (!relPath || relPath->startsWith(u".obsidian")) return;  // out of the vault, or its settings folder
-    seen_.insert(*relPath);
+void VaultIndexer::visit(const QString& root, int folderFD, const QByteArray& name, const QString& folder,
+                         const QString& walkedRelPath, bool isLink) {
+    // The walk starts at the canonical root and never descends through a link, so only an item
+    // that is itself a link can resolve elsewhere.
+    QString resolved, relPath = walkedRelPath;
+    if (isLink) {
+        const auto real = VaultPath::canonical(folder + u'/' + QFile::decodeName(name));
+        if (!real) return;
+        const auto inside = VaultPath::relativeTo(root, *real);
+        if (!inside) return;  // a link out of the vault is not followed
+        resolved = *real;
+        relPath = *inside;
+    }
+    if (relPath.startsWith(u".obsidian")) return;  // the settings folder of another notes editor
+    seen_.insert(relPath);
 
-    const auto time = FileTime::of(*resolved);
-    const double mtime = time ? time->toSeconds() : 0;
-    const auto stored = index_.note(*relPath);
+    struct stat st {};
+    const double mtime = ::fstatat(folderFD, name.constData(), &st, 0) == 0
+                             ? FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}.toSeconds()
+                             : 0;
+    const auto found = stored_.constFind(relPath);
+    const std::optional<NoteRow> stored = found == stored_.constEnd() ? std::nullopt : std::optional(*found);
     if (stored && std::fabs(stored->mtime - mtime) < 0.001) return;
 
     // The time was taken before the read: a save racing with it leaves the stored time behind the
     // file's, and the next pass reads the note again.
-    const auto text = readUTF8(*resolved);
+    if (resolved.isEmpty()) resolved = folder + u'/' + QFile::decodeName(name);
+    const auto text = readUTF8(resolved);
     if (!text) return;  // stays seen, so its old rows stay
-    indexNote(*relPath, *text, stored, mtime);
+    const std::int64_t id = indexNote(relPath, *text, stored, mtime);
+    stored_.insert(relPath, NoteRow{id, relPath, {}, mtime});  // a link to this note later in the walk
     ++indexed_;
+    unitWritten();
 }
 
-void VaultIndexer::indexNote(const QString& relPath, const QString& text, const std::optional<NoteRow>& stored,
-                             double mtime) {
+void VaultIndexer::unitWritten() {
+    // Commit in batches: readers see progress during a long first pass, and the disk is written
+    // once per batch instead of once per note.
+    if (++unitsInBatch_ < batchSize) return;
+    unitsInBatch_ = 0;
+    index_.commitBatch();
+}
+
+std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text,
+                                     const std::optional<NoteRow>& stored, double mtime) {
     const NoteContent content = parseNote(parser_, relPath, text);
+    // A new note or a new title can change what a link names; a changed body cannot.
+    if (!stored || stored->title != content.title) keysChanged_ = true;
+    std::int64_t id = 0;
+    index_.beginBatch();
     index_.transaction([&] {
-        std::int64_t id = 0;
         if (stored) {
             id = stored->id;
             index_.run(QStringLiteral("UPDATE notes SET title=?, mtime=?, hash=? WHERE id=?"),
@@ -207,9 +278,12 @@ void VaultIndexer::indexNote(const QString& relPath, const QString& text, const 
         for (const QString& tag : content.tags)
             index_.run(QStringLiteral("INSERT INTO note_tags(note_id, tag) VALUES (?,?)"), {qint64(id), tag});
     });
+    indexedIDs_.append(id);
+    return id;
 }
 
 void VaultIndexer::deleteNote(std::int64_t id) {
+    index_.beginBatch();
     index_.transaction([&] {
         index_.run(QStringLiteral("DELETE FROM notes_fts WHERE rowid = ?"), {qint64(id)});
         index_.run(QStringLiteral("DELETE FROM note_refs WHERE note_id = ?"), {qint64(id)});
@@ -217,29 +291,84 @@ void VaultIndexer::deleteNote(std::int64_t id) {
         index_.run(QStringLiteral("DELETE FROM note_tags WHERE note_id = ?"), {qint64(id)});
         index_.run(QStringLiteral("DELETE FROM notes WHERE id = ?"), {qint64(id)});
     });
+    unitWritten();
 }
 
-void VaultIndexer::resolveLinks() {
+namespace {
+
+// Link keys of the notes in title order: title, file name and path without extension, lower case;
+// a later note (and, within a note, the path) wins a shared key.
+QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle) {
     QHash<QString, std::int64_t> byKey;
-    for (const NoteRow& note : index_.allNotes()) {
+    byKey.reserve(notesByTitle.size() * 3);
+    for (const NoteRow& note : notesByTitle) {
         byKey.insert(note.title.toLower(), note.id);
         byKey.insert(withoutExtension(fileName(note.relPath)).toLower(), note.id);
         byKey.insert(withoutExtension(note.relPath).toLower(), note.id);
     }
-    struct Link {
-        std::int64_t rowid;
-        QString target;
+    return byKey;
+}
+
+} // namespace
+
+void VaultIndexer::resolveLinks() { resolve(linkKeys(index_.allNotes()), std::nullopt); }
+
+void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notesByTitle) {
+    // No note appeared, vanished or changed its title, so every key answers as before the pass:
+    // only the links just written by this pass need an answer.
+    QSet<QString> wanted;
+    for (std::int64_t id : std::as_const(indexedIDs_))
+        for (const QString& target :
+             index_.rows<QString>(QStringLiteral("SELECT to_target FROM note_links WHERE from_note_id = ?"), {qint64(id)},
+                                  [](const VaultIndex::Row& r) { return r.text(0); }))
+            wanted.insert(target.toLower());
+    if (wanted.isEmpty()) return;
+    // Many targets: one map of every key is cheaper than looking for each.
+    if (wanted.size() > 32) return resolve(linkKeys(notesByTitle), indexedIDs_);
+
+    // Find only the wanted keys, with the map's rule: the last note in title order wins.
+    QHash<QString, std::int64_t> byKey;
+    const auto match = [&](QStringView candidate, std::int64_t id) {
+        for (const QString& key : std::as_const(wanted)) {
+            if (keyMatches(candidate, key)) byKey.insert(key, id);
+        }
     };
-    const auto links = index_.rows<Link>(QStringLiteral("SELECT rowid, to_target FROM note_links"), {},
-                                         [](const VaultIndex::Row& r) { return Link{r.int64(0), r.text(1)}; });
+    for (const NoteRow& note : notesByTitle) {
+        match(note.title, note.id);
+        match(withoutExtension(fileName(note.relPath)), note.id);
+        match(withoutExtension(note.relPath), note.id);
+    }
+    resolve(byKey, indexedIDs_);
+}
+
+void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only) {
+    struct Change {
+        std::int64_t rowid;
+        std::optional<std::int64_t> resolved;
+    };
+    QList<Change> changes;
+    const auto consider = [&](const VaultIndex::Row& r) {
+        const auto it = byKey.constFind(r.text(1).toLower());
+        const std::optional<std::int64_t> resolved = it == byKey.constEnd() ? std::nullopt : std::optional(it.value());
+        const std::optional<std::int64_t> current = r.isNull(2) ? std::nullopt : std::optional(r.int64(2));
+        // Only a changed answer needs a write; the result is as if every link were rewritten.
+        if (resolved != current) changes.append({r.int64(0), resolved});
+        return 0;
+    };
+    if (!only) {
+        index_.rows<int>(QStringLiteral("SELECT rowid, to_target, resolved_note_id FROM note_links"), {}, consider);
+    } else {
+        for (std::int64_t id : *only)
+            index_.rows<int>(QStringLiteral("SELECT rowid, to_target, resolved_note_id FROM note_links "
+                                            "WHERE from_note_id = ?"),
+                             {qint64(id)}, consider);
+    }
+    if (changes.isEmpty()) return;
     // One transaction: readers see the old resolution or the new one, never a mixture.
     index_.transaction([&] {
-        for (const Link& link : links) {
-            const auto it = byKey.constFind(link.target.toLower());
-            const QVariant resolved = it == byKey.constEnd() ? QVariant() : QVariant(qint64(it.value()));
+        for (const Change& change : changes)
             index_.run(QStringLiteral("UPDATE note_links SET resolved_note_id = ? WHERE rowid = ?"),
-                       {resolved, qint64(link.rowid)});
-        }
+                       {change.resolved ? QVariant(qint64(*change.resolved)) : QVariant(), qint64(change.rowid)});
     });
 }
 

@@ -27,9 +27,12 @@ struct NoteContent {
 // descended) → for every "*.md" item whose resolved path lies inside the vault and outside the
 // ".obsidian" settings folder: mark its relative path seen; when its stored time differs from the
 // disk time by 0.001 s or more, read it (time taken before the read) and index it → delete every
-// stored note not seen → resolve all wikilinks when anything changed.
-// Invariant: each note is written, and each vanished note deleted, in one transaction; a failure
-// leaves the note exactly as before (its old time included), so the next pass tries it again.
+// stored note not seen → resolve the wikilinks: all of them when a note appeared, vanished or
+// changed its title, else only those of the notes just indexed (no other answer can have changed).
+// Invariant: each note is written, and each vanished note deleted, atomically (a savepoint within
+// a batch transaction that commits every `batchSize` units and at the end of the pass); a failure
+// leaves the note exactly as before (its old time included), so the next pass tries it again, and
+// the notes written before it are committed.
 class VaultIndexer {
 public:
     VaultIndexer(VaultIndex& index, ReferenceParser parser) : index_(index), parser_(std::move(parser)) {}
@@ -40,7 +43,10 @@ public:
     // The number of notes the last reindex removed.
     int removedCount() const { return removed_; }
 
-    void indexNote(const QString& relPath, const QString& text, const std::optional<NoteRow>& stored, double mtime);
+    // Writes one note in one transaction; returns its id.
+    std::int64_t indexNote(const QString& relPath, const QString& text, const std::optional<NoteRow>& stored,
+                           double mtime);
+    // Resolves every wikilink of the vault against the notes' titles, file names and paths.
     void resolveLinks();
 
     static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text);
@@ -53,15 +59,26 @@ public:
     static std::optional<QString> readUTF8(const QString& path);
 
 private:
-    void walk(const QString& root, const QString& folder, int depth);
-    void visit(const QString& root, const QString& path);
+    void walk(const QString& root, int parentFD, const QByteArray& name, const QString& folder,
+              const QString& relFolder, int depth);
+    void visit(const QString& root, int folderFD, const QByteArray& name, const QString& folder,
+               const QString& relPath, bool isLink);
+    void resolveLinksOf(const QList<NoteRow>& notesByTitle);
+    void resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only);
     void deleteNote(std::int64_t id);
+    void unitWritten();
+
+    static constexpr int batchSize = 256;
 
     VaultIndex& index_;
     ReferenceParser parser_;
     QSet<QString> seen_;
+    QHash<QString, NoteRow> stored_;  // the index's rows by path, read once per pass
     int indexed_ = 0;
     int removed_ = 0;
+    int unitsInBatch_ = 0;
+    bool keysChanged_ = false;             // a note appeared or changed its title in this pass
+    QList<std::int64_t> indexedIDs_;       // the notes (re)indexed in this pass
 };
 
 } // namespace VaultKit
