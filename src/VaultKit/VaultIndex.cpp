@@ -174,17 +174,24 @@ void VaultIndex::forEachRow(const QString& sql, const QList<Value>& params,
 }
 
 void VaultIndex::transaction(const std::function<void()>& body) {
-    const bool nested = inBatch();
-    run(nested ? QStringLiteral("SAVEPOINT unit") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (inBatch()) {
+        // Within a batch the unit cannot be undone alone (a savepoint per unit would make the
+        // full-text table flush on every one): a failure rolls the whole batch back.
+        try {
+            body();
+        } catch (...) {
+            rollbackBatch();
+            throw;
+        }
+        return;
+    }
+    run(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         body();
-        run(nested ? QStringLiteral("RELEASE unit") : QStringLiteral("COMMIT"));
+        run(QStringLiteral("COMMIT"));
     } catch (...) {
         // SQLite may already have rolled back on its own (a full disk, for one).
-        if (!sqlite3_get_autocommit(db_)) {
-            if (nested) sqlite3_exec(db_, "ROLLBACK TO unit; RELEASE unit", nullptr, nullptr, nullptr);
-            else sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }

@@ -113,11 +113,12 @@ public:
         forEachRow(sql, params, [&](const Row& row) { out.append(map(row)); });
         return out;
     }
-    // Runs `body` atomically: all of its statements take effect together or none does. Inside an
-    // open transaction (see beginBatch) it is a savepoint, rolled back alone on failure.
+    // Runs `body` atomically: all of its statements take effect together or none does. Inside a
+    // batch a failure rolls the whole batch back.
     void transaction(const std::function<void()>& body);
     // A batch groups many atomic units into one commit (one disk write instead of one per note).
-    // Nothing of it is visible to other connections before commitBatch.
+    // Nothing of it is visible to other connections before commitBatch; it is kept whole or lost
+    // whole.
     void beginBatch();
     void commitBatch();    // throws SQLiteVaultError; the batch is rolled back then
     void rollbackBatch();  // never throws

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -22,13 +23,13 @@ namespace {
 // Folders nest deeper than this only through a loop or by malice; the walk stops there.
 constexpr int maxDepth = 256;
 
-QString withoutExtension(const QString& path) {
+QStringView withoutExtension(QStringView path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const qsizetype dot = path.lastIndexOf(u'.');
     return dot > slash + 1 ? path.left(dot) : path;
 }
 
-QString fileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QStringView fileName(QStringView path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 // candidate.toLower() == key, without lower-casing candidates that cannot match: lower-casing keeps
 // the length of ASCII text.
@@ -73,7 +74,7 @@ QString VaultIndexer::noteTitle(const QString& text, const QString& relPath) {
         const QString line = trimBlanks(raw);
         if (line.startsWith(u"# ")) return line.mid(2);
     }
-    return withoutExtension(fileName(relPath));
+    return withoutExtension(fileName(relPath)).toString();
 }
 
 QStringList VaultIndexer::noteTags(const QString& text) {
@@ -123,8 +124,7 @@ std::optional<QString> VaultIndexer::readUTF8(const QString& path) {
 }
 
 int VaultIndexer::reindex(const QString& vaultFolder) {
-    seen_.clear();
-    stored_.clear();
+    known_.clear();
     indexed_ = removed_ = unitsInBatch_ = 0;
     keysChanged_ = false;
     indexedIDs_.clear();
@@ -134,28 +134,29 @@ int VaultIndexer::reindex(const QString& vaultFolder) {
     else return 0;
 
     // One read of the stored rows serves every lookup of the pass (this pass is the only writer).
-    const QList<NoteRow> before = index_.allNotes();
-    stored_.reserve(before.size());
-    seen_.reserve(before.size() + 64);
-    for (const NoteRow& row : before) stored_.insert(row.relPath, row);
+    const QList<NoteRow> before = index_.rows<NoteRow>(
+        QStringLiteral("SELECT id, rel_path, title, mtime FROM notes"), {},
+        [](const VaultIndex::Row& r) { return NoteRow{r.int64(0), r.text(1), r.text(2), r.real(3)}; });
+    known_.reserve(before.size() + 64);
+    for (const NoteRow& row : before) known_.insert(row.relPath, Known{row, false});
 
     try {
         walk(*root, AT_FDCWD, QFile::encodeName(*root), *root, QString(), 0);
         // Every row written in this pass was seen, so the rows read before it are the candidates.
-        for (const NoteRow& row : before) {
-            if (seen_.contains(row.relPath)) continue;
-            deleteNote(row.id);
+        for (const Known& known : std::as_const(known_)) {
+            if (known.seen || !known.row) continue;
+            deleteNote(known.row->id);
             ++removed_;
         }
         index_.commitBatch();
     } catch (...) {
-        // The failed note was rolled back alone; what was written before it is kept, and its links
-        // resolved, since a later pass that changes nothing would not resolve them.
+        // The failed batch was rolled back; earlier batches are kept, and their links resolved,
+        // since a later pass that changes nothing would not resolve them.
         try {
             index_.commitBatch();
             if (indexed_ > 0 || removed_ > 0) resolveLinks();
         } catch (const VaultIndex::SQLiteVaultError&) {
-            // A rolled-back batch keeps its notes' old times: they are read again next pass.
+            // Nothing more can be saved now; uncommitted notes keep their old times.
         }
         throw;
     }
@@ -218,14 +219,14 @@ void VaultIndexer::visit(const QString& root, int folderFD, const QByteArray& na
         relPath = *inside;
     }
     if (relPath.startsWith(u".obsidian")) return;  // the settings folder of another notes editor
-    seen_.insert(relPath);
+    Known& known = known_[relPath];
+    known.seen = true;
+    const std::optional<NoteRow> stored = known.row;
 
     struct stat st {};
     const double mtime = ::fstatat(folderFD, name.constData(), &st, 0) == 0
                              ? FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}.toSeconds()
                              : 0;
-    const auto found = stored_.constFind(relPath);
-    const std::optional<NoteRow> stored = found == stored_.constEnd() ? std::nullopt : std::optional(*found);
     if (stored && std::fabs(stored->mtime - mtime) < 0.001) return;
 
     // The time was taken before the read: a save racing with it leaves the stored time behind the
@@ -233,15 +234,16 @@ void VaultIndexer::visit(const QString& root, int folderFD, const QByteArray& na
     if (resolved.isEmpty()) resolved = folder + u'/' + QFile::decodeName(name);
     const auto text = readUTF8(resolved);
     if (!text) return;  // stays seen, so its old rows stay
+    index_.beginBatch();
     const std::int64_t id = indexNote(relPath, *text, stored, mtime);
-    stored_.insert(relPath, NoteRow{id, relPath, {}, mtime});  // a link to this note later in the walk
+    known_[relPath].row = NoteRow{id, relPath, {}, mtime};  // a link to this note later in the walk
     ++indexed_;
     unitWritten();
 }
 
 void VaultIndexer::unitWritten() {
-    // Commit in batches: readers see progress during a long first pass, and the disk is written
-    // once per batch instead of once per note.
+    // Commit in batches: readers see progress during a long first pass, and the disk (and the
+    // full-text index) is written once per batch instead of once per note.
     if (++unitsInBatch_ < batchSize) return;
     unitsInBatch_ = 0;
     index_.commitBatch();
@@ -253,7 +255,6 @@ std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text
     // A new note or a new title can change what a link names; a changed body cannot.
     if (!stored || stored->title != content.title) keysChanged_ = true;
     std::int64_t id = 0;
-    index_.beginBatch();
     index_.transaction([&] {
         if (stored) {
             id = stored->id;
@@ -303,8 +304,8 @@ QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle) {
     byKey.reserve(notesByTitle.size() * 3);
     for (const NoteRow& note : notesByTitle) {
         byKey.insert(note.title.toLower(), note.id);
-        byKey.insert(withoutExtension(fileName(note.relPath)).toLower(), note.id);
-        byKey.insert(withoutExtension(note.relPath).toLower(), note.id);
+        byKey.insert(withoutExtension(fileName(note.relPath)).toString().toLower(), note.id);
+        byKey.insert(withoutExtension(note.relPath).toString().toLower(), note.id);
     }
     return byKey;
 }
@@ -313,7 +314,7 @@ QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle) {
 
 void VaultIndexer::resolveLinks() { resolve(linkKeys(index_.allNotes()), std::nullopt); }
 
-void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notesByTitle) {
+void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notes) {
     // No note appeared, vanished or changed its title, so every key answers as before the pass:
     // only the links just written by this pass need an answer.
     QSet<QString> wanted;
@@ -323,22 +324,23 @@ void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notesByTitle) {
                                   [](const VaultIndex::Row& r) { return r.text(0); }))
             wanted.insert(target.toLower());
     if (wanted.isEmpty()) return;
-    // Many targets: one map of every key is cheaper than looking for each.
-    if (wanted.size() > 32) return resolve(linkKeys(notesByTitle), indexedIDs_);
 
-    // Find only the wanted keys, with the map's rule: the last note in title order wins.
-    QHash<QString, std::int64_t> byKey;
-    const auto match = [&](QStringView candidate, std::int64_t id) {
-        for (const QString& key : std::as_const(wanted)) {
-            if (keyMatches(candidate, key)) byKey.insert(key, id);
-        }
-    };
-    for (const NoteRow& note : notesByTitle) {
-        match(note.title, note.id);
-        match(withoutExtension(fileName(note.relPath)), note.id);
-        match(withoutExtension(note.relPath), note.id);
+    // The notes that answer to a wanted key, in the order of VaultIndex::allNotes (title bytes, then
+    // id for equal titles); the last one wins a key, as in the map of every key.
+    QList<NoteRow> candidates;
+    for (const NoteRow& note : notes) {
+        const QStringView path(note.relPath);
+        const QStringView keys[] = {note.title, withoutExtension(fileName(path)), withoutExtension(path)};
+        const bool answers = std::any_of(std::begin(keys), std::end(keys), [&](QStringView key) {
+            return std::any_of(wanted.cbegin(), wanted.cend(), [&](const QString& w) { return keyMatches(key, w); });
+        });
+        if (answers) candidates.append(note);
     }
-    resolve(byKey, indexedIDs_);
+    std::sort(candidates.begin(), candidates.end(), [](const NoteRow& a, const NoteRow& b) {
+        const QByteArray ta = a.title.toUtf8(), tb = b.title.toUtf8();
+        return ta != tb ? ta < tb : a.id < b.id;
+    });
+    resolve(linkKeys(candidates), indexedIDs_);
 }
 
 void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only) {

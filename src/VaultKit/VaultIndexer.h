@@ -3,7 +3,7 @@
 #include "VaultKit/VaultIndex.h"
 
 #include <QList>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +29,10 @@ struct NoteContent {
 // disk time by 0.001 s or more, read it (time taken before the read) and index it → delete every
 // stored note not seen → resolve the wikilinks: all of them when a note appeared, vanished or
 // changed its title, else only those of the notes just indexed (no other answer can have changed).
-// Invariant: each note is written, and each vanished note deleted, atomically (a savepoint within
-// a batch transaction that commits every `batchSize` units and at the end of the pass); a failure
-// leaves the note exactly as before (its old time included), so the next pass tries it again, and
-// the notes written before it are committed.
+// Invariant: each note is written, and each vanished note deleted, atomically: units are grouped
+// in batch transactions that commit every `batchSize` units and at the end of the pass, and a
+// failure rolls back the batch it happened in. A note is therefore never half-written, and one
+// that was not committed keeps its old time, so the next pass reads it again.
 class VaultIndexer {
 public:
     VaultIndexer(VaultIndex& index, ReferenceParser parser) : index_(index), parser_(std::move(parser)) {}
@@ -63,17 +63,22 @@ private:
               const QString& relFolder, int depth);
     void visit(const QString& root, int folderFD, const QByteArray& name, const QString& folder,
                const QString& relPath, bool isLink);
-    void resolveLinksOf(const QList<NoteRow>& notesByTitle);
+    void resolveLinksOf(const QList<NoteRow>& notes);
     void resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only);
     void deleteNote(std::int64_t id);
     void unitWritten();
 
-    static constexpr int batchSize = 256;
+    static constexpr int batchSize = 500;
 
     VaultIndex& index_;
     ReferenceParser parser_;
-    QSet<QString> seen_;
-    QHash<QString, NoteRow> stored_;  // the index's rows by path, read once per pass
+    // Every note path of this pass: its stored row (read once at the start of the pass; this pass
+    // is the index's only writer) and whether the folder still has it.
+    struct Known {
+        std::optional<NoteRow> row;
+        bool seen = false;
+    };
+    QHash<QString, Known> known_;
     int indexed_ = 0;
     int removed_ = 0;
     int unitsInBatch_ = 0;

@@ -185,6 +185,28 @@ TEST_F(VaultIndexerTest, FailureMidNoteLeavesItReindexable) {
     EXPECT_EQ(index.notesInRange(1002001, 1002001).value(0).note.relPath, "Root.md");
 }
 
+TEST_F(VaultIndexerTest, LinksOfAReindexedNoteResolveAsInAFullResolution) {
+    write("twins/A.md", "# Twin");
+    write("twins/B.md", "# Twin");
+    write("Other.md", "# Other\n[[Twin]] and [[a]]");
+    VaultIndex index(indexPath());
+    pass(index);
+    // Same title, new links: only this note's links are resolved by the pass.
+    write("Other.md", "# Other\n[[Twin]] [[a]] [[twins/b]] [[NOTE]] [[Nested Title]] [[nowhere]]");
+    vaulttest::setMTime(vault + "/Other.md", 2'000'000'000, 0);
+    EXPECT_EQ(pass(index), 1);
+    const QString query = "SELECT to_target, resolved_note_id FROM note_links WHERE from_note_id = " +
+                          QString::number(idOf(index, "Other.md")) + " ORDER BY rowid";
+    const QStringList targeted = dump(index, query);
+    const auto id = [&](const char* rel) { return QString::number(idOf(index, rel)); };
+    // Equal titles: the note listed last by title (then id) wins.
+    EXPECT_EQ(targeted, (QStringList{"Twin|" + id("twins/B.md"), "a|" + id("twins/A.md"), "twins/b|" + id("twins/B.md"),
+                                     "NOTE|" + id("Note.MD"), "Nested Title|" + id("folder/sub/Nested.md"),
+                                     "nowhere|NULL"}));
+    VaultIndexer(index, ReferenceParser(vaulttest::bookTable())).resolveLinks();
+    EXPECT_EQ(dump(index, query), targeted);
+}
+
 TEST_F(VaultIndexerTest, UnreadableVaultChangesNothing) {
     VaultIndex index(indexPath());
     pass(index);
