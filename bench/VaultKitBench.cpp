@@ -3,10 +3,10 @@
 #include "VaultKit/VaultIndexer.h"
 #include "platform/Resources.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,11 +26,12 @@ const QString& vault() {
             QFile file(folder + QString("/Note %1.md").arg(i));
             if (!file.open(QIODevice::WriteOnly)) std::abort();
             const QString text =
-                QString("---\ntitle: Study %1\nrefs: [%2 %3:%4, \"John 3:16\"]\n---\n# Study %1\n\n"
-                        "Reading %2 %3:%4-%5 beside Rom 8:28 and [[Note %6]] and [[%2 %3]]. #study #topic%7\n\n"
-                        "The grace of God that bringeth salvation hath appeared to all men, teaching us that, "
-                        "denying ungodliness and worldly lusts, we should live soberly, righteously, and godly, "
-                        "in this present world; looking for that blessed hope. See also [[Note %8|earlier]].\n")
+                QString(
+                    "---\ntitle: Study %1\nrefs: [%2 %3:%4, \"John 3:16\"]\n---\n# Study %1\n\n"
+                    "Reading %2 %3:%4-%5 beside Rom 8:28 and [[Note %6]] and [[%2 %3]]. #study #topic%7\n\n"
+                    "The grace of God that bringeth salvation hath appeared to all men, teaching us that, "
+                    "denying ungodliness and worldly lusts, we should live soberly, righteously, and godly, "
+                    "in this present world; looking for that blessed hope. See also [[Note %8|earlier]].\n")
                     .arg(i)
                     .arg(books[i % 8])
                     .arg(i % 50 + 1)
@@ -84,6 +85,6 @@ void BM_IncrementalAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_IncrementalAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

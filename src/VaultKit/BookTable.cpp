@@ -90,4 +90,4 @@ QString BookTable::normalise(const QString& name) {
     return key;
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -34,7 +34,7 @@ private:
 // The book-alias table of the reference grammar; immutable once built.
 class BookTable {
 public:
-    QList<BookInfo> books;      // file order; book n is expected at position n − 1
+    QList<BookInfo> books;        // file order; book n is expected at position n − 1
     QHash<QString, int> byAlias;  // alias → book number; a later book wins a shared alias
 
     // The process-wide table, loaded from the resource folder's books.json on first use (thread-safe).
@@ -52,4 +52,4 @@ public:
     static QString normalise(const QString& name);
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

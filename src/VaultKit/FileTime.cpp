@@ -20,4 +20,4 @@ std::optional<FileTime> FileTime::of(const QString& path) {
     return FileTime{std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

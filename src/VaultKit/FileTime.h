@@ -23,4 +23,4 @@ struct FileTime {
     static std::optional<FileTime> of(const QString& path);
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -5,9 +5,9 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace VaultKit {
 namespace {
@@ -27,7 +27,7 @@ bool existsAt(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;  // a dangling link counts
 }
 
-} // namespace
+}  // namespace
 
 FileTime NoteWriter::save(const QString& text, const QString& path, std::optional<FileTime> expected) {
     const QByteArray data = text.toUtf8();
@@ -64,4 +64,4 @@ NoteWriter::Loaded NoteWriter::load(const QString& path) {
 
 void NoteWriter::move(const QString& from, const QString& to) { platform::SaveFile::moveNoReplace(from, to); }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -21,7 +21,8 @@ public:
         Kind kind() const { return Kind::conflict; }
         FileTime diskMtime() const { return diskMtime_; }  // FileTime::distantPast() for a new note
         const char* what() const noexcept override { return text; }
-        static constexpr const char* text = "The file changed on disk since it was opened (another app edited it).";
+        static constexpr const char* text =
+            "The file changed on disk since it was opened (another app edited it).";
 
     private:
         FileTime diskMtime_;
@@ -54,4 +55,4 @@ public:
     static void move(const QString& from, const QString& to);
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

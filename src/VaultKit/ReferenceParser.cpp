@@ -28,13 +28,16 @@ std::optional<std::int64_t> number(const QString& text) {
 
 bool captured(const QRegularExpressionMatch& m, int group) { return m.capturedStart(group) >= 0; }
 
-} // namespace
+}  // namespace
 
 QString refKindText(RefKind kind) {
     switch (kind) {
-    case RefKind::wikilink: return QStringLiteral("wikilink");
-    case RefKind::frontmatter: return QStringLiteral("frontmatter");
-    case RefKind::prose: return QStringLiteral("prose");
+        case RefKind::wikilink:
+            return QStringLiteral("wikilink");
+        case RefKind::frontmatter:
+            return QStringLiteral("frontmatter");
+        case RefKind::prose:
+            return QStringLiteral("prose");
     }
     return {};
 }
@@ -102,9 +105,12 @@ std::optional<VerseRef> ReferenceParser::parse(const QString& text, RefKind kind
         end = corpus::VerseID::checkedMake(book->num, to ? *to : *chapter, 999);  // "Gen 1-2:5" ends at 2:999
     } else {
         start = corpus::VerseID::checkedMake(book->num, *chapter, *verse);
-        if (!to) end = start;
-        else if (!toVerse) end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
-        else end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
+        if (!to)
+            end = start;
+        else if (!toVerse)
+            end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
+        else
+            end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
     }
     if (!start || !end || *end < *start) return std::nullopt;
     return VerseRef{book->num, *start, *end, kind, range};
@@ -134,8 +140,10 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
 
         const auto start = corpus::VerseID::checkedMake(book->num, *chapter, *verse);
         std::optional<std::int64_t> end = start;
-        if (to && toVerse) end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
-        else if (to) end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
+        if (to && toVerse)
+            end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
+        else if (to)
+            end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
         if (!start || !end || *end < *start) continue;
         refs.append(VerseRef{book->num, *start, *end, RefKind::prose, range});
     }
@@ -191,4 +199,4 @@ QList<VerseRef> ReferenceParser::frontmatterRefs(const QString& text) const {
     return refs;
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -33,8 +33,8 @@ struct VerseRef {
 };
 
 struct WikiLink {
-    QString target;  // without heading or alias, trimmed of spaces and tabs
-    TextRange range; // the whole link, brackets included
+    QString target;   // without heading or alias, trimmed of spaces and tabs
+    TextRange range;  // the whole link, brackets included
     std::optional<VerseRef> verseRef;
     bool operator==(const WikiLink&) const = default;
 };
@@ -69,4 +69,4 @@ QString trimBlanks(const QString& text);
 // Trims the given characters from both ends.
 QString trimChars(const QString& text, QStringView chars);
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -29,4 +29,4 @@ std::optional<QString> VaultBookmark::resolve() { return resolve(platform::Setti
 void VaultBookmark::clear(platform::Settings& settings) { settings.remove(key); }
 void VaultBookmark::clear() { clear(platform::Settings::standard()); }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -26,4 +26,4 @@ public:
     static void clear();
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -10,7 +10,7 @@ namespace {
 
 NoteRow noteRow(const VaultIndex::Row& r) { return {r.int64(0), r.text(1), r.text(2), r.real(3)}; }
 
-} // namespace
+}  // namespace
 
 size_t qHash(const NoteRow& row, size_t seed) {
     return qHashMulti(seed, row.id, row.relPath, row.title, row.mtime);
@@ -67,8 +67,8 @@ VaultIndex::VaultIndex(const QString& path) {
     const QString parent = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(parent)) throw FolderError(("could not create the folder " + parent).toStdString());
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
         throw SQLiteVaultError(message);
@@ -96,7 +96,8 @@ VaultIndex::~VaultIndex() {
 sqlite3_stmt* VaultIndex::acquire(const QString& sql) {
     if (sqlite3_stmt* cached = statements_.take(sql)) return cached;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(stmt);
         throw lastError();
     }
@@ -107,8 +108,10 @@ sqlite3_stmt* VaultIndex::acquire(const QString& sql) {
 void VaultIndex::release(const QString& sql, sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (statements_.contains(sql)) sqlite3_finalize(stmt);  // a nested use put one back first
-    else statements_.insert(sql, stmt);
+    if (statements_.contains(sql))
+        sqlite3_finalize(stmt);  // a nested use put one back first
+    else
+        statements_.insert(sql, stmt);
 }
 
 VaultIndex::SQLiteVaultError VaultIndex::lastError() const {
@@ -128,19 +131,26 @@ void VaultIndex::bind(sqlite3_stmt* stmt, const QList<Value>& params) {
     int position = 1;
     for (const Value& value : params) {
         switch (value.typeId()) {
-        case QMetaType::UnknownType:
-        case QMetaType::Nullptr: sqlite3_bind_null(stmt, position); break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong: sqlite3_bind_int64(stmt, position, value.toLongLong()); break;
-        case QMetaType::Double: sqlite3_bind_double(stmt, position, value.toDouble()); break;
-        case QMetaType::QString: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: throw SQLiteVaultError(QStringLiteral("unsupported bind Optional<Any>"));
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
+                sqlite3_bind_null(stmt, position);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(stmt, position, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(stmt, position, value.toDouble());
+                break;
+            case QMetaType::QString: {
+                const QByteArray utf8 = value.toString().toUtf8();
+                sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                throw SQLiteVaultError(QStringLiteral("unsupported bind Optional<Any>"));
         }
         ++position;
     }
@@ -237,21 +247,24 @@ QString VaultIndex::matchExpression(const QString& text) {
 }
 
 QList<NoteRangeHit> VaultIndex::notesInRange(std::int64_t start, std::int64_t end) {
-    return rows<NoteRangeHit>(QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime,\n"
-                                             "       r.verse_start, r.verse_end, r.kind\n"
-                                             "FROM note_refs r JOIN notes n ON n.id = r.note_id\n"
-                                             "WHERE r.verse_start <= ? AND r.verse_end >= ?\n"
-                                             "ORDER BY r.verse_start, n.title"),
-                              {qint64(end), qint64(start)}, [](const Row& r) {
-                                  return NoteRangeHit{noteRow(r), {r.int64(0), r.int64(4), r.int64(5), r.text(6)}};
-                              });
+    return rows<NoteRangeHit>(
+        QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime,\n"
+                       "       r.verse_start, r.verse_end, r.kind\n"
+                       "FROM note_refs r JOIN notes n ON n.id = r.note_id\n"
+                       "WHERE r.verse_start <= ? AND r.verse_end >= ?\n"
+                       "ORDER BY r.verse_start, n.title"),
+        {qint64(end), qint64(start)}, [](const Row& r) {
+            return NoteRangeHit{noteRow(r), {r.int64(0), r.int64(4), r.int64(5), r.text(6)}};
+        });
 }
 
 QList<Backlink> VaultIndex::backlinks(std::int64_t noteID) {
     return rows<Backlink>(QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime, l.to_target\n"
                                          "FROM note_links l JOIN notes n ON n.id = l.from_note_id\n"
                                          "WHERE l.resolved_note_id = ?"),
-                          {qint64(noteID)}, [](const Row& r) { return Backlink{noteRow(r), r.text(4)}; });
+                          {qint64(noteID)}, [](const Row& r) {
+                              return Backlink{noteRow(r), r.text(4)};
+                          });
 }
 
 QList<NoteRow> VaultIndex::linkingNotes(std::int64_t noteID) {
@@ -262,8 +275,9 @@ QList<NoteRow> VaultIndex::linkingNotes(std::int64_t noteID) {
 }
 
 std::optional<NoteRow> VaultIndex::note(const QString& relPath) {
-    const auto found = rows<NoteRow>(QStringLiteral("SELECT id, rel_path, title, mtime FROM notes WHERE rel_path = ?"),
-                                     {relPath}, noteRow);
+    const auto found =
+        rows<NoteRow>(QStringLiteral("SELECT id, rel_path, title, mtime FROM notes WHERE rel_path = ?"),
+                      {relPath}, noteRow);
     if (found.isEmpty()) return std::nullopt;
     return found.first();
 }
@@ -289,7 +303,9 @@ QList<NoteRow> VaultIndex::searchNotes(const QString& query, int limit) {
 QList<TagCount> VaultIndex::tagCounts() {
     return rows<TagCount>(QStringLiteral("SELECT tag, count(*) FROM note_tags GROUP BY tag\n"
                                          "ORDER BY count(*) DESC, tag"),
-                          {}, [](const Row& r) { return TagCount{r.text(0), r.int64(1)}; });
+                          {}, [](const Row& r) {
+                              return TagCount{r.text(0), r.int64(1)};
+                          });
 }
 
 QList<NoteRow> VaultIndex::notesWithTag(const QString& tag) {
@@ -300,7 +316,8 @@ QList<NoteRow> VaultIndex::notesWithTag(const QString& tag) {
 }
 
 QList<NoteRow> VaultIndex::allNotes() {
-    return rows<NoteRow>(QStringLiteral("SELECT id, rel_path, title, mtime FROM notes ORDER BY title"), {}, noteRow);
+    return rows<NoteRow>(QStringLiteral("SELECT id, rel_path, title, mtime FROM notes ORDER BY title"), {},
+                         noteRow);
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -141,7 +141,8 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
-    void forEachRow(const QString& sql, const QList<Value>& params, const std::function<void(const Row&)>& onRow);
+    void forEachRow(const QString& sql, const QList<Value>& params,
+                    const std::function<void(const Row&)>& onRow);
     void bind(sqlite3_stmt* stmt, const QList<Value>& params);
     void backfillCheck();
     SQLiteVaultError lastError() const;
@@ -154,4 +155,4 @@ private:
     QHash<QString, sqlite3_stmt*> statements_;
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -9,13 +9,13 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 
 namespace VaultKit {
 namespace {
@@ -42,7 +42,7 @@ bool keyMatches(QStringView candidate, const QString& key) {
     return candidate.toString().toLower() == key;
 }
 
-} // namespace
+}  // namespace
 
 const QRegularExpression& VaultIndexer::tagRegex() {
     static const QRegularExpression re = [] {
@@ -86,14 +86,17 @@ QStringList VaultIndexer::noteTags(const QString& text) {
     return tags;
 }
 
-NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text) {
+NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString& relPath,
+                                    const QString& text) {
     NoteContent content;
     content.hash = contentHash(text);
     content.title = noteTitle(text, relPath);
     content.refs = parser.frontmatterRefs(text);
     for (const WikiLink& link : parser.wikiLinks(text)) {
-        if (link.verseRef) content.refs.append(*link.verseRef);
-        else content.links.append(link.target);
+        if (link.verseRef)
+            content.refs.append(*link.verseRef);
+        else
+            content.links.append(link.target);
     }
     content.refs.append(parser.proseRefs(text));
     content.tags = noteTags(text);
@@ -130,13 +133,16 @@ int VaultIndexer::reindex(const QString& vaultFolder) {
     indexedIDs_.clear();
     const auto root = VaultPath::canonical(vaultFolder);
     if (!root) return 0;
-    if (DIR* dir = ::opendir(QFile::encodeName(*root).constData())) ::closedir(dir);
-    else return 0;
+    if (DIR* dir = ::opendir(QFile::encodeName(*root).constData()))
+        ::closedir(dir);
+    else
+        return 0;
 
     // One read of the stored rows serves every lookup of the pass (this pass is the only writer).
     const QList<NoteRow> before = index_.rows<NoteRow>(
-        QStringLiteral("SELECT id, rel_path, title, mtime FROM notes"), {},
-        [](const VaultIndex::Row& r) { return NoteRow{r.int64(0), r.text(1), r.text(2), r.real(3)}; });
+        QStringLiteral("SELECT id, rel_path, title, mtime FROM notes"), {}, [](const VaultIndex::Row& r) {
+            return NoteRow{r.int64(0), r.text(1), r.text(2), r.real(3)};
+        });
     known_.reserve(before.size() + 64);
     for (const NoteRow& row : before) known_.insert(row.relPath, Known{row, false});
 
@@ -160,8 +166,10 @@ int VaultIndexer::reindex(const QString& vaultFolder) {
         }
         throw;
     }
-    if (removed_ > 0 || keysChanged_) resolveLinks();
-    else if (indexed_ > 0) resolveLinksOf(before);
+    if (removed_ > 0 || keysChanged_)
+        resolveLinks();
+    else if (indexed_ > 0)
+        resolveLinksOf(before);
     return indexed_;
 }
 
@@ -200,7 +208,9 @@ void VaultIndexer::walk(const QString& root, int parentFD, const QByteArray& nam
         const QString fileName = QFile::decodeName(entry.name);
         const QString relPath = relFolder.isEmpty() ? fileName : relFolder + u'/' + fileName;
         if (isNote) visit(root, fd, entry.name, folder, relPath, type == DT_LNK);
-        if (type == DT_DIR) walk(root, fd, entry.name, folder + u'/' + fileName, relPath, depth + 1);  // links are never descended
+        if (type == DT_DIR)
+            walk(root, fd, entry.name, folder + u'/' + fileName, relPath,
+                 depth + 1);  // links are never descended
     }
     ::closedir(dir);
 }
@@ -265,13 +275,15 @@ std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text
             index_.run(QStringLiteral("DELETE FROM note_tags WHERE note_id = ?"), {qint64(id)});
             index_.run(QStringLiteral("DELETE FROM notes_fts WHERE rowid = ?"), {qint64(id)});
         } else {
-            id = index_.run(QStringLiteral("INSERT INTO notes(rel_path, title, mtime, hash) VALUES (?,?,?,?)"),
-                            {relPath, content.title, mtime, content.hash});
+            id =
+                index_.run(QStringLiteral("INSERT INTO notes(rel_path, title, mtime, hash) VALUES (?,?,?,?)"),
+                           {relPath, content.title, mtime, content.hash});
         }
         index_.run(QStringLiteral("INSERT INTO notes_fts(rowid, title, body) VALUES (?,?,?)"),
                    {qint64(id), content.title, text});
         for (const VerseRef& ref : content.refs)
-            index_.run(QStringLiteral("INSERT INTO note_refs(note_id, verse_start, verse_end, kind) VALUES (?,?,?,?)"),
+            index_.run(QStringLiteral(
+                           "INSERT INTO note_refs(note_id, verse_start, verse_end, kind) VALUES (?,?,?,?)"),
                        {qint64(id), qint64(ref.start), qint64(ref.end), refKindText(ref.kind)});
         for (const QString& target : content.links)
             index_.run(QStringLiteral("INSERT INTO note_links(from_note_id, to_target) VALUES (?,?)"),
@@ -310,7 +322,7 @@ QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle) {
     return byKey;
 }
 
-} // namespace
+}  // namespace
 
 void VaultIndexer::resolveLinks() { resolve(linkKeys(index_.allNotes()), std::nullopt); }
 
@@ -320,8 +332,8 @@ void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notes) {
     QSet<QString> wanted;
     for (std::int64_t id : std::as_const(indexedIDs_))
         for (const QString& target :
-             index_.rows<QString>(QStringLiteral("SELECT to_target FROM note_links WHERE from_note_id = ?"), {qint64(id)},
-                                  [](const VaultIndex::Row& r) { return r.text(0); }))
+             index_.rows<QString>(QStringLiteral("SELECT to_target FROM note_links WHERE from_note_id = ?"),
+                                  {qint64(id)}, [](const VaultIndex::Row& r) { return r.text(0); }))
             wanted.insert(target.toLower());
     if (wanted.isEmpty()) return;
 
@@ -332,7 +344,8 @@ void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notes) {
         const QStringView path(note.relPath);
         const QStringView keys[] = {note.title, withoutExtension(fileName(path)), withoutExtension(path)};
         const bool answers = std::any_of(std::begin(keys), std::end(keys), [&](QStringView key) {
-            return std::any_of(wanted.cbegin(), wanted.cend(), [&](const QString& w) { return keyMatches(key, w); });
+            return std::any_of(wanted.cbegin(), wanted.cend(),
+                               [&](const QString& w) { return keyMatches(key, w); });
         });
         if (answers) candidates.append(note);
     }
@@ -343,7 +356,8 @@ void VaultIndexer::resolveLinksOf(const QList<NoteRow>& notes) {
     resolve(linkKeys(candidates), indexedIDs_);
 }
 
-void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only) {
+void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey,
+                           const std::optional<QList<std::int64_t>>& only) {
     struct Change {
         std::int64_t rowid;
         std::optional<std::int64_t> resolved;
@@ -351,14 +365,16 @@ void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey, const std:
     QList<Change> changes;
     const auto consider = [&](const VaultIndex::Row& r) {
         const auto it = byKey.constFind(r.text(1).toLower());
-        const std::optional<std::int64_t> resolved = it == byKey.constEnd() ? std::nullopt : std::optional(it.value());
+        const std::optional<std::int64_t> resolved =
+            it == byKey.constEnd() ? std::nullopt : std::optional(it.value());
         const std::optional<std::int64_t> current = r.isNull(2) ? std::nullopt : std::optional(r.int64(2));
         // Only a changed answer needs a write; the result is as if every link were rewritten.
         if (resolved != current) changes.append({r.int64(0), resolved});
         return 0;
     };
     if (!only) {
-        index_.rows<int>(QStringLiteral("SELECT rowid, to_target, resolved_note_id FROM note_links"), {}, consider);
+        index_.rows<int>(QStringLiteral("SELECT rowid, to_target, resolved_note_id FROM note_links"), {},
+                         consider);
     } else {
         for (std::int64_t id : *only)
             index_.rows<int>(QStringLiteral("SELECT rowid, to_target, resolved_note_id FROM note_links "
@@ -369,9 +385,10 @@ void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey, const std:
     // One transaction: readers see the old resolution or the new one, never a mixture.
     index_.transaction([&] {
         for (const Change& change : changes)
-            index_.run(QStringLiteral("UPDATE note_links SET resolved_note_id = ? WHERE rowid = ?"),
-                       {change.resolved ? QVariant(qint64(*change.resolved)) : QVariant(), qint64(change.rowid)});
+            index_.run(
+                QStringLiteral("UPDATE note_links SET resolved_note_id = ? WHERE rowid = ?"),
+                {change.resolved ? QVariant(qint64(*change.resolved)) : QVariant(), qint64(change.rowid)});
     });
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -2,8 +2,8 @@
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKit/VaultIndex.h"
 
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -82,8 +82,8 @@ private:
     int indexed_ = 0;
     int removed_ = 0;
     int unitsInBatch_ = 0;
-    bool keysChanged_ = false;             // a note appeared or changed its title in this pass
-    QList<std::int64_t> indexedIDs_;       // the notes (re)indexed in this pass
+    bool keysChanged_ = false;        // a note appeared or changed its title in this pass
+    QList<std::int64_t> indexedIDs_;  // the notes (re)indexed in this pass
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace VaultKit {
 
@@ -43,11 +43,12 @@ std::optional<QString> VaultPath::resolve(const QString& vaultFolder, const QStr
         // A component that exists but does not resolve (a dangling link) could point anywhere.
         const auto real = existing > 0 ? canonical(prefix) : root;
         if (!real) return std::nullopt;
-        const QString full = parts.mid(existing).isEmpty() ? *real : *real + u'/' + parts.mid(existing).join(u'/');
+        const QString full =
+            parts.mid(existing).isEmpty() ? *real : *real + u'/' + parts.mid(existing).join(u'/');
         if (!relativeTo(*root, full)) return std::nullopt;
         return *root + u'/' + parts.join(u'/');
     }
     return std::nullopt;
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

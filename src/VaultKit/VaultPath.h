@@ -22,4 +22,4 @@ public:
     static std::optional<QString> relativeTo(const QString& canonicalRoot, const QString& canonicalPath);
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -4,22 +4,23 @@
 #include <QSocketNotifier>
 #include <QtDebug>
 
-#include <cerrno>
 #include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace VaultKit {
 namespace {
 
-constexpr uint32_t folderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
-                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t folderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr int maxDepth = 256;
 
-} // namespace
+}  // namespace
 
-VaultWatcher::VaultWatcher(const QString& folder, std::function<void()> onChange, Timing timing, QObject* parent)
+VaultWatcher::VaultWatcher(const QString& folder, std::function<void()> onChange, Timing timing,
+                           QObject* parent)
     : QObject(parent), onChange_(std::move(onChange)) {
     latency_.setSingleShot(true);
     latency_.setInterval(timing.latencyMs);
@@ -92,7 +93,8 @@ void VaultWatcher::readEvents() {
             }
             changed = true;  // which file changed does not matter: the indexer finds out
             const QString name = event->len ? QFile::decodeName(event->name) : QString();
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && !name.startsWith(u'.')) {
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+                !name.startsWith(u'.')) {
                 const auto parent = folders_.constFind(event->wd);
                 if (parent != folders_.constEnd()) watchTree(*parent + u'/' + name, 1);
             }
@@ -121,4 +123,4 @@ void VaultWatcher::deliver() {
     }
 }
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -28,7 +28,8 @@ public:
     };
 
     // Starts watching at once. When the folder cannot be watched the watcher stays silent.
-    VaultWatcher(const QString& folder, std::function<void()> onChange, Timing timing, QObject* parent = nullptr);
+    VaultWatcher(const QString& folder, std::function<void()> onChange, Timing timing,
+                 QObject* parent = nullptr);
     VaultWatcher(const QString& folder, std::function<void()> onChange, QObject* parent = nullptr)
         : VaultWatcher(folder, std::move(onChange), Timing{}, parent) {}
     ~VaultWatcher() override;
@@ -52,4 +53,4 @@ private:
     bool pending_ = false;
 };
 
-} // namespace VaultKit
+}  // namespace VaultKit

@@ -12,45 +12,50 @@ enum class Reading { whole, prose, wiki, front };
 // "start-end" of a reference, with "@location+length" when a range was recorded.
 QString render(const VerseRef& ref) {
     QString text = QString::number(ref.start) + u'-' + QString::number(ref.end);
-    if (ref.range != TextRange{}) text += QStringLiteral("@%1+%2").arg(ref.range.location).arg(ref.range.length);
+    if (ref.range != TextRange{})
+        text += QStringLiteral("@%1+%2").arg(ref.range.location).arg(ref.range.length);
     return text;
 }
 
 QString read(const ReferenceParser& parser, Reading reading, const QString& input) {
     QStringList parts;
     switch (reading) {
-    case Reading::whole:
-        if (const auto ref = parser.parse(input, RefKind::wikilink, {}); ref) {
-            EXPECT_EQ(ref->kind, RefKind::wikilink);
-            EXPECT_EQ(ref->book, int(ref->start / 1'000'000));
-            parts.append(render(*ref));
-        }
-        break;
-    case Reading::prose:
-        for (const VerseRef& ref : parser.proseRefs(input)) {
-            EXPECT_EQ(ref.kind, RefKind::prose);
-            EXPECT_EQ(parser.parse(input.mid(ref.range.location, ref.range.length), RefKind::prose, ref.range), ref)
-                << "a prose range must cover exactly the reference it reports";
-            parts.append(render(ref));
-        }
-        break;
-    case Reading::wiki:
-        for (const WikiLink& link : parser.wikiLinks(input)) {
-            QString text = link.target + QStringLiteral("@%1+%2").arg(link.range.location).arg(link.range.length);
-            if (link.verseRef) {
-                EXPECT_EQ(link.verseRef->kind, RefKind::wikilink);
-                EXPECT_EQ(link.verseRef->range, link.range);
-                text += u'=' + QString::number(link.verseRef->start) + u'-' + QString::number(link.verseRef->end);
+        case Reading::whole:
+            if (const auto ref = parser.parse(input, RefKind::wikilink, {}); ref) {
+                EXPECT_EQ(ref->kind, RefKind::wikilink);
+                EXPECT_EQ(ref->book, int(ref->start / 1'000'000));
+                parts.append(render(*ref));
             }
-            parts.append(text);
-        }
-        break;
-    case Reading::front:
-        for (const VerseRef& ref : parser.frontmatterRefs(input)) {
-            EXPECT_EQ(ref.kind, RefKind::frontmatter);
-            parts.append(render(ref));
-        }
-        break;
+            break;
+        case Reading::prose:
+            for (const VerseRef& ref : parser.proseRefs(input)) {
+                EXPECT_EQ(ref.kind, RefKind::prose);
+                EXPECT_EQ(
+                    parser.parse(input.mid(ref.range.location, ref.range.length), RefKind::prose, ref.range),
+                    ref)
+                    << "a prose range must cover exactly the reference it reports";
+                parts.append(render(ref));
+            }
+            break;
+        case Reading::wiki:
+            for (const WikiLink& link : parser.wikiLinks(input)) {
+                QString text =
+                    link.target + QStringLiteral("@%1+%2").arg(link.range.location).arg(link.range.length);
+                if (link.verseRef) {
+                    EXPECT_EQ(link.verseRef->kind, RefKind::wikilink);
+                    EXPECT_EQ(link.verseRef->range, link.range);
+                    text += u'=' + QString::number(link.verseRef->start) + u'-' +
+                            QString::number(link.verseRef->end);
+                }
+                parts.append(text);
+            }
+            break;
+        case Reading::front:
+            for (const VerseRef& ref : parser.frontmatterRefs(input)) {
+                EXPECT_EQ(ref.kind, RefKind::frontmatter);
+                parts.append(render(ref));
+            }
+            break;
     }
     return parts.join(u"; ");
 }
@@ -88,7 +93,7 @@ const GrammarCase grammarCases[] = {
     {Reading::whole, "Song of Solomon 2:1", "22002001-22002001"},
     {Reading::whole, "Xyzzy 1:1", ""},
     {Reading::whole, "Gen\u00a01:1\u2003", "1001001-1001001"},  // Unicode blanks count as blanks
-    {Reading::whole, "Gen \u0661:\u0661", ""},                   // other scripts' digits are no numbers
+    {Reading::whole, "Gen \u0661:\u0661", ""},                  // other scripts' digits are no numbers
     {Reading::whole, "", ""},
     // Prose: capitalised, verse required, UTF-16 ranges.
     {Reading::prose, "see Rom 8:28.", "45008028-45008028@4+8"},
@@ -111,7 +116,8 @@ const GrammarCase grammarCases[] = {
     {Reading::wiki, "[[]] [[a\nb]] [[open", ""},
     // Front matter: inline list, block list, repeated keys, and where it is not front matter.
     {Reading::front, "---\nrefs: [Gen 1:1, \"John 3:16\"]\n---\nbody", "1001001-1001001; 43003016-43003016"},
-    {Reading::front, "---\nrefs:\n  - Gen 1:1\n  - [[John 3:16]]\n---\n", "1001001-1001001; 43003016-43003016"},
+    {Reading::front, "---\nrefs:\n  - Gen 1:1\n  - [[John 3:16]]\n---\n",
+     "1001001-1001001; 43003016-43003016"},
     {Reading::front, "---\nrefs: Gen 1:1\nrefs: 'John 3:16'\n---\n", "1001001-1001001; 43003016-43003016"},
     {Reading::front, "---\nrefs: [Gen 1:1, Nope 2:2, Gen 1:1a]\n---\n", "1001001-1001001"},
     {Reading::front, "---\nrefs:\n- Gen 1:1\n\n- John 3:16\n---\n", "1001001-1001001"},
@@ -122,7 +128,7 @@ const GrammarCase grammarCases[] = {
     {Reading::front, "---\nrefs: Gen 1:1\nno closing line", "1001001-1001001"},
 };
 
-} // namespace
+}  // namespace
 
 TEST(ReferenceParser, AcceptanceTable) {
     const ReferenceParser parser(vaulttest::bookTable());
@@ -145,8 +151,9 @@ TEST(ReferenceParser, BookLookupNormalises) {
     const struct {
         const char* name;
         int book;
-    } cases[] = {{"1 Cor", 46}, {"1cor.", 46}, {"1 COR", 46}, {"I Cor", 46}, {"Song of Solomon", 22},
-                 {"II Kings", 12}, {"Revelation", 66}, {"gen", 1}, {"Ps", 19}, {"Nope", 0}, {"", 0}};
+    } cases[] = {{"1 Cor", 46},    {"1cor.", 46},      {"1 COR", 46}, {"I Cor", 46}, {"Song of Solomon", 22},
+                 {"II Kings", 12}, {"Revelation", 66}, {"gen", 1},    {"Ps", 19},    {"Nope", 0},
+                 {"", 0}};
     for (const auto& c : cases) {
         const auto book = parser.lookupBook(c.name);
         EXPECT_EQ(book ? book->num : 0, c.book) << c.name;
@@ -155,7 +162,8 @@ TEST(ReferenceParser, BookLookupNormalises) {
 
 TEST(ReferenceParser, AliasToMissingBookGivesNothing) {
     // A hand-edited table: "ghost" names book 70 and "zero" book 0, neither of which has a position.
-    const BookTable table = BookTable::fromBooks({{1, "Genesis", {"gen"}}, {70, "Ghost", {"ghost"}}, {0, "Zero", {"zero"}}});
+    const BookTable table =
+        BookTable::fromBooks({{1, "Genesis", {"gen"}}, {70, "Ghost", {"ghost"}}, {0, "Zero", {"zero"}}});
     const ReferenceParser parser(table);
     EXPECT_FALSE(parser.lookupBook("Ghost"));
     EXPECT_FALSE(parser.lookupBook("zero"));

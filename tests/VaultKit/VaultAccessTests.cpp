@@ -5,8 +5,8 @@
 #include "platform/SaveFile.h"
 #include "platform/Settings.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -20,15 +20,15 @@ protected:
     QString note() const { return dir.path() + "/Note.md"; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(NoteWriterTest, ConflictOnlyBeyondTheTolerance) {
     const FileTime disk{1'700'000'000, 500'000'000};
     const struct {
         std::int64_t offsetNs;
         bool conflict;
-    } cases[] = {{0, false}, {100, false}, {-100, false}, {101, true}, {-101, true},
-                 {1'000'000, true}, {-2'000'000'000, true}, {999'999'999'999, true}};
+    } cases[] = {{0, false},   {100, false},      {-100, false},          {101, true},
+                 {-101, true}, {1'000'000, true}, {-2'000'000'000, true}, {999'999'999'999, true}};
     for (const auto& c : cases) {
         vaulttest::writeFile(note(), "on disk");
         vaulttest::setMTime(note(), disk.seconds, disk.nanoseconds);
@@ -129,12 +129,23 @@ TEST(VaultPath, ContainmentTable) {
         const char* rel;
         bool allowed;
     } cases[] = {
-        {"a.md", true},          {"sub/b.md", true},          {"sub/new/deeper/n.md", true},
-        {"./sub//b.md", true},   {"in-folder/b.md", true},    {"in-folder/new.md", true},
-        {"", false},             {".", false},                {"/etc/passwd", false},
-        {"../x.md", false},      {"sub/../a.md", false},      {"sub/..", false},
-        {"out.md", false},       {"out-folder/o.md", false},  {"out-folder/new.md", false},
-        {"dangling.md", false},  {"dangling.md/x", false},
+        {"a.md", true},
+        {"sub/b.md", true},
+        {"sub/new/deeper/n.md", true},
+        {"./sub//b.md", true},
+        {"in-folder/b.md", true},
+        {"in-folder/new.md", true},
+        {"", false},
+        {".", false},
+        {"/etc/passwd", false},
+        {"../x.md", false},
+        {"sub/../a.md", false},
+        {"sub/..", false},
+        {"out.md", false},
+        {"out-folder/o.md", false},
+        {"out-folder/new.md", false},
+        {"dangling.md", false},
+        {"dangling.md/x", false},
     };
     for (const auto& c : cases) {
         const auto path = VaultPath::resolve(vault, c.rel);

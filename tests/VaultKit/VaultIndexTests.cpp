@@ -1,15 +1,16 @@
 #include "VaultKit/VaultIndex.h"
 #include "VaultTestSupport.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace VaultKit;
 
 namespace {
 
 std::int64_t scalar(VaultIndex& index, const QString& sql) {
-    return index.rows<std::int64_t>(sql, {}, [](const VaultIndex::Row& r) { return r.int64(0); }).value(0, -1);
+    return index.rows<std::int64_t>(sql, {}, [](const VaultIndex::Row& r) { return r.int64(0); })
+        .value(0, -1);
 }
 
 std::int64_t addNote(VaultIndex& index, const QString& path, const QString& title, const QString& body,
@@ -36,16 +37,18 @@ protected:
     QString path() const { return dir.path() + "/support/deeper/vault-index.sqlite"; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(VaultIndexTest, NewFileGetsSchemaInWALMode) {
     VaultIndex index(path());  // the missing folders are created first
     EXPECT_TRUE(QFileInfo::exists(path()));
-    EXPECT_EQ(index.rows<QString>("PRAGMA journal_mode", {}, [](const VaultIndex::Row& r) { return r.text(0); }),
-              QStringList{"wal"});
-    for (const char* name : {"notes", "note_refs", "note_links", "notes_fts", "note_tags", "note_refs_range",
-                             "note_tags_tag"})
-        EXPECT_EQ(scalar(index, QString("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name)), 1) << name;
+    EXPECT_EQ(
+        index.rows<QString>("PRAGMA journal_mode", {}, [](const VaultIndex::Row& r) { return r.text(0); }),
+        QStringList{"wal"});
+    for (const char* name :
+         {"notes", "note_refs", "note_links", "notes_fts", "note_tags", "note_refs_range", "note_tags_tag"})
+        EXPECT_EQ(scalar(index, QString("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name)), 1)
+            << name;
     EXPECT_TRUE(index.allNotes().isEmpty());
 }
 
@@ -108,7 +111,7 @@ TEST_F(VaultIndexTest, RangeLinksAndTags) {
     addRef(index, c, 1001001, 1001001);
 
     const auto hits = index.notesInRange(43003016, 43003016);  // one verse
-    ASSERT_EQ(hits.size(), 2);  // note a twice, once per reference
+    ASSERT_EQ(hits.size(), 2);                                 // note a twice, once per reference
     EXPECT_EQ(hits[0].note.relPath, "a.md");
     EXPECT_EQ(hits[0].ref, (NoteRefRow{a, 43003001, 43003999, "prose"}));
     EXPECT_EQ(hits[1].ref.verseStart, 43003016);
@@ -117,13 +120,14 @@ TEST_F(VaultIndexTest, RangeLinksAndTags) {
     addLink(index, b, "Alpha", a);
     addLink(index, b, "alpha", a);
     addLink(index, c, "a", a);
-    EXPECT_EQ(index.backlinks(a).size(), 3);  // every link
+    EXPECT_EQ(index.backlinks(a).size(), 3);     // every link
     const auto linking = index.linkingNotes(a);  // each note once, by title
     ASSERT_EQ(linking.size(), 2);
     EXPECT_EQ(linking[0], (NoteRow{b, "b.md", "Beta", 4}));
     EXPECT_EQ(linking[1].title, "Gamma");
 
-    for (auto [id, tag] : {std::pair{a, "grace"}, {b, "grace"}, {c, "faith"}, {c, "grace"}, {a, "faith"}, {b, "alpha"}})
+    for (auto [id, tag] :
+         {std::pair{a, "grace"}, {b, "grace"}, {c, "faith"}, {c, "grace"}, {a, "faith"}, {b, "alpha"}})
         index.run("INSERT INTO note_tags(note_id, tag) VALUES (?,?)", {qint64(id), QString(tag)});
     EXPECT_EQ(index.tagCounts(), (QList<TagCount>{{"grace", 3}, {"faith", 2}, {"alpha", 1}}));
     const auto tagged = index.notesWithTag("grace");  // newest first

@@ -2,8 +2,8 @@
 #include "VaultKit/VaultIndexer.h"
 #include "VaultTestSupport.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -14,7 +14,8 @@ namespace {
 QStringList dump(VaultIndex& index, const QString& sql) {
     return index.rows<QString>(sql, {}, [](const VaultIndex::Row& r) {
         QStringList cells;
-        for (int i = 0; i < r.columnCount(); ++i) cells.append(r.isNull(i) ? QStringLiteral("NULL") : r.text(i));
+        for (int i = 0; i < r.columnCount(); ++i)
+            cells.append(r.isNull(i) ? QStringLiteral("NULL") : r.text(i));
         return cells.join(u'|');
     });
 }
@@ -22,11 +23,12 @@ QStringList dump(VaultIndex& index, const QString& sql) {
 // Every row of every table, in a stable order.
 QStringList dumpAll(VaultIndex& index) {
     QStringList all;
-    for (const char* sql : {"SELECT id, rel_path, title, mtime, hash FROM notes ORDER BY id",
-                            "SELECT note_id, verse_start, verse_end, kind FROM note_refs ORDER BY rowid",
-                            "SELECT rowid, from_note_id, to_target, resolved_note_id FROM note_links ORDER BY rowid",
-                            "SELECT note_id, tag FROM note_tags ORDER BY rowid",
-                            "SELECT rowid, title, body FROM notes_fts ORDER BY rowid"})
+    for (const char* sql :
+         {"SELECT id, rel_path, title, mtime, hash FROM notes ORDER BY id",
+          "SELECT note_id, verse_start, verse_end, kind FROM note_refs ORDER BY rowid",
+          "SELECT rowid, from_note_id, to_target, resolved_note_id FROM note_links ORDER BY rowid",
+          "SELECT note_id, tag FROM note_tags ORDER BY rowid",
+          "SELECT rowid, title, body FROM notes_fts ORDER BY rowid"})
         all += dump(index, sql);
     return all;
 }
@@ -35,15 +37,18 @@ class VaultIndexerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vault = root.path() + "/vault";
-        write("Root.md", "# Root heading\nSee Rom 8:28 and [[Nested]] and [[John 3:16]]. #Grace #grace #topic/sub-topic\n");
+        write("Root.md",
+              "# Root heading\nSee Rom 8:28 and [[Nested]] and [[John 3:16]]. #Grace #grace "
+              "#topic/sub-topic\n");
         write("folder/sub/Nested.md",
-              "---\ntitle: \"Nested Title\"\nrefs: [Gen 1:1]\n---\nBack to [[Root heading]] and [[Missing]].\n");
+              "---\ntitle: \"Nested Title\"\nrefs: [Gen 1:1]\n---\nBack to [[Root heading]] and "
+              "[[Missing]].\n");
         write("Note.MD", "plain words");
         write(".hidden/Secret.md", "# Secret");
         write(".obsidian/workspace.md", "# Settings");
         write("folder/.dot.md", "# Dot");
         write("readme.txt", "# Not a note");
-        write("x.md/Inner.md", "inner text");               // a folder whose name ends in .md
+        write("x.md/Inner.md", "inner text");                       // a folder whose name ends in .md
         write("bad.md", QByteArray("caf\xe9 \xff\xfe not UTF-8"));  // never indexed
         vaulttest::writeFile(root.path() + "/outside/Outside.md", "# Outside");
         ::symlink(QFile::encodeName(root.path() + "/outside/Outside.md").constData(),
@@ -52,7 +57,9 @@ protected:
                   QFile::encodeName(vault + "/linked-folder").constData());
     }
 
-    void write(const QString& rel, const QByteArray& bytes) { vaulttest::writeFile(vault + "/" + rel, bytes); }
+    void write(const QString& rel, const QByteArray& bytes) {
+        vaulttest::writeFile(vault + "/" + rel, bytes);
+    }
 
     int pass(VaultIndex& index) {
         VaultIndexer indexer(index, ReferenceParser(vaulttest::bookTable()));
@@ -72,7 +79,7 @@ protected:
     int removed = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(VaultIndexerTest, FirstPassIndexesExactlyTheNotes) {
     VaultIndex index(indexPath());
@@ -100,8 +107,9 @@ TEST_F(VaultIndexerTest, FirstPassIndexesExactlyTheNotes) {
     const auto row = index.note("Root.md");
     const auto disk = FileTime::of(vault + "/Root.md");
     EXPECT_NEAR(row->mtime, disk->toSeconds(), 1e-6);
-    EXPECT_EQ(dump(index, QString("SELECT hash FROM notes WHERE id = %1").arg(root)),
-              QStringList{VaultIndexer::contentHash(QString::fromUtf8(vaulttest::readFile(vault + "/Root.md")))});
+    EXPECT_EQ(
+        dump(index, QString("SELECT hash FROM notes WHERE id = %1").arg(root)),
+        QStringList{VaultIndexer::contentHash(QString::fromUtf8(vaulttest::readFile(vault + "/Root.md")))});
 }
 
 TEST_F(VaultIndexerTest, SecondPassChangesNothing) {
@@ -125,7 +133,8 @@ TEST_F(VaultIndexerTest, ChangesOnDiskUpdateTheRows) {
     vaulttest::setMTime(vault + "/Note.MD", t->seconds + 5, 0);
     // Renamed outside the application; deleted outside the application.
     ASSERT_EQ(::rename(QFile::encodeName(vault + "/Root.md").constData(),
-                       QFile::encodeName(vault + "/folder/Renamed.md").constData()), 0);
+                       QFile::encodeName(vault + "/folder/Renamed.md").constData()),
+              0);
     QFile::remove(vault + "/x.md/Inner.md");
 
     EXPECT_EQ(pass(index), 2);
@@ -136,10 +145,13 @@ TEST_F(VaultIndexerTest, ChangesOnDiskUpdateTheRows) {
     const auto renamed = idOf(index, "folder/Renamed.md");
     EXPECT_GT(renamed, rootID);  // a new id, never a reused one
 
-    for (const char* sql : {"SELECT count(*) FROM note_refs WHERE note_id = ?", "SELECT count(*) FROM note_tags WHERE note_id = ?",
-                            "SELECT count(*) FROM note_links WHERE from_note_id = ?",
-                            "SELECT count(*) FROM notes_fts WHERE rowid = ?", "SELECT count(*) FROM notes WHERE id = ?"})
-        EXPECT_EQ(index.rows<std::int64_t>(sql, {qint64(rootID)}, [](const VaultIndex::Row& r) { return r.int64(0); }),
+    for (const char* sql :
+         {"SELECT count(*) FROM note_refs WHERE note_id = ?",
+          "SELECT count(*) FROM note_tags WHERE note_id = ?",
+          "SELECT count(*) FROM note_links WHERE from_note_id = ?",
+          "SELECT count(*) FROM notes_fts WHERE rowid = ?", "SELECT count(*) FROM notes WHERE id = ?"})
+        EXPECT_EQ(index.rows<std::int64_t>(sql, {qint64(rootID)},
+                                           [](const VaultIndex::Row& r) { return r.int64(0); }),
                   QList<std::int64_t>{0})
             << sql;
     // The link by title follows the renamed note; the one by file name names nothing now.
@@ -166,8 +178,9 @@ TEST_F(VaultIndexerTest, FailureMidNoteLeavesItReindexable) {
     const QStringList before = dumpAll(index);
 
     // A real statement failure half-way through a note: its tag insert aborts.
-    index.exec("CREATE TRIGGER boom BEFORE INSERT ON note_tags WHEN NEW.tag = 'boom' "
-               "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    index.exec(
+        "CREATE TRIGGER boom BEFORE INSERT ON note_tags WHEN NEW.tag = 'boom' "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
     write("Root.md", "# Root heading\nNow Gen 2:1 and #boom\n");
     write("New.md", "# New\nJohn 1:1 #boom\n");
     vaulttest::setMTime(vault + "/Root.md", 2'000'000'000, 0);
@@ -200,9 +213,9 @@ TEST_F(VaultIndexerTest, LinksOfAReindexedNoteResolveAsInAFullResolution) {
     const QStringList targeted = dump(index, query);
     const auto id = [&](const char* rel) { return QString::number(idOf(index, rel)); };
     // Equal titles: the note listed last by title (then id) wins.
-    EXPECT_EQ(targeted, (QStringList{"Twin|" + id("twins/B.md"), "a|" + id("twins/A.md"), "twins/b|" + id("twins/B.md"),
-                                     "NOTE|" + id("Note.MD"), "Nested Title|" + id("folder/sub/Nested.md"),
-                                     "nowhere|NULL"}));
+    EXPECT_EQ(targeted, (QStringList{"Twin|" + id("twins/B.md"), "a|" + id("twins/A.md"),
+                                     "twins/b|" + id("twins/B.md"), "NOTE|" + id("Note.MD"),
+                                     "Nested Title|" + id("folder/sub/Nested.md"), "nowhere|NULL"}));
     VaultIndexer(index, ReferenceParser(vaulttest::bookTable())).resolveLinks();
     EXPECT_EQ(dump(index, query), targeted);
 }
@@ -243,7 +256,8 @@ TEST(VaultIndexerParsing, TitleRule) {
         {"---\ntitle: \"\"\n---\n", "x.md/Inner.md", "Inner"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VaultIndexer::noteTitle(QString::fromUtf8(c.text), c.path), QString::fromUtf8(c.title)) << c.text;
+        EXPECT_EQ(VaultIndexer::noteTitle(QString::fromUtf8(c.text), c.path), QString::fromUtf8(c.title))
+            << c.text;
 }
 
 TEST(VaultIndexerParsing, TagRule) {
@@ -258,10 +272,12 @@ TEST(VaultIndexerParsing, TagRule) {
         {"---\ntags: #front\n---\n`#code`", {"front"}},
         {"\u00a0#nbsp", {"nbsp"}},  // a Unicode blank counts as a blank
     };
-    for (const auto& c : cases) EXPECT_EQ(VaultIndexer::noteTags(QString::fromUtf8(c.text)), c.tags) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(VaultIndexer::noteTags(QString::fromUtf8(c.text)), c.tags) << c.text;
 }
 
 TEST(VaultIndexerParsing, HashIsSHA256OfUTF8) {
-    EXPECT_EQ(VaultIndexer::contentHash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(VaultIndexer::contentHash("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(VaultIndexer::contentHash(QString::fromUtf8("é")).size(), 64);
 }

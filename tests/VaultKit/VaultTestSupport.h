@@ -28,7 +28,8 @@ inline const VaultKit::BookTable& bookTable() {
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write test file");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write test file");
     file.write(bytes);
 }
 
@@ -44,8 +45,10 @@ inline void setMTime(const QString& path, std::int64_t seconds, std::int64_t nan
         throw std::runtime_error("utimensat failed");
 }
 
-} // namespace vaulttest
+}  // namespace vaulttest
 
 namespace VaultKit {
-inline void PrintTo(const FileTime& t, std::ostream* os) { *os << t.seconds << "s+" << t.nanoseconds << "ns"; }
-} // namespace VaultKit
+inline void PrintTo(const FileTime& t, std::ostream* os) {
+    *os << t.seconds << "s+" << t.nanoseconds << "ns";
+}
+}  // namespace VaultKit

@@ -1,9 +1,9 @@
 #include "VaultKit/VaultWatcher.h"
 #include "VaultTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -12,7 +12,9 @@ using namespace VaultKit;
 namespace {
 
 // Lets the event loop run for a while (waitUntil with a condition that never holds).
-void settle(int ms) { testsupport::waitUntil([] { return false; }, ms); }
+void settle(int ms) {
+    testsupport::waitUntil([] { return false; }, ms);
+}
 
 void append(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -32,7 +34,7 @@ protected:
     int reports = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(VaultWatcherTest, InPlaceChangeDeepDownGivesOneReportAfterTheDebounce) {
     VaultWatcher watcher(vault, [this] { ++reports; });  // the real latency and debounce
@@ -75,7 +77,8 @@ TEST_F(VaultWatcherTest, FoldersCreatedLaterAreWatched) {
 
 TEST_F(VaultWatcherTest, ReleasedWatcherNeverCallsBack) {
     for (bool waitForSchedule : {false, true}) {
-        auto watcher = std::make_unique<VaultWatcher>(vault, [this] { ++reports; }, VaultWatcher::Timing{30, 300});
+        auto watcher = std::make_unique<VaultWatcher>(
+            vault, [this] { ++reports; }, VaultWatcher::Timing{30, 300});
         vaulttest::writeFile(vault + "/Top.md", "changed");
         if (waitForSchedule) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return watcher->isPending(); }, 10000));
@@ -89,10 +92,13 @@ TEST_F(VaultWatcherTest, ReleasedWatcherNeverCallsBack) {
 
 TEST_F(VaultWatcherTest, CallbackMayReleaseTheWatcher) {
     std::unique_ptr<VaultWatcher> watcher;
-    watcher = std::make_unique<VaultWatcher>(vault, [&] {
-        ++reports;
-        watcher.reset();
-    }, VaultWatcher::Timing{20, 50});
+    watcher = std::make_unique<VaultWatcher>(
+        vault,
+        [&] {
+            ++reports;
+            watcher.reset();
+        },
+        VaultWatcher::Timing{20, 50});
     vaulttest::writeFile(vault + "/Top.md", "changed");
     ASSERT_TRUE(testsupport::waitUntil([&] { return reports == 1; }, 10000));
     settle(200);

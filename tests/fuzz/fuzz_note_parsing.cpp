@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!content.title.isEmpty(), "empty title", text);
     check(content.hash.size() == 64, "hash", text);
     for (const QString& tag : content.tags)
-        check(!tag.isEmpty() && tag == tag.toLower() && tag.at(0).isLetter() && content.tags.count(tag) == 1, "tag",
-              text);
+        check(!tag.isEmpty() && tag == tag.toLower() && tag.at(0).isLetter() && content.tags.count(tag) == 1,
+              "tag", text);
     for (const VerseRef& ref : content.refs) check(ref.end >= ref.start, "reference", text);
 
     try {

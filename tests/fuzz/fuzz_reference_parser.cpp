@@ -22,8 +22,8 @@ static void checkRef(const VerseRef& ref, const QString& text, bool rangeInText)
     check(ref.end >= ref.start, "end before start", text);
     check(ref.start / 1'000'000 == ref.book, "identifier outside its book", text);
     if (rangeInText)
-        check(ref.range.location >= 0 && ref.range.length > 0 && ref.range.end() <= text.size(), "range outside the text",
-              text);
+        check(ref.range.location >= 0 && ref.range.length > 0 && ref.range.end() <= text.size(),
+              "range outside the text", text);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (const auto ref = p.parse(text, RefKind::wikilink, {3, 4}); ref) {
         checkRef(*ref, text, false);
-        check(ref->range == TextRange{3, 4} && ref->kind == RefKind::wikilink, "caller's range or kind lost", text);
+        check(ref->range == TextRange{3, 4} && ref->kind == RefKind::wikilink, "caller's range or kind lost",
+              text);
     }
     for (const VerseRef& ref : p.proseRefs(text)) {
         checkRef(ref, text, true);
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkRef(ref, text, false);
         check(ref.range == TextRange{}, "front-matter range", text);
     }
-    if (const auto book = p.lookupBook(text); book) check(book->num >= 1 && book->num <= 66, "book number", text);
+    if (const auto book = p.lookupBook(text); book)
+        check(book->num >= 1 && book->num <= 66, "book number", text);
     return 0;
 }
