@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 namespace VaultKit {
 namespace {
@@ -179,7 +180,8 @@ void VaultIndexer::walk(const QString& root, int parentFD, const QByteArray& nam
     // O_NOFOLLOW: a folder swapped for a link after it was listed is not entered.
     const int fd = ::openat(parentFD, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;  // an unreadable subfolder is passed over
-    DIR* dir = ::fdopendir(fd);
+    // Owned: a failure of the index leaves the walk by an exception.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
     if (!dir) {
         ::close(fd);
         return;
@@ -189,7 +191,7 @@ void VaultIndexer::walk(const QString& root, int parentFD, const QByteArray& nam
         unsigned char type;
     };
     QList<Entry> entries;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.') continue;  // hidden, with everything inside
         entries.append({QByteArray(e->d_name), e->d_type});
     }
@@ -208,11 +210,9 @@ void VaultIndexer::walk(const QString& root, int parentFD, const QByteArray& nam
         const QString fileName = QFile::decodeName(entry.name);
         const QString relPath = relFolder.isEmpty() ? fileName : relFolder + u'/' + fileName;
         if (isNote) visit(root, fd, entry.name, folder, relPath, type == DT_LNK);
-        if (type == DT_DIR)
-            walk(root, fd, entry.name, folder + u'/' + fileName, relPath,
-                 depth + 1);  // links are never descended
+        // Links are items only: a link to a folder is never descended.
+        if (type == DT_DIR) walk(root, fd, entry.name, folder + u'/' + fileName, relPath, depth + 1);
     }
-    ::closedir(dir);
 }
 
 void VaultIndexer::visit(const QString& root, int folderFD, const QByteArray& name, const QString& folder,

@@ -94,8 +94,10 @@ TEST_F(NoteWriterTest, LoadTakesTheTimeOfWhatItRead) {
     EXPECT_EQ(loaded.mtime, (FileTime{1'700'000'000, 123'456'789}));
     EXPECT_NO_THROW(NoteWriter::save(loaded.text + "!", note(), loaded.mtime));
 
-    vaulttest::writeFile(dir.path() + "/bad.md", "\xff");
-    EXPECT_THROW(NoteWriter::load(dir.path() + "/bad.md"), NoteWriter::FileError);
+    for (const char* bad : {"\xff", "caf\xc3", "\xed\xa0\x80"}) {  // invalid, cut short, a lone surrogate
+        vaulttest::writeFile(dir.path() + "/bad.md", bad);
+        EXPECT_THROW(NoteWriter::load(dir.path() + "/bad.md"), NoteWriter::FileError) << bad;
+    }
     EXPECT_THROW(NoteWriter::load(dir.path() + "/missing.md"), NoteWriter::FileError);
 }
 
