@@ -1,4 +1,5 @@
 #pragma once
+#include "VaultKit/FileTime.h"
 #include "VaultKit/ReferenceParser.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -44,3 +45,7 @@ inline void setMTime(const QString& path, std::int64_t seconds, std::int64_t nan
 }
 
 } // namespace vaulttest
+
+namespace VaultKit {
+inline void PrintTo(const FileTime& t, std::ostream* os) { *os << t.seconds << "s+" << t.nanoseconds << "ns"; }
+} // namespace VaultKit
