@@ -23,7 +23,8 @@ QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype ke
             scored[*it].score += 1.0 / (list.k + double(p + 1));
         }
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const Scored& a, const Scored& b) { return a.score > b.score; });
     QList<std::int64_t> out;
     const qsizetype count = std::clamp<qsizetype>(keep, 0, scored.size());
     out.reserve(count);
@@ -31,4 +32,4 @@ QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype ke
     return out;
 }
 
-} // namespace desk
+}  // namespace desk

@@ -17,4 +17,4 @@ struct RankedList {
 // score keep the order in which the lists first named them.
 QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype keep);
 
-} // namespace desk
+}  // namespace desk

@@ -103,12 +103,12 @@ QList<T> firstOfEachID(const QList<T>& items, qsizetype keep) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool StoreRegistry::ResearchResults::isEmpty() const {
     return verses.isEmpty() && threads.isEmpty() && commentary.isEmpty() && dictionary.isEmpty() &&
-           lexicon.isEmpty() && people.isEmpty() && places.isEmpty() && topics.isEmpty() && library.isEmpty() &&
-           notes.isEmpty();
+           lexicon.isEmpty() && people.isEmpty() && places.isEmpty() && topics.isEmpty() &&
+           library.isEmpty() && notes.isEmpty();
 }
 
 size_t qHash(const StoreRegistry::NoteHitLite& hit, size_t seed) noexcept {
@@ -157,7 +157,8 @@ const QList<corpus::TopicSummary>& StoreRegistry::topicIndex() {
     return *topicIndex_;
 }
 
-StoreRegistry::ResearchResults StoreRegistry::research(const QString& question, const corpus::KJVStore& scripture,
+StoreRegistry::ResearchResults StoreRegistry::research(const QString& question,
+                                                       const corpus::KJVStore& scripture,
                                                        const NotesSearch& searchNotes) {
     using Semantic = ResearchResults::Semantic;
     ResearchResults results;
@@ -166,7 +167,8 @@ StoreRegistry::ResearchResults StoreRegistry::research(const QString& question, 
     // Scripture: the word search, the lexicon's expansions and the semantic search, each a ranked list.
     QList<RankedList> lists;
     QHash<std::int64_t, corpus::Verse> pool;
-    const QList<corpus::Verse> wordHits = orNothing([&] { return scripture.search(question, scriptureLimit); });
+    const QList<corpus::Verse> wordHits =
+        orNothing([&] { return scripture.search(question, scriptureLimit); });
     RankedList wordList{{}, wordSearchK};
     for (const corpus::Verse& verse : wordHits) {
         wordList.ids.append(verse.id);
@@ -265,7 +267,9 @@ StoreRegistry::ResearchResults StoreRegistry::research(const QString& question, 
 
     // Topics: a word of the name begins with a keyword; exact names first, then shorter names.
     const QSet<QString> keywordSet(keywords.cbegin(), keywords.cend());
-    auto isExact = [&](const corpus::TopicSummary& topic) { return keywordSet.contains(topic.name.toLower()); };
+    auto isExact = [&](const corpus::TopicSummary& topic) {
+        return keywordSet.contains(topic.name.toLower());
+    };
     QList<corpus::TopicSummary> candidates;
     for (const corpus::TopicSummary& topic : topicIndex()) {
         const QStringList words = nameWords(topic.name);
@@ -306,4 +310,4 @@ StoreRegistry::ResearchResults StoreRegistry::research(const QString& question, 
     return results;
 }
 
-} // namespace desk
+}  // namespace desk

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace desk {
 
 // Owner of every corpus and user database except the scripture store. Decides once per launch which
@@ -111,4 +110,4 @@ private:
 
 size_t qHash(const StoreRegistry::NoteHitLite& hit, size_t seed = 0) noexcept;
 
-} // namespace desk
+}  // namespace desk

@@ -10,4 +10,4 @@ struct SemanticHit {
     bool operator==(const SemanticHit&) const = default;
 };
 
-} // namespace semantic
+}  // namespace semantic

@@ -3,7 +3,9 @@
 namespace semantic {
 
 SemanticSearch::SemanticSearch(QString indexPath, QString cacheDirectory, Loader loader)
-    : indexPath_(std::move(indexPath)), cacheDirectory_(std::move(cacheDirectory)), loader_(std::move(loader)) {}
+    : indexPath_(std::move(indexPath)),
+      cacheDirectory_(std::move(cacheDirectory)),
+      loader_(std::move(loader)) {}
 
 void SemanticSearch::load() {
     {
@@ -57,4 +59,4 @@ QList<SemanticHit> SemanticSearch::search(const QString& query, const QString& c
     }
 }
 
-} // namespace semantic
+}  // namespace semantic

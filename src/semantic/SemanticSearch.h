@@ -65,4 +65,4 @@ private:
     std::optional<QString> failure_;
 };
 
-} // namespace semantic
+}  // namespace semantic
