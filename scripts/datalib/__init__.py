@@ -14,7 +14,19 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SHARED_DATA = os.path.join(os.path.dirname(ROOT), "shared", "data")
+
+
+def _find_shared_data():
+    # The source data sit beside the project (shared/data); a worktree lies deeper, so look upwards.
+    folder = os.path.dirname(ROOT)
+    while True:
+        candidate = os.path.join(folder, "shared", "data")
+        if os.path.isdir(candidate) or os.path.dirname(folder) == folder:
+            return candidate if os.path.isdir(candidate) else os.path.join(os.path.dirname(ROOT), "shared", "data")
+        folder = os.path.dirname(folder)
+
+
+SHARED_DATA = _find_shared_data()
 DEB_CACHE = os.path.join(ROOT, "build", "deb-cache")
 
 

@@ -1,0 +1,81 @@
+#include "layout_model/SeedLayouts.h"
+
+namespace layout_model {
+
+namespace SeedLayouts {
+
+namespace {
+
+Pane onePane(TabDescriptor tab, std::optional<QString> linkSet) {
+    return Pane(QUuid::createUuid(), {std::move(tab)}, 0, std::move(linkSet));
+}
+
+}  // namespace
+
+Pane scripturePane(const QString& position, const std::optional<QString>& linkSet) {
+    return onePane(TabDescriptor::make(TabKind::scripture, QStringLiteral("kjv"), position), linkSet);
+}
+
+Layout single(const QString& position) { return Layout(scripturePane(position, readerLinkSet())); }
+
+Layout researchDesk(const QString& position) {
+    const Pane tools(QUuid::createUuid(),
+                     {TabDescriptor::make(TabKind::search, QString()),
+                      TabDescriptor::make(TabKind::workbench, QStringLiteral("strongs")),
+                      TabDescriptor::make(TabKind::dictionary, QStringLiteral("easton"))},
+                     0, readerLinkSet());
+    return Layout(Split{Axis::horizontal, 0.62, scripturePane(position, readerLinkSet()), tools});
+}
+
+Layout parallel(const QString& position) {
+    return Layout(Split{Axis::horizontal, 0.5, scripturePane(position, readerLinkSet()),
+                        scripturePane(position, readerLinkSet())});
+}
+
+Layout workspace(const QString& position) {
+    const QMap<QString, QString> follow{{QStringLiteral("follow"), QStringLiteral("1")}};
+    const Pane notes = onePane(TabDescriptor::make(TabKind::notes, QString()), std::nullopt);
+    const Pane commentary =
+        onePane(TabDescriptor::make(TabKind::commentary, QStringLiteral("commentary"), position, follow),
+                readerLinkSet());
+    const Pane map =
+        onePane(TabDescriptor::make(TabKind::map, QStringLiteral("geo"), std::nullopt, follow), std::nullopt);
+    const Split column{Axis::vertical, 0.55, commentary, map};
+    const Split reading{Axis::horizontal, 0.58, scripturePane(position, readerLinkSet()), column};
+    return Layout(Split{Axis::horizontal, 0.22, notes, reading});
+}
+
+Layout textOverApparatus(const QString& position) {
+    const Pane search = onePane(TabDescriptor::make(TabKind::search, QString()), readerLinkSet());
+    return Layout(Split{Axis::vertical, 0.68, scripturePane(position, readerLinkSet()), search});
+}
+
+}  // namespace SeedLayouts
+
+const QList<PresetDesk>& presetDesks() {
+    static const QList<PresetDesk> desks{{1, QStringLiteral("Focus Reader")},
+                                         {2, QStringLiteral("Research Desk")},
+                                         {3, QStringLiteral("Parallel Columns")},
+                                         {4, QStringLiteral("Text over Apparatus")},
+                                         {5, QStringLiteral("Study Desk")}};
+    return desks;
+}
+
+std::optional<Layout> presetDeskLayout(int number, const QString& position) {
+    switch (number) {
+        case 1:
+            return SeedLayouts::single(position);
+        case 2:
+            return SeedLayouts::researchDesk(position);
+        case 3:
+            return SeedLayouts::parallel(position);
+        case 4:
+            return SeedLayouts::textOverApparatus(position);
+        case 5:
+            return SeedLayouts::workspace(position);
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace layout_model

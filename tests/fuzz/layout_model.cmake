@@ -1,0 +1,1 @@
+add_tovramere_fuzzer(fuzz_layout_json SOURCES fuzz_layout_json.cpp LIBS layout_model)
