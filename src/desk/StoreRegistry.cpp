@@ -76,16 +76,25 @@ bool fewerCharactersThan(const QString& text, qsizetype n) {
 // The lower-cased name cut into runs of Unicode letters and numbers.
 QStringList nameWords(const QString& name) {
     QStringList words;
-    QString current;
-    for (char32_t c : name.toLower().toUcs4()) {
+    const QString lower = name.toLower();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < lower.size();) {
+        const qsizetype at = i;
+        char32_t c = lower[i].unicode();
+        if (lower[i].isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lower[i], lower[i + 1]);
+            i += 2;
+        } else {
+            i += 1;
+        }
         if (QChar::isLetterOrNumber(c)) {
-            current += QString::fromUcs4(&c, 1);
-        } else if (!current.isEmpty()) {
-            words.append(current);
-            current.clear();
+            if (start < 0) start = at;
+        } else if (start >= 0) {
+            words.append(lower.mid(start, at - start));
+            start = -1;
         }
     }
-    if (!current.isEmpty()) words.append(current);
+    if (start >= 0) words.append(lower.mid(start));
     return words;
 }
 
@@ -270,9 +279,16 @@ StoreRegistry::ResearchResults StoreRegistry::research(const QString& question,
     auto isExact = [&](const corpus::TopicSummary& topic) {
         return keywordSet.contains(topic.name.toLower());
     };
+    const QList<corpus::TopicSummary>& index = topicIndex();
+    if (!topicWords_) {
+        topicWords_.emplace();
+        topicWords_->reserve(index.size());
+        for (const corpus::TopicSummary& topic : index) topicWords_->append(nameWords(topic.name));
+    }
     QList<corpus::TopicSummary> candidates;
-    for (const corpus::TopicSummary& topic : topicIndex()) {
-        const QStringList words = nameWords(topic.name);
+    for (qsizetype t = 0; t < index.size(); ++t) {
+        const corpus::TopicSummary& topic = index[t];
+        const QStringList& words = (*topicWords_)[t];
         const bool matches = std::any_of(words.cbegin(), words.cend(), [&](const QString& word) {
             return std::any_of(keywords.cbegin(), keywords.cend(),
                                [&](const QString& keyword) { return word.startsWith(keyword); });

@@ -106,6 +106,8 @@ private:
     // Shared with the warm-up task, which may outlive the registry.
     std::shared_ptr<semantic::SemanticSearch> semantic_;
     std::optional<QList<corpus::TopicSummary>> topicIndex_;
+    // The words of each topic name of the index, split once for the research search.
+    std::optional<QList<QStringList>> topicWords_;
 };
 
 size_t qHash(const StoreRegistry::NoteHitLite& hit, size_t seed = 0) noexcept;
