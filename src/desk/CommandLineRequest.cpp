@@ -1,5 +1,9 @@
 #include "desk/CommandLineRequest.h"
 
+#include "platform/SingleInstance.h"
+
+#include <cstdio>
+
 namespace desk {
 namespace {
 
@@ -65,6 +69,25 @@ QString CommandLineRequest::usage() {
         "  open-passage <passage>           Open Passage, e.g. \"Habakkuk 2\" or \"Rom 1:17\"\n"
         "  start-study-session              Start Study Session\n"
         "  search-result note:<path>        open a note found by the desktop's search\n");
+}
+
+std::optional<int> forwardToRunningInstance(platform::SingleInstance& instance,
+                                            const CommandLineRequest& request) {
+    if (request.kind == CommandLineRequest::Kind::invalid) {
+        std::fprintf(stderr, "tovramere-study: %s\n%s", qPrintable(request.text),
+                     qPrintable(CommandLineRequest::usage()));
+        return 2;
+    }
+    if (instance.listen()) return std::nullopt;
+    // A bare second launch forwards nothing: the running instance is simply asked to carry on.
+    const auto answer = platform::SingleInstance::forward(instance.name(), request.arguments());
+    if (!answer) {
+        std::fprintf(stderr, "Tovramere Study is already running but did not answer.\n");
+        return 1;
+    }
+    if (!answer->isEmpty()) std::printf("%s\n", answer->toUtf8().constData());
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace desk

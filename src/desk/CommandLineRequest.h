@@ -1,6 +1,11 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+namespace platform {
+class SingleInstance;
+}
 
 namespace desk {
 
@@ -31,5 +36,12 @@ struct CommandLineRequest {
 
     bool operator==(const CommandLineRequest&) const = default;
 };
+
+// The launch's share of the one-instance rule, run before anything else is built. Returns the exit
+// status when this process should stop now: the request was malformed (usage on standard error, 2),
+// or another instance already runs and took the request (its answer on standard output, 0; 1 when it
+// did not answer). Returns nothing when this process listens and becomes the instance.
+std::optional<int> forwardToRunningInstance(platform::SingleInstance& instance,
+                                            const CommandLineRequest& request);
 
 }  // namespace desk
