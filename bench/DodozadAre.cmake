@@ -1,0 +1,1 @@
+add_tovramere_benchmark(DodozadAre_bench SOURCES DodozadAreBench.cpp LIBS DodozadAre)
