@@ -1,5 +1,6 @@
 #include "desk/AppRouter.h"
 
+#include "VaultKit/ReferenceParser.h"
 #include "corpus/StrictInteger.h"
 #include "desk/ReaderModel.h"
 #include "platform/SingleInstance.h"
@@ -25,6 +26,14 @@ std::optional<QStringView> schemeRest(QStringView url) {
 
 const QString AppRouter::searchableItemActionType = QStringLiteral("app.tovramere.searchable-item");
 const QString AppRouter::searchableItemIdentifierKey = QStringLiteral("searchableItemIdentifier");
+
+AppRouter::AppRouter()
+    : passageStart([](const QString& text) -> std::optional<std::int64_t> {
+          const VaultKit::ReferenceParser parser(VaultKit::BookTable::shared());
+          const auto ref = parser.parse(text, VaultKit::RefKind::prose, {0, text.size()});
+          if (!ref) return std::nullopt;
+          return ref->start;
+      }) {}
 
 AppRouter& AppRouter::shared() {
     static AppRouter router;

@@ -32,6 +32,7 @@ class AppRouter {
 public:
     // The application's instance (tests may make their own).
     static AppRouter& shared();
+    AppRouter();
 
     QPointer<LayoutController> controller;
     QPointer<SessionModel> sessions;
@@ -39,8 +40,8 @@ public:
     // `controller`; called only while the controller exists.
     std::function<void(const QString& relPath)> openNote;
     // The verse id of the first verse of `text` read whole as one scripture reference (a chapter starts at
-    // its verse 1); none when it is not one. Set by the application to the notes engine's reference grammar;
-    // while unset no passage can be read.
+    // its verse 1); none when it is not one. The reference grammar of the notes engine over the shared
+    // book table.
     std::function<std::optional<std::int64_t>(const QString& text)> passageStart;
 
     // The activity type of a search-result continuation, and the user-info key of its identifier.

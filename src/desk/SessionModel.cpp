@@ -1,5 +1,6 @@
 #include "desk/SessionModel.h"
 
+#include "VaultKit/NoteScaffold.h"
 #include "corpus/SQLiteDB.h"
 
 #include <QDateTime>
@@ -12,23 +13,6 @@ namespace {
 
 QDateTime localTime(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::LocalTime);
-}
-
-// The study-log entry: a heading of time and duration, the note when it is not blank, then the
-// visited chapters as wiki links.
-QString studyLogEntry(const QString& time, const QString& duration, const QString& note,
-                      const QStringList& visited) {
-    QString entry =
-        QStringLiteral("\n## ") + time + QStringLiteral(" · ") + duration + QStringLiteral("\n\n");
-    const QString trimmed = note.trimmed();
-    if (!trimmed.isEmpty()) entry += trimmed + u'\n';
-    if (!visited.isEmpty()) {
-        QStringList links;
-        for (const QString& label : visited)
-            links.append(QStringLiteral("[[") + label + QStringLiteral("]]"));
-        entry += QStringLiteral("\nRead: ") + links.join(QStringLiteral(" · ")) + u'\n';
-    }
-    return entry;
 }
 
 }  // namespace
@@ -67,8 +51,8 @@ void SessionModel::end(const QString& note) {
     } catch (const std::exception&) {
         // The end time and note are lost, but the log entry is still written and the session ends.
     }
-    const QString entry = studyLogEntry(shortTime(session.started),
-                                        formatSessionDuration(session.duration(clock_())), note, visited_);
+    const QString entry = VaultKit::NoteScaffold::studyLogEntry(
+        shortTime(session.started), formatSessionDuration(session.duration(clock_())), note, visited_);
     // Both the heading's date and the note's day are local: an evening session west of Greenwich
     // belongs to the day the reader lived it.
     if (appendStudyLog) appendStudyLog(entry, longDate(session.started), isoDay(session.started));

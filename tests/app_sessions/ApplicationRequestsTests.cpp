@@ -28,6 +28,7 @@ struct ApplicationRequestsTest : ::testing::Test {
                             "INSERT INTO verses VALUES (45001017, 45, 1, 17, 'For therein is the "
                             "righteousness of God revealed from faith to faith: as it is written, The "
                             "just shall live by faith.');");
+        QFile::copy(testsupport::resourcesDir() + "/books.json", resources + "/books.json");
         for (const char* folder : {"config", "data", "cache", "runtime", "tmp"})
             QDir(home.path()).mkpath(folder);
         QFile::setPermissions(home.path() + "/runtime",
@@ -108,7 +109,9 @@ TEST_F(ApplicationRequestsTest, ASecondLaunchHandsItsLinkToTheRunningInstance) {
 
 TEST_F(ApplicationRequestsTest, IntentVerbsPrintTheirAnswer) {
     startInstance();
-    EXPECT_EQ(launch({"tovramere://verse/45001017"}).exitCode, 0);
+    EXPECT_EQ(launch({"open-passage", "Rom", "1:17"}).output, "Opened Romans 1.");
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return instanceOutput().contains("position 45001017"); }, 30000));
     EXPECT_EQ(launch({"open-passage", "xyz"}).output, "Couldn't read “xyz” as a passage.");
     // Under "-uitest" there is no session store.
     EXPECT_EQ(launch({"start-study-session"}).output,

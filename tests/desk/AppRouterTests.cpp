@@ -20,6 +20,9 @@ struct AppRouterTest : desktest::DeskTest {
         // The reference grammar reads the book table from the resource folder.
         QFile::copy(QStringLiteral(TOVRAMERE_SOURCE_DIR "/resources/books.json"),
                     resources.path() + "/books.json");
+        // The reference grammar reads its book table from the resource folder on first use.
+        QFile::copy(QStringLiteral(TOVRAMERE_SOURCE_DIR "/resources/books.json"),
+                    resources.path() + "/books.json");
         controller = make(true);
         router.controller = controller.get();
         router.openNote = [this](const QString& path) { openedNotes.append(path); };
@@ -133,15 +136,6 @@ TEST_F(AppRouterTest, WithoutADeskRequestsAreDroppedOrRefused) {
 }
 
 TEST_F(AppRouterTest, OpenPassage) {
-    // What the reference grammar makes of each text: the verse id its reference starts at.
-    const QHash<QString, std::int64_t> starts{
-        {"John 3:16", 43003016}, {"Ps 23", 19023001},     {"Psalm 151:1", 19151001},
-        {"Gen 0:1", 1000001},    {"Book 67 1", 67001001},
-    };
-    router.passageStart = [&](const QString& text) -> std::optional<std::int64_t> {
-        if (starts.contains(text)) return starts.value(text);
-        return std::nullopt;
-    };
     const struct {
         const char* passage;
         const char* dialog;
@@ -150,18 +144,27 @@ TEST_F(AppRouterTest, OpenPassage) {
         {"John 3:16", "Opened John 3.", 43003016},
         {"Ps 23", "Opened Psalms 23.", 19023001},
         {"Psalm 151:1", "Opened Psalms 150.", 19150001},
+        {"Revelation 22", "Opened Revelation 22.", 66022001},
         {"xyz", "Couldn't read “xyz” as a passage.", 0},
-        // Read as references, but naming no chapter to move to: not "Opened".
-        {"Gen 0:1", "Couldn't read “Gen 0:1” as a passage.", 0},
-        {"Book 67 1", "Couldn't read “Book 67 1” as a passage.", 0},
+        {"John 3:16 and more", "Couldn't read “John 3:16 and more” as a passage.", 0},
+        {"", "Couldn't read “” as a passage.", 0},
     };
     for (const auto& c : cases) {
         controller->navigate(1, 1, 1, false);
         EXPECT_EQ(desk::OpenPassageIntent{c.passage}.perform(router), c.dialog) << c.passage;
         EXPECT_EQ(position(), c.position ? c.position : 1001001) << c.passage;
     }
-    router.passageStart = nullptr;
-    EXPECT_EQ(router.openPassage("John 3:16"), std::nullopt);
+}
+
+TEST_F(AppRouterTest, AReferenceThatNamesNoChapterIsNotReportedAsOpened) {
+    // A book table that is edited by hand may yield a reference the desk cannot move to.
+    for (const std::int64_t start : {1'000'001LL, 67'001'001LL, 999'999LL}) {
+        router.passageStart = [start](const QString&) { return std::optional<std::int64_t>(start); };
+        controller->navigate(43, 3, 16, false);
+        EXPECT_EQ(desk::OpenPassageIntent{"Odd 1"}.perform(router), "Couldn't read “Odd 1” as a passage.")
+            << start;
+        EXPECT_EQ(position(), 43003016);
+    }
 }
 
 TEST_F(AppRouterTest, StartStudySessionSaysWhatHappened) {
@@ -187,7 +190,6 @@ TEST_F(AppRouterTest, CommandLineRequestsReachTheRouter) {
     using Kind = desk::CommandLineRequest::Kind;
     EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/43003016"}), "");
     EXPECT_EQ(position(), 43003016);
-    router.passageStart = [](const QString&) { return std::optional<std::int64_t>(1001003); };
     EXPECT_EQ(router.perform({Kind::openPassage, "Gen 1:3"}), "Opened Genesis 1.");
     EXPECT_EQ(router.perform({Kind::searchResult, "note:Romans.md"}), "");
     EXPECT_EQ(openedNotes, QStringList{"Romans.md"});
