@@ -30,6 +30,7 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
     static QString defaultName();
+    const QString& name() const { return name_; }
 
 signals:
     void received(const QStringList& arguments);
