@@ -15,7 +15,7 @@ namespace platform {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `name` distinguishes instances (tests pass a unique one); the socket lives in the user's runtime dir.
+    // `name` distinguishes instances (tests pass a unique one); the socket lives in the temporary folder.
     explicit SingleInstance(QString name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
