@@ -1,0 +1,1 @@
+add_tovramere_benchmark(desk_controller_bench SOURCES LayoutControllerBench.cpp LIBS desk)

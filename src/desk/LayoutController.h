@@ -1,0 +1,185 @@
+#pragma once
+#include "corpus/GeoStore.h"
+#include "layout_model/Layout.h"
+#include "layout_model/SplitEdge.h"
+#include "layout_model/TabKind.h"
+#include "platform/Debouncer.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace desk {
+
+class ReaderModel;
+class StoreRegistry;
+// The notes-vault model; the controller only holds it for the note operations.
+class VaultModel;
+
+// The one owner of the desk: the layout tree, the active pane and the recently active ones, the
+// reading history, the followed topical thread and the traced journey. Views read its published
+// fields (each assignment emits the field's signal afterwards) and call its operations; everything
+// runs on the main thread and no operation reports an error — unknown ids make it do nothing.
+//
+// Persistence: every assignment of `layout` after construction schedules a debounced write of
+// "layout.json" (one write, one interval after the last change, of the layout as it then was). A
+// pending write is flushed when the application quits. Under "-uitest" that file is never written.
+//
+// The operations are split over several files by area: LayoutController.cpp (state, active pane,
+// persistence and the desks), LayoutControllerTabs.cpp and LayoutControllerNavigation.cpp.
+class LayoutController : public QObject {
+    Q_OBJECT
+public:
+    struct FollowedChain {
+        QString topicID;
+        QString name;
+        QList<std::int64_t> chain;
+        std::int64_t index = 0;
+        bool operator==(const FollowedChain&) const = default;
+    };
+    struct TracedJourney {
+        QString name;
+        QList<corpus::GeoJourneyPoint> points;
+        bool operator==(const TracedJourney&) const = default;
+    };
+    using NavigateCallback = std::function<void(const QString& label)>;
+
+    static constexpr int saveDebounceMs = 1000;
+    static constexpr int maxRecentPanes = 12;
+    static constexpr int maxBackHistory = 100;
+
+    // Restores "layout.json" (unless uiTest) or seeds the single reading pane at the reader's chapter,
+    // activates the first pane and lets the reader follow its scripture tab. Schedules no save.
+    LayoutController(ReaderModel& reader, VaultModel* vault, StoreRegistry& stores, bool uiTest,
+                     QObject* parent = nullptr);
+    ~LayoutController() override;
+
+    // --- Published state ---
+    const layout_model::Layout& layout() const { return layout_; }
+    void setLayout(layout_model::Layout layout);
+    std::optional<QUuid> activePaneID() const { return activePaneID_; }
+    void setActivePaneID(std::optional<QUuid> id);
+    std::optional<std::int64_t> visibleVerseID() const { return visibleVerseID_; }
+    void setVisibleVerseID(std::optional<std::int64_t> id);
+    std::optional<QString> lastNoteRelPath() const { return lastNoteRelPath_; }
+    void setLastNoteRelPath(std::optional<QString> path);
+    const QList<std::int64_t>& backStack() const { return backStack_; }
+    void setBackStack(QList<std::int64_t> stack);
+    const QList<std::int64_t>& forwardStack() const { return forwardStack_; }
+    void setForwardStack(QList<std::int64_t> stack);
+    const std::optional<FollowedChain>& followedChain() const { return followedChain_; }
+    void setFollowedChain(std::optional<FollowedChain> chain);
+    const std::optional<TracedJourney>& tracedJourney() const { return tracedJourney_; }
+    void setTracedJourney(std::optional<TracedJourney> journey);
+
+    // --- Unpublished state ---
+    // Newest first, no duplicates, at most 12; ids of removed panes linger until pushed out.
+    const QList<QUuid>& recentPaneIDs() const { return recentPaneIDs_; }
+    // Told the reference label ("John 3") of every move of the reader.
+    const NavigateCallback& onNavigate() const { return onNavigate_; }
+    void setOnNavigate(NavigateCallback callback) { onNavigate_ = std::move(callback); }
+    ReaderModel& reader() const { return reader_; }
+    VaultModel* vault() const { return vault_; }
+    StoreRegistry& stores() const { return stores_; }
+    bool isUITest() const { return uiTest_; }
+
+    // --- Active pane and tabs ---
+    // The pane `activePaneID` names, else the first pane in tree order.
+    std::optional<layout_model::Pane> activePane() const;
+    // Moves the active pane to the front of the recently-used list.
+    void activePaneIDDidSet();
+    // Verse 1 of the reader's chapter as decimal text.
+    QString currentPosition() const;
+    void selectTab(std::int64_t index, const QUuid& paneID);
+    void closeTab(const QUuid& tabID);
+    void closeActiveTab();
+    // None for the canvas kind and for a pane id that names no pane.
+    std::optional<QUuid> addTab(layout_model::TabKind kind, std::optional<QUuid> paneID = std::nullopt);
+    void addTabAtEdge(layout_model::TabKind kind, const QUuid& paneID,
+                      std::optional<layout_model::SplitEdge> edge);
+    void moveTab(const QUuid& tabID, const QUuid& paneID, std::optional<layout_model::SplitEdge> edge);
+    // Inserts or overwrites one entry of the tab's state; every call on a known tab schedules a save.
+    void setTabState(const QUuid& tabID, const QString& key, const QString& value);
+    // `node` with the ratio of the split at `path` (true = first child) clamped to 0.15 … 0.85.
+    static layout_model::LayoutNode setSplitRatio(const layout_model::LayoutNode& node,
+                                                  const QList<bool>& path, double ratio);
+
+    // --- Persistence and the desks ---
+    void scheduleSave();
+    // Writes a pending save now; nothing when none is pending.
+    void flushPendingSave();
+    bool hasPendingSave() const { return saveTask_.isPending(); }
+    // Shortens the debounce (tests).
+    void setSaveDebounceInterval(int ms) { saveTask_.setInterval(ms); }
+    QString layoutJSON() const;
+    void replaceLayout(layout_model::Layout layout);
+    // Desks 1 to 5 of the "Layout" menu; any other number changes nothing.
+    void applyDesk(std::int64_t number);
+    void saveStudyDesk();
+    std::optional<layout_model::Layout> loadStudyDesk(const QString& position) const;
+    void deleteStudyDesk();
+    static QString launchLayoutPath();
+    static QString studyDeskPath();
+    // Compact JSON; none when the layout cannot be written (a ratio that is not a finite number).
+    static std::optional<QByteArray> encodeLayout(const layout_model::Layout& layout);
+
+    // --- Navigation and history ---
+    void navigate(std::int64_t book, std::int64_t chapter, std::int64_t verse, bool recordHistory);
+    void moveReader(std::int64_t book, std::int64_t chapter);
+    void previousChapter();
+    void nextChapter();
+    // The chapter before (direction ≤ 0) or after; none at either end of the canon.
+    std::optional<std::pair<std::int64_t, std::int64_t>> adjacentChapter(std::int64_t book,
+                                                                         std::int64_t chapter,
+                                                                         std::int64_t direction) const;
+    std::int64_t chapterCount(std::int64_t book) const;
+    QString chapterLabel(std::int64_t book, std::int64_t chapter) const;
+    std::int64_t currentVerseID() const;
+    void goBack();
+    void goForward();
+    void syncReaderToActiveTab();
+    bool retargetLinkedTabs(const QString& position, const QSet<QUuid>& paneIDs);
+    void recordEncounters(std::int64_t book, std::int64_t chapter);
+
+signals:
+    void layoutChanged();
+    void activePaneIDChanged();
+    void visibleVerseIDChanged();
+    void lastNoteRelPathChanged();
+    void backStackChanged();
+    void forwardStackChanged();
+    void followedChainChanged();
+    void tracedJourneyChanged();
+
+private:
+    enum class HistoryStack { back, forward };
+    void stepHistory(HistoryStack pop);
+    // Writes the pane back into the tree and assigns the layout.
+    void writeBack(const layout_model::Pane& pane);
+    void activateFirstPane();
+
+    ReaderModel& reader_;
+    VaultModel* vault_;
+    StoreRegistry& stores_;
+    const bool uiTest_;
+
+    layout_model::Layout layout_;
+    std::optional<QUuid> activePaneID_;
+    QList<QUuid> recentPaneIDs_;
+    NavigateCallback onNavigate_;
+    std::optional<std::int64_t> visibleVerseID_;
+    platform::Debouncer saveTask_;
+    std::optional<QString> lastNoteRelPath_;
+    QList<std::int64_t> backStack_;
+    QList<std::int64_t> forwardStack_;
+    std::optional<FollowedChain> followedChain_;
+    std::optional<TracedJourney> tracedJourney_;
+    bool constructed_ = false;
+};
+
+}  // namespace desk
