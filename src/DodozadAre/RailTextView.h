@@ -1,20 +1,31 @@
 #pragma once
 #include "DodozadAre/ChapterApparatus.h"
 #include "DodozadAre/ReadingNoteActions.h"
+#include "DodozadAre/Tokens.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
 #include <QMap>
+#include <QMenu>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
+#include <QStringList>
 #include <QTextEdit>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+
+class QMenu;
+class QMimeData;
 
 namespace platform {
 class Debouncer;
-}
+class Popover;
+}  // namespace platform
 
 namespace DodozadAre {
 
@@ -35,6 +46,14 @@ struct ReadingTiming {
 // grows downward from the top of the text, and the part the reader sees is visibleRect(). The
 // text column is `measure` wide (narrowed to fit), centred with a horizontal inset of at least 24
 // and a vertical inset of 48: textContainerOrigin() is (inset x, 48).
+//
+// Over the text it paints the speaker rails (two thin bars at the column's edges beside every run
+// of one dialogue turn) and the study-word highlight; in its gutters it keeps the margin column
+// (topic tags on the right, note dots on the left) as child widgets that scroll with the text.
+// Clicks on verse numbers, chapter links, glossed words and words (Ctrl-click: look the word up;
+// double click: study it) are read off the text attributes; the context menu puts the verse's
+// note and study actions first; copying adds the selection as a Markdown verse callout under
+// "app.tovramere.verse-callout" beside the plain text.
 //
 // A "verse" here is the chapter-local number the text carries in verseID. The view knows nothing
 // of the desk: every reaction to the reader is an optional callback set by the host. Deferred work
@@ -128,10 +147,78 @@ public:
     // The text's length: its characters and paragraph breaks, without the final break.
     int textLength() const;
 
-    // --- Margin column hooks ---
+    // --- Rails and highlights ---
+    // The rail of one speaking turn: the paragraphs from its first to its last line, in view
+    // coordinates. Computed afresh on every paint.
+    struct RailRun {
+        std::int64_t turn = -1;
+        DynamicColor color;
+        QRectF rect;
+        bool operator==(const RailRun&) const = default;
+    };
+    QList<RailRun> collectRailRuns() const;
+    // The two bars of a run at the column's edges, inset at top and bottom.
+    static std::pair<QRectF, QRectF> railBars(const RailRun& run, double originX, double columnWidth,
+                                              double tokenScale);
+
+    struct TextRange {
+        int location = 0;
+        int length = 0;
+        bool operator==(const TextRange&) const = default;
+    };
+    // Marks, in one verse, every occurrence of the words (compared lower-cased, curly apostrophes
+    // read as straight ones).
+    void highlightStudyWords(const QStringList& words, std::int64_t verse);
+    void clearStudyHighlight();
+    const QList<TextRange>& studyHighlightRanges() const { return studyHighlightRanges_; }
+
+    // --- Margin column ---
+    struct Anchor {
+        double y = 0;
+        std::int64_t verse = 0;
+        MarginNote note;
+    };
+    struct LabelSpec {
+        QString text;
+        QRectF frame;
+        QFont font;
+        QColor color;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        bool wraps = false;
+        QString topicID;
+        QString topicName;
+        std::int64_t verse = 0;
+        QList<MarginNote::Topic> listTopics;
+    };
+    // Forgets the cached layout walk and tag widths, so the next build walks and recreates.
     void invalidateMarginCaches();
+    // One rebuild on the next turn of the event loop, however many are asked for before it.
     void scheduleMarginRebuild();
     void buildMarginColumn();
+    const QList<QWidget*>& marginLabelViews() const { return marginLabelViews_; }
+    // The font of the topic tags.
+    QFont tagFont() const;
+
+    // --- Gestures, menus and pasteboard ---
+    // The position where a click at a point would put the insertion point.
+    int characterIndexForInsertionAtPoint(const QPointF& point) const;
+    // The word around a character (letters, digits, apostrophes), else the character alone.
+    std::pair<int, int> doubleClickAtIndex(int index) const;
+    // The rectangle of the first line of a range, in view coordinates.
+    QRectF firstRectForCharacterRange(int location, int length) const;
+    // The context menu for a click at a point: the verse items first, then the standard ones.
+    QMenu* buildContextMenu(const QPoint& point);
+    // The selection as a Markdown verse callout; none when nothing but white space is selected.
+    std::optional<QString> writeVerseCallout() const;
+    static QString verseCalloutPasteboardType();  // "app.tovramere.verse-callout"
+    // What copying the selection writes: the standard types and the verse callout.
+    QMimeData* selectionMimeData() const { return createMimeDataFromSelection(); }
+    void showGlossPopover(const QString& word, const QString& definition, const QString& webster,
+                          int location, int length);
+    // Made on first use.
+    platform::Popover* glossPopover() const { return glossPopover_; }
+    // The menu of the last note dot clicked, while it is open.
+    QMenu* noteMenu() const { return noteMenu_; }
 
 signals:
     // One focusing step ran (diagnostics and tests): the attempts left after it and the stable
@@ -144,8 +231,25 @@ protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    void drawStudyHighlights(QPainter& painter) const;
+    void drawRails(QPainter& painter) const;
+    // True when the click was handled here (and not, or already, by the text edit).
+    bool handleMouseDown(QMouseEvent* event, int clickCount);
+    void collectMarginAnchors(const QSet<std::int64_t>& dotVerses, bool withNotes, QList<Anchor>& anchors,
+                              QList<QPair<std::int64_t, double>>& dots) const;
+    QWidget* topicTagView(const LabelSpec& spec);
+    void topicTagClicked(QWidget* sender);
+    void noteDotClicked(std::int64_t verse, QWidget* sender);
+    void scheduleVerseAction(const VerseRectCallback RailTextView::*callback, std::int64_t verse,
+                             const QRectF& anchor);
+
     void applyGeometryToDocument();
     void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
     void attachClipObserver();
@@ -164,6 +268,16 @@ private:
     QMetaObject::Connection clipConnection_;
     platform::Debouncer* visibleVerseDebounce_;
     bool marginRebuildScheduled_ = false;
+    QList<TextRange> studyHighlightRanges_;
+    QList<QWidget*> marginLabelViews_;
+    QStringList currentLabelIdentity_;
+    QList<QRectF> currentLabelFrames_;
+    QList<Anchor> cachedAnchors_;
+    QList<QPair<std::int64_t, double>> cachedDots_;
+    QString anchorCacheKey_;
+    QHash<QString, double> tagWidthCache_;
+    platform::Popover* glossPopover_ = nullptr;
+    QPointer<QMenu> noteMenu_;
 };
 
 }  // namespace DodozadAre
