@@ -1,14 +1,53 @@
 #include "app/shell/TovramereStudyApp.h"
+#include "desk/AppRouter.h"
+#include "desk/CommandLineRequest.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
 
+// One instance per user: a later launch forwards its link or intent to the running one and ends;
+// the first builds the application, opens its window and answers what later launches forward.
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tovramere Study");
     QApplication::setApplicationVersion(TOVRAMERE_VERSION);
     QApplication::setDesktopFileName("tovramere-study");
 
+    const desk::CommandLineRequest request = desk::CommandLineRequest::parse(application.arguments().mid(1));
+    platform::SingleInstance instance(platform::SingleInstance::defaultName());
+    if (const auto status = desk::forwardToRunningInstance(instance, request)) return *status;
+
     app::TovramereStudyApp study(platform::LaunchFlags::current());
     study.openWindow();
+
+    // Under "-uitest" the instance says when it is ready and, after each routed request, where the
+    // reader stands, for the tests to watch.
+    const bool uiTest = study.flags().uiTest();
+    QPointer<desk::LayoutController> controller(study.controller());
+    const auto trace = [uiTest, controller] {
+        if (!uiTest || !controller) return;
+        std::printf("position %lld %s\n", static_cast<long long>(controller->currentVerseID()),
+                    controller->reader().referenceTitle().toUtf8().constData());
+        std::fflush(stdout);
+    };
+    desk::AppRouter& router = desk::AppRouter::shared();
+    router.serve(instance, trace);
+    if (request.isRequest()) {
+        QTimer::singleShot(0, &application, [&router, request, trace] {
+            const QString answer = router.perform(request);
+            if (!answer.isEmpty()) std::printf("%s\n", answer.toUtf8().constData());
+            trace();
+        });
+    }
+    if (uiTest) {
+        std::printf("Tovramere Study: %lld books ready\n",
+                    static_cast<long long>(study.model().store().books().size()));
+        std::fflush(stdout);
+    }
     return QApplication::exec();
 }

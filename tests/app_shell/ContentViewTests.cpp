@@ -1,8 +1,11 @@
 #include "DodozadAre/Tokens.h"
+#include "app/sessions/SessionEndSheet.h"
+#include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ContentView.h"
 #include "app_shell/ShellFixture.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
@@ -73,6 +76,10 @@ TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {
         {app::notification::showSessionHistory, Sheet::history, "sessionHistorySheet"},
         {app::notification::manageModulesRequested, Sheet::modules, "modulesSheet"},
     };
+    // Sheets not built yet stand in with a dialog naming itself.
+    const auto isPlaceholder = [](QDialog* sheet) {
+        return sheet->findChild<QLabel*>("placeholderSheetText") != nullptr;
+    };
     for (const Case& c : cases) {
         EXPECT_FALSE(window->isSheetShown(c.sheet)) << c.notification;
         post(c.notification);
@@ -81,7 +88,12 @@ TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {
         EXPECT_EQ(shownSheets(c.objectName), 1) << c.notification;
         QDialog* sheet = window->sheet(c.sheet);
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->windowTitle(), ContentView::sheetTitle(c.sheet));
+        if (c.sheet == Sheet::history) {
+            EXPECT_NE(qobject_cast<app::SessionHistorySheet*>(sheet), nullptr);
+        } else {
+            EXPECT_TRUE(isPlaceholder(sheet)) << c.notification;
+            EXPECT_EQ(sheet->windowTitle(), ContentView::sheetTitle(c.sheet));
+        }
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
         // The sheet closes itself; a later request opens it again.
         sheet->reject();
@@ -94,8 +106,17 @@ TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {
 }
 
 TEST_F(ContentViewTest, EndSessionNeedsARunningSession) {
+    study.reset();
+    start();  // with the user databases, so that a session can run
+    window = study->openWindow();
     post(app::notification::endSessionRequested);
     EXPECT_FALSE(window->isSheetShown(Sheet::endSession));
+    ASSERT_EQ(study->sessions()->start(), desk::SessionModel::StartOutcome::started);
+    post(app::notification::endSessionRequested);
+    post(app::notification::endSessionRequested);
+    EXPECT_TRUE(window->isSheetShown(Sheet::endSession));
+    EXPECT_NE(qobject_cast<app::SessionEndSheet*>(window->sheet(Sheet::endSession)), nullptr);
+    EXPECT_EQ(shownSheets("sessionEndSheet"), 1);
 }
 
 TEST_F(ContentViewTest, ModulesRequestRefreshesEveryTime) {

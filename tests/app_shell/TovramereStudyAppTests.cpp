@@ -1,8 +1,10 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "app_shell/ShellFixture.h"
+#include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
 #include "desk/StoreRegistry.h"
 #include "layout_model/SeedLayouts.h"
 #include "platform/Settings.h"
@@ -31,6 +33,11 @@ QProcessEnvironment appEnvironment(const QString& home, const QString& resources
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("XDG_DATA_HOME", home + "/data");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The one-instance socket lives here: an instance running elsewhere must not answer for this one.
+    QDir(home).mkpath("runtime");
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("TMPDIR", home + "/runtime");
     return env;
 }
 
@@ -45,20 +52,39 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     hooks.commentaryMigration = [&] { migrated = true; };
     hooks.researchProbe = [&](desk::LayoutController*) { probed = true; };
     start({}, hooks);
-    const QStringList expected{"updater",
-                               "settings",
-                               "fonts",
-                               "readerModel",
-                               "storeRegistry",
-                               "layoutController",
-                               "commentaryMigration",
-                               "researchProbe"};
+    const QStringList expected{
+        "updater",          "settings",       "fonts",     "readerModel",       "storeRegistry",
+        "layoutController", "sessionModel",   "callbacks", "router.controller", "commentaryMigration",
+        "researchProbe",    "router.sessions"};
     EXPECT_EQ(startupLog, expected);
     EXPECT_TRUE(probed);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(migrated);
     EXPECT_TRUE(study->updater().isStarted());
     EXPECT_EQ(study->model().referenceTitle(), "Genesis 1");
+}
+
+TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
+    start();
+    desk::LayoutController* controller = study->controller();
+    desk::SessionModel* sessions = study->sessions();
+    ASSERT_TRUE(controller && sessions);
+    EXPECT_EQ(desk::AppRouter::shared().controller, controller);
+    EXPECT_EQ(desk::AppRouter::shared().sessions, sessions);
+    EXPECT_EQ(sessions->currentLayoutJSON(), controller->layoutJSON());
+    ASSERT_EQ(sessions->start(), desk::SessionModel::StartOutcome::started);
+    controller->navigate(45, 1, 17, true);
+    EXPECT_EQ(sessions->visited(), QStringList{"Romans 1"});
+    // A stored layout comes back through the controller.
+    sessions->applyLayout(layout_model::SeedLayouts::researchDesk("43003016"));
+    EXPECT_GT(controller->layout().panes().size(), 1);
+    EXPECT_EQ(controller->reader().referenceTitle(), "John 3");
+    sessions->end("");
+
+    // The router holds nothing once the models are gone.
+    study.reset();
+    EXPECT_EQ(desk::AppRouter::shared().controller, nullptr);
+    EXPECT_EQ(desk::AppRouter::shared().sessions, nullptr);
 }
 
 TEST_F(StartupTest, DeclaresTheInterfaceSettingsWithoutWritingThem) {
@@ -87,6 +113,7 @@ TEST_F(StartupTest, UITestSkipsTheUserDatabasesAndTheLayoutRestore) {
 
     start({"-uitest"});
     ASSERT_NE(study->controller(), nullptr);
+    EXPECT_EQ(study->sessions()->store(), nullptr);
     EXPECT_EQ(study->controller()->layout().panes().size(), 1);
     EXPECT_EQ(study->stores().sessions(), nullptr);
     EXPECT_EQ(study->stores().vocab(), nullptr);

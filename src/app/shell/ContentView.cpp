@@ -1,9 +1,12 @@
 #include "app/shell/ContentView.h"
 
 #include "DodozadAre/Tokens.h"
+#include "app/sessions/SessionEndSheet.h"
+#include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/PlaceholderSheet.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
@@ -68,6 +71,7 @@ ContentView::ContentView(Models models, platform::Settings& settings, Columns in
     buildToolbar();
     buildMenus();
     observeModels();
+    installSessionSheets();
     setColumns(initialColumns);
     applyTextScale();
     applyTint();
@@ -218,6 +222,18 @@ void ContentView::buildMenus() {
             });
 }
 
+void ContentView::installSessionSheets() {
+    if (!models_.sessions) return;
+    QPointer<desk::SessionModel> sessions(models_.sessions);
+    platform::Settings* settings = &settings_;
+    setSheetFactory(Sheet::endSession, [sessions, settings](QWidget* parent) -> QDialog* {
+        return sessions ? new SessionEndSheet(*sessions, *settings, parent) : nullptr;
+    });
+    setSheetFactory(Sheet::history, [sessions, settings](QWidget* parent) -> QDialog* {
+        return sessions ? new SessionHistorySheet(*sessions, *settings, parent) : nullptr;
+    });
+}
+
 void ContentView::observeModels() {
     if (models_.reader) {
         connect(models_.reader, &desk::ReaderModel::changed, this, [this] {
@@ -338,7 +354,7 @@ void ContentView::onNotification(const QString& name, const QVariantMap& userInf
         } else if (name == notification::showSessionHistory) {
             showSheet(Sheet::history);
         } else if (name == notification::endSessionRequested) {
-            if (models_.sessions) showSheet(Sheet::endSession);
+            if (models_.sessions && models_.sessions->activeSession()) showSheet(Sheet::endSession);
         } else if (name == notification::manageModulesRequested) {
             if (refreshModules) refreshModules();
             showSheet(Sheet::modules);

@@ -130,6 +130,7 @@ private:
     void buildToolbar();
     void buildMenus();
     void observeModels();
+    void installSessionSheets();
     void onNotification(const QString& name, const QVariantMap& userInfo);
     void onSettingChanged(const QString& key);
     void applyTextScale();

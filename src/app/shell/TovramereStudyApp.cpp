@@ -2,14 +2,17 @@
 
 #include "DodozadAre/Fonts.h"
 #include "app/shell/WindowPlacement.h"
+#include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace app {
@@ -38,12 +41,37 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
     step("layoutController");
 
+    sessions_ = std::make_unique<desk::SessionModel>(stores_->sessions());
+    step("sessionModel");
+
+    // Each link holds its target weakly; a forwarder whose target is gone does nothing.
+    QPointer<desk::LayoutController> weakController(controller_.get());
+    QPointer<desk::SessionModel> weakSessions(sessions_.get());
+    sessions_->currentLayoutJSON = [weakController] {
+        return weakController ? weakController->layoutJSON() : QStringLiteral("{}");
+    };
+    sessions_->applyLayout = [weakController](const layout_model::Layout& layout) {
+        if (weakController) weakController->replaceLayout(layout);
+    };
+    // The study log lives in the vault; without an open vault the entry has nowhere to go.
+    sessions_->appendStudyLog = [](const QString&, const QString&, const QString&) {};
+    controller_->setOnNavigate([weakSessions](const QString& label) {
+        if (weakSessions) weakSessions->recordVisit(label);
+    });
+    step("callbacks");
+
+    desk::AppRouter::shared().controller = controller_.get();
+    step("router.controller");
+
     // Utility work off the main thread: touches only the commentary file and reports nothing back.
     if (hooks_.commentaryMigration) QThreadPool::globalInstance()->start(hooks_.commentaryMigration);
     step("commentaryMigration");
 
     if (hooks_.researchProbe) hooks_.researchProbe(controller());
     step("researchProbe");
+
+    desk::AppRouter::shared().sessions = sessions_.get();
+    step("router.sessions");
 }
 
 TovramereStudyApp::~TovramereStudyApp() {

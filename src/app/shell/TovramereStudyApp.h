@@ -57,7 +57,7 @@ public:
     desk::VaultModel* vault() const { return nullptr; }
     desk::StoreRegistry& stores() const { return *stores_; }
     desk::LayoutController* controller() const { return controller_.get(); }
-    desk::SessionModel* sessions() const { return nullptr; }
+    desk::SessionModel* sessions() const { return sessions_.get(); }
 
 signals:
     void windowOpened(app::ContentView* window);
@@ -71,6 +71,7 @@ private:
     std::unique_ptr<desk::ReaderModel> model_;
     std::unique_ptr<desk::StoreRegistry> stores_;
     std::unique_ptr<desk::LayoutController> controller_;
+    std::unique_ptr<desk::SessionModel> sessions_;
     QList<QPointer<ContentView>> windows_;
 };
 

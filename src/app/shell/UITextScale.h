@@ -1,32 +1,27 @@
 #pragma once
+#include "desk/UITextScale.h"
+
 #include <QList>
 #include <QString>
-#include <optional>
-
-namespace platform {
-class Settings;
-}
 
 namespace app {
 
-// The interface text scale the reader picks in the View menu, kept in the setting "uiTextScale".
-// It enlarges the window's content (not the menu bar, not the reading text, which has "bodySize").
-enum class UITextScale { standard, medium, large, extraLarge };
+// The interface text scale (the setting "uiTextScale", kept by the desk core) and the sizing rule of
+// the window's views: a size a view sets itself is a base value at the standard scale times the
+// scale's factor. It enlarges the window's content, not the menu bar nor the reading text
+// ("bodySize").
+using desk::currentUITextScale;
+using desk::factor;
+using desk::rawValue;
+using desk::UITextScale;
+using desk::uiTextScaleFromRaw;
+using desk::uiTextScaleKey;
 
-inline constexpr const char* uiTextScaleKey = "uiTextScale";
-
-QString rawValue(UITextScale scale);
-// Exact, case-sensitive: "Large", "xl" and "" give none.
-std::optional<UITextScale> uiTextScaleFromRaw(const QString& raw);
 // The picker label: "Standard", "Medium", "Large", "Extra Large".
 QString label(UITextScale scale);
 const QList<UITextScale>& allUITextScales();
-// 1.0, 1.12, 1.25, 1.4.
-double factor(UITextScale scale);
-// A size a view sets itself, given at the standard scale.
 double scaled(double base, UITextScale scale);
-// Any text that is not a raw value, and a missing setting, count as standard.
+// Any text that is not a raw value counts as standard ("Large", "xl", "").
 UITextScale resolveUITextScale(const QString& raw);
-UITextScale currentUITextScale(const platform::Settings& settings);
 
 }  // namespace app

@@ -1,0 +1,1 @@
+add_tovramere_benchmark(vaultkit_bench SOURCES VaultKitBench.cpp LIBS VaultKit)

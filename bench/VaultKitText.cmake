@@ -1,0 +1,1 @@
+add_tovramere_benchmark(note_text_bench SOURCES NoteTextBench.cpp LIBS VaultKit)

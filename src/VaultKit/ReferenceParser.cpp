@@ -1,0 +1,202 @@
+#include "VaultKit/ReferenceParser.h"
+
+#include "corpus/VerseID.h"
+
+#include <algorithm>
+
+namespace VaultKit {
+namespace {
+
+// Unicode property rules make \s, \d and \b behave as the grammar means them for any script.
+QRegularExpression compile(const QString& pattern) {
+    QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    re.optimize();  // compile now, so concurrent readers only ever match
+    return re;
+}
+
+// A captured number of the grammar: one to three ASCII digits. Digits of other scripts match \d
+// but are not numbers a reference can carry.
+std::optional<std::int64_t> number(const QString& text) {
+    if (text.isEmpty() || text.size() > 3) return std::nullopt;
+    std::int64_t value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+bool captured(const QRegularExpressionMatch& m, int group) { return m.capturedStart(group) >= 0; }
+
+}  // namespace
+
+QString refKindText(RefKind kind) {
+    switch (kind) {
+        case RefKind::wikilink:
+            return QStringLiteral("wikilink");
+        case RefKind::frontmatter:
+            return QStringLiteral("frontmatter");
+        case RefKind::prose:
+            return QStringLiteral("prose");
+    }
+    return {};
+}
+
+std::optional<RefKind> refKindFromText(const QString& text) {
+    for (RefKind kind : {RefKind::wikilink, RefKind::frontmatter, RefKind::prose})
+        if (refKindText(kind) == text) return kind;
+    return std::nullopt;
+}
+
+QString trimChars(const QString& text, QStringView chars) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && chars.contains(text.at(from))) ++from;
+    while (to > from && chars.contains(text.at(to - 1))) --to;
+    return text.mid(from, to - from);
+}
+
+QString trimBlanks(const QString& text) { return trimChars(text, u" \t"); }
+
+const QRegularExpression& ReferenceParser::wikilinkRegex() {
+    static const QRegularExpression re = compile(QStringLiteral(R"(\[\[([^\]\|#\n]+)(?:[#|][^\]\n]*)?\]\])"));
+    return re;
+}
+
+const QRegularExpression& ReferenceParser::referenceRegex() {
+    static const QRegularExpression re = compile(QString::fromUtf8(
+        R"(^\s*((?:[1-3]|I{1,3})?\s*\.?\s*[A-Za-z][A-Za-z]*(?:\s+of\s+[A-Za-z]+|\s+[A-Za-z]+)?)\.?\s+(\d{1,3}))"
+        R"((?:\s*:\s*(\d{1,3}))?(?:\s*[-–—]\s*(\d{1,3})(?:\s*:\s*(\d{1,3}))?)?\s*$)"));
+    return re;
+}
+
+const QRegularExpression& ReferenceParser::proseRegex() {
+    static const QRegularExpression re = compile(QString::fromUtf8(
+        R"(\b((?:[1-3]|I{1,3})\s+)?([A-Z][a-z][A-Za-z]*(?:\s+of\s+[A-Z][a-z]+)?)\.?\s+(\d{1,3}):(\d{1,3}))"
+        R"((?:\s?[-–—]\s?(\d{1,3})(?::(\d{1,3}))?)?)"));
+    return re;
+}
+
+std::optional<BookInfo> ReferenceParser::lookupBook(const QString& name) const {
+    const auto it = table_.byAlias.constFind(BookTable::normalise(name));
+    if (it == table_.byAlias.constEnd()) return std::nullopt;
+    // A table that maps an alias to a number it has no book for gives no book, not a crash.
+    const qsizetype index = qsizetype(it.value()) - 1;
+    if (index < 0 || index >= table_.books.size()) return std::nullopt;
+    return table_.books.at(index);
+}
+
+std::optional<VerseRef> ReferenceParser::parse(const QString& text, RefKind kind, TextRange range) const {
+    const QRegularExpressionMatch m = referenceRegex().match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const auto book = lookupBook(m.captured(1));
+    if (!book) return std::nullopt;
+    const auto chapter = number(m.captured(2));
+    if (!chapter || *chapter < 1) return std::nullopt;
+
+    std::optional<std::int64_t> verse, to, toVerse;
+    if (captured(m, 3) && !(verse = number(m.captured(3)))) return std::nullopt;
+    if (captured(m, 4) && !(to = number(m.captured(4)))) return std::nullopt;
+    if (captured(m, 5) && !(toVerse = number(m.captured(5)))) return std::nullopt;
+
+    // Checked arithmetic: a hand-edited table may carry any book number.
+    std::optional<std::int64_t> start, end;
+    if (!verse) {
+        start = corpus::VerseID::checkedMake(book->num, *chapter, 1);
+        end = corpus::VerseID::checkedMake(book->num, to ? *to : *chapter, 999);  // "Gen 1-2:5" ends at 2:999
+    } else {
+        start = corpus::VerseID::checkedMake(book->num, *chapter, *verse);
+        if (!to)
+            end = start;
+        else if (!toVerse)
+            end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
+        else
+            end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
+    }
+    if (!start || !end || *end < *start) return std::nullopt;
+    return VerseRef{book->num, *start, *end, kind, range};
+}
+
+QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
+    QList<TextRange> links;
+    for (auto it = wikilinkRegex().globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        links.append({m.capturedStart(0), m.capturedLength(0)});
+    }
+    QList<VerseRef> refs;
+    for (auto it = proseRegex().globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const TextRange range{m.capturedStart(0), m.capturedLength(0)};
+        const bool insideLink = std::any_of(links.cbegin(), links.cend(), [&](const TextRange& l) {
+            return std::min(l.end(), range.end()) - std::max(l.location, range.location) > 0;
+        });
+        if (insideLink) continue;
+        const auto book = lookupBook(m.captured(1) + m.captured(2));
+        if (!book) continue;
+        const auto chapter = number(m.captured(3)), verse = number(m.captured(4));
+        if (!chapter || !verse) continue;
+        std::optional<std::int64_t> to, toVerse;
+        if (captured(m, 5) && !(to = number(m.captured(5)))) continue;
+        if (captured(m, 6) && !(toVerse = number(m.captured(6)))) continue;
+
+        const auto start = corpus::VerseID::checkedMake(book->num, *chapter, *verse);
+        std::optional<std::int64_t> end = start;
+        if (to && toVerse)
+            end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
+        else if (to)
+            end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
+        if (!start || !end || *end < *start) continue;
+        refs.append(VerseRef{book->num, *start, *end, RefKind::prose, range});
+    }
+    return refs;
+}
+
+QList<WikiLink> ReferenceParser::wikiLinks(const QString& text) const {
+    QList<WikiLink> links;
+    for (auto it = wikilinkRegex().globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const TextRange range{m.capturedStart(0), m.capturedLength(0)};
+        const QString target = trimBlanks(m.captured(1));
+        links.append(WikiLink{target, range, parse(target, RefKind::wikilink, range)});
+    }
+    return links;
+}
+
+QList<VerseRef> ReferenceParser::frontmatterRefs(const QString& text) const {
+    if (!text.startsWith(u"---")) return {};
+    const QStringList lines = text.split(u'\n');
+    if (lines.size() < 3) return {};
+
+    QStringList items;
+    bool inBlockList = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = trimBlanks(lines.at(i));
+        if (line == u"---") break;
+        if (inBlockList && line.startsWith(u"- ")) {
+            items.append(line.mid(2));
+        } else if (line.startsWith(u"refs:")) {
+            const QString rest = trimBlanks(line.mid(5));
+            if (rest.isEmpty()) {
+                inBlockList = true;
+            } else if (rest.startsWith(u'[') && rest.endsWith(u']') && rest.size() >= 2) {
+                items.append(rest.mid(1, rest.size() - 2).split(u','));
+                inBlockList = false;
+            } else {
+                items.append(rest);
+                inBlockList = false;
+            }
+        } else {
+            inBlockList = false;
+        }
+    }
+
+    QList<VerseRef> refs;
+    for (const QString& raw : items) {
+        QString item = trimChars(trimBlanks(raw), u"\"'");
+        if (item.startsWith(u"[[") && item.endsWith(u"]]") && item.size() >= 4)
+            item = item.mid(2, item.size() - 4);
+        if (const auto ref = parse(item, RefKind::frontmatter, {}); ref) refs.append(*ref);
+    }
+    return refs;
+}
+
+}  // namespace VaultKit

@@ -1,0 +1,72 @@
+#pragma once
+#include "VaultKit/BookTable.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace VaultKit {
+
+// How a reference was found; the text is what the vault index stores.
+enum class RefKind { wikilink, frontmatter, prose };
+QString refKindText(RefKind kind);
+std::optional<RefKind> refKindFromText(const QString& text);
+
+// A span of text in UTF-16 code units (QString indices).
+struct TextRange {
+    qsizetype location = 0;
+    qsizetype length = 0;
+    qsizetype end() const { return location + length; }
+    bool operator==(const TextRange&) const = default;
+};
+
+struct VerseRef {
+    int book = 0;
+    std::int64_t start = 0;  // verse identifier of the first verse
+    std::int64_t end = 0;    // verse identifier of the last verse, never below start
+    RefKind kind = RefKind::prose;
+    TextRange range;
+    bool operator==(const VerseRef&) const = default;
+};
+
+struct WikiLink {
+    QString target;   // without heading or alias, trimmed of spaces and tabs
+    TextRange range;  // the whole link, brackets included
+    std::optional<VerseRef> verseRef;
+    bool operator==(const WikiLink&) const = default;
+};
+
+// The one grammar for typed scripture references. A plain value over a book table; the patterns
+// are compiled once per process and shared, so parsers may be used on several threads at once.
+class ReferenceParser {
+public:
+    explicit ReferenceParser(BookTable table = BookTable::shared()) : table_(std::move(table)) {}
+
+    const BookTable& table() const { return table_; }
+
+    std::optional<BookInfo> lookupBook(const QString& name) const;
+    // The whole text read as one reference ("Rom 1:17", "Gen 1", "1 Cor 13:4-7").
+    std::optional<VerseRef> parse(const QString& text, RefKind kind, TextRange range) const;
+    // Capitalised book-chapter:verse references in free text, outside wikilinks.
+    QList<VerseRef> proseRefs(const QString& text) const;
+    QList<WikiLink> wikiLinks(const QString& text) const;
+    // The items of the "refs:" list(s) of the note's front matter.
+    QList<VerseRef> frontmatterRefs(const QString& text) const;
+
+    static const QRegularExpression& wikilinkRegex();
+    static const QRegularExpression& referenceRegex();
+    static const QRegularExpression& proseRegex();
+
+private:
+    BookTable table_;
+};
+
+// Trims spaces and tabs only (the notes' own notion of blanks around a value).
+QString trimBlanks(const QString& text);
+// Trims the given characters from both ends.
+QString trimChars(const QString& text, QStringView chars);
+
+}  // namespace VaultKit

@@ -1,0 +1,89 @@
+#pragma once
+#include "VaultKit/ReferenceParser.h"
+#include "VaultKit/VaultIndex.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace VaultKit {
+
+// What one note contributes to the index, read from its text alone.
+struct NoteContent {
+    QString title;
+    QString hash;
+    QList<VerseRef> refs;  // front matter, then wikilink references, then prose, each in text order
+    QStringList links;     // targets of the wikilinks that are no scripture reference, in text order
+    QStringList tags;      // distinct, lower case, in order of first occurrence
+    bool operator==(const NoteContent&) const = default;
+};
+
+// Brings the vault index into line with the Markdown files of a vault folder in one pass.
+//
+// A pass: enumerate the folder (hidden names and their contents skipped, links to folders not
+// descended) → for every "*.md" item whose resolved path lies inside the vault and outside the
+// ".obsidian" settings folder: mark its relative path seen; when its stored time differs from the
+// disk time by 0.001 s or more, read it (time taken before the read) and index it → delete every
+// stored note not seen → resolve the wikilinks: all of them when a note appeared, vanished or
+// changed its title, else only those of the notes just indexed (no other answer can have changed).
+// Invariant: each note is written, and each vanished note deleted, atomically: units are grouped
+// in batch transactions that commit every `batchSize` units and at the end of the pass, and a
+// failure rolls back the batch it happened in. A note is therefore never half-written, and one
+// that was not committed keeps its old time, so the next pass reads it again.
+class VaultIndexer {
+public:
+    VaultIndexer(VaultIndex& index, ReferenceParser parser) : index_(index), parser_(std::move(parser)) {}
+
+    // Returns the number of notes (re)indexed; 0 when the folder cannot be enumerated.
+    // Throws VaultIndex::SQLiteVaultError on the first index failure.
+    int reindex(const QString& vaultFolder);
+    // The number of notes the last reindex removed.
+    int removedCount() const { return removed_; }
+
+    // Writes one note in one transaction; returns its id.
+    std::int64_t indexNote(const QString& relPath, const QString& text, const std::optional<NoteRow>& stored,
+                           double mtime);
+    // Resolves every wikilink of the vault against the notes' titles, file names and paths.
+    void resolveLinks();
+
+    static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text);
+    static QString noteTitle(const QString& text, const QString& relPath);
+    static QStringList noteTags(const QString& text);
+    static QString contentHash(const QString& text);
+    static const QRegularExpression& tagRegex();
+
+    // The file's text when it is valid UTF-8 (a byte-order mark is kept as text), else none.
+    static std::optional<QString> readUTF8(const QString& path);
+
+private:
+    void walk(const QString& root, int parentFD, const QByteArray& name, const QString& folder,
+              const QString& relFolder, int depth);
+    void visit(const QString& root, int folderFD, const QByteArray& name, const QString& folder,
+               const QString& relPath, bool isLink);
+    void resolveLinksOf(const QList<NoteRow>& notes);
+    void resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only);
+    void deleteNote(std::int64_t id);
+    void unitWritten();
+
+    static constexpr int batchSize = 500;
+
+    VaultIndex& index_;
+    ReferenceParser parser_;
+    // Every note path of this pass: its stored row (read once at the start of the pass; this pass
+    // is the index's only writer) and whether the folder still has it.
+    struct Known {
+        std::optional<NoteRow> row;
+        bool seen = false;
+    };
+    QHash<QString, Known> known_;
+    int indexed_ = 0;
+    int removed_ = 0;
+    int unitsInBatch_ = 0;
+    bool keysChanged_ = false;        // a note appeared or changed its title in this pass
+    QList<std::int64_t> indexedIDs_;  // the notes (re)indexed in this pass
+};
+
+}  // namespace VaultKit

@@ -1,0 +1,54 @@
+#include "VaultKit/VaultPath.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
+
+namespace VaultKit {
+
+std::optional<QString> VaultPath::canonical(const QString& path) {
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved) return std::nullopt;
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::optional<QString> VaultPath::relativeTo(const QString& canonicalRoot, const QString& canonicalPath) {
+    const QString prefix = canonicalRoot.endsWith(u'/') ? canonicalRoot : canonicalRoot + u'/';
+    if (!canonicalPath.startsWith(prefix) || canonicalPath.size() == prefix.size()) return std::nullopt;
+    return canonicalPath.mid(prefix.size());
+}
+
+std::optional<QString> VaultPath::resolve(const QString& vaultFolder, const QString& relPath) {
+    if (relPath.isEmpty() || relPath.startsWith(u'/') || relPath.contains(QChar(0))) return std::nullopt;
+    QStringList parts;
+    for (const QString& part : relPath.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..") return std::nullopt;
+        if (part != u".") parts.append(part);
+    }
+    if (parts.isEmpty()) return std::nullopt;
+    const auto root = canonical(vaultFolder);
+    if (!root) return std::nullopt;
+
+    // Canonicalise the longest part of the path that exists; the rest is plain names (no "..") that
+    // a write would create beneath it.
+    for (qsizetype existing = parts.size(); existing >= 0; --existing) {
+        const QString prefix = *root + u'/' + parts.mid(0, existing).join(u'/');
+        struct stat st {};
+        if (existing > 0 && ::lstat(QFile::encodeName(prefix).constData(), &st) != 0) continue;
+        // A component that exists but does not resolve (a dangling link) could point anywhere.
+        const auto real = existing > 0 ? canonical(prefix) : root;
+        if (!real) return std::nullopt;
+        const QString full =
+            parts.mid(existing).isEmpty() ? *real : *real + u'/' + parts.mid(existing).join(u'/');
+        if (!relativeTo(*root, full)) return std::nullopt;
+        return *root + u'/' + parts.join(u'/');
+    }
+    return std::nullopt;
+}
+
+}  // namespace VaultKit

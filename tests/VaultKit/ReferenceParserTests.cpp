@@ -1,0 +1,229 @@
+#include "VaultKit/ReferenceParser.h"
+#include "VaultTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace VaultKit;
+
+namespace {
+
+enum class Reading { whole, prose, wiki, front };
+
+// "start-end" of a reference, with "@location+length" when a range was recorded.
+QString render(const VerseRef& ref) {
+    QString text = QString::number(ref.start) + u'-' + QString::number(ref.end);
+    if (ref.range != TextRange{})
+        text += QStringLiteral("@%1+%2").arg(ref.range.location).arg(ref.range.length);
+    return text;
+}
+
+QString read(const ReferenceParser& parser, Reading reading, const QString& input) {
+    QStringList parts;
+    switch (reading) {
+        case Reading::whole:
+            if (const auto ref = parser.parse(input, RefKind::wikilink, {}); ref) {
+                EXPECT_EQ(ref->kind, RefKind::wikilink);
+                EXPECT_EQ(ref->book, int(ref->start / 1'000'000));
+                parts.append(render(*ref));
+            }
+            break;
+        case Reading::prose:
+            for (const VerseRef& ref : parser.proseRefs(input)) {
+                EXPECT_EQ(ref.kind, RefKind::prose);
+                EXPECT_EQ(
+                    parser.parse(input.mid(ref.range.location, ref.range.length), RefKind::prose, ref.range),
+                    ref)
+                    << "a prose range must cover exactly the reference it reports";
+                parts.append(render(ref));
+            }
+            break;
+        case Reading::wiki:
+            for (const WikiLink& link : parser.wikiLinks(input)) {
+                QString text =
+                    link.target + QStringLiteral("@%1+%2").arg(link.range.location).arg(link.range.length);
+                if (link.verseRef) {
+                    EXPECT_EQ(link.verseRef->kind, RefKind::wikilink);
+                    EXPECT_EQ(link.verseRef->range, link.range);
+                    text += u'=' + QString::number(link.verseRef->start) + u'-' +
+                            QString::number(link.verseRef->end);
+                }
+                parts.append(text);
+            }
+            break;
+        case Reading::front:
+            for (const VerseRef& ref : parser.frontmatterRefs(input)) {
+                EXPECT_EQ(ref.kind, RefKind::frontmatter);
+                parts.append(render(ref));
+            }
+            break;
+    }
+    return parts.join(u"; ");
+}
+
+struct GrammarCase {
+    Reading reading;
+    const char* input;  // UTF-8
+    const char* expected;
+};
+
+// Genesis 1, 2 Kings 12, Song of Solomon 22, John 43, Romans 45, 1 Corinthians 46.
+const GrammarCase grammarCases[] = {
+    // Whole-string reading: chapters, verses, ranges and their refusals.
+    {Reading::whole, "Gen 1", "1001001-1001999"},
+    {Reading::whole, "Gen 1-2", "1001001-1002999"},
+    {Reading::whole, "Gen 1-2:5", "1001001-1002999"},
+    {Reading::whole, "Gen 1:3-5", "1001003-1001005"},
+    {Reading::whole, "Gen 1:30–2:3", "1001030-1002003"},
+    {Reading::whole, "Gen 1:30 — 2:3", "1001030-1002003"},
+    {Reading::whole, "Gen 1:2-3:4", "1001002-1003004"},
+    {Reading::whole, "Gen 0", ""},
+    {Reading::whole, "Gen 2-1", ""},
+    {Reading::whole, "Gen 1:5-3", ""},
+    {Reading::whole, "Gen 1:0", "1001000-1001000"},
+    {Reading::whole, "Gen1:1", ""},
+    {Reading::whole, "  Gen. 1:1  ", "1001001-1001001"},
+    {Reading::whole, "Gen 1:1a", ""},
+    {Reading::whole, "Gen 1000", ""},
+    {Reading::whole, "Rom 1:17", "45001017-45001017"},
+    {Reading::whole, "1 Cor 13:4-7", "46013004-46013007"},
+    {Reading::whole, "1Cor 13", "46013001-46013999"},
+    {Reading::whole, "1 Cor. 13", "46013001-46013999"},
+    {Reading::whole, "I Cor 13", "46013001-46013999"},
+    {Reading::whole, "II Kings 2:11", "12002011-12002011"},
+    {Reading::whole, "Song of Solomon 2:1", "22002001-22002001"},
+    {Reading::whole, "Xyzzy 1:1", ""},
+    {Reading::whole, "Gen\u00a01:1\u2003", "1001001-1001001"},  // Unicode blanks count as blanks
+    {Reading::whole, "Gen \u0661:\u0661", ""},                  // other scripts' digits are no numbers
+    {Reading::whole, "", ""},
+    // Prose: capitalised, verse required, UTF-16 ranges.
+    {Reading::prose, "see Rom 8:28.", "45008028-45008028@4+8"},
+    {Reading::prose, "Read Rom 8:28", "45008028-45008028@5+8"},
+    {Reading::prose, "😀Read Rom 8:28", "45008028-45008028@7+8"},  // an emoji is two UTF-16 units
+    {Reading::prose, "rom 8:28 and ROM 8:28 and Rom 8", ""},
+    {Reading::prose, "[[Rom 8:28]]", ""},
+    {Reading::prose, "1 Cor 13:4-7 and John 3:16", "46013004-46013007@0+12; 43003016-43003016@17+9"},
+    {Reading::prose, "Gen 1:30–2:3", "1001030-1002003@0+12"},
+    {Reading::prose, "Gen 1:30 — 2:3", "1001030-1002003@0+14"},
+    {Reading::prose, "Gen 1:0 then Gen 2:5-3", "1001000-1001000@0+7"},
+    {Reading::prose, "as Song of Solomon 2:1 says", "22002001-22002001@3+19"},
+    {Reading::prose, "II Kings 2:11", "12002011-12002011@0+13"},
+    {Reading::prose, "Gen1:1 and Gen 1:1a", "1001001-1001001@11+7"},  // the "a" after a verse is prose
+    // Wikilinks: targets, heading and alias parts, references.
+    {Reading::wiki, "[[John 3:16|the verse]]", "John 3:16@0+23=43003016-43003016"},
+    {Reading::wiki, "[[My note#Heading]]", "My note@0+19"},
+    {Reading::wiki, "a [[ Gen 1 ]] b", "Gen 1@2+11=1001001-1001999"},
+    {Reading::wiki, "😀[[Rom 8:28]] [[x]]", "Rom 8:28@2+12=45008028-45008028; x@15+5"},
+    {Reading::wiki, "[[]] [[a\nb]] [[open", ""},
+    // Front matter: inline list, block list, repeated keys, and where it is not front matter.
+    {Reading::front, "---\nrefs: [Gen 1:1, \"John 3:16\"]\n---\nbody", "1001001-1001001; 43003016-43003016"},
+    {Reading::front, "---\nrefs:\n  - Gen 1:1\n  - [[John 3:16]]\n---\n",
+     "1001001-1001001; 43003016-43003016"},
+    {Reading::front, "---\nrefs: Gen 1:1\nrefs: 'John 3:16'\n---\n", "1001001-1001001; 43003016-43003016"},
+    {Reading::front, "---\nrefs: [Gen 1:1, Nope 2:2, Gen 1:1a]\n---\n", "1001001-1001001"},
+    {Reading::front, "---\nrefs:\n- Gen 1:1\n\n- John 3:16\n---\n", "1001001-1001001"},
+    {Reading::front, "---\nrefs: Gen 1:1", ""},
+    {Reading::front, "----\nrefs: Gen 1:1\n---\n", "1001001-1001001"},
+    {Reading::front, "\n---\nrefs: Gen 1:1\n---\n", ""},
+    {Reading::front, "---\ntitle: x\n---\nrefs: Gen 1:1\n", ""},
+    {Reading::front, "---\nrefs: Gen 1:1\nno closing line", "1001001-1001001"},
+};
+
+}  // namespace
+
+TEST(ReferenceParser, AcceptanceTable) {
+    const ReferenceParser parser(vaulttest::bookTable());
+    for (const GrammarCase& c : grammarCases) {
+        const QString input = QString::fromUtf8(c.input);
+        EXPECT_EQ(read(parser, c.reading, input), QString::fromUtf8(c.expected))
+            << "reading " << int(c.reading) << " of \"" << c.input << '"';
+    }
+}
+
+TEST(ReferenceParser, WholeStringKeepsCallersKindAndRange) {
+    const ReferenceParser parser(vaulttest::bookTable());
+    const auto ref = parser.parse("John 3:16", RefKind::prose, {7, 9});
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(*ref, (VerseRef{43, 43003016, 43003016, RefKind::prose, {7, 9}}));
+}
+
+TEST(ReferenceParser, BookLookupNormalises) {
+    const ReferenceParser parser(vaulttest::bookTable());
+    const struct {
+        const char* name;
+        int book;
+    } cases[] = {{"1 Cor", 46},    {"1cor.", 46},      {"1 COR", 46}, {"I Cor", 46}, {"Song of Solomon", 22},
+                 {"II Kings", 12}, {"Revelation", 66}, {"gen", 1},    {"Ps", 19},    {"Nope", 0},
+                 {"", 0}};
+    for (const auto& c : cases) {
+        const auto book = parser.lookupBook(c.name);
+        EXPECT_EQ(book ? book->num : 0, c.book) << c.name;
+    }
+}
+
+TEST(ReferenceParser, AliasToMissingBookGivesNothing) {
+    // A hand-edited table: "ghost" names book 70 and "zero" book 0, neither of which has a position.
+    const BookTable table =
+        BookTable::fromBooks({{1, "Genesis", {"gen"}}, {70, "Ghost", {"ghost"}}, {0, "Zero", {"zero"}}});
+    const ReferenceParser parser(table);
+    EXPECT_FALSE(parser.lookupBook("Ghost"));
+    EXPECT_FALSE(parser.lookupBook("zero"));
+    EXPECT_FALSE(parser.parse("Ghost 1:1", RefKind::wikilink, {}));
+    EXPECT_TRUE(parser.proseRefs("Ghost 1:1 and Zero 2:2").isEmpty());
+    ASSERT_EQ(parser.wikiLinks("[[Ghost 1:1]]").size(), 1);
+    EXPECT_FALSE(parser.wikiLinks("[[Ghost 1:1]]").first().verseRef);
+    EXPECT_EQ(parser.parse("Gen 1:1", RefKind::wikilink, {})->start, 1001001);
+}
+
+TEST(BookTable, ShippedFileNamesEveryBookOnce) {
+    const BookTable& table = vaulttest::bookTable();
+    ASSERT_EQ(table.books.size(), 66);
+    QHash<QString, int> owner;
+    for (qsizetype i = 0; i < table.books.size(); ++i) {
+        const BookInfo& book = table.books.at(i);
+        EXPECT_EQ(book.num, i + 1);
+        EXPECT_TRUE(book.aliases.contains(BookTable::normalise(book.name))) << qPrintable(book.name);
+        for (const QString& alias : book.aliases) {
+            EXPECT_EQ(alias, BookTable::normalise(alias)) << "alias not normalised: " << qPrintable(alias);
+            EXPECT_FALSE(owner.contains(alias)) << "alias shared: " << qPrintable(alias);
+            owner.insert(alias, book.num);
+        }
+    }
+    EXPECT_EQ(table.byAlias, owner);
+    EXPECT_EQ(table.books.first().name, "Genesis");
+    EXPECT_EQ(table.books.last().name, "Revelation");
+}
+
+TEST(BookTable, LaterBookWinsSharedAlias) {
+    const BookTable table = BookTable::fromBooks({{1, "A", {"x", "a"}}, {2, "B", {"x"}}});
+    EXPECT_EQ(table.byAlias.value("x"), 2);
+    EXPECT_FALSE(table.byAlias.contains("A"));  // the name itself is no key
+}
+
+TEST(BookTable, BrokenFilesAreRefused) {
+    const char* broken[] = {
+        "",
+        "[]",
+        R"({"other": []})",
+        R"({"books": {}})",
+        R"({"books": [{"num": 1.5, "name": "Genesis", "aliases": []}]})",
+        R"({"books": [{"num": 1, "name": "Genesis"}]})",
+        R"({"books": [{"num": 1, "name": "Genesis", "aliases": [3]}]})",
+        R"({"books": [7]})",
+    };
+    for (const char* json : broken) {
+        try {
+            BookTable::decode(json);
+            ADD_FAILURE() << "accepted " << json;
+        } catch (const BookTableError& e) {
+            EXPECT_STREQ(e.what(), "books.json missing — regenerate with scripts/build_book_aliases.py");
+        }
+    }
+    EXPECT_THROW(BookTable::loadFile("/nonexistent/books.json"), BookTableError);
+}
+
+TEST(RefKind, TextRoundTrips) {
+    for (RefKind kind : {RefKind::wikilink, RefKind::frontmatter, RefKind::prose})
+        EXPECT_EQ(refKindFromText(refKindText(kind)), kind);
+    EXPECT_EQ(refKindText(RefKind::frontmatter), "frontmatter");
+    EXPECT_FALSE(refKindFromText("Prose"));
+}

@@ -1,0 +1,113 @@
+#include "VaultKit/VaultWatcher.h"
+#include "VaultTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace VaultKit;
+
+namespace {
+
+// Lets the event loop run for a while (waitUntil with a condition that never holds).
+void settle(int ms) {
+    testsupport::waitUntil([] { return false; }, ms);
+}
+
+void append(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(bytes);
+}
+
+class VaultWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vault = dir.path() + "/vault";
+        vaulttest::writeFile(vault + "/a/b/Deep.md", "deep");
+        vaulttest::writeFile(vault + "/Top.md", "top");
+    }
+    QTemporaryDir dir;
+    QString vault;
+    int reports = 0;
+};
+
+}  // namespace
+
+TEST_F(VaultWatcherTest, InPlaceChangeDeepDownGivesOneReportAfterTheDebounce) {
+    VaultWatcher watcher(vault, [this] { ++reports; });  // the real latency and debounce
+    ASSERT_TRUE(watcher.isWatching());
+    QElapsedTimer clock;
+    clock.start();
+    append(vault + "/a/b/Deep.md", " changed");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reports == 1; }, 15000));
+    EXPECT_GE(clock.elapsed(), 1000);  // one debounce interval at least after the change
+    settle(2000);
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(watcher.isPending());
+}
+
+TEST_F(VaultWatcherTest, BurstGivesOneReportAndLaterChangesAnother) {
+    VaultWatcher watcher(vault, [this] { ++reports; }, {100, 1000});
+    for (int i = 0; i < 20; ++i) vaulttest::writeFile(vault + QString("/a/burst-%1.md").arg(i), "x");
+    QFile::remove(vault + "/Top.md");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reports >= 1; }, 10000));
+    settle(1500);
+    EXPECT_EQ(reports, 1);
+
+    append(vault + "/a/burst-3.md", "y");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reports >= 2; }, 10000));
+    settle(1500);
+    EXPECT_EQ(reports, 2);
+}
+
+TEST_F(VaultWatcherTest, FoldersCreatedLaterAreWatched) {
+    VaultWatcher watcher(vault, [this] { ++reports; }, {20, 100});
+    const auto before = watcher.watchedFolderCount();
+    QDir().mkpath(vault + "/a/new/deeper");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reports >= 1; }, 10000));
+    settle(400);
+    EXPECT_EQ(watcher.watchedFolderCount(), before + 2);
+    const int seen = reports;
+    vaulttest::writeFile(vault + "/a/new/deeper/Later.md", "later");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reports > seen; }, 10000));
+}
+
+TEST_F(VaultWatcherTest, ReleasedWatcherNeverCallsBack) {
+    for (bool waitForSchedule : {false, true}) {
+        auto watcher = std::make_unique<VaultWatcher>(
+            vault, [this] { ++reports; }, VaultWatcher::Timing{30, 300});
+        vaulttest::writeFile(vault + "/Top.md", "changed");
+        if (waitForSchedule) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return watcher->isPending(); }, 10000));
+        }
+        watcher.reset();  // during the latency, then with a report scheduled
+        vaulttest::writeFile(vault + "/Top.md", "again");
+        settle(800);
+        EXPECT_EQ(reports, 0);
+    }
+}
+
+TEST_F(VaultWatcherTest, CallbackMayReleaseTheWatcher) {
+    std::unique_ptr<VaultWatcher> watcher;
+    watcher = std::make_unique<VaultWatcher>(
+        vault,
+        [&] {
+            ++reports;
+            watcher.reset();
+        },
+        VaultWatcher::Timing{20, 50});
+    vaulttest::writeFile(vault + "/Top.md", "changed");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reports == 1; }, 10000));
+    settle(200);
+    EXPECT_FALSE(watcher);
+}
+
+TEST_F(VaultWatcherTest, MissingFolderGivesASilentWatcher) {
+    VaultWatcher watcher(dir.path() + "/no-such-vault", [this] { ++reports; }, {10, 10});
+    EXPECT_FALSE(watcher.isWatching());
+    settle(100);
+    EXPECT_EQ(reports, 0);
+}

@@ -1,0 +1,5 @@
+add_tovramere_fuzzer(fuzz_reference_parser SOURCES fuzz_reference_parser.cpp LIBS VaultKit)
+add_tovramere_fuzzer(fuzz_note_parsing SOURCES fuzz_note_parsing.cpp LIBS VaultKit)
+foreach(target fuzz_reference_parser fuzz_note_parsing)
+  target_compile_definitions(${target} PRIVATE BOOKS_JSON="${CMAKE_SOURCE_DIR}/resources/books.json")
+endforeach()
