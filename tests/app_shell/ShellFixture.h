@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,6 +25,7 @@ struct ShellFixture : ::testing::Test {
                             "INSERT INTO verses VALUES (45001017, 45, 1, 17, 'For therein is the "
                             "righteousness of God revealed from faith to faith: as it is written, "
                             "The just shall live by faith.');");
+        QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
         for (const char* name : {"commentary", "dictionaries", "strongs", "library", "geo", "apparatus"})
             testsupport::buildDatabase(resources.path() + "/" + name + ".sqlite", QString(name) + ".sql");
     }

@@ -1,3 +1,4 @@
+#include "VaultKit/VaultModel.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "app_shell/ShellFixture.h"
@@ -52,10 +53,19 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     hooks.commentaryMigration = [&] { migrated = true; };
     hooks.researchProbe = [&](desk::LayoutController*) { probed = true; };
     start({}, hooks);
-    const QStringList expected{
-        "updater",          "settings",       "fonts",     "readerModel",       "storeRegistry",
-        "layoutController", "sessionModel",   "callbacks", "router.controller", "commentaryMigration",
-        "researchProbe",    "router.sessions"};
+    const QStringList expected{"updater",
+                               "settings",
+                               "fonts",
+                               "readerModel",
+                               "vaultModel",
+                               "storeRegistry",
+                               "layoutController",
+                               "sessionModel",
+                               "callbacks",
+                               "router.controller",
+                               "commentaryMigration",
+                               "researchProbe",
+                               "router.sessions"};
     EXPECT_EQ(startupLog, expected);
     EXPECT_TRUE(probed);
     QThreadPool::globalInstance()->waitForDone();
@@ -79,7 +89,15 @@ TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
     sessions->applyLayout(layout_model::SeedLayouts::researchDesk("43003016"));
     EXPECT_GT(controller->layout().panes().size(), 1);
     EXPECT_EQ(controller->reader().referenceTitle(), "John 3");
-    sessions->end("");
+    // Ending the session writes its entry into the vault's study log.
+    QTemporaryDir vaultFolder;
+    study->vault()->openVault(vaultFolder.path());
+    sessions->end("Read slowly");
+    const QString logFolder = vaultFolder.path() + "/Tovramere Study/Study Log";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QDir(logFolder).entryList({"*.md"}).isEmpty(); }));
+    QFile log(QDir(logFolder).filePath(QDir(logFolder).entryList({"*.md"}).first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Read slowly"));
 
     // The router holds nothing once the models are gone.
     study.reset();

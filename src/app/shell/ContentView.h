@@ -19,8 +19,11 @@ namespace desk {
 class LayoutController;
 class ReaderModel;
 class SessionModel;
-class VaultModel;
 }  // namespace desk
+
+namespace VaultKit {
+class VaultModel;
+}
 
 namespace platform {
 class Settings;
@@ -58,7 +61,7 @@ public:
 
     struct Models {
         desk::ReaderModel* reader = nullptr;
-        desk::VaultModel* vault = nullptr;
+        VaultKit::VaultModel* vault = nullptr;
         desk::LayoutController* controller = nullptr;
         desk::SessionModel* sessions = nullptr;
     };

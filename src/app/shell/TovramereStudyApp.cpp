@@ -1,6 +1,7 @@
 #include "app/shell/TovramereStudyApp.h"
 
 #include "DodozadAre/Fonts.h"
+#include "VaultKit/VaultModel.h"
 #include "app/shell/WindowPlacement.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
@@ -35,6 +36,10 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     model_ = desk::ReaderModel::createOrExit(settings, uiTest);
     step("readerModel");
 
+    vault_ = std::make_unique<VaultKit::VaultModel>(settings);
+    vault_->openRememberedVault();
+    step("vaultModel");
+
     stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
     step("storeRegistry");
 
@@ -47,14 +52,17 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     // Each link holds its target weakly; a forwarder whose target is gone does nothing.
     QPointer<desk::LayoutController> weakController(controller_.get());
     QPointer<desk::SessionModel> weakSessions(sessions_.get());
+    QPointer<VaultKit::VaultModel> weakVault(vault_.get());
     sessions_->currentLayoutJSON = [weakController] {
         return weakController ? weakController->layoutJSON() : QStringLiteral("{}");
     };
     sessions_->applyLayout = [weakController](const layout_model::Layout& layout) {
         if (weakController) weakController->replaceLayout(layout);
     };
-    // The study log lives in the vault; without an open vault the entry has nowhere to go.
-    sessions_->appendStudyLog = [](const QString&, const QString&, const QString&) {};
+    sessions_->appendStudyLog = [weakVault](const QString& entry, const QString& longDate,
+                                            const QString& isoDay) {
+        if (weakVault) weakVault->appendStudyLog(entry, longDate, isoDay);
+    };
     controller_->setOnNavigate([weakSessions](const QString& label) {
         if (weakSessions) weakSessions->recordVisit(label);
     });

@@ -54,7 +54,7 @@ public:
     const platform::LaunchFlags& flags() const { return flags_; }
     platform::Updater& updater() const { return *updater_; }
     desk::ReaderModel& model() const { return *model_; }
-    desk::VaultModel* vault() const { return nullptr; }
+    VaultKit::VaultModel* vault() const { return vault_.get(); }
     desk::StoreRegistry& stores() const { return *stores_; }
     desk::LayoutController* controller() const { return controller_.get(); }
     desk::SessionModel* sessions() const { return sessions_.get(); }
@@ -69,6 +69,7 @@ private:
     Hooks hooks_;
     std::unique_ptr<platform::Updater> updater_;
     std::unique_ptr<desk::ReaderModel> model_;
+    std::unique_ptr<VaultKit::VaultModel> vault_;
     std::unique_ptr<desk::StoreRegistry> stores_;
     std::unique_ptr<desk::LayoutController> controller_;
     std::unique_ptr<desk::SessionModel> sessions_;
