@@ -82,6 +82,9 @@ TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
     EXPECT_EQ(desk::AppRouter::shared().controller, controller);
     EXPECT_EQ(desk::AppRouter::shared().sessions, sessions);
     EXPECT_EQ(sessions->currentLayoutJSON(), controller->layoutJSON());
+    desk::AppRouter::shared().handleURL("tovramere://note?p=Studies/Romans%201%20Study.md");
+    EXPECT_EQ(controller->lastNoteRelPath(), "Studies/Romans 1 Study.md");
+    EXPECT_TRUE(controller->isNoteOpen("Studies/Romans 1 Study.md"));
     ASSERT_EQ(sessions->start(), desk::SessionModel::StartOutcome::started);
     controller->navigate(45, 1, 17, true);
     EXPECT_EQ(sessions->visited(), QStringList{"Romans 1"});

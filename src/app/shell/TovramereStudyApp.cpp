@@ -69,6 +69,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     step("callbacks");
 
     desk::AppRouter::shared().controller = controller_.get();
+    desk::AppRouter::shared().openNote = [weakController](const QString& relPath) {
+        if (weakController) weakController->openNote(relPath);
+    };
     step("router.controller");
 
     // Utility work off the main thread: touches only the commentary file and reports nothing back.
