@@ -1,0 +1,177 @@
+#include "DodozadAre/ChapterView.h"
+
+#include "DodozadAre/BookNumbers.h"
+#include "DodozadAre/ChapterBuilder.h"
+#include "DodozadAre/Fonts.h"
+#include "DodozadAre/ReadingPrefs.h"
+#include "DodozadAre/Tokens.h"
+#include "platform/Debouncer.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace DodozadAre {
+
+ChapterView::ChapterView(Fields fields, ReadingTiming timing, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, Tokens::paper().resolve());
+    palette.setColor(QPalette::Base, Tokens::paper().resolve());
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+
+    textView_ = new RailTextView;
+    textView_->setObjectName(QStringLiteral("railTextView"));
+    textView_->setTiming(timing);
+    setWidget(textView_);
+    textView_->setTracksTextHeight(true);
+    fitTextViewWidth();
+
+    debounce_ = new platform::Debouncer(timing.scrollDebounceMs, this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int y) { scrollBoundsChanged(y); });
+
+    const std::optional<double> saved = fields.savedScrollOffset;
+    // The first update builds the text (the key starts empty) and takes the focus request.
+    updateFields(std::move(fields));
+    if (saved && *saved > 0) {
+        QPointer<RailTextView> view = textView_;
+        QTimer::singleShot(0, textView_, [view, offset = *saved] { scrollClipTo(view, offset); });
+    }
+}
+
+ChapterView::~ChapterView() = default;
+
+QString ChapterView::shortestDecimal(double value) {
+    if (std::isnan(value)) return QStringLiteral("nan");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
+    return text;
+}
+
+QString ChapterView::contentKey(const dialogue_format::Chapter& chapter, double bodySize,
+                                const std::optional<ReadingNoteActions>& noteActions) {
+    QString key = chapter.book + u'.' + QString::number(chapter.chapter);
+    key += u'@' + shortestDecimal(bodySize);
+    key += u'#';
+    if (noteActions) {
+        QStringList dots;
+        for (std::int64_t verse : noteActions->sortedDotVerses()) dots.append(QString::number(verse));
+        key += u'[' + dots.join(QStringLiteral(", ")) + u']';
+    }
+    key += u'/' + QString::number(chapter.blocks.size()) + u'.';
+    if (!chapter.blocks.isEmpty()) key += dialogue_format::rawValue(chapter.blocks.first().kind);
+    key += QStringLiteral("|rl") +
+           (ReadingPrefs::showRedLetter() ? QStringLiteral("true") : QStringLiteral("false"));
+    key += QStringLiteral("|f") + Fonts::readingFamily();
+    return key;
+}
+
+QString ChapterView::chapterKey(const dialogue_format::Chapter& chapter) {
+    return chapter.book + u'.' + QString::number(chapter.chapter);
+}
+
+QString ChapterView::focusKey(std::int64_t verseID, const QString& nonce) {
+    return QString::number(verseID) + u'#' + nonce;
+}
+
+void ChapterView::configure(RailTextView& view, const Fields& fields) {
+    view.onMagnify = fields.onMagnify;
+    view.onWordLookup = fields.onWordLookup;
+    view.onTopicClick = fields.onTopicClick;
+    view.onTopicList = fields.onTopicList;
+    view.onWordStudy = fields.onWordStudy;
+    view.onInterlinear = fields.onInterlinear;
+    view.onCrossRefs = fields.onCrossRefs;
+    view.onCommentaryHub = fields.onCommentaryHub;
+    view.onVersePeek = fields.onVersePeek;
+    view.noteActions = fields.noteActions;
+    view.referenceLabel = fields.referenceLabel;
+    view.onChapterNav = fields.onChapterNav;
+    view.onTopVisibleVerse = fields.onVisibleVerse;
+    view.marginNotes = fields.apparatus ? fields.apparatus->marginNotes : QMap<std::int64_t, MarginNote>{};
+    view.tokenScale = fields.bodySize / 10;
+    view.measure = Tokens::measure(fields.bodySize);
+
+    ChapterBuilder(fields.chapter, fields.bodySize, fields.apparatus, fields.previousLabel, fields.nextLabel)
+        .build(*view.document());
+    view.invalidateMarginCaches();
+    view.layoutMeasure();
+    // The new content has lost the column geometry the old one had.
+    view.textReplaced();
+    view.scheduleMarginRebuild();
+}
+
+void ChapterView::updateFields(Fields fields) {
+    fields_ = std::move(fields);
+    const QString key = contentKey(fields_.chapter, fields_.bodySize, fields_.noteActions);
+    if (key != lastKey_) {
+        const QString chapter = chapterKey(fields_.chapter);
+        const bool sameChapter = chapter == lastChapterKey_;
+        configure(*textView_, fields_);
+        lastKey_ = key;
+        lastChapterKey_ = chapter;
+        if (!sameChapter) scrollClipTo(textView_, 0);
+    }
+    onScrollChange_ = fields_.onScrollChange;
+
+    if (fields_.focusVerseID &&
+        verseIDInChapter(*fields_.focusVerseID, fields_.chapter.book, fields_.chapter.chapter)) {
+        const QString focus = focusKey(*fields_.focusVerseID, fields_.focusNonce);
+        if (focus != lastVerseFocus_) {
+            lastVerseFocus_ = focus;
+            QPointer<RailTextView> view = textView_;
+            const std::int64_t verse = *fields_.focusVerseID % 1000;
+            QTimer::singleShot(0, textView_, [view, verse] { focusVerse(view, verse); });
+        }
+    }
+}
+
+void ChapterView::scrollClipTo(RailTextView* view, double y) {
+    if (view) view->scrollPoint(y);
+}
+
+void ChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse) {
+    if (!view) return;
+    if (!view->isVerseVisible(verse, false) && view->rectForVerse(verse))
+        view->scrollPoint(std::max(*view->rectForVerse(verse) - 16, 0.0));
+    const int stable = view->isVerseVisible(verse, false) ? 1 : 0;
+    QTimer::singleShot(view->timing().focusRetryMs, view.data(),
+                       [view, verse, stable] { view->retryFocusScroll(verse, false, 20, stable); });
+}
+
+void ChapterView::scrollBoundsChanged(int y) {
+    // Only the last offset of a burst is reported, once the scrolling has settled.
+    debounce_->schedule([this, y] {
+        if (onScrollChange_) onScrollChange_(y);
+    });
+}
+
+void ChapterView::fitTextViewWidth() {
+    if (textView_->width() != viewport()->width())
+        textView_->resize(viewport()->width(), textView_->height());
+    textView_->fitHeightToText();
+}
+
+void ChapterView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    fitTextViewWidth();
+}
+
+bool ChapterView::viewportEvent(QEvent* event) {
+    const bool result = QScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Resize) fitTextViewWidth();
+    return result;
+}
+
+}  // namespace DodozadAre

@@ -1,0 +1,107 @@
+#include "DodozadAre/FixedChapterView.h"
+
+#include "DodozadAre/BookNumbers.h"
+#include "DodozadAre/Tokens.h"
+
+#include <QTimer>
+#include <cmath>
+
+namespace DodozadAre {
+
+namespace {
+ChapterView::Fields asChapterFields(const FixedChapterView::Fields& f) {
+    ChapterView::Fields out;
+    out.chapter = f.chapter;
+    out.bodySize = f.bodySize;
+    out.onMagnify = f.onMagnify;
+    out.apparatus = f.apparatus;
+    out.onWordLookup = f.onWordLookup;
+    out.onTopicClick = f.onTopicClick;
+    out.onTopicList = f.onTopicList;
+    out.onWordStudy = f.onWordStudy;
+    out.onInterlinear = f.onInterlinear;
+    out.onCrossRefs = f.onCrossRefs;
+    out.onCommentaryHub = f.onCommentaryHub;
+    out.onVersePeek = f.onVersePeek;
+    out.noteActions = f.noteActions;
+    out.referenceLabel = f.referenceLabel;
+    out.onVisibleVerse = f.onVisibleVerse;
+    return out;  // no footer labels, no chapter navigation
+}
+}  // namespace
+
+FixedChapterView::FixedChapterView(Fields fields, ReadingTiming timing, QWidget* parent) : QWidget(parent) {
+    textView_ = new RailTextView(this);
+    textView_->setObjectName(QStringLiteral("railTextView"));
+    textView_->setTiming(timing);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    updateFields(std::move(fields));
+}
+
+void FixedChapterView::updateFields(Fields fields) {
+    fields_ = std::move(fields);
+    const QString key = ChapterView::contentKey(fields_.chapter, fields_.bodySize, fields_.noteActions);
+    if (key != lastKey_) {
+        ChapterView::configure(*textView_, asChapterFields(fields_));
+        lastKey_ = key;
+        updateGeometry();
+    }
+    if (fields_.focusVerseID &&
+        verseIDInChapter(*fields_.focusVerseID, fields_.chapter.book, fields_.chapter.chapter)) {
+        const QString focus = ChapterView::focusKey(*fields_.focusVerseID, fields_.focusNonce);
+        if (focus != lastVerseFocus_) {
+            lastVerseFocus_ = focus;
+            QPointer<RailTextView> view = textView_;
+            const std::int64_t verse = *fields_.focusVerseID % 1000;
+            QTimer::singleShot(textView_->timing().focusRetryMs, textView_,
+                               [view, verse] { focusVerse(view, verse); });
+        }
+    }
+}
+
+void FixedChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse) {
+    if (!view) return;
+    if (!view->isVerseVisible(verse, true)) view->scrollClipToVerse(verse);
+    const int stable = view->isVerseVisible(verse, true) ? 1 : 0;
+    QTimer::singleShot(view->timing().focusRetryMs, view.data(),
+                       [view, verse, stable] { view->retryFocusScroll(verse, true, 20, stable); });
+}
+
+std::optional<QSizeF> FixedChapterView::sizeThatFits(std::optional<double> proposedWidth) {
+    const double measure = Tokens::measure(fields_.bodySize);
+    double width = proposedWidth.value_or(0);
+    if (!proposedWidth || !std::isfinite(width) || width < 100) width = measure + 96;
+    if (std::abs(textView_->width() - width) > 0.5) {
+        textView_->resize(int(std::lround(width)), textView_->height());
+        textView_->layoutMeasure();
+    }
+    const double fitted = RailTextView::fittedMeasure(width, measure);
+    const QString key = lastKey_ + QStringLiteral("|w") + ChapterView::shortestDecimal(fitted);
+    if (const auto it = heightCache_.constFind(key); it != heightCache_.cend()) return QSizeF(width, *it);
+
+    // The document's height holds the text and both vertical insets.
+    ++heightLayouts_;
+    const double height = std::max(40.0, textView_->document()->size().height());
+    if (heightCache_.size() > 64) heightCache_.clear();
+    heightCache_.insert(key, height);
+    return QSizeF(width, height);
+}
+
+int FixedChapterView::heightForWidth(int width) const {
+    const auto size = const_cast<FixedChapterView*>(this)->sizeThatFits(width);
+    return size ? int(std::ceil(size->height())) : 0;
+}
+
+QSize FixedChapterView::sizeHint() const {
+    const auto size = const_cast<FixedChapterView*>(this)->sizeThatFits(std::nullopt);
+    return size ? size->toSize() : QSize();
+}
+
+void FixedChapterView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    textView_->setGeometry(rect());
+}
+
+}  // namespace DodozadAre

@@ -1,0 +1,283 @@
+#pragma once
+#include "DodozadAre/ChapterApparatus.h"
+#include "DodozadAre/ReadingNoteActions.h"
+#include "DodozadAre/Tokens.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
+#include <QMap>
+#include <QMenu>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QStringList>
+#include <QTextEdit>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QMenu;
+class QMimeData;
+
+namespace platform {
+class Debouncer;
+class Popover;
+}  // namespace platform
+
+namespace DodozadAre {
+
+// Intervals of the reading views' deferred work, in milliseconds; tests shorten them.
+struct ReadingTiming {
+    int focusRetryMs = 80;       // between two focusing checks
+    int visibleVerseMs = 250;    // stillness before the top visible verse is reported
+    int scrollDebounceMs = 600;  // stillness before a chapter view reports its scroll offset
+};
+
+// The text view in which a chapter of Scripture is read: a read-only, selectable QTextEdit that
+// shows one built chapter text (ChapterBuilder) and reads it only through ChapterTextAttributes.
+//
+// Geometry. The view never scrolls itself: it is as tall as its text (or given a height by its
+// host) and sits inside a scroll area, the "enclosing scroll area" — as the scroll area's own
+// widget (the scrolling chapter view) or deeper, as one of several chapters stacked in an outer
+// scroll area (the fixed-height chapter view). Its coordinates are therefore the text's own: y
+// grows downward from the top of the text, and the part the reader sees is visibleRect(). The
+// text column is `measure` wide (narrowed to fit), centred with a horizontal inset of at least 24
+// and a vertical inset of 48: textContainerOrigin() is (inset x, 48).
+//
+// Over the text it paints the speaker rails (two thin bars at the column's edges beside every run
+// of one dialogue turn) and the study-word highlight; in its gutters it keeps the margin column
+// (topic tags on the right, note dots on the left) as child widgets that scroll with the text.
+// Clicks on verse numbers, chapter links, glossed words and words (Ctrl-click: look the word up;
+// double click: study it) are read off the text attributes; the context menu puts the verse's
+// note and study actions first; copying adds the selection as a Markdown verse callout under
+// "app.tovramere.verse-callout" beside the plain text.
+//
+// A "verse" here is the chapter-local number the text carries in verseID. The view knows nothing
+// of the desk: every reaction to the reader is an optional callback set by the host. Deferred work
+// (focus retries, the top-visible-verse report) is owned by the view, so a closed view drops it.
+// Main thread only.
+class RailTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    using MagnifyCallback = std::function<void(double)>;
+    using WordLookupCallback = std::function<void(std::int64_t verse, const QString& word)>;
+    using TopicClickCallback = std::function<void(const QString& topicID, const QString& topicName,
+                                                  std::int64_t verse, QWidget* anchor)>;
+    using TopicListCallback =
+        std::function<void(std::int64_t verse, const QList<MarginNote::Topic>& topics, QWidget* anchor)>;
+    using WordStudyCallback = std::function<void(std::int64_t verse, const QString& word,
+                                                 const QRectF& anchor, RailTextView* view)>;
+    using VerseRectCallback =
+        std::function<void(std::int64_t verse, const QRectF& anchor, RailTextView* view)>;
+    using ChapterNavCallback = std::function<void(std::int64_t delta)>;
+    using VerseCallback = std::function<void(std::int64_t verse)>;
+    using ReferenceLabel = std::function<QString(std::int64_t first, std::int64_t last)>;
+
+    explicit RailTextView(QWidget* parent = nullptr);
+    ~RailTextView() override;
+
+    // --- Properties set by the host ---
+    double tokenScale = 1.4;  // design-unit scale: a tenth of the body size
+    double measure = 476;     // wanted column width: 34 × body size
+    MagnifyCallback onMagnify;
+    QMap<std::int64_t, MarginNote> marginNotes;
+    WordLookupCallback onWordLookup;
+    TopicClickCallback onTopicClick;
+    TopicListCallback onTopicList;
+    WordStudyCallback onWordStudy;
+    VerseRectCallback onInterlinear;
+    VerseRectCallback onCommentaryHub;
+    VerseRectCallback onVersePeek;
+    VerseRectCallback onCrossRefs;
+    std::optional<ReadingNoteActions> noteActions;
+    ChapterNavCallback onChapterNav;
+    VerseCallback onTopVisibleVerse;
+    ReferenceLabel referenceLabel;
+
+    void setTiming(ReadingTiming timing);
+    ReadingTiming timing() const { return timing_; }
+
+    // Whether the view's height follows its text (at least the enclosing scroll area's visible
+    // height when it is that area's widget). On for the scrolling chapter view, off when the host
+    // sizes the view.
+    void setTracksTextHeight(bool on);
+    bool tracksTextHeight() const { return tracksTextHeight_; }
+    // Resizes the view to its text's height when it tracks it.
+    void fitHeightToText();
+
+    // Lays the view's document out again with the current column and insets; call after
+    // replacing the document's content.
+    void textReplaced();
+
+    // --- Layout ---
+    // Recomputes the column width and the insets from the current width.
+    void layoutMeasure();
+    // The column that fits a width: the measure, narrowed in 16-point steps, never below 100.
+    static double fittedMeasure(double width, double measure);
+    QPointF textContainerInset() const { return inset_; }
+    QPointF textContainerOrigin() const { return inset_; }
+    double textContainerWidth() const { return containerWidth_; }
+
+    // --- Verses ---
+    // The top edge of the paragraph that holds the verse's first character; none when the verse
+    // is not in the text.
+    std::optional<double> rectForVerse(std::int64_t verse) const;
+    bool isVerseVisible(std::int64_t verse, bool clip) const;
+    // Scrolls the enclosing scroll area so the verse's top edge is 16 points below the top.
+    void scrollToVerse(std::int64_t verse);
+    void scrollClipToVerse(std::int64_t verse);
+    // Scrolls (own mode) so the view's point y is at the top of the visible area.
+    void scrollPoint(double y);
+    // Re-asserts a verse's position while layout settles: ends once the verse has been seen in
+    // place on four checks in a row or the attempts are spent.
+    void focusVerse(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    void retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    // The first verse at or after the point (inset + 2, y).
+    std::optional<std::int64_t> verseAtY(double y) const;
+
+    // The part of the view the reader sees (its whole rect without an enclosing scroll area).
+    QRectF visibleRect() const;
+    // The nearest scroll area this view scrolls in; none when it stands alone.
+    QAbstractScrollArea* enclosingScrollArea() const;
+    // True when the view is the enclosing scroll area's own widget.
+    bool isDocumentView() const;
+    // The text's length: its characters and paragraph breaks, without the final break.
+    int textLength() const;
+
+    // --- Rails and highlights ---
+    // The rail of one speaking turn: the paragraphs from its first to its last line, in view
+    // coordinates. Computed afresh on every paint.
+    struct RailRun {
+        std::int64_t turn = -1;
+        DynamicColor color;
+        QRectF rect;
+        bool operator==(const RailRun&) const = default;
+    };
+    QList<RailRun> collectRailRuns() const;
+    // The two bars of a run at the column's edges, inset at top and bottom.
+    static std::pair<QRectF, QRectF> railBars(const RailRun& run, double originX, double columnWidth,
+                                              double tokenScale);
+
+    struct TextRange {
+        int location = 0;
+        int length = 0;
+        bool operator==(const TextRange&) const = default;
+    };
+    // Marks, in one verse, every occurrence of the words (compared lower-cased, curly apostrophes
+    // read as straight ones).
+    void highlightStudyWords(const QStringList& words, std::int64_t verse);
+    void clearStudyHighlight();
+    const QList<TextRange>& studyHighlightRanges() const { return studyHighlightRanges_; }
+
+    // --- Margin column ---
+    struct Anchor {
+        double y = 0;
+        std::int64_t verse = 0;
+        MarginNote note;
+    };
+    struct LabelSpec {
+        QString text;
+        QRectF frame;
+        QFont font;
+        QColor color;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        bool wraps = false;
+        QString topicID;
+        QString topicName;
+        std::int64_t verse = 0;
+        QList<MarginNote::Topic> listTopics;
+    };
+    // Forgets the cached layout walk and tag widths, so the next build walks and recreates.
+    void invalidateMarginCaches();
+    // One rebuild on the next turn of the event loop, however many are asked for before it.
+    void scheduleMarginRebuild();
+    void buildMarginColumn();
+    const QList<QWidget*>& marginLabelViews() const { return marginLabelViews_; }
+    // The font of the topic tags.
+    QFont tagFont() const;
+
+    // --- Gestures, menus and pasteboard ---
+    // The position where a click at a point would put the insertion point.
+    int characterIndexForInsertionAtPoint(const QPointF& point) const;
+    // The word around a character (letters, digits, apostrophes), else the character alone.
+    std::pair<int, int> doubleClickAtIndex(int index) const;
+    // The rectangle of the first line of a range, in view coordinates.
+    QRectF firstRectForCharacterRange(int location, int length) const;
+    // The context menu for a click at a point: the verse items first, then the standard ones.
+    QMenu* buildContextMenu(const QPoint& point);
+    // The selection as a Markdown verse callout; none when nothing but white space is selected.
+    std::optional<QString> writeVerseCallout() const;
+    static QString verseCalloutPasteboardType();  // "app.tovramere.verse-callout"
+    // What copying the selection writes: the standard types and the verse callout.
+    QMimeData* selectionMimeData() const { return createMimeDataFromSelection(); }
+    void showGlossPopover(const QString& word, const QString& definition, const QString& webster,
+                          int location, int length);
+    // Made on first use.
+    platform::Popover* glossPopover() const { return glossPopover_; }
+    // The menu of the last note dot clicked, while it is open.
+    QMenu* noteMenu() const { return noteMenu_; }
+
+signals:
+    // One focusing step ran (diagnostics and tests): the attempts left after it and the stable
+    // checks counted so far.
+    void focusStepped(qint64 verse, int attemptsLeft, int stableChecks);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    void drawStudyHighlights(QPainter& painter) const;
+    void drawRails(QPainter& painter) const;
+    // True when the click was handled here (and not, or already, by the text edit).
+    bool handleMouseDown(QMouseEvent* event, int clickCount);
+    void collectMarginAnchors(const QSet<std::int64_t>& dotVerses, bool withNotes, QList<Anchor>& anchors,
+                              QList<QPair<std::int64_t, double>>& dots) const;
+    QWidget* topicTagView(const LabelSpec& spec);
+    void topicTagClicked(QWidget* sender);
+    void noteDotClicked(std::int64_t verse, QWidget* sender);
+    void scheduleVerseAction(const VerseRectCallback RailTextView::*callback, std::int64_t verse,
+                             const QRectF& anchor);
+
+    void applyGeometryToDocument();
+    void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    void attachClipObserver();
+    void debounceTopVisibleVerse();
+    void reportTopVisibleVerse();
+    // The view's top-left in the enclosing scroll area's content coordinates, and that area's
+    // visible rectangle in the same coordinates.
+    std::optional<QRectF> frameInClip() const;
+    std::optional<QRectF> clipBounds() const;
+
+    ReadingTiming timing_;
+    bool tracksTextHeight_ = false;
+    QPointF inset_{0, 0};
+    double containerWidth_ = 0;
+    QPointer<QAbstractScrollArea> observedClip_;
+    QMetaObject::Connection clipConnection_;
+    platform::Debouncer* visibleVerseDebounce_;
+    bool marginRebuildScheduled_ = false;
+    QList<TextRange> studyHighlightRanges_;
+    QList<QWidget*> marginLabelViews_;
+    QStringList currentLabelIdentity_;
+    QList<QRectF> currentLabelFrames_;
+    QList<Anchor> cachedAnchors_;
+    QList<QPair<std::int64_t, double>> cachedDots_;
+    QString anchorCacheKey_;
+    QHash<QString, double> tagWidthCache_;
+    platform::Popover* glossPopover_ = nullptr;
+    QPointer<QMenu> noteMenu_;
+};
+
+}  // namespace DodozadAre

@@ -1,0 +1,119 @@
+#include "platform/Popover.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace platform {
+
+Popover::Popover(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+}
+
+Popover::~Popover() {
+    if (filtering_) qApp->removeEventFilter(this);
+}
+
+void Popover::setContentWidget(QWidget* content) {
+    if (content_ == content) return;
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content) layout()->addWidget(content);
+}
+
+void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge preferredEdge) {
+    if (!anchor) return;
+    adjustSize();
+    const QSize size = this->size();
+    const QRect global(anchor->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
+    QScreen* screen = anchor->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(global.center(), QSize(1, 1));
+    constexpr int gap = 4;
+
+    auto placeFor = [&](Edge edge) {
+        switch (edge) {
+            case Edge::maxY:
+                return QRect(QPoint(global.center().x() - size.width() / 2, global.bottom() + 1 + gap), size);
+            case Edge::minY:
+                return QRect(
+                    QPoint(global.center().x() - size.width() / 2, global.top() - gap - size.height()), size);
+            case Edge::maxX:
+                return QRect(QPoint(global.right() + 1 + gap, global.center().y() - size.height() / 2), size);
+            case Edge::minX:
+                return QRect(
+                    QPoint(global.left() - gap - size.width(), global.center().y() - size.height() / 2),
+                    size);
+        }
+        return QRect(global.bottomLeft(), size);
+    };
+    auto opposite = [](Edge edge) {
+        switch (edge) {
+            case Edge::maxY:
+                return Edge::minY;
+            case Edge::minY:
+                return Edge::maxY;
+            case Edge::maxX:
+                return Edge::minX;
+            case Edge::minX:
+                return Edge::maxX;
+        }
+        return Edge::maxY;
+    };
+    QRect frame = placeFor(preferredEdge);
+    if (!room.contains(frame)) {
+        const QRect other = placeFor(opposite(preferredEdge));
+        if (room.contains(other)) frame = other;
+    }
+    // Kept on the screen along the anchor's side.
+    frame.moveLeft(
+        std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+    move(frame.topLeft());
+    show();
+    raise();
+    if (!filtering_) {
+        qApp->installEventFilter(this);
+        filtering_ = true;
+    }
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+    if (behavior_ != Behavior::transient || !isVisible()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Presses inside the popover (or its own menus) keep it open.
+        if (widget && widget->window() != this && !isAncestorOf(widget)) hide();
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        hide();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Popover::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (filtering_) {
+        qApp->removeEventFilter(this);
+        filtering_ = false;
+    }
+    emit closed();
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+namespace platform {
+
+// A small panel shown beside a rectangle of a widget (a word, a button), in a frameless tool
+// window of its own. Not a Qt::Popup: a popup grabs the mouse and the wheel, so the text beneath
+// could not scroll while it is open. A transient popover closes itself instead when the reader
+// clicks anywhere outside it or presses Escape; an application-defined one only when told.
+class Popover : public QWidget {
+    Q_OBJECT
+public:
+    enum class Behavior { transient, applicationDefined };
+    // The side of the anchor rectangle the popover prefers, in the anchor's top-down coordinates:
+    // maxY is below the rectangle, minY above it.
+    enum class Edge { minY, maxY, minX, maxX };
+
+    explicit Popover(QWidget* parent = nullptr);
+    ~Popover() override;
+
+    void setBehavior(Behavior behavior) { behavior_ = behavior; }
+    Behavior behavior() const { return behavior_; }
+
+    // Takes the content over; an earlier content is deleted.
+    void setContentWidget(QWidget* content);
+    QWidget* contentWidget() const { return content_; }
+
+    // Shows the popover beside `anchorRect` (in `anchor`'s coordinates), on the preferred edge
+    // when there is room on the screen there, else on the opposite one.
+    void showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge preferredEdge);
+    bool isShown() const { return isVisible(); }
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Behavior behavior_ = Behavior::transient;
+    QPointer<QWidget> content_;
+    bool filtering_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,346 @@
+// The reading text view's column, focusing and visible-verse reports, and the two chapter views
+// around it, on the offscreen platform with shortened intervals.
+#include "ChapterSamples.h"
+#include "DodozadAre/BookNumbers.h"
+#include "DodozadAre/ChapterView.h"
+#include "DodozadAre/FixedChapterView.h"
+#include "DodozadAre/Fonts.h"
+#include "DodozadAre/RailTextView.h"
+#include "corpus/VerseID.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace DodozadAre;
+using corpus::VerseID::make;
+
+namespace {
+
+constexpr ReadingTiming kFast{5, 30, 40};
+
+// Genesis 3 with forty verses of two or three lines each: long enough to scroll.
+dialogue_format::Chapter longChapter(std::int64_t chapterNumber = 3, const QString& book = "Genesis") {
+    QList<dialogue_format::Block> blocks;
+    for (int v = 1; v <= 40; ++v)
+        blocks.append(samples::narr(v, QString("Verse %1: And the LORD God said unto the woman, What is this "
+                                               "that thou hast done? And the woman said, The serpent "
+                                               "beguiled me, and I did eat.")
+                                           .arg(v)));
+    auto chapter = samples::chapter(blocks, book);
+    chapter.chapter = chapterNumber;
+    return chapter;
+}
+
+class ReadingViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Fonts::registerBundledFonts(testsupport::resourcesDir()); }
+    testsupport::TempHome home;
+    QWidget window;
+
+    ChapterView* show(ChapterView::Fields fields, QSize size = {600, 400}) {
+        auto* view = new ChapterView(std::move(fields), kFast, &window);
+        view->resize(size);
+        window.resize(size);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        return view;
+    }
+    static int scrollY(ChapterView* view) { return view->verticalScrollBar()->value(); }
+};
+
+}  // namespace
+
+// --- Column geometry ---
+
+struct GeometryCase {
+    int width;
+    double measure;
+    bool marginNotesInScrollArea;
+    double column;
+    double inset;
+};
+
+class RailTextViewGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(RailTextViewGeometry, ColumnAndInsets) {
+    const GeometryCase c = GetParam();
+    QScrollArea area;
+    auto* view = new RailTextView;
+    view->measure = c.measure;
+    if (c.marginNotesInScrollArea) {
+        view->marginNotes.insert(1, MarginNote{{{"t1", "Faith"}}});
+        area.setWidget(view);
+    }
+    view->resize(c.width, 300);
+    view->layoutMeasure();
+    EXPECT_NEAR(view->textContainerWidth(), c.column, 1e-9);
+    EXPECT_NEAR(view->textContainerInset().x(), c.inset, 1e-9);
+    EXPECT_EQ(view->textContainerInset().y(), 48);
+    if (!c.marginNotesInScrollArea) delete view;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RailTextViewGeometry,
+                         ::testing::Values(GeometryCase{600, 476, false, 476, 62},
+                                           GeometryCase{600, 476, true, 390.32, 104.84},
+                                           GeometryCase{300, 476, false, 240, 30},
+                                           GeometryCase{120, 476, false, 100, 24},
+                                           GeometryCase{1000, 476, true, 476, 262}));
+
+TEST(RailTextViewLayout, FittedMeasureAndSmallChangesLeaveTheColumnAlone) {
+    EXPECT_EQ(RailTextView::fittedMeasure(600, 476), 476);
+    EXPECT_EQ(RailTextView::fittedMeasure(524, 476), 476);  // exactly fits beside two insets
+    EXPECT_EQ(RailTextView::fittedMeasure(523, 476), 464);  // one point short: a 16-point step down
+    EXPECT_EQ(RailTextView::fittedMeasure(100, 476), 100);  // never below 100
+
+    RailTextView view;
+    view.resize(800, 300);
+    view.layoutMeasure();
+    ASSERT_EQ(view.textContainerWidth(), 476);
+    view.measure = 476.4;
+    view.layoutMeasure();
+    EXPECT_EQ(view.textContainerWidth(), 476);  // under half a point: left alone
+    view.measure = 477;
+    view.layoutMeasure();
+    EXPECT_EQ(view.textContainerWidth(), 477);
+}
+
+TEST_F(ReadingViewTest, ColumnIsLaidOutAtTheInsets) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    RailTextView* text = view->textView();
+    EXPECT_EQ(text->width(), view->viewport()->width());
+    EXPECT_GT(text->height(), view->viewport()->height());  // as tall as its text
+    const double column = text->textContainerWidth();
+    const QTextBlock first = text->document()->findBlockByNumber(2);
+    const QRectF rect = text->document()->documentLayout()->blockBoundingRect(first);
+    EXPECT_NEAR(rect.left(), text->textContainerInset().x(), 1);
+    EXPECT_LE(rect.width(), column + 1);
+    EXPECT_GT(*text->rectForVerse(1), 48);
+    EXPECT_FALSE(text->rectForVerse(41));
+    EXPECT_LT(*text->rectForVerse(1), *text->rectForVerse(2));
+}
+
+// --- Keys ---
+
+TEST_F(ReadingViewTest, ContentKeyParts) {
+    auto chapter = samples::chapter({samples::narr(1, "a"), samples::narr(2, "b")});
+    EXPECT_EQ(ChapterView::contentKey(chapter, 14, std::nullopt), "Genesis.3@14.0#/2.narr|rltrue|fGeorgia");
+    ReadingNoteActions actions;
+    actions.dotVerses = {16, 3};
+    EXPECT_EQ(ChapterView::contentKey(chapter, 15.5, actions),
+              "Genesis.3@15.5#[3, 16]/2.narr|rltrue|fGeorgia");
+    actions.dotVerses = {};
+    chapter.blocks.clear();
+    EXPECT_EQ(ChapterView::contentKey(chapter, 14, actions), "Genesis.3@14.0#[]/0.|rltrue|fGeorgia");
+    EXPECT_EQ(ChapterView::focusKey(43003016, "n1"), "43003016#n1");
+    EXPECT_EQ(ChapterView::shortestDecimal(0.1), "0.1");
+}
+
+TEST(BookNumbers, FocusComparesBookAndChapter) {
+    EXPECT_EQ(canonicalBookNumber("Song of Solomon"), 22);
+    EXPECT_EQ(canonicalBookNumber("1 john"), 62);
+    EXPECT_FALSE(canonicalBookNumber("Enoch"));
+    struct Case {
+        std::int64_t id;
+        const char* book;
+        std::int64_t chapter;
+        bool inChapter;
+    } cases[] = {
+        {make(43, 3, 16), "John", 3, true},  {make(1, 3, 16), "John", 3, false},
+        {make(43, 4, 16), "John", 3, false}, {make(43, 3, 0), "John", 3, true},
+        {make(62, 3, 1), "1 John", 3, true}, {make(5, 3, 1), "Enoch", 3, true},  // unknown book: chapter only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(verseIDInChapter(c.id, c.book, c.chapter), c.inChapter) << c.id << " " << c.book;
+}
+
+// --- Focusing ---
+
+TEST_F(ReadingViewTest, FocusingAnUnknownVerseSpendsItsAttemptsAndNeverScrolls) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
+    ChapterView::focusVerse(view->textView(), 77);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return steps.size() >= 20; }));
+    QTest::qWait(60);
+    EXPECT_EQ(steps.size(), 20);
+    EXPECT_EQ(steps.last().at(1).toInt(), 0);
+    EXPECT_EQ(scrollY(view), 0);
+}
+
+TEST_F(ReadingViewTest, AVerseAlreadyInPlaceIsCheckedFourMoreTimes) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
+    ChapterView::focusVerse(view->textView(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return steps.size() >= 4; }));
+    QTest::qWait(60);
+    EXPECT_EQ(steps.size(), 4);
+    EXPECT_EQ(scrollY(view), 0);
+}
+
+TEST_F(ReadingViewTest, FocusKeyFocusesOnceAndANewNonceAgain) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    fields.focusVerseID = make(1, 3, 30);
+    ChapterView* view = show(fields);
+    RailTextView* text = view->textView();
+    QSignalSpy steps(text, &RailTextView::focusStepped);
+    // The run ends once the verse has been seen in place four times.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !steps.isEmpty() && steps.last().at(2).toInt() > 3; }));
+    EXPECT_TRUE(text->isVerseVisible(30, false));
+    EXPECT_NEAR(scrollY(view), *text->rectForVerse(30) - 16, 1);
+
+    view->verticalScrollBar()->setValue(0);
+    view->updateFields(fields);  // same verse, same nonce
+    QTest::qWait(80);
+    EXPECT_EQ(scrollY(view), 0);
+
+    fields.focusNonce = "again";
+    view->updateFields(fields);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return text->isVerseVisible(30, false) && scrollY(view) > 0; }));
+}
+
+TEST_F(ReadingViewTest, AFocusVerseOfAnotherBookWithTheSameChapterNumberIsNotFocused) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    fields.focusVerseID = make(2, 3, 30);  // Exodus 3:30
+    view->updateFields(fields);
+    QTest::qWait(80);
+    EXPECT_EQ(scrollY(view), 0);
+    fields.focusVerseID = make(1, 3, 30);
+    view->updateFields(fields);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return scrollY(view) > 0; }));
+}
+
+TEST_F(ReadingViewTest, FixedViewFocusesByMovingTheOuterScrollArea) {
+    QScrollArea outer(&window);
+    auto* stack = new QWidget;
+    auto* layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FixedChapterView::Fields first;
+    first.chapter = longChapter(3);
+    FixedChapterView::Fields second;
+    second.chapter = longChapter(4);
+    std::vector<std::int64_t> reported;
+    second.onVisibleVerse = [&](std::int64_t verse) { reported.push_back(verse); };
+    auto* firstView = new FixedChapterView(first, kFast);
+    auto* secondView = new FixedChapterView(second, kFast);
+    layout->addWidget(firstView);
+    layout->addWidget(secondView);
+    outer.setWidget(stack);
+    outer.setWidgetResizable(true);
+    outer.resize(600, 400);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_GT(firstView->height(), 400);
+
+    second.focusVerseID = make(1, 4, 10);
+    secondView->updateFields(second);
+    RailTextView* text = secondView->textView();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return text->isVerseVisible(10, true); }));
+    const int expected = int(secondView->y() + *text->rectForVerse(10) - 16);
+    EXPECT_NEAR(outer.verticalScrollBar()->value(), expected, 1);
+    // The second chapter spans the top now: it reports its verse there, the first none.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !reported.empty(); }));
+    EXPECT_EQ(reported.back(), 10);
+}
+
+// --- Rebuilding ---
+
+TEST_F(ReadingViewTest, UnchangedContentKeyDoesNotRebuild) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    QSignalSpy rebuilt(view->textView()->document(), &QTextDocument::contentsChange);
+
+    fields.apparatus = ChapterApparatus{};
+    fields.apparatus->glossesByVerse[1] = {{"serpent", "snake", ""}};
+    fields.previousLabel = "Genesis 2";
+    view->updateFields(fields);
+    EXPECT_EQ(rebuilt.size(), 0);
+
+    view->verticalScrollBar()->setValue(300);
+    fields.bodySize = 16;
+    view->updateFields(fields);
+    EXPECT_GT(rebuilt.size(), 0);
+    EXPECT_EQ(view->textView()->measure, 34 * 16);
+    EXPECT_EQ(scrollY(view), 300);  // same chapter: no jump to the top
+
+    fields.chapter = longChapter(4);
+    view->updateFields(fields);
+    EXPECT_EQ(scrollY(view), 0);
+}
+
+TEST_F(ReadingViewTest, SavedScrollOffsetIsRestoredOnceMade) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    fields.savedScrollOffset = 250;
+    ChapterView* view = show(fields);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return scrollY(view) == 250; }));
+}
+
+// --- Reports ---
+
+TEST_F(ReadingViewTest, ScrollingReportsTheSettledOffsetOnce) {
+    std::vector<double> offsets;
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    fields.onScrollChange = [&](double y) { offsets.push_back(y); };
+    ChapterView* view = show(fields);
+    for (int y : {100, 200, 300}) view->verticalScrollBar()->setValue(y);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !offsets.empty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(offsets, std::vector<double>{300});
+}
+
+TEST_F(ReadingViewTest, TopVisibleVerseIsReportedAfterStillness) {
+    std::vector<std::int64_t> verses;
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    fields.onVisibleVerse = [&](std::int64_t verse) { verses.push_back(verse); };
+    ChapterView* view = show(fields);
+    RailTextView* text = view->textView();
+
+    const int verse12 = int(*text->rectForVerse(12));
+    for (int y : {40, 200, verse12}) view->verticalScrollBar()->setValue(y);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !verses.empty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(verses, std::vector<std::int64_t>{12});
+
+    // The header is above every verse: the first verse after it is reported.
+    verses.clear();
+    view->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !verses.empty(); }));
+    EXPECT_EQ(verses.front(), 1);
+    EXPECT_EQ(text->verseAtY(0), 1);
+    EXPECT_FALSE(text->verseAtY(text->height() + 500));
+}
+
+TEST_F(ReadingViewTest, FixedViewHeightForNoWidthAndItsCache) {
+    FixedChapterView::Fields fields;
+    fields.chapter = longChapter();
+    FixedChapterView view(fields, kFast);
+    const auto size = view.sizeThatFits(std::nullopt);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width(), 572);
+    EXPECT_GT(size->height(), 400);
+    const int layouts = view.heightLayouts();
+    EXPECT_EQ(view.sizeThatFits(std::numeric_limits<double>::infinity())->height(), size->height());
+    EXPECT_EQ(view.heightLayouts(), layouts);                     // answered from the cache
+    EXPECT_GT(view.sizeThatFits(300)->height(), size->height());  // narrower column, taller text
+}
