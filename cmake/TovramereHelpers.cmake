@@ -46,7 +46,13 @@ function(add_tovramere_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
+    PROPERTIES LABELS "${ARG_LABELS}")
+  # The environment is set after discovery from a file of our own: a list passed through
+  # gtest_discover_tests loses its separators and only the first variable would be applied.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_file}
+       "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # add_tovramere_benchmark(name SOURCES ... LIBS ...)

@@ -1,5 +1,7 @@
 #include "VaultKit/LinkURL.h"
 
+#include "corpus/StrictInteger.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -67,27 +69,6 @@ std::optional<QString> LinkURL::queryValue(QStringView name) const {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> readSignedDecimal(QStringView text) {
-    bool negative = false;
-    if (text.startsWith(u'+') || text.startsWith(u'-')) {
-        negative = text.front() == u'-';
-        text = text.mid(1);
-    }
-    if (text.isEmpty()) return std::nullopt;
-    // Accumulated on the negative side, which holds one value more than the positive side.
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    std::int64_t value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value < (lowest + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == lowest) return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
+std::optional<std::int64_t> readSignedDecimal(QStringView text) { return corpus::StrictInteger::parse(text); }
 
 }  // namespace VaultKit

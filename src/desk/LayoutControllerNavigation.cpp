@@ -1,8 +1,10 @@
 // Reading-position behaviour of the desk controller: moving the one shared reader, the back and forward
 // history, chapter steps across book boundaries, re-pointing the tabs that follow the reader, counting
 // the words met into the vocabulary store and announcing each move.
-#include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
+
+#include "corpus/StrictInteger.h"
+#include "corpus/VerseID.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 
@@ -16,35 +18,6 @@ using layout_model::Pane;
 using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
-namespace {
-
-// A tab position as a verse id: an optional sign, then decimal digits only, without overflow.
-std::optional<std::int64_t> parseDecimal(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    qsizetype i = 0;
-    bool negative = false;
-    if (text[0] == '+' || text[0] == '-') {
-        negative = text[0] == '-';
-        i = 1;
-    }
-    if (i == text.size()) return std::nullopt;
-    // Accumulate negatively so the most negative value parses too.
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
-
-}  // namespace
 
 void LayoutController::navigate(std::int64_t book, std::int64_t chapter, std::int64_t verse,
                                 bool recordHistory) {
@@ -234,7 +207,7 @@ void LayoutController::syncReaderToActiveTab() {
     if (!pane) return;
     const std::optional<TabDescriptor> tab = pane->activeTabDescriptor();
     if (!tab || tab->kind != TabKind::scripture || !tab->position) return;
-    const std::optional<std::int64_t> value = parseDecimal(*tab->position);
+    const std::optional<std::int64_t> value = corpus::StrictInteger::parse(*tab->position);
     if (!value || !corpus::VerseID::isAcceptableTarget(*value)) return;
     const std::int64_t book = corpus::VerseID::book(*value);
     const std::int64_t chapter = corpus::VerseID::chapter(*value);

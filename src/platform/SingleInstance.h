@@ -15,7 +15,7 @@ namespace platform {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `name` distinguishes instances (tests pass a unique one); the socket lives in the user's runtime dir.
+    // `name` distinguishes instances (tests pass a unique one); the socket lives in the temporary folder.
     explicit SingleInstance(QString name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -30,6 +30,7 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
     static QString defaultName();
+    const QString& name() const { return name_; }
 
 signals:
     void received(const QStringList& arguments);

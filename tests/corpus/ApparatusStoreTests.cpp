@@ -10,28 +10,10 @@ using IDs = QList<std::int64_t>;
 
 namespace {
 
-struct ApparatusStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline ApparatusStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/apparatus.sqlite", "apparatus.sql");
-        store = new ApparatusStore(dir->path() + "/apparatus.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QStringList names(const QList<Person>& people) {
-        QStringList out;
-        for (const Person& p : people) out.append(p.name);
-        return out;
-    }
-    static QStringList names(const QList<Place>& places) {
-        QStringList out;
-        for (const Place& p : places) out.append(p.name);
-        return out;
-    }
+struct ApparatusStoreTest : testsupport::StoreSuite<ApparatusStore> {
+    static void SetUpTestSuite() { openFixture("apparatus"); }
+    static QStringList names(const QList<Person>& people) { return testsupport::mapped(people, &Person::name); }
+    static QStringList names(const QList<Place>& places) { return testsupport::mapped(places, &Place::name); }
 };
 
 }  // namespace

@@ -11,23 +11,9 @@ using namespace corpus;
 
 namespace {
 
-struct CommentaryStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline CommentaryStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/commentary.sqlite", "commentary.sql");
-        store = new CommentaryStore(dir->path() + "/commentary.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QList<std::int64_t> ids(const QList<CommentaryEntry>& entries) {
-        QList<std::int64_t> out;
-        for (const CommentaryEntry& e : entries) out.append(e.id);
-        return out;
-    }
+struct CommentaryStoreTest : testsupport::StoreSuite<CommentaryStore> {
+    static void SetUpTestSuite() { openFixture("commentary"); }
+    static QList<std::int64_t> ids(const QList<CommentaryEntry>& entries) { return testsupport::mapped(entries, &CommentaryEntry::id); }
 };
 
 CommentaryEntry entry(std::int64_t chapter, std::int64_t start, std::int64_t end) {

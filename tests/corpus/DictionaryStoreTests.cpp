@@ -9,23 +9,9 @@ using namespace corpus;
 
 namespace {
 
-struct DictionaryStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline DictionaryStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/dictionaries.sqlite", "dictionaries.sql");
-        store = new DictionaryStore(dir->path() + "/dictionaries.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QStringList headwords(const QList<DictionaryEntry>& entries) {
-        QStringList out;
-        for (const DictionaryEntry& e : entries) out.append(e.headword);
-        return out;
-    }
+struct DictionaryStoreTest : testsupport::StoreSuite<DictionaryStore> {
+    static void SetUpTestSuite() { openFixture("dictionaries"); }
+    static QStringList headwords(const QList<DictionaryEntry>& entries) { return testsupport::mapped(entries, &DictionaryEntry::headword); }
 };
 
 }  // namespace

@@ -10,23 +10,9 @@ using namespace corpus;
 
 namespace {
 
-struct GeoStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline GeoStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/geo.sqlite", "geo.sql");
-        store = new GeoStore(dir->path() + "/geo.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QStringList names(const QList<GeoPlace>& places) {
-        QStringList out;
-        for (const GeoPlace& p : places) out.append(p.name);
-        return out;
-    }
+struct GeoStoreTest : testsupport::StoreSuite<GeoStore> {
+    static void SetUpTestSuite() { openFixture("geo"); }
+    static QStringList names(const QList<GeoPlace>& places) { return testsupport::mapped(places, &GeoPlace::name); }
     // "verse:place" for each pair, in order.
     static QStringList pairs(const QList<std::pair<std::int64_t, GeoPlace>>& rows) {
         QStringList out;

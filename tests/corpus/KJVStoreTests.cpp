@@ -7,23 +7,9 @@
 using namespace corpus;
 
 namespace {
-struct KJVStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline KJVStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/kjv_core.sqlite", "kjv_core.sql");
-        store = new KJVStore(dir->path() + "/kjv_core.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QList<std::int64_t> ids(const QList<Verse>& verses) {
-        QList<std::int64_t> out;
-        for (const Verse& v : verses) out.append(v.id);
-        return out;
-    }
+struct KJVStoreTest : testsupport::StoreSuite<KJVStore> {
+    static void SetUpTestSuite() { openFixture("kjv_core"); }
+    static QList<std::int64_t> ids(const QList<Verse>& verses) { return testsupport::mapped(verses, &Verse::id); }
 };
 } // namespace
 

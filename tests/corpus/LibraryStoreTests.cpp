@@ -9,23 +9,9 @@ using namespace corpus;
 
 namespace {
 
-struct LibraryStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline LibraryStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/library.sqlite", "library.sql");
-        store = new LibraryStore(dir->path() + "/library.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QList<std::int64_t> ids(const QList<LibrarySection>& sections) {
-        QList<std::int64_t> out;
-        for (const LibrarySection& s : sections) out.append(s.id);
-        return out;
-    }
+struct LibraryStoreTest : testsupport::StoreSuite<LibraryStore> {
+    static void SetUpTestSuite() { openFixture("library"); }
+    static QList<std::int64_t> ids(const QList<LibrarySection>& sections) { return testsupport::mapped(sections, &LibrarySection::id); }
 };
 
 }  // namespace

@@ -9,23 +9,9 @@ using IDs = QList<std::int64_t>;
 
 namespace {
 
-struct StrongsStoreTest : ::testing::Test {
-    static inline QTemporaryDir* dir = nullptr;
-    static inline StrongsStore* store = nullptr;
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        testsupport::buildDatabase(dir->path() + "/strongs.sqlite", "strongs.sql");
-        store = new StrongsStore(dir->path() + "/strongs.sqlite");
-    }
-    static void TearDownTestSuite() {
-        delete store;
-        delete dir;
-    }
-    static QStringList ids(const QList<StrongsEntry>& entries) {
-        QStringList out;
-        for (const StrongsEntry& e : entries) out.append(e.id);
-        return out;
-    }
+struct StrongsStoreTest : testsupport::StoreSuite<StrongsStore> {
+    static void SetUpTestSuite() { openFixture("strongs"); }
+    static QStringList ids(const QList<StrongsEntry>& entries) { return testsupport::mapped(entries, &StrongsEntry::id); }
 };
 
 }  // namespace

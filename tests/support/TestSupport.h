@@ -60,3 +60,41 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
     for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
     *os << ']';
 }
+
+#include <QList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testsupport {
+
+// A store opened once per test suite over a fixture database built from tests/fixtures/<name>.sql.
+// Derived suites call openFixture("<name>") from their SetUpTestSuite.
+template <typename Store>
+struct StoreSuite : ::testing::Test {
+    static inline QTemporaryDir* dir = nullptr;
+    static inline Store* store = nullptr;
+    static void openFixture(const QString& name) {
+        dir = new QTemporaryDir;
+        const QString path = dir->path() + "/" + name + ".sqlite";
+        buildDatabase(path, name + ".sql");
+        store = new Store(path);
+    }
+    static void TearDownTestSuite() {
+        delete store;
+        store = nullptr;
+        delete dir;
+        dir = nullptr;
+    }
+};
+
+// One field of every record, in order: mapped(entries, &Entry::id).
+template <typename Record, typename Field>
+QList<Field> mapped(const QList<Record>& records, Field Record::*field) {
+    QList<Field> out;
+    out.reserve(records.size());
+    for (const Record& r : records) out.append(r.*field);
+    return out;
+}
+
+} // namespace testsupport

@@ -1,0 +1,1 @@
+add_tovramere_benchmark(research_bench SOURCES ResearchBench.cpp LIBS desk)

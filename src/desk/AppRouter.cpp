@@ -1,0 +1,197 @@
+#include "desk/AppRouter.h"
+
+#include "VaultKit/ReferenceParser.h"
+#include "corpus/StrictInteger.h"
+#include "desk/ReaderModel.h"
+#include "platform/SingleInstance.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace desk {
+namespace {
+
+constexpr std::int64_t kFirstVerseID = 1'000'000;
+constexpr std::int64_t kLastVerseID = 66'999'999;
+
+// The part of a link after "tovramere://", or none when the text is not such a link. Links are read from the
+// raw text: QUrl would turn a numeric host into an IPv4 address.
+std::optional<QStringView> schemeRest(QStringView url) {
+    const QStringView prefix = u"tovramere://";
+    if (!url.startsWith(prefix)) return std::nullopt;
+    return url.mid(prefix.size());
+}
+
+}  // namespace
+
+const QString AppRouter::searchableItemActionType = QStringLiteral("app.tovramere.searchable-item");
+const QString AppRouter::searchableItemIdentifierKey = QStringLiteral("searchableItemIdentifier");
+
+AppRouter::AppRouter()
+    : passageStart([](const QString& text) -> std::optional<std::int64_t> {
+          const VaultKit::ReferenceParser parser(VaultKit::BookTable::shared());
+          const auto ref = parser.parse(text, VaultKit::RefKind::prose, {0, text.size()});
+          if (!ref) return std::nullopt;
+          return ref->start;
+      }) {}
+
+AppRouter& AppRouter::shared() {
+    static AppRouter router;
+    return router;
+}
+
+bool AppRouter::isSafeNotePath(const QString& path) {
+    // An empty path would name the vault folder itself; the others could leave the vault.
+    if (path.isEmpty() || path.startsWith(u'/')) return false;
+    for (const QStringView component : QStringView(path).split(u'/'))
+        if (component == u"..") return false;
+    return true;
+}
+
+void AppRouter::handleURL(const QString& url) {
+    const auto rest = schemeRest(url);
+    if (!rest) return;
+    // The host runs to the first "/", "?" or "#".
+    qsizetype hostEnd = 0;
+    while (hostEnd < rest->size() && !QStringView(u"/?#").contains(rest->at(hostEnd))) ++hostEnd;
+    const QStringView host = rest->first(hostEnd);
+    if (host.isEmpty()) return;
+    if (host == u"verse")
+        handleVerseLink(rest->mid(hostEnd));
+    else if (host == u"note")
+        handleNoteLink(rest->mid(hostEnd));
+}
+
+void AppRouter::handleVerseLink(QStringView rest) {
+    // The path ends at the query or fragment; its last component (a trailing "/" is not one) is the id.
+    qsizetype pathEnd = 0;
+    while (pathEnd < rest.size() && rest.at(pathEnd) != u'?' && rest.at(pathEnd) != u'#') ++pathEnd;
+    QStringView path = rest.first(pathEnd);
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    const QStringView last = path.mid(path.lastIndexOf(u'/') + 1);
+    if (last.isEmpty()) return;
+    const QString component = QUrl::fromPercentEncoding(last.toUtf8());
+    const auto id = corpus::StrictInteger::parse(component);
+    if (!id || !controller) return;
+    if (*id > 999'999 && *id < 67'000'000) navigateToVerseID(*id);
+}
+
+void AppRouter::navigateToVerseID(std::int64_t id) {
+    const std::int64_t book = id / 1'000'000;
+    const std::int64_t chapter = (id / 1'000) % 1'000;
+    const std::int64_t verse = id % 1'000;
+    if (chapter <= 0 || !controller) return;
+    controller->navigate(book, std::min(chapter, controller->chapterCount(book)), verse == 0 ? 1 : verse,
+                         true);
+}
+
+void AppRouter::handleNoteLink(QStringView rest) {
+    if (!rest.isEmpty() && rest.front() == u'/') rest = rest.mid(1);  // tovramere://note/?p=…
+    if (rest.isEmpty() || rest.front() != u'?') return;
+    QStringView query = rest.mid(1);
+    const qsizetype fragment = query.indexOf(u'#');
+    if (fragment >= 0) query = query.first(fragment);
+    if (query.isEmpty()) return;
+    // Items are split by hand: QUrlQuery cannot tell "p" (no value) from "p=" (empty value), and a "+" stays
+    // a plus, as in the link the vault wrote.
+    for (const QStringView item : query.split(u'&')) {
+        const qsizetype equals = item.indexOf(u'=');
+        const QStringView name = equals < 0 ? item : item.first(equals);
+        if (QUrl::fromPercentEncoding(name.toUtf8()) != u"p") continue;
+        if (equals < 0) return;  // the first "p" has no value
+        const QString path = QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
+        if (!isSafeNotePath(path) || !controller) return;
+        if (openNote) openNote(path);
+        return;
+    }
+}
+
+void AppRouter::handleActivity(const UserActivity& activity) {
+    const QVariant value = activity.userInfo.value(searchableItemIdentifierKey);
+    if (value.typeId() != QMetaType::QString) return;
+    const QString identifier = value.toString();
+    if (!identifier.startsWith(QStringLiteral("note:"))) return;
+    const QString path = identifier.mid(5);
+    if (!isSafeNotePath(path) || !controller) return;
+    if (openNote) openNote(path);
+}
+
+std::optional<QString> AppRouter::openPassage(const QString& text) {
+    if (!controller) return std::nullopt;
+    const auto start = passageStart ? passageStart(text) : std::nullopt;
+    if (!start) return std::nullopt;
+    const std::int64_t id = *start;
+    // A reference that names no chapter to move to was not read, whatever the reader shows.
+    if (id < kFirstVerseID || id > kLastVerseID || (id / 1'000) % 1'000 == 0) return std::nullopt;
+    navigateToVerseID(id);
+    if (!controller) return std::nullopt;
+    return controller->reader().referenceTitle();
+}
+
+QString OpenPassageIntent::perform(AppRouter& router) const {
+    if (const auto title = router.openPassage(passage)) return QStringLiteral("Opened ") + *title + u'.';
+    return QStringLiteral("Couldn't read “") + passage + QStringLiteral("” as a passage.");
+}
+
+QString StartStudySessionIntent::perform(AppRouter& router) const {
+    if (!router.controller) return QStringLiteral("Tovramere Study isn't ready yet.");
+    router.controller->applyDesk(1);
+    const SessionModel::StartOutcome outcome =
+        router.sessions ? router.sessions->start() : SessionModel::StartOutcome::noStore;
+    if (!router.controller) return QStringLiteral("Tovramere Study isn't ready yet.");
+    const QString where = router.controller->reader().referenceTitle();
+    switch (outcome) {
+        case SessionModel::StartOutcome::started:
+            return QStringLiteral("Study session started at ") + where + u'.';
+        case SessionModel::StartOutcome::alreadyActive:
+            return QStringLiteral("A study session is already running; the desk is at ") + where + u'.';
+        case SessionModel::StartOutcome::noStore:
+            return QStringLiteral(
+                       "Study sessions aren't available, so none was "
+                       "started; the desk is at ") +
+                   where + u'.';
+        case SessionModel::StartOutcome::failed:
+            return QStringLiteral("The study session couldn't be started; the desk is at ") + where + u'.';
+    }
+    return {};
+}
+
+QString AppRouter::perform(const CommandLineRequest& request) {
+    switch (request.kind) {
+        case CommandLineRequest::Kind::openURL:
+            handleURL(request.text);
+            return {};
+        case CommandLineRequest::Kind::openPassage:
+            return OpenPassageIntent{request.text}.perform(*this);
+        case CommandLineRequest::Kind::startStudySession:
+            return StartStudySessionIntent{}.perform(*this);
+        case CommandLineRequest::Kind::searchResult:
+            handleActivity({searchableItemActionType, {{searchableItemIdentifierKey, request.text}}});
+            return {};
+        case CommandLineRequest::Kind::none:
+        case CommandLineRequest::Kind::invalid:
+            return {};
+    }
+    return {};
+}
+
+void AppRouter::serve(platform::SingleInstance& instance, std::function<void()> afterEach) {
+    instance.setHandler([this, afterEach = std::move(afterEach)](const QStringList& arguments) {
+        const CommandLineRequest request = CommandLineRequest::parse(arguments);
+        const QString answer = request.isRequest() ? perform(request) : QString();
+        if (afterEach) afterEach();
+        return answer;
+    });
+}
+
+QList<AppShortcut> TovramereStudyShortcuts::appShortcuts() {
+    return {
+        {OpenPassageIntent::title, QStringLiteral("Open a passage in "), QStringLiteral("Open Passage"),
+         QStringLiteral("book"), QStringLiteral("open-passage")},
+        {StartStudySessionIntent::title, QStringLiteral("Start a study session in "),
+         QStringLiteral("Start Study Session"), QStringLiteral("book.closed"),
+         QStringLiteral("start-study-session")},
+    };
+}
+
+}  // namespace desk

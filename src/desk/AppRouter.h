@@ -1,0 +1,101 @@
+#pragma once
+#include "desk/CommandLineRequest.h"
+#include "desk/LayoutController.h"
+#include "desk/SessionModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace platform {
+class SingleInstance;
+}
+
+namespace desk {
+
+// An activity handed back by the desktop's search (on Linux it arrives through the command line).
+struct UserActivity {
+    QString activityType;
+    QVariantMap userInfo;
+    bool operator==(const UserActivity&) const = default;
+};
+
+// The one entrance for requests from outside the window: links of the "tovramere" scheme, notes chosen in the
+// desktop's search, and the Open Passage and Start Study Session intents. Holds the desk controller and the
+// session model weakly: a request that arrives before the window exists or after it is gone is dropped, or
+// answered with a polite refusal.
+class AppRouter {
+public:
+    // The application's instance (tests may make their own).
+    static AppRouter& shared();
+    AppRouter();
+
+    QPointer<LayoutController> controller;
+    QPointer<SessionModel> sessions;
+    // Opens a note of the vault by its relative path in the active pane. Set by the application alongside
+    // `controller`; called only while the controller exists.
+    std::function<void(const QString& relPath)> openNote;
+    // The verse id of the first verse of `text` read whole as one scripture reference (a chapter starts at
+    // its verse 1); none when it is not one. The reference grammar of the notes engine over the shared
+    // book table.
+    std::function<std::optional<std::int64_t>(const QString& text)> passageStart;
+
+    // The activity type of a search-result continuation, and the user-info key of its identifier.
+    static const QString searchableItemActionType;
+    static const QString searchableItemIdentifierKey;
+
+    // tovramere://verse/<verse id> and tovramere://note?p=<relative path>; anything else is ignored.
+    void handleURL(const QString& url);
+    void handleActivity(const UserActivity& activity);
+    // Moves the reader to the passage; its reference title, or none when the passage could not be read or
+    // named no chapter to move to.
+    std::optional<QString> openPassage(const QString& text);
+
+    // The answer text a command-line request gets (the intents' dialogs; links answer nothing).
+    QString perform(const CommandLineRequest& request);
+    // Answers the requests that later launches forward to `instance`; `afterEach` runs after each.
+    void serve(platform::SingleInstance& instance, std::function<void()> afterEach = {});
+
+    // A vault-relative note path that stays inside the vault: not empty, not absolute, no "..".
+    static bool isSafeNotePath(const QString& path);
+
+private:
+    void navigateToVerseID(std::int64_t id);
+    void handleVerseLink(QStringView rest);
+    void handleNoteLink(QStringView rest);
+};
+
+// "Open Passage": the passage as the user gave it, e.g. "Habakkuk 2" or "Rom 1:17".
+struct OpenPassageIntent {
+    static constexpr const char* title = "Open Passage";
+    static constexpr const char* passageTitle = "Passage";
+    static constexpr const char* passageDescription = "e.g. \"Habakkuk 2\" or \"Rom 1:17\"";
+    QString passage;
+    // The dialog shown (on Linux: printed) when the intent ran.
+    QString perform(AppRouter& router = AppRouter::shared()) const;
+};
+
+// "Start Study Session": switches to the Focus Reader desk and starts a session.
+struct StartStudySessionIntent {
+    static constexpr const char* title = "Start Study Session";
+    QString perform(AppRouter& router = AppRouter::shared()) const;
+};
+
+// The shortcuts the application offers, in order; on Linux each maps to a command-line verb.
+struct AppShortcut {
+    QString intentTitle;
+    QString phrase;  // followed by the application's name
+    QString shortTitle;
+    QString systemImage;
+    QString verb;
+    bool operator==(const AppShortcut&) const = default;
+};
+struct TovramereStudyShortcuts {
+    static QList<AppShortcut> appShortcuts();
+};
+
+}  // namespace desk

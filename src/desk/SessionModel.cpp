@@ -1,0 +1,96 @@
+#include "desk/SessionModel.h"
+
+#include "VaultKit/NoteScaffold.h"
+#include "corpus/SQLiteDB.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace desk {
+namespace {
+
+QDateTime localTime(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::LocalTime);
+}
+
+}  // namespace
+
+SessionModel::SessionModel(corpus::SessionStore* store, corpus::UnixClock clock, QObject* parent)
+    : QObject(parent), store_(store), clock_(std::move(clock)) {}
+
+SessionModel::StartOutcome SessionModel::start() {
+    if (!store_) return StartOutcome::noStore;
+    if (activeSession_) return StartOutcome::alreadyActive;
+    const QString snapshot = currentLayoutJSON ? currentLayoutJSON() : QStringLiteral("{}");
+    std::optional<corpus::StudySession> session;
+    try {
+        const std::int64_t id = store_->start(snapshot);
+        try {
+            const auto newest = store_->recent(1, false);
+            if (!newest.isEmpty() && newest.first().id == id) session = newest.first();
+        } catch (const corpus::SQLiteError&) {
+            // The row exists but cannot be read back: no session becomes active.
+        }
+    } catch (const std::exception&) {
+        return StartOutcome::failed;
+    }
+    activeSession_ = session;
+    visited_.clear();
+    emit activeSessionChanged();
+    emit visitedChanged();
+    return activeSession_ ? StartOutcome::started : StartOutcome::failed;
+}
+
+void SessionModel::end(const QString& note) {
+    if (!store_ || !activeSession_) return;
+    const corpus::StudySession session = *activeSession_;
+    try {
+        store_->end(session.id, note);
+    } catch (const std::exception&) {
+        // The end time and note are lost, but the log entry is still written and the session ends.
+    }
+    const QString entry = VaultKit::NoteScaffold::studyLogEntry(
+        shortTime(session.started), formatSessionDuration(session.duration(clock_())), note, visited_);
+    // Both the heading's date and the note's day are local: an evening session west of Greenwich
+    // belongs to the day the reader lived it.
+    if (appendStudyLog) appendStudyLog(entry, longDate(session.started), isoDay(session.started));
+    activeSession_.reset();
+    visited_.clear();
+    emit activeSessionChanged();
+    emit visitedChanged();
+}
+
+void SessionModel::recordVisit(const QString& label) {
+    if (!activeSession_) return;
+    if (!visited_.isEmpty() && visited_.last() == label) return;
+    visited_.removeAll(label);
+    visited_.append(label);
+    emit visitedChanged();
+}
+
+QString SessionModel::shortTime(double seconds) {
+    return QLocale().toString(localTime(seconds).time(), QLocale::ShortFormat);
+}
+
+QString SessionModel::longDate(double seconds) {
+    // The locale's long date without its weekday ("December 15, 2026").
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|\\s*[,.]?\\s*d{4}$"));
+    format.remove(weekday);
+    return QLocale().toString(localTime(seconds).date(), format.trimmed());
+}
+
+QString SessionModel::isoDay(double seconds) { return localTime(seconds).date().toString(Qt::ISODate); }
+
+QString formatSessionDuration(double seconds) {
+    // A clock that jumped can give anything; never let it reach the integer conversion.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) seconds = 0;
+    const auto minutes = static_cast<long long>(std::trunc(seconds / 60.0));
+    if (minutes <= 59) return QString::number(minutes) + QStringLiteral(" min");
+    return QString::number(minutes / 60) + QStringLiteral(" h ") + QString::number(minutes % 60) +
+           QStringLiteral(" min");
+}
+
+}  // namespace desk

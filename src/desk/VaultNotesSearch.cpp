@@ -1,0 +1,20 @@
+#include "desk/VaultNotesSearch.h"
+
+#include "VaultKit/VaultIndex.h"
+
+namespace desk {
+
+QList<StoreRegistry::NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* index) {
+    constexpr int limit = 40;
+    if (query.isEmpty() || !index) return {};
+    QList<StoreRegistry::NoteHitLite> notes;
+    try {
+        for (const VaultKit::NoteSearchHit& hit : index->search(query, limit))
+            notes.append({hit.note.id, hit.note.title, hit.note.relPath, hit.excerpt});
+    } catch (const std::exception&) {
+        return {};
+    }
+    return notes;
+}
+
+}  // namespace desk

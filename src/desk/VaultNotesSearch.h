@@ -1,0 +1,15 @@
+#pragma once
+#include "desk/StoreRegistry.h"
+
+namespace VaultKit {
+class VaultIndex;
+}
+
+namespace desk {
+
+// The notes part of the research search: a prefix-phrase search of the vault index, best first, at
+// most 40 notes. An empty query, a missing index or an index error gives no notes; a query of
+// blanks still searches.
+QList<StoreRegistry::NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* index);
+
+}  // namespace desk
