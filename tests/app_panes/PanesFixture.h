@@ -4,6 +4,7 @@
 // them and a layout tree view of the controller.
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
+#include "app/panes/ScriptureTabView.h"
 #include "app/panes/SplitDivider.h"
 #include "app/panes/SplitView.h"
 #include "app/panes/TabBody.h"
@@ -57,10 +58,15 @@ INSERT INTO verses VALUES
  (1050026, 1, 50, 26, 'So Joseph died, being an hundred and ten years old.'),
  (40005001, 40, 5, 1, 'And seeing the multitudes, he went up into a mountain.'),
  (40005003, 40, 5, 3, 'Blessed are the poor in spirit: for theirs is the kingdom of heaven.'),
+ (43004010, 43, 4, 10, 'Jesus answered and said unto her, If thou knewest the gift of God.'),
  (45001001, 45, 1, 1, 'Paul, a servant of Jesus Christ, called to be an apostle.'),
  (45001016, 45, 1, 16, 'For I am not ashamed of the gospel of Christ.'),
  (45001017, 45, 1, 17, 'For therein is the righteousness of God revealed from faith to faith.');
-INSERT INTO red_spans VALUES (40005003, 0, 66);
+INSERT INTO verses WITH RECURSIVE n(v) AS (SELECT 2 UNION ALL SELECT v + 1 FROM n WHERE v < 32)
+ SELECT 45001000 + v, 45, 1, v, 'Verse ' || v || ' of the chapter: because that which may be known of God '
+        || 'is manifest in them; for God hath shewed it unto them, and they became vain in their imaginations.'
+ FROM n WHERE v NOT IN (16, 17);
+INSERT INTO red_spans VALUES (40005003, 0, 66), (43004010, 0, 64);
 )SQL";
 
 inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseButtons buttons) {
@@ -120,6 +126,7 @@ struct PanesTest : ::testing::Test {
         env.controller = controller.get();
         env.settings = &settings();
         env.bodies = app::PaneEnvironment::standardBodies();
+        env.timing = DodozadAre::ReadingTiming{5, 30, 40};
         return env;
     }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "DodozadAre/RailTextView.h"
 #include "layout_model/Pane.h"
 #include "layout_model/TabDescriptor.h"
 #include "layout_model/TabKind.h"
@@ -29,6 +30,8 @@ struct PaneEnvironment {
     desk::LayoutController* controller = nullptr;
     platform::Settings* settings = nullptr;
     QHash<layout_model::TabKind, TabBodyMaker> bodies;
+    // The reading views' intervals (tests shorten them).
+    DodozadAre::ReadingTiming timing;
 
     // The bodies that exist so far: the scripture tab, and an empty body for canvas tabs.
     static QHash<layout_model::TabKind, TabBodyMaker> standardBodies();
