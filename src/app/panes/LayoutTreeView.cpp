@@ -25,7 +25,14 @@ LayoutTreeView::LayoutTreeView(PaneEnvironment env, QWidget* parent) : QWidget(p
     connect(&controller->reader(), &desk::ReaderModel::changed, this, &LayoutTreeView::scheduleRender);
     if (env_.settings)
         connect(env_.settings, &platform::Settings::changed, this, &LayoutTreeView::scheduleRender);
-    renderNow();
+    // The first pass waits for the size the tree is shown at: a chapter laid out at a stand-in width
+    // would be laid out again at once.
+    scheduleRender();
+}
+
+void LayoutTreeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (renderPending_) renderNow();
 }
 
 LayoutTreeView::~LayoutTreeView() = default;

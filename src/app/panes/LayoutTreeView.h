@@ -19,7 +19,8 @@ class SplitView;
 // tab bodies read) and renders again after each published change.
 //
 // Rendering reconciles instead of rebuilding: a burst of changes is coalesced into one pass on the
-// next turn of the event loop; a split view is kept for as long as a split stands at its path, a
+// next turn of the event loop (the first one waits until the tree is shown, unless the loop comes
+// first); a split view is kept for as long as a split stands at its path, a
 // pane view for as long as a pane with its id is anywhere in the tree (moved along when the tree
 // around it changes), so a pane's body and its scroll position survive every change that leaves its
 // active tab in place. Views no longer in the tree are removed with deleteLater.
@@ -46,6 +47,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void scheduleRender();

@@ -189,7 +189,8 @@ QString PaneView::tabTitle(const desk::LayoutController& controller, const TabDe
 }
 
 void PaneView::setPane(const Pane& pane) {
-    const bool activeIndexChanged = !hasPane_ || pane.activeTab != pane_.activeTab;
+    // A pane seen for the first time shows its body at once: the fade is for a change of tab.
+    const bool activeIndexChanged = hasPane_ && pane.activeTab != pane_.activeTab;
     pane_ = pane;
     hasPane_ = true;
     updateMarker();
