@@ -509,8 +509,7 @@ void RailTextView::buildMarginColumn() {
         dot->verse = dots[i].first;
         dot->setObjectName(QStringLiteral("noteDot"));
         dot->setGeometry(frames[specs.size() + i].toRect());
-        QFont dotFont = font;
-        dotFont = QFont();
+        QFont dotFont;
         dotFont.setPointSizeF(Fonts::qtPointSize(7));
         dot->setFont(dotFont);
         dot->setText(QStringLiteral("\u25CF"));

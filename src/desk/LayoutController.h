@@ -1,5 +1,7 @@
 #pragma once
+#include "VaultKit/VaultModel.h"
 #include "corpus/GeoStore.h"
+#include "desk/NoteHitLite.h"
 #include "layout_model/Layout.h"
 #include "layout_model/SplitEdge.h"
 #include "layout_model/TabKind.h"
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <cstdint>
 #include <functional>
@@ -18,8 +21,8 @@ namespace desk {
 
 class ReaderModel;
 class StoreRegistry;
-// The notes-vault model; the controller only holds it for the note operations.
-class VaultModel;
+// The notes-vault model; the controller holds it for the note operations (it may be absent).
+using VaultKit::VaultModel;
 
 // The one owner of the desk: the layout tree, the active pane and the recently active ones, the
 // reading history, the followed topical thread and the traced journey. Views read its published
@@ -31,7 +34,9 @@ class VaultModel;
 // pending write is flushed when the application quits. Under "-uitest" that file is never written.
 //
 // The operations are split over several files by area: LayoutController.cpp (state, active pane,
-// persistence and the desks), LayoutControllerTabs.cpp and LayoutControllerNavigation.cpp.
+// persistence and the desks), LayoutControllerTabs.cpp, LayoutControllerNavigation.cpp,
+// LayoutControllerOpen.cpp (opening resources in panes), LayoutControllerThreads.cpp (followed
+// threads and traced journeys) and LayoutControllerUtilities.cpp (study notes, notes search, text size).
 class LayoutController : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +57,12 @@ public:
     static constexpr int saveDebounceMs = 1000;
     static constexpr int maxRecentPanes = 12;
     static constexpr int maxBackHistory = 100;
+    static constexpr int maxTracedPoints = 24;
+    static constexpr int tracedVerseLimit = 200;
+    static constexpr const char* bodySizeKey = "bodySize";
+    static constexpr double defaultBodySize = 14;
+    static constexpr double minBodySize = 10;
+    static constexpr double maxBodySize = 28;
 
     // Restores "layout.json" (unless uiTest) or seeds the single reading pane at the reader's chapter,
     // activates the first pane and lets the reader follow its scripture tab. Schedules no save.
@@ -146,6 +157,63 @@ public:
     bool retargetLinkedTabs(const QString& position, const QSet<QUuid>& paneIDs);
     void recordEncounters(std::int64_t book, std::int64_t chapter);
 
+    // --- Opening resources in panes ---
+    // Each shows its resource in the first tab of its kind in the pane (re-pointing it) or in a new
+    // tab appended to it, makes that tab shown and the pane active. Without a pane id the active
+    // pane is the target; an id that names no pane makes the call do nothing. Notes get one tab each.
+    void openNote(const QString& relPath, std::optional<QUuid> paneID = std::nullopt);
+    // No ids or an empty list keep the tab's chosen commentators.
+    void openCommentaryCompare(std::int64_t verseID, const std::optional<QStringList>& sourceIDs,
+                               std::optional<QUuid> paneID = std::nullopt);
+    // The person when given, else the place; neither clears the people tab's position.
+    void openPersonOrPlace(std::optional<std::int64_t> personID, std::optional<std::int64_t> placeID,
+                           std::optional<QUuid> paneID = std::nullopt);
+    void openDictionaryEntry(const QString& entryID, const std::optional<QString>& sourceID,
+                             std::optional<QUuid> paneID = std::nullopt);
+    void openTopic(const QString& topicID, std::optional<QUuid> paneID = std::nullopt);
+    void openSearch(const QString& query, std::optional<QUuid> paneID = std::nullopt);
+    void openLibrarySection(const QString& workID, std::int64_t section,
+                            std::optional<QUuid> paneID = std::nullopt);
+    void openWorkbench(const QString& strongs, std::optional<QUuid> paneID = std::nullopt);
+    // Also moves the reader to the verse (recorded in the history) when it names a real chapter.
+    void openCommentarySource(const QString& sourceID, std::int64_t verseID,
+                              std::optional<QUuid> paneID = std::nullopt);
+    // Shows (or adds) the pane's scripture tab, moves the reader to the verse when it names a real
+    // chapter, and asks the tab to scroll to it again even when the position did not change.
+    void focusVerse(std::int64_t verseID, std::optional<QUuid> paneID = std::nullopt);
+    // The pane in which something opened from `sourcePaneID` is shown: the most recently active
+    // other pane that still exists, else the first other pane in tree order; with `forceNew`, or
+    // when there is no other pane, a new scripture pane split off at the source's trailing edge.
+    // Never changes the active pane.
+    QUuid companionPane(const QUuid& sourcePaneID, bool forceNew);
+    bool isNoteOpen(const QString& relPath) const;
+    // After a note was renamed or moved: its tabs and `lastNoteRelPath` follow it.
+    void retargetNoteTabs(const QString& oldPath, const QString& newPath);
+    // After a note was deleted: every tab showing it is closed.
+    void closeNoteTabs(const QString& relPath);
+
+    // --- Followed threads and traced journeys ---
+    // Follows a topic's verses from `startVerseID` (or the next later link, or the last one). The
+    // reader is not moved. A missing store, a failed query or an empty topic changes nothing.
+    void followTopic(const QString& topicID, const QString& name, std::int64_t startVerseID);
+    // One link along the followed thread (a recorded navigation); past either end only the alert
+    // sounds.
+    void stepChain(std::int64_t delta);
+    // The first places (at most 24) named in the person's first 200 verses, as a journey shown on the
+    // first map tab of the desk (one is added when there is none). Fewer than 2 places change nothing.
+    void traceMovements(std::int64_t personID, const QString& name);
+
+    // --- Desk utilities ---
+    // Finds or creates the chapter's study note in the notes folder's "Studies" and opens it in the
+    // first pane that is not the active one (in the active pane on a single-pane desk).
+    void newStudyNote(std::int64_t book, std::int64_t chapter);
+    // Changes the reading text size ("bodySize") by `delta` points, within 10 … 28.
+    void adjustBodySize(double delta);
+    // The stored reading text size, with an absent (or 0) value read as the 14-point default.
+    static double bodySize();
+    // Full-text search of the vault index: at most 40 notes, best first; nothing without a vault.
+    QList<NoteHitLite> searchNotes(const QString& query) const;
+
 signals:
     void layoutChanged();
     void activePaneIDChanged();
@@ -155,6 +223,8 @@ signals:
     void forwardStackChanged();
     void followedChainChanged();
     void tracedJourneyChanged();
+    // After adjustBodySize wrote a new reading text size.
+    void bodySizeChanged(double size);
 
 private:
     enum class HistoryStack { back, forward };
@@ -162,6 +232,16 @@ private:
     // Writes the pane back into the tree and assigns the layout.
     void writeBack(const layout_model::Pane& pane);
     void activateFirstPane();
+    // The shared steps of the open-* operations: the target pane (the given one or the active one),
+    // the first tab that `reuses` re-pointed by `update`, else `make`'s tab appended; the tab shown,
+    // the pane written back and made active. Returns the pane's id, none when no pane was found.
+    std::optional<QUuid> openInPane(std::optional<QUuid> paneID,
+                                    const std::function<bool(const layout_model::TabDescriptor&)>& reuses,
+                                    const std::function<void(layout_model::TabDescriptor&)>& update,
+                                    const std::function<layout_model::TabDescriptor()>& make);
+    // A recorded navigation to a stored verse id, when it lies in the canon with a chapter above 0
+    // (chapter clamped to the book, verse 0 read as 1). False when it names no chapter.
+    bool navigateToVerseID(std::int64_t verseID);
 
     ReaderModel& reader_;
     VaultModel* vault_;

@@ -120,7 +120,7 @@ bool StoreRegistry::ResearchResults::isEmpty() const {
            library.isEmpty() && notes.isEmpty();
 }
 
-size_t qHash(const StoreRegistry::NoteHitLite& hit, size_t seed) noexcept {
+size_t qHash(const NoteHitLite& hit, size_t seed) noexcept {
     return qHashMulti(seed, hit.id, hit.title, hit.relPath, hit.excerpt);
 }
 

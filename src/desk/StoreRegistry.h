@@ -1,5 +1,6 @@
 #pragma once
 #include "corpus/ApparatusStore.h"
+#include "desk/NoteHitLite.h"
 #include "corpus/CommentaryStore.h"
 #include "corpus/DictionaryStore.h"
 #include "corpus/GeoStore.h"
@@ -23,14 +24,7 @@ namespace desk {
 // cannot be opened is absent (null) and the features that need it show nothing.
 class StoreRegistry {
 public:
-    // One note of the reader's vault found by the research search.
-    struct NoteHitLite {
-        std::int64_t id = 0;
-        QString title;
-        QString relPath;
-        QString excerpt;
-        bool operator==(const NoteHitLite&) const = default;
-    };
+    using NoteHitLite = desk::NoteHitLite;
 
     // The verses of one matching topic that the scripture results do not already show.
     struct ThreadVerses {
@@ -110,6 +104,6 @@ private:
     std::optional<QList<QStringList>> topicWords_;
 };
 
-size_t qHash(const StoreRegistry::NoteHitLite& hit, size_t seed = 0) noexcept;
+size_t qHash(const NoteHitLite& hit, size_t seed = 0) noexcept;
 
 }  // namespace desk

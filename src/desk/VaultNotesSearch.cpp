@@ -4,10 +4,10 @@
 
 namespace desk {
 
-QList<StoreRegistry::NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* index) {
+QList<NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* index) {
     constexpr int limit = 40;
     if (query.isEmpty() || !index) return {};
-    QList<StoreRegistry::NoteHitLite> notes;
+    QList<NoteHitLite> notes;
     try {
         for (const VaultKit::NoteSearchHit& hit : index->search(query, limit))
             notes.append({hit.note.id, hit.note.title, hit.note.relPath, hit.excerpt});

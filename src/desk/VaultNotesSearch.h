@@ -1,5 +1,8 @@
 #pragma once
-#include "desk/StoreRegistry.h"
+#include "desk/NoteHitLite.h"
+
+#include <QList>
+#include <QString>
 
 namespace VaultKit {
 class VaultIndex;
@@ -10,6 +13,6 @@ namespace desk {
 // The notes part of the research search: a prefix-phrase search of the vault index, best first, at
 // most 40 notes. An empty query, a missing index or an index error gives no notes; a query of
 // blanks still searches.
-QList<StoreRegistry::NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* index);
+QList<NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* index);
 
 }  // namespace desk

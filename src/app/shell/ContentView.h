@@ -1,0 +1,176 @@
+#pragma once
+#include "app/shell/UITextScale.h"
+
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVariantMap>
+#include <functional>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+
+namespace desk {
+class LayoutController;
+class ReaderModel;
+class SessionModel;
+class VaultModel;
+}  // namespace desk
+
+namespace platform {
+class Settings;
+class Updater;
+}  // namespace platform
+
+namespace app {
+
+// The application's notification names (posted through platform::AppNotifications).
+namespace notification {
+inline constexpr const char* quickOpenRequested = "quickOpenRequested";
+inline constexpr const char* showSessionHistory = "showSessionHistory";
+inline constexpr const char* endSessionRequested = "endSessionRequested";
+inline constexpr const char* manageModulesRequested = "manageModulesRequested";
+inline constexpr const char* toggleModuleRail = "toggleModuleRail";
+inline constexpr const char* insertVerseRequested = "insertVerseRequested";
+inline constexpr const char* exportNoteRequested = "exportNoteRequested";
+inline constexpr const char* appendToNote = "appendToNote";
+inline constexpr const char* paneDropFinished = "paneDropFinished";
+}  // namespace notification
+
+// The root content of one study window: the module rail and the detail (the pane tree with the
+// chapter notes panel beside it while "showNotes" is on), the window title that follows the reader,
+// the toolbar, and the four application-wide sheets. Several windows may exist; each has its own
+// view state over the application's shared models, which it observes and never owns.
+//
+// Slots that later views fill: the pane tree (setPaneTreeView), the module rail (setModuleRailView),
+// the notes panel (setNotesPanelFactory), the passage navigator (setPassageNavigator), the toolbar
+// chips (chipsSlot) and each sheet (setSheetFactory). Until then each shows a plain stand-in.
+class ContentView : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Columns { all, detailOnly };
+    enum class Sheet { quickOpen, endSession, history, modules };
+
+    struct Models {
+        desk::ReaderModel* reader = nullptr;
+        desk::VaultModel* vault = nullptr;
+        desk::LayoutController* controller = nullptr;
+        desk::SessionModel* sessions = nullptr;
+    };
+    using SheetFactory = std::function<QDialog*(QWidget* parent)>;
+
+    static constexpr int railMinimumWidth = 180;
+    static constexpr int railIdealWidth = 205;
+    static constexpr int paneTreeMinimumWidth = 420;
+    static constexpr int notesMinimumWidth = 300;
+    static constexpr int notesIdealWidth = 340;
+    static constexpr int notesMaximumWidth = 520;
+    static constexpr int detailTrailingInset = 10;
+
+    ContentView(Models models, platform::Settings& settings, Columns initialColumns,
+                platform::Updater* updater = nullptr, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    const Models& models() const { return models_; }
+
+    // Rail visibility; toggleColumns is the "toggleModuleRail" effect.
+    Columns columns() const { return columns_; }
+    void setColumns(Columns columns);
+    void toggleColumns();
+    QWidget* moduleRailSlot() const { return railSlot_; }
+
+    // Sheets: shown while their dialog is open; asking again while open opens no second one.
+    void showSheet(Sheet sheet);
+    bool isSheetShown(Sheet sheet) const;
+    QDialog* sheet(Sheet sheet) const;
+    void setSheetFactory(Sheet sheet, SheetFactory factory);
+    static QString sheetTitle(Sheet sheet);
+    // Runs before the data-modules sheet opens, on every request (lists the installed modules).
+    std::function<void()> refreshModules = [] {};
+
+    // The pane tree's place in the detail; the stand-in names the reader's chapter.
+    void setPaneTreeView(QWidget* view);
+    QWidget* paneTreeView() const { return paneTree_; }
+    void setModuleRailView(QWidget* view);
+    void setPassageNavigator(QWidget* view);
+    QWidget* chipsSlot() const { return chipsSlot_; }
+    // The chapter notes panel exists only while "showNotes" is on.
+    void setNotesPanelFactory(std::function<QWidget*()> factory);
+    QWidget* notesPanel() const { return notesPanel_; }
+
+    // The interface text scale as applied to this window's root font.
+    UITextScale textScale() const { return scale_; }
+    QFont baseFont() const { return baseFont_; }
+    // The application's accent for the current appearance; tints the window.
+    QColor accentColor() const;
+
+    QToolBar* toolbar() const { return toolbar_; }
+    QAction* previousChapterAction() const { return previousChapter_; }
+    QAction* nextChapterAction() const { return nextChapter_; }
+    QAction* notesAction() const { return notes_; }
+    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
+    QAction* newWindowAction() const { return newWindow_; }
+
+signals:
+    void columnsChanged(app::ContentView::Columns columns);
+    void sheetShownChanged(app::ContentView::Sheet sheet, bool shown);
+    void newWindowRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyTint();
+    void buildLayout();
+    void buildToolbar();
+    void buildMenus();
+    void observeModels();
+    void installSessionSheets();
+    void onNotification(const QString& name, const QVariantMap& userInfo);
+    void onSettingChanged(const QString& key);
+    void applyTextScale();
+    void updateTitle();
+    void updateNotesPanel();
+    void removeNotesPanel();
+    void updateChapterActions();
+    void replaceIn(QWidget* slot, QWidget*& current, QWidget* view);
+
+    Models models_;
+    platform::Settings& settings_;
+    QPointer<platform::Updater> updater_;
+    Columns columns_;
+    UITextScale scale_ = UITextScale::standard;
+    QFont baseFont_;
+
+    QSplitter* columnsSplitter_ = nullptr;
+    QSplitter* detailSplitter_ = nullptr;
+    QWidget* railSlot_ = nullptr;
+    QWidget* rail_ = nullptr;
+    QWidget* paneTreeSlot_ = nullptr;
+    QWidget* paneTree_ = nullptr;
+    QLabel* paneTreePlaceholder_ = nullptr;
+    QWidget* navigatorSlot_ = nullptr;
+    QWidget* navigator_ = nullptr;
+    QToolButton* navigatorPlaceholder_ = nullptr;
+    QWidget* chipsSlot_ = nullptr;
+    QPointer<QWidget> notesPanel_;
+    std::function<QWidget*()> notesPanelFactory_;
+
+    QToolBar* toolbar_ = nullptr;
+    QAction* previousChapter_ = nullptr;
+    QAction* nextChapter_ = nullptr;
+    QAction* notes_ = nullptr;
+    QAction* checkForUpdates_ = nullptr;
+    QAction* newWindow_ = nullptr;
+    bool awaitingUpdateCheck_ = false;
+
+    QHash<Sheet, QPointer<QDialog>> sheets_;
+    QHash<Sheet, SheetFactory> sheetFactories_;
+};
+
+}  // namespace app

@@ -1,0 +1,121 @@
+#include "app/shell/TovramereStudyApp.h"
+
+#include "DodozadAre/Fonts.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/shell/WindowPlacement.h"
+#include "desk/AppRouter.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "platform/Updater.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace app {
+
+TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, QObject* parent)
+    : QObject(parent), flags_(std::move(flags)), hooks_(std::move(hooks)) {
+    platform::Settings& settings = platform::Settings::standard();
+    const bool uiTest = flags_.uiTest();
+
+    updater_ = std::make_unique<platform::Updater>(settings, QCoreApplication::applicationVersion());
+    updater_->start();
+    step("updater");
+
+    settings.registerDefaults(settingDefaults());
+    step("settings");
+
+    DodozadAre::Fonts::registerBundledFonts();
+    step("fonts");
+
+    model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    step("readerModel");
+
+    stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
+    step("storeRegistry");
+
+    controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
+    step("layoutController");
+
+    sessions_ = std::make_unique<desk::SessionModel>(stores_->sessions());
+    step("sessionModel");
+
+    // Each link holds its target weakly; a forwarder whose target is gone does nothing.
+    QPointer<desk::LayoutController> weakController(controller_.get());
+    QPointer<desk::SessionModel> weakSessions(sessions_.get());
+    sessions_->currentLayoutJSON = [weakController] {
+        return weakController ? weakController->layoutJSON() : QStringLiteral("{}");
+    };
+    sessions_->applyLayout = [weakController](const layout_model::Layout& layout) {
+        if (weakController) weakController->replaceLayout(layout);
+    };
+    // The study log lives in the vault; without an open vault the entry has nowhere to go.
+    sessions_->appendStudyLog = [](const QString&, const QString&, const QString&) {};
+    controller_->setOnNavigate([weakSessions](const QString& label) {
+        if (weakSessions) weakSessions->recordVisit(label);
+    });
+    step("callbacks");
+
+    desk::AppRouter::shared().controller = controller_.get();
+    step("router.controller");
+
+    // Utility work off the main thread: touches only the commentary file and reports nothing back.
+    if (hooks_.commentaryMigration) QThreadPool::globalInstance()->start(hooks_.commentaryMigration);
+    step("commentaryMigration");
+
+    if (hooks_.researchProbe) hooks_.researchProbe(controller());
+    step("researchProbe");
+
+    desk::AppRouter::shared().sessions = sessions_.get();
+    step("router.sessions");
+}
+
+TovramereStudyApp::~TovramereStudyApp() {
+    // Windows observe the models: they go first.
+    for (const QPointer<ContentView>& window : windows_) delete window.data();
+}
+
+void TovramereStudyApp::step(const QString& name) {
+    if (hooks_.log) hooks_.log(name);
+}
+
+QVariantMap TovramereStudyApp::settingDefaults() {
+    return {{"showNotes", false},
+            {"showRedLetter", true},
+            {"readingFont", "Georgia"},
+            {"uiTextScale", "standard"}};
+}
+
+ContentView* TovramereStudyApp::openWindow() {
+    const bool shots = flags_.marketingShots() || flags_.socialShots();
+    ContentView::Models models{model_.get(), vault(), controller(), sessions()};
+    auto* window =
+        new ContentView(models, platform::Settings::standard(),
+                        shots ? ContentView::Columns::detailOnly : ContentView::Columns::all, updater_.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The desk: the layout tree of panes in the window's central place.
+    window->setPaneTreeView(new LayoutTreeView(
+        {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
+    connect(window, &ContentView::newWindowRequested, this, [this] { openWindow(); });
+    windows_.append(window);
+    window->resize(defaultWindowWidth, defaultWindowHeight);
+    window->show();
+    WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
+    WindowPlacement::scheduleKeepOnScreen();
+    emit windowOpened(window);
+    return window;
+}
+
+QList<ContentView*> TovramereStudyApp::windows() const {
+    QList<ContentView*> open;
+    for (const QPointer<ContentView>& window : windows_)
+        if (window) open.append(window);
+    return open;
+}
+
+}  // namespace app

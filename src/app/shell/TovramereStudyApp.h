@@ -1,0 +1,78 @@
+#pragma once
+#include "app/shell/ContentView.h"
+#include "platform/LaunchFlags.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace desk {
+class ReaderModel;
+class StoreRegistry;
+}  // namespace desk
+
+namespace platform {
+class Settings;
+class Updater;
+}  // namespace platform
+
+namespace app {
+
+// The application: created once, before any window, it makes the shared models in a fixed order,
+// wires them to each other and starts the launch work; then each window it opens gets its own root
+// content over those same models. The models live until the application object goes.
+class TovramereStudyApp : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Told the name of each start-up step as it runs (tests check the order).
+        std::function<void(const QString& step)> log;
+        // The background fix-up of an installed commentary database; runs on the thread pool.
+        std::function<void()> commentaryMigration;
+        // The research probe of the developer launch modes; acts only under its flags.
+        std::function<void(desk::LayoutController*)> researchProbe;
+    };
+
+    static constexpr int defaultWindowWidth = 1440;
+    static constexpr int defaultWindowHeight = 900;
+
+    // Runs the whole start-up. Ends the process (status 1, message on standard error) when the
+    // scripture database cannot be opened.
+    explicit TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks = {}, QObject* parent = nullptr);
+    ~TovramereStudyApp() override;
+
+    // The defaults of the interface settings; answered while a key is absent, never written.
+    static QVariantMap settingDefaults();
+
+    // Opens one more window (the window scene) and queues its placement.
+    ContentView* openWindow();
+    QList<ContentView*> windows() const;
+
+    const platform::LaunchFlags& flags() const { return flags_; }
+    platform::Updater& updater() const { return *updater_; }
+    desk::ReaderModel& model() const { return *model_; }
+    desk::VaultModel* vault() const { return nullptr; }
+    desk::StoreRegistry& stores() const { return *stores_; }
+    desk::LayoutController* controller() const { return controller_.get(); }
+    desk::SessionModel* sessions() const { return sessions_.get(); }
+
+signals:
+    void windowOpened(app::ContentView* window);
+
+private:
+    void step(const QString& name);
+
+    platform::LaunchFlags flags_;
+    Hooks hooks_;
+    std::unique_ptr<platform::Updater> updater_;
+    std::unique_ptr<desk::ReaderModel> model_;
+    std::unique_ptr<desk::StoreRegistry> stores_;
+    std::unique_ptr<desk::LayoutController> controller_;
+    std::unique_ptr<desk::SessionModel> sessions_;
+    QList<QPointer<ContentView>> windows_;
+};
+
+}  // namespace app

@@ -1,0 +1,163 @@
+#include "app/shell/ContentView.h"
+#include "app/shell/TovramereStudyApp.h"
+#include "app_shell/ShellFixture.h"
+#include "desk/AppRouter.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
+#include "desk/StoreRegistry.h"
+#include "layout_model/SeedLayouts.h"
+#include "platform/Settings.h"
+#include "platform/Updater.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThreadPool>
+#include <atomic>
+
+using app::ContentView;
+using app::TovramereStudyApp;
+
+namespace {
+
+QString appBinary() {
+    return qEnvironmentVariable("TOVRAMERE_BINARY_DIR", TOVRAMERE_BUILD_DIR) + "/tovramere-study";
+}
+
+// The built application in a temporary home, offscreen, on the given resource folder.
+QProcessEnvironment appEnvironment(const QString& home, const QString& resources) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TOVRAMERE_RESOURCES", resources);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The one-instance socket lives here: an instance running elsewhere must not answer for this one.
+    QDir(home).mkpath("runtime");
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("TMPDIR", home + "/runtime");
+    return env;
+}
+
+}  // namespace
+
+using StartupTest = ShellFixture;
+
+TEST_F(StartupTest, RunsItsStepsInOrder) {
+    std::atomic<bool> migrated = false;
+    bool probed = false;
+    TovramereStudyApp::Hooks hooks;
+    hooks.commentaryMigration = [&] { migrated = true; };
+    hooks.researchProbe = [&](desk::LayoutController*) { probed = true; };
+    start({}, hooks);
+    const QStringList expected{
+        "updater",          "settings",       "fonts",     "readerModel",       "storeRegistry",
+        "layoutController", "sessionModel",   "callbacks", "router.controller", "commentaryMigration",
+        "researchProbe",    "router.sessions"};
+    EXPECT_EQ(startupLog, expected);
+    EXPECT_TRUE(probed);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(migrated);
+    EXPECT_TRUE(study->updater().isStarted());
+    EXPECT_EQ(study->model().referenceTitle(), "Genesis 1");
+}
+
+TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
+    start();
+    desk::LayoutController* controller = study->controller();
+    desk::SessionModel* sessions = study->sessions();
+    ASSERT_TRUE(controller && sessions);
+    EXPECT_EQ(desk::AppRouter::shared().controller, controller);
+    EXPECT_EQ(desk::AppRouter::shared().sessions, sessions);
+    EXPECT_EQ(sessions->currentLayoutJSON(), controller->layoutJSON());
+    ASSERT_EQ(sessions->start(), desk::SessionModel::StartOutcome::started);
+    controller->navigate(45, 1, 17, true);
+    EXPECT_EQ(sessions->visited(), QStringList{"Romans 1"});
+    // A stored layout comes back through the controller.
+    sessions->applyLayout(layout_model::SeedLayouts::researchDesk("43003016"));
+    EXPECT_GT(controller->layout().panes().size(), 1);
+    EXPECT_EQ(controller->reader().referenceTitle(), "John 3");
+    sessions->end("");
+
+    // The router holds nothing once the models are gone.
+    study.reset();
+    EXPECT_EQ(desk::AppRouter::shared().controller, nullptr);
+    EXPECT_EQ(desk::AppRouter::shared().sessions, nullptr);
+}
+
+TEST_F(StartupTest, DeclaresTheInterfaceSettingsWithoutWritingThem) {
+    start();
+    auto& settings = platform::Settings::standard();
+    EXPECT_FALSE(settings.boolValue("showNotes", true));
+    EXPECT_TRUE(settings.boolValue("showRedLetter", false));
+    EXPECT_EQ(settings.stringValue("readingFont"), "Georgia");
+    EXPECT_EQ(settings.stringValue("uiTextScale"), "standard");
+    for (const char* key : {"showNotes", "showRedLetter", "readingFont", "uiTextScale"})
+        EXPECT_FALSE(settings.contains(key)) << key;
+}
+
+TEST_F(StartupTest, UITestSkipsTheUserDatabasesAndTheLayoutRestore) {
+    // A saved research desk (several panes) beside the single reading pane of the seed desk.
+    const auto saved =
+        desk::LayoutController::encodeLayout(layout_model::SeedLayouts::researchDesk("1001001"));
+    ASSERT_TRUE(saved.has_value());
+    QDir().mkpath(home.supportDir());
+    QFile file(home.supportDir() + "/layout.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*saved);
+    file.close();
+    const qsizetype savedPanes = layout_model::SeedLayouts::researchDesk("1001001").panes().size();
+    ASSERT_GT(savedPanes, 1);
+
+    start({"-uitest"});
+    ASSERT_NE(study->controller(), nullptr);
+    EXPECT_EQ(study->sessions()->store(), nullptr);
+    EXPECT_EQ(study->controller()->layout().panes().size(), 1);
+    EXPECT_EQ(study->stores().sessions(), nullptr);
+    EXPECT_EQ(study->stores().vocab(), nullptr);
+    EXPECT_NE(study->stores().commentary(), nullptr);
+    EXPECT_FALSE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
+    EXPECT_FALSE(QFile::exists(home.supportDir() + "/vocab.sqlite"));
+    study.reset();
+
+    start();
+    EXPECT_EQ(study->controller()->layout().panes().size(), savedPanes);
+    EXPECT_NE(study->stores().sessions(), nullptr);
+    EXPECT_TRUE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
+}
+
+TEST(StartupProcess, MissingScriptureDatabaseEndsTheProcessWithTheMessage) {
+    QTemporaryDir home, emptyResources;
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment(home.path(), emptyResources.path()));
+    process.start(appBinary(), {"-uitest"});
+    ASSERT_TRUE(process.waitForStarted(30000)) << qPrintable(appBinary());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromUtf8(process.readAllStandardError()).contains(desk::ScriptureUnavailable::message()));
+}
+
+TEST(StartupProcess, OpensItsWindowAndStaysUp) {
+    QTemporaryDir home, resources;
+    testsupport::buildDatabase(resources.path() + "/kjv_core.sqlite", "kjv_core.sql");
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment(home.path(), resources.path()));
+    process.start(appBinary(), {});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    // The window's first-launch sizing is the last start-up write: once it is there the window is up.
+    const QString settingsFile = home.path() + "/config/TovramereStudy/settings.json";
+    const bool sized = testsupport::waitUntil(
+        [&] {
+            QFile file(settingsFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("window.sizedOnFirstLaunch");
+        },
+        30000);
+    EXPECT_TRUE(sized) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(10000);
+}

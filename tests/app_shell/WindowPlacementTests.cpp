@@ -1,0 +1,33 @@
+#include "app/shell/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+using app::WindowPlacement::firstLaunchFrame;
+using app::WindowPlacement::keptOnScreen;
+
+TEST(WindowPlacement, FirstLaunchFrameIsTheAvailableAreaInsetBy24) {
+    EXPECT_EQ(firstLaunchFrame(QRect(0, 0, 1440, 900)), QRect(24, 24, 1392, 852));
+    EXPECT_EQ(firstLaunchFrame(QRect(1920, 32, 1280, 1000)), QRect(1944, 56, 1232, 952));
+}
+
+TEST(WindowPlacement, KeepsWindowsInsideTheAvailableArea) {
+    const QRect available(0, 30, 1440, 870);  // a panel above
+    struct Case {
+        const char* what;
+        QRect frame;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {"inside, untouched", QRect(100, 100, 800, 600), std::nullopt},
+        {"exactly the area, untouched", available, std::nullopt},
+        {"larger both ways gets the area", QRect(-50, 0, 2000, 1200), available},
+        {"right part beyond moves left", QRect(1000, 100, 800, 600), QRect(640, 100, 800, 600)},
+        {"left edge beyond moves right", QRect(-300, 100, 800, 600), QRect(0, 100, 800, 600)},
+        {"top above moves down", QRect(100, 0, 800, 600), QRect(100, 30, 800, 600)},
+        {"bottom below moves up", QRect(100, 500, 800, 600), QRect(100, 300, 800, 600)},
+        {"taller than the area shrinks and sits at its top", QRect(100, 200, 800, 2000),
+         QRect(100, 30, 800, 870)},
+        {"half off-screen at the bottom right", QRect(1040, 600, 800, 600), QRect(640, 300, 800, 600)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keptOnScreen(c.frame, available), c.expected) << c.what;
+}
