@@ -1,17 +1,21 @@
 // The cold-start harness: one process that starts as the application does and reports the moment the
 // first chapter has been painted, on the real databases. `desk` builds the reading models, the desk
 // controller and the pane tree (a fresh home shows the seed desk at Genesis 1); `bare` shows the same
-// chapter's verses from the same database in a plain text edit, the floor any window pays. The
+// chapter's verses from the same database in a plain text edit, the floor any window pays; `app` is the
+// application's own start-up and window (menus, toolbar, rail) with the desk in it. The
 // process prints "painted <CLOCK_MONOTONIC nanoseconds>" and quits; cold_start.py measures from its
 // own clock reading taken before it started the process.
 #include "DodozadAre/Fonts.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/TovramereStudyApp.h"
 #include "corpus/KJVStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -88,6 +92,23 @@ int runDesk(FirstPaint& watcher, Steps& step) {
     return QApplication::exec();
 }
 
+// The application's own start-up and window, with the desk in it.
+int runApp(FirstPaint& watcher, Steps& step) {
+    app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study"}));
+    step("application models");
+    app::ContentView* window = study.openWindow();
+    step("window");
+    auto* tree = qobject_cast<app::LayoutTreeView*>(window->paneTreeView());
+    const QList<app::PaneView*> panes = tree ? tree->paneViews() : QList<app::PaneView*>{};
+    auto* body = panes.isEmpty() ? nullptr : qobject_cast<app::ScriptureTabView*>(panes.first()->body());
+    if (!body) {
+        std::fprintf(stderr, "no scripture tab in the window's first pane\n");
+        return 2;
+    }
+    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    return QApplication::exec();
+}
+
 int runBare(FirstPaint& watcher) {
     const auto path = platform::Resources::path("kjv_core", "sqlite");
     if (!path) return 2;
@@ -115,11 +136,12 @@ int main(int argc, char** argv) {
     step("application");
     try {
         if (args.contains("desk")) return runDesk(watcher, step);
+        if (args.contains("app")) return runApp(watcher, step);
         if (args.contains("bare")) return runBare(watcher);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: pane_cold_start desk|bare\n");
+    std::fprintf(stderr, "usage: pane_cold_start desk|app|bare [steps]\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Cold start to the first painted chapter: the desk beside a bare Qt window with the same text.
+"""Cold start to the first painted chapter: the desk (alone, and in the application's window) beside a
+bare Qt window with the same text.
 
 Runs build/bench/pane_cold_start alternately in its two modes, each in a fresh home (so the desk is the
 seed desk at Genesis 1), on the databases in build/resources, and prints the median and spread of the
@@ -34,16 +35,17 @@ def once(mode):
 
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
-    times = {"bare": [], "desk": []}
-    once("bare"), once("desk")  # warm the file cache: the figures are for a warm disk
+    times = {"bare": [], "desk": [], "app": []}
+    once("bare"), once("desk"), once("app")  # warm the file cache: the figures are for a warm disk
     for _ in range(runs):
-        for mode in ("bare", "desk"):
+        for mode in times:
             times[mode].append(once(mode))
     for mode, values in times.items():
         print(f"{mode:5} median {statistics.median(values):7.1f} ms   min {min(values):7.1f}   max {max(values):7.1f}"
               f"   ({runs} runs)")
-    ratio = statistics.median(times["desk"]) / statistics.median(times["bare"])
-    print(f"desk / bare = {ratio:.2f} (goal <= 1.5)")
+    for mode in ("desk", "app"):
+        ratio = statistics.median(times[mode]) / statistics.median(times["bare"])
+        print(f"{mode} / bare = {ratio:.2f} (goal <= 1.5)")
 
 
 if __name__ == "__main__":

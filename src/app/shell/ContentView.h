@@ -15,11 +15,15 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 
+namespace VaultKit {
+class VaultModel;
+}  // namespace VaultKit
+
 namespace desk {
 class LayoutController;
 class ReaderModel;
 class SessionModel;
-class VaultModel;
+using VaultKit::VaultModel;
 }  // namespace desk
 
 namespace platform {
