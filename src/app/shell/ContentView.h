@@ -15,15 +15,15 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 
+namespace VaultKit {
+class VaultModel;
+}  // namespace VaultKit
+
 namespace desk {
 class LayoutController;
 class ReaderModel;
 class SessionModel;
 }  // namespace desk
-
-namespace VaultKit {
-class VaultModel;
-}
 
 namespace platform {
 class Settings;

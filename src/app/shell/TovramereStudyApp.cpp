@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultModel.h"
+#include "app/panes/LayoutTreeView.h"
 #include "app/shell/WindowPlacement.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
@@ -108,6 +109,9 @@ ContentView* TovramereStudyApp::openWindow() {
         new ContentView(models, platform::Settings::standard(),
                         shots ? ContentView::Columns::detailOnly : ContentView::Columns::all, updater_.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The desk: the layout tree of panes in the window's central place.
+    window->setPaneTreeView(new LayoutTreeView(
+        {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
     connect(window, &ContentView::newWindowRequested, this, [this] { openWindow(); });
     windows_.append(window);
     window->resize(defaultWindowWidth, defaultWindowHeight);

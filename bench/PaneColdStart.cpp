@@ -1,0 +1,147 @@
+// The cold-start harness: one process that starts as the application does and reports the moment the
+// first chapter has been painted, on the real databases. `desk` builds the reading models, the desk
+// controller and the pane tree (a fresh home shows the seed desk at Genesis 1); `bare` shows the same
+// chapter's verses from the same database in a plain text edit, the floor any window pays; `app` is the
+// application's own start-up and window (menus, toolbar, rail) with the desk in it. The
+// process prints "painted <CLOCK_MONOTONIC nanoseconds>" and quits; cold_start.py measures from its
+// own clock reading taken before it started the process.
+#include "DodozadAre/Fonts.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/ScriptureTabView.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/TovramereStudyApp.h"
+#include "corpus/KJVStore.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/LaunchFlags.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QTextEdit>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Reports once, on the turn after the watched widget's first paint (the paint is then complete).
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::printf("painted %lld\n",
+                            static_cast<long long>(
+                                std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+// With "steps" among the arguments, the time each stage of the start took goes to standard error.
+struct Steps {
+    bool on = false;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    void operator()(const char* name) {
+        const auto now = std::chrono::steady_clock::now();
+        if (on)
+            std::fprintf(
+                stderr, "%-16s %6.1f ms (at %lld)\n", name,
+                std::chrono::duration<double, std::milli>(now - last).count(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()));
+        last = now;
+    }
+};
+
+int runDesk(FirstPaint& watcher, Steps& step) {
+    platform::Settings& settings = platform::Settings::standard();
+    step("settings");
+    DodozadAre::Fonts::registerBundledFonts();
+    step("fonts");
+    auto reader = desk::ReaderModel::createOrExit(settings, false);
+    step("reader");
+    desk::StoreRegistry stores(false);
+    step("stores");
+    desk::LayoutController controller(*reader, nullptr, stores, false);
+    step("controller");
+    app::LayoutTreeView tree({&controller, &settings, app::PaneEnvironment::standardBodies(), {}});
+    tree.resize(1200, 800);
+    tree.show();
+    step("tree and show");
+    const QList<app::PaneView*> panes = tree.paneViews();
+    auto* body = panes.isEmpty() ? nullptr : qobject_cast<app::ScriptureTabView*>(panes.first()->body());
+    if (!body) {
+        std::fprintf(stderr, "no scripture tab in the first pane\n");
+        return 2;
+    }
+    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    QTimer::singleShot(0, [&step] { step("first turn"); });
+    return QApplication::exec();
+}
+
+// The application's own start-up and window, with the desk in it.
+int runApp(FirstPaint& watcher, Steps& step) {
+    app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study"}));
+    step("application models");
+    app::ContentView* window = study.openWindow();
+    step("window");
+    auto* tree = qobject_cast<app::LayoutTreeView*>(window->paneTreeView());
+    const QList<app::PaneView*> panes = tree ? tree->paneViews() : QList<app::PaneView*>{};
+    auto* body = panes.isEmpty() ? nullptr : qobject_cast<app::ScriptureTabView*>(panes.first()->body());
+    if (!body) {
+        std::fprintf(stderr, "no scripture tab in the window's first pane\n");
+        return 2;
+    }
+    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    return QApplication::exec();
+}
+
+int runBare(FirstPaint& watcher) {
+    const auto path = platform::Resources::path("kjv_core", "sqlite");
+    if (!path) return 2;
+    corpus::KJVStore store(*path);
+    QString text;
+    for (const corpus::Verse& verse : store.chapter(1, 1))
+        text += QString::number(verse.verse) + u' ' + verse.text + u'\n';
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    edit.setPlainText(text);
+    edit.resize(1200, 800);
+    edit.viewport()->installEventFilter(&watcher);
+    edit.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments();
+    FirstPaint watcher;
+    Steps step;
+    step.on = args.contains("steps");
+    step("application");
+    try {
+        if (args.contains("desk")) return runDesk(watcher, step);
+        if (args.contains("app")) return runApp(watcher, step);
+        if (args.contains("bare")) return runBare(watcher);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+    std::fprintf(stderr, "usage: pane_cold_start desk|app|bare [steps]\n");
+    return 2;
+}

@@ -1,0 +1,2 @@
+# Cold start to the first painted chapter, the desk beside a bare window (driven by cold_start.py).
+add_tovramere_benchmark(pane_cold_start SOURCES PaneColdStart.cpp LIBS app_panes app_shell)

@@ -1,0 +1,20 @@
+#include "app/panes/PaneEnvironment.h"
+
+#include "app/panes/ScriptureTabView.h"
+#include "app/panes/TabBody.h"
+
+namespace app {
+
+QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
+    QHash<layout_model::TabKind, TabBodyMaker> bodies;
+    bodies.insert(layout_model::TabKind::canvas,
+                  [](const PaneEnvironment&, const layout_model::Pane&,
+                     const layout_model::TabDescriptor& tab) { return new TabBody(tab.id); });
+    bodies.insert(
+        layout_model::TabKind::scripture,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane,
+           const layout_model::TabDescriptor& tab) { return new ScriptureTabView(env, pane, tab); });
+    return bodies;
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+#include "DodozadAre/RailTextView.h"
+#include "layout_model/Pane.h"
+#include "layout_model/TabDescriptor.h"
+#include "layout_model/TabKind.h"
+
+#include <QHash>
+#include <functional>
+
+namespace desk {
+class LayoutController;
+}
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+class TabBody;
+struct PaneEnvironment;
+
+// Builds the body of one tab kind for a pane's active tab.
+using TabBodyMaker = std::function<TabBody*(const PaneEnvironment& env, const layout_model::Pane& pane,
+                                            const layout_model::TabDescriptor& tab)>;
+
+// What every view of the desk's pane tree is built with: the shared desk controller (its reader and
+// stores are reached through it), the settings the views read, and the body maker of each tab kind.
+// Kinds without a maker get a plain placeholder naming the kind.
+struct PaneEnvironment {
+    desk::LayoutController* controller = nullptr;
+    platform::Settings* settings = nullptr;
+    QHash<layout_model::TabKind, TabBodyMaker> bodies;
+    // The reading views' intervals (tests shorten them).
+    DodozadAre::ReadingTiming timing;
+
+    // The bodies that exist so far: the scripture tab, and an empty body for canvas tabs.
+    static QHash<layout_model::TabKind, TabBodyMaker> standardBodies();
+};
+
+}  // namespace app

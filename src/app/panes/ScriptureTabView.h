@@ -1,0 +1,102 @@
+#pragma once
+#include "DodozadAre/ChapterApparatus.h"
+#include "DodozadAre/ChapterView.h"
+#include "app/panes/TabBody.h"
+#include "desk/ReaderModel.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace desk {
+class LayoutController;
+}
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+struct PaneEnvironment;
+
+// The body of a scripture tab: one chapter in the reading view, chosen by the tab's position (or the
+// reader's chapter when the position is not a verse identifier), scrolled to the position's verse,
+// with the chapter's apparatus from the stores and links to the neighbouring chapters.
+//
+// It keeps nothing of its own: every refresh recomputes the reading view's description from the
+// tab, the controller and the settings, and the reading view rebuilds its text only when the
+// chapter, the size or the style changes. What lasts goes into the tab: the scroll offset of one
+// chapter under "scroll". The verse at the top is reported to the controller unless "sync" is "0".
+// A click in the text activates the pane; every call into the controller made from the reading
+// view's event handlers is deferred to the next turn of the event loop, since the change it
+// publishes can replace this body.
+//
+// Not yet here: the continuous column (every "readingFlow" shows the paged chapter for now), the
+// apparatus drawer, and the popovers and note actions of the text.
+class ScriptureTabView : public TabBody {
+    Q_OBJECT
+public:
+    using Chapter = std::pair<std::int64_t, std::int64_t>;  // book, chapter
+
+    ScriptureTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
+
+    void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
+
+    const layout_model::TabDescriptor& tab() const { return tab_; }
+    DodozadAre::ChapterView* chapterView() const { return chapterView_; }
+    QWidget* readingContent() const;
+    Chapter shownChapter() const { return shown_; }
+
+    // --- The tab's choices ---
+    static Chapter startChapter(const layout_model::TabDescriptor& tab, const desk::ReaderModel& reader);
+    static std::optional<std::int64_t> focusVerseID(const layout_model::TabDescriptor& tab);
+    static bool syncEnabled(const layout_model::TabDescriptor& tab);
+    static std::optional<double> savedScrollOffset(const layout_model::TabDescriptor& tab, std::int64_t book,
+                                                   std::int64_t chapter);
+    // The "scroll" value for an offset (its fraction dropped toward zero); none for a non-finite one.
+    static std::optional<QString> scrollStateValue(std::int64_t book, std::int64_t chapter, double offset);
+
+    // --- Settings ---
+    static double bodySize(const platform::Settings& settings);
+    static desk::ReaderModel::TextStyle textStyle(const platform::Settings& settings);
+    static bool continuousFlow(const platform::Settings& settings);
+    // "bodySize" after a pinch of magnification m at size s: (m + 1) × s within 10 … 28.
+    static double magnifiedBodySize(double magnification, double base);
+
+    // --- The chapter and its surroundings ---
+    static std::optional<DodozadAre::ChapterApparatus> apparatus(const desk::LayoutController& controller,
+                                                                 desk::ReaderModel::TextStyle style,
+                                                                 std::int64_t book, std::int64_t chapter);
+    static std::optional<Chapter> previousChapter(const desk::LayoutController& controller, Chapter chapter);
+    static std::optional<Chapter> nextChapter(const desk::LayoutController& controller, Chapter chapter);
+    static QString referenceLabel(const desk::ReaderModel& reader, std::int64_t book, std::int64_t chapter,
+                                  std::int64_t first, std::int64_t last);
+    // The reading view's description for a chapter at the current state.
+    DodozadAre::ChapterView::Fields pagedChapter(std::int64_t book, std::int64_t chapter, double bodySize);
+
+    // --- Actions (called by the reading view) ---
+    void activatePane();
+    void stepChapter(std::int64_t direction, std::int64_t book, std::int64_t chapter);
+    void reportVisibleVerse(std::int64_t verse, std::int64_t book, std::int64_t chapter);
+    void saveScrollOffset(std::int64_t book, std::int64_t chapter, double offset);
+    void magnify(double magnification, double base);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void render();
+    void watchClicks(QWidget* widget);
+
+    const PaneEnvironment& env_;
+    desk::LayoutController& controller_;
+    layout_model::Pane pane_;
+    layout_model::TabDescriptor tab_;
+    Chapter shown_{1, 1};
+    DodozadAre::ChapterView* chapterView_ = nullptr;
+    QPointF pressPosition_;
+};
+
+}  // namespace app

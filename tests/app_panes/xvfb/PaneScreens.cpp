@@ -1,0 +1,80 @@
+// The desk on the real databases in a real window (run under Xvfb): the seed desk at Genesis 1, John 4
+// in dialogue style and a preset desk of several panes, kept under the build's artifacts folder to be
+// looked at, with the checks that need no eyes.
+#include "DodozadAre/Fonts.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/ScriptureTabView.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QTest>
+#include <iostream>
+
+namespace {
+
+class PaneScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir()); }
+    testsupport::TempHome home;
+
+    void save(QWidget& window, const QString& name) {
+        const QImage image = window.grab().toImage();
+        const QString path = testsupport::artifactsDir() + "/" + name;
+        ASSERT_TRUE(image.save(path)) << path.toStdString();
+        std::cout << "screenshot " << path.toStdString() << '\n';
+    }
+};
+
+TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
+    const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(kjv);
+    platform::Resources::setFolderOverride(testsupport::resourcesDir());
+    platform::Settings::resetStandard(home.settingsFile());
+    platform::Settings& settings = platform::Settings::standard();
+    {
+        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
+        desk::StoreRegistry stores(false);
+        desk::LayoutController controller(reader, nullptr, stores, false);
+        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
+        app::LayoutTreeView tree(std::move(env));
+        tree.setWindowTitle("Tovramere Study");
+        tree.resize(1200, 800);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        QTest::qWait(300);
+
+        // A fresh home: one reading pane at Genesis 1, active.
+        const QList<app::PaneView*> panes = tree.paneViews();
+        ASSERT_EQ(panes.size(), 1);
+        EXPECT_TRUE(panes[0]->showsActiveMarker());
+        EXPECT_EQ(panes[0]->accessibleName(), "Pane: Genesis 1");
+        auto* body = qobject_cast<app::ScriptureTabView*>(panes[0]->body());
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->chapterView()->fields().chapter.book, "Genesis");
+        EXPECT_EQ(body->chapterView()->fields().nextLabel, "Genesis 2");
+        save(tree, "panes-seed-genesis-1.png");
+
+        controller.navigate(43, 4, 1, true);
+        QTest::qWait(300);
+        EXPECT_EQ(body, panes[0]->body());
+        EXPECT_TRUE(reader.hasDialogue("john", 4));
+        EXPECT_EQ(body->chapterView()->fields().chapter,
+                  reader.chapter(43, 4, desk::ReaderModel::TextStyle::dialogue));
+        save(tree, "panes-john-4-dialogue.png");
+
+        controller.applyDesk(2);
+        QTest::qWait(300);
+        EXPECT_GT(tree.paneViews().size(), 1);
+        save(tree, "panes-desk-2.png");
+    }
+    platform::Resources::setFolderOverride({});
+}
+
+}  // namespace
