@@ -967,7 +967,7 @@ QMenu* RailTextView::buildContextMenu(const QPoint& point) {
             if (!(this->*callback)) continue;
             auto* item = new QAction(QString::fromUtf8(title), menu);
             connect(item, &QAction::triggered, this,
-                    [this, callback, v = *verse, anchor] { scheduleVerseAction(callback, v, anchor); });
+                    [this, member = callback, v = *verse, anchor] { scheduleVerseAction(member, v, anchor); });
             items.append(item);
         }
     }
