@@ -40,6 +40,9 @@ function(add_tovramere_test name)
           "TOVRAMERE_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
           "TOVRAMERE_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts"
           "TOVRAMERE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(SANITIZE)
+    list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+  endif()
   if("widget" IN_LIST ARG_LABELS OR ARG_WIDGETS AND NOT "xvfb" IN_LIST ARG_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
