@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <algorithm>
 
 namespace DodozadAre {
@@ -449,7 +450,11 @@ std::optional<ChapterBuilder::Para> ChapterBuilder::footerPara() const {
 }
 
 void ChapterBuilder::join(QList<Para>& paras, QTextDocument& document) const {
+    // The root frame carries the column geometry the view gave it; keeping it through the clear lets
+    // the new text be laid out once, at its final width, instead of again when the view reapplies it.
+    const QTextFrameFormat rootFormat = document.rootFrame()->frameFormat();
     document.clear();
+    document.rootFrame()->setFrameFormat(rootFormat);
     document.setUndoRedoEnabled(false);
     document.setDocumentMargin(0);
     const QTextCharFormat body = runFormat(Fonts::reading(false, bodySize_), Tokens::ink());

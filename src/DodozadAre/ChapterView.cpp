@@ -103,10 +103,13 @@ void ChapterView::configure(RailTextView& view, const Fields& fields) {
     view.tokenScale = fields.bodySize / 10;
     view.measure = Tokens::measure(fields.bodySize);
 
+    // The column geometry goes onto the emptied document first: the builder keeps it, so the new
+    // text is laid out once, at its final width.
+    view.document()->clear();
+    view.layoutMeasure();
     ChapterBuilder(fields.chapter, fields.bodySize, fields.apparatus, fields.previousLabel, fields.nextLabel)
         .build(*view.document());
     view.invalidateMarginCaches();
-    view.layoutMeasure();
     // The new content has lost the column geometry the old one had.
     view.textReplaced();
     view.scheduleMarginRebuild();

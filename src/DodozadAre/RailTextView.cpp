@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
@@ -166,8 +167,13 @@ void RailTextView::applyGeometryToDocument() {
     format.setTopMargin(inset_.y());
     format.setBottomMargin(inset_.y());
     format.setPadding(0);
-    document()->rootFrame()->setFrameFormat(format);
-    setLineWrapColumnOrWidth(page);
+    // Each change lays the whole document out again: set only what differs, and hold the margins'
+    // relayout in an edit block so that a new width and new margins cost one pass, not two.
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    if (format != document()->rootFrame()->frameFormat()) document()->rootFrame()->setFrameFormat(format);
+    if (lineWrapColumnOrWidth() != page) setLineWrapColumnOrWidth(page);
+    batch.endEditBlock();
 }
 
 // --- Scroll areas ---

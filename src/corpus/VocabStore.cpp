@@ -50,8 +50,19 @@ std::optional<VocabStore::Status> VocabStore::statusFromRaw(const QString& text)
 
 VocabStore::VocabStore(const QString& path, UnixClock clock)
     : db_(SQLiteDB::openWritable(path)), clock_(std::move(clock)) {
-    db_->exec(kCreateEncountersSQL);
-    db_->exec(kCreateStatusesSQL);
+    // One transaction for both tables: a new file is written and synced once, not once per table.
+    db_->exec("BEGIN");
+    try {
+        db_->exec(kCreateEncountersSQL);
+        db_->exec(kCreateStatusesSQL);
+        db_->exec("COMMIT");
+    } catch (...) {
+        try {
+            db_->exec("ROLLBACK");
+        } catch (const SQLiteError&) {
+        }
+        throw;
+    }
 }
 
 void VocabStore::recordEncounters(const QStringList& ids) {
