@@ -1,5 +1,6 @@
 #pragma once
 #include "DodozadAre/ChapterApparatus.h"
+#include "DodozadAre/ChapterContent.h"
 #include "DodozadAre/RailTextView.h"
 #include "DodozadAre/ReadingNoteActions.h"
 #include "dialogue_format/Chapter.h"
@@ -26,27 +27,13 @@ namespace DodozadAre {
 class ChapterView : public QScrollArea {
     Q_OBJECT
 public:
-    struct Fields {
-        dialogue_format::Chapter chapter;
-        double bodySize = 14;
-        RailTextView::MagnifyCallback onMagnify;
-        std::optional<ChapterApparatus> apparatus;
-        RailTextView::WordLookupCallback onWordLookup;
-        RailTextView::TopicClickCallback onTopicClick;
-        RailTextView::TopicListCallback onTopicList;
-        RailTextView::WordStudyCallback onWordStudy;
-        RailTextView::VerseRectCallback onInterlinear;
-        RailTextView::VerseRectCallback onCrossRefs;
-        RailTextView::VerseRectCallback onCommentaryHub;
-        RailTextView::VerseRectCallback onVersePeek;
-        std::optional<ReadingNoteActions> noteActions;
-        RailTextView::ReferenceLabel referenceLabel;
+    // The content and callbacks, plus what only a chapter with its own scroll area has.
+    struct Fields : ChapterContent {
         std::optional<QString> previousLabel;
         std::optional<QString> nextLabel;
         RailTextView::ChapterNavCallback onChapterNav;
         std::optional<double> savedScrollOffset;
         std::function<void(double)> onScrollChange;
-        RailTextView::VerseCallback onVisibleVerse;
         std::optional<std::int64_t> focusVerseID;  // a full verse identifier
         QString focusNonce;                        // a new nonce focuses the same verse again
     };

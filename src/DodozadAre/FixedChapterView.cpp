@@ -11,22 +11,8 @@ namespace DodozadAre {
 namespace {
 ChapterView::Fields asChapterFields(const FixedChapterView::Fields& f) {
     ChapterView::Fields out;
-    out.chapter = f.chapter;
-    out.bodySize = f.bodySize;
-    out.onMagnify = f.onMagnify;
-    out.apparatus = f.apparatus;
-    out.onWordLookup = f.onWordLookup;
-    out.onTopicClick = f.onTopicClick;
-    out.onTopicList = f.onTopicList;
-    out.onWordStudy = f.onWordStudy;
-    out.onInterlinear = f.onInterlinear;
-    out.onCrossRefs = f.onCrossRefs;
-    out.onCommentaryHub = f.onCommentaryHub;
-    out.onVersePeek = f.onVersePeek;
-    out.noteActions = f.noteActions;
-    out.referenceLabel = f.referenceLabel;
-    out.onVisibleVerse = f.onVisibleVerse;
-    return out;  // no footer labels, no chapter navigation
+    static_cast<ChapterContent&>(out) = f;
+    return out;  // no footer labels, no chapter navigation, no focus
 }
 }  // namespace
 

@@ -17,22 +17,7 @@ namespace DodozadAre {
 class FixedChapterView : public QWidget {
     Q_OBJECT
 public:
-    struct Fields {
-        dialogue_format::Chapter chapter;
-        double bodySize = 14;
-        RailTextView::MagnifyCallback onMagnify;
-        std::optional<ChapterApparatus> apparatus;
-        RailTextView::WordLookupCallback onWordLookup;
-        RailTextView::TopicClickCallback onTopicClick;
-        RailTextView::TopicListCallback onTopicList;
-        RailTextView::WordStudyCallback onWordStudy;
-        RailTextView::VerseRectCallback onInterlinear;
-        RailTextView::VerseRectCallback onCrossRefs;
-        RailTextView::VerseRectCallback onCommentaryHub;
-        RailTextView::VerseRectCallback onVersePeek;
-        std::optional<ReadingNoteActions> noteActions;
-        RailTextView::ReferenceLabel referenceLabel;
-        RailTextView::VerseCallback onVisibleVerse;
+    struct Fields : ChapterContent {
         std::optional<std::int64_t> focusVerseID;
         QString focusNonce;
     };
