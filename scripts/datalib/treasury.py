@@ -159,7 +159,7 @@ def _note_groups(raw, verse_count):
         if not numbers:
             continue
         moves_on, previous = previous is not None and min(numbers) > previous, min(numbers)
-        if moves_on and m.start() - start >= NOTES_PART:
+        if moves_on and min(numbers) > cuts[-1][0] and m.start() - start >= NOTES_PART:
             cuts.append((min(numbers), m.start()))
             start = m.start()
     parts = []
@@ -204,8 +204,8 @@ STANZAS = ["Aleph", "Beth", "Gimel", "Daleth", "He", "Vau", "Zain", "Cheth", "Te
 
 def psalm119_parts(raw):
     """Psalm 119 as its introduction and its 22 stanzas of eight verses, each in runs of verses
-    ((title, markup) pairs): the whole psalm would be one text of some 1.5 million characters. A stanza starts at the stray verse
-    mark of its first verse that the module carries."""
+    ((title, markup) pairs): the whole psalm would be one text of some 1.5 million characters. A
+    stanza starts at the stray verse mark of its first verse that the module carries."""
     marks = {}
     for m in re.finditer(r"Psalms?\s+119:(\d+)\*", raw):
         marks.setdefault(int(m.group(1)), m.start())
