@@ -145,15 +145,67 @@ def psalm_markup(raw):
     return SECTION_TITLE.sub(heading, raw)
 
 
+# About this many characters of markup in one part of a psalm's explanatory notes.
+NOTES_PART = 24000
+
+
+def _note_groups(raw, verse_count):
+    """Cuts a psalm's explanatory notes once a part has grown to NOTES_PART, before a verse marker
+    that moves on to a later verse (never between two notes on the same verse): (first, last,
+    markup), a part running from the verse it opens with to the verse before the next part's."""
+    cuts, start, previous = [(1, 0)], 0, None
+    for m in VERSE_MARKER.finditer(raw):
+        numbers = [int(n) for n in re.findall(r"\d+", m.group(1)) if 1 <= int(n) <= verse_count]
+        if not numbers:
+            continue
+        moves_on, previous = previous is not None and min(numbers) > previous, min(numbers)
+        if moves_on and min(numbers) > cuts[-1][0] and m.start() - start >= NOTES_PART:
+            cuts.append((min(numbers), m.start()))
+            start = m.start()
+    parts = []
+    for i, (first, at) in enumerate(cuts):
+        last, end = (cuts[i + 1][0] - 1, cuts[i + 1][1]) if i + 1 < len(cuts) else (verse_count, len(raw))
+        parts.append((first, last, raw[at:end]))
+    return parts
+
+
+def psalm_divisions(raw, verse_count):
+    """The psalm in reading order as (heading, markup) pairs: its overview and exposition (empty
+    heading), its explanatory notes (in parts by verse when they are long) and its hints. A whole
+    psalm runs to 190,000 characters, most of it the gathered notes; shorter sections read as the
+    book is laid out and keep a search snippet from scanning the whole psalm."""
+    raw = STRAY_MARKER.sub("", raw)
+    titled = [(kind, heading) for title, kind, heading, _ in sections(raw) if title is not None]
+    divisions, start, current, seen = [], 0, ("overview", ""), set()
+    for m, (kind, heading) in zip(SECTION_TITLE.finditer(raw), titled):
+        if kind in ("notes", "hints") and kind not in seen:
+            seen.add(kind)
+            if m.start() > start:
+                divisions.append((current, raw[start:m.start()]))
+                start, current = m.start(), (kind, heading)
+    divisions.append((current, raw[start:]))
+
+    out = []
+    for (kind, heading), markup in divisions:
+        groups = _note_groups(markup, verse_count) if kind == "notes" else [(None, None, markup)]
+        for first, last, part in groups:
+            if len(groups) > 1:
+                verses = f"verse {first}" if first == last else f"verses {first}–{last}"
+                out.append((f"{heading}, {verses}", part))
+            else:
+                out.append((heading, part))
+    return out
+
+
 # The Hebrew letters that head the 22 stanzas of Psalm 119, as the KJV spells them.
 STANZAS = ["Aleph", "Beth", "Gimel", "Daleth", "He", "Vau", "Zain", "Cheth", "Teth", "Jod", "Caph",
            "Lamed", "Mem", "Nun", "Samech", "Ain", "Pe", "Tzaddi", "Koph", "Resh", "Schin", "Tau"]
 
 
 def psalm119_parts(raw):
-    """Psalm 119 as its introduction and its 22 stanzas of eight verses ((title, markup) pairs): the
-    whole psalm would be one text of some 1.5 million characters. A stanza starts at the stray verse
-    mark of its first verse that the module carries."""
+    """Psalm 119 as its introduction and its 22 stanzas of eight verses, each in runs of verses
+    ((title, markup) pairs): the whole psalm would be one text of some 1.5 million characters. A
+    stanza starts at the stray verse mark of its first verse that the module carries."""
     marks = {}
     for m in re.finditer(r"Psalms?\s+119:(\d+)\*", raw):
         marks.setdefault(int(m.group(1)), m.start())
@@ -167,5 +219,15 @@ def psalm119_parts(raw):
     parts = [("Psalm 119", psalm_markup(raw[: cuts[0]]))]
     for i, start in enumerate(cuts):
         end = cuts[i + 1] if i + 1 < len(cuts) else len(raw)
-        parts.append((f"Psalm 119:{8 * i + 1}–{8 * i + 8} {STANZAS[i]}", psalm_markup(raw[start:end])))
+        # A stanza runs to 90,000 characters: it is read in runs of verses of about NOTES_PART.
+        first, last = 8 * i + 1, 8 * i + 8
+        runs = [(first, start)]
+        for verse in range(first + 1, last + 1):
+            at = marks.get(verse)
+            if at is not None and runs[-1][1] < at < end and at - runs[-1][1] >= NOTES_PART:
+                runs.append((verse, at))
+        for j, (verse, at) in enumerate(runs):
+            upto, stop = (runs[j + 1][0] - 1, runs[j + 1][1]) if j + 1 < len(runs) else (last, end)
+            verses = f"{verse}" if verse == upto else f"{verse}–{upto}"
+            parts.append((f"Psalm 119:{verses} {STANZAS[i]}", psalm_markup(raw[at:stop])))
     return parts
