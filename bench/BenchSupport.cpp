@@ -1,9 +1,9 @@
 #include "BenchSupport.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace benchsupport {
@@ -22,4 +22,4 @@ QString fixtureDatabase(const QString& sqlFile) {
     return path;
 }
 
-} // namespace benchsupport
+}  // namespace benchsupport

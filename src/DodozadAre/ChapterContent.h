@@ -28,4 +28,4 @@ struct ChapterContent {
     RailTextView::VerseCallback onVisibleVerse;
 };
 
-} // namespace DodozadAre
+}  // namespace DodozadAre

@@ -972,8 +972,9 @@ QMenu* RailTextView::buildContextMenu(const QPoint& point) {
         for (const auto& [title, callback] : verseItems) {
             if (!(this->*callback)) continue;
             auto* item = new QAction(QString::fromUtf8(title), menu);
-            connect(item, &QAction::triggered, this,
-                    [this, member = callback, v = *verse, anchor] { scheduleVerseAction(member, v, anchor); });
+            connect(item, &QAction::triggered, this, [this, member = callback, v = *verse, anchor] {
+                scheduleVerseAction(member, v, anchor);
+            });
             items.append(item);
         }
     }

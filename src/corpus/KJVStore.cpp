@@ -17,7 +17,7 @@ const char* const kSearchSQL =
     "FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
     "WHERE verses_fts MATCH ? ORDER BY rank LIMIT ?";
 
-} // namespace
+}  // namespace
 
 KJVStore::KJVStore(const QString& path) : db_(SQLiteDB::open(path, SQLiteDB::OpenReadOnly)) {
     books_ = db_->query<Book>("SELECT num, name, slug, chapter_count FROM books ORDER BY num", {},
@@ -49,22 +49,24 @@ std::optional<Book> KJVStore::book(std::int64_t num) const {
 }
 
 QList<Verse> KJVStore::chapter(std::int64_t book, std::int64_t chapter) const {
-    return db_->query<Verse>("SELECT id, book, chapter, verse, text FROM verses\n"
-                             "WHERE book = ? AND chapter = ? ORDER BY verse",
-                             {book, chapter}, verseRow);
+    return db_->query<Verse>(
+        "SELECT id, book, chapter, verse, text FROM verses\n"
+        "WHERE book = ? AND chapter = ? ORDER BY verse",
+        {book, chapter}, verseRow);
 }
 
 std::int64_t KJVStore::verseCount(std::int64_t book, std::int64_t chapter) const {
-    const auto rows = db_->query<std::int64_t>("SELECT count(*) FROM verses WHERE book = ? AND chapter = ?",
-                                               {book, chapter},
-                                               [](const SQLiteDB::Statement& s) { return s.int64(0); });
+    const auto rows =
+        db_->query<std::int64_t>("SELECT count(*) FROM verses WHERE book = ? AND chapter = ?",
+                                 {book, chapter}, [](const SQLiteDB::Statement& s) { return s.int64(0); });
     return rows.isEmpty() ? 0 : rows.first();
 }
 
 QList<Verse> KJVStore::versesInRange(std::int64_t from, std::int64_t to) const {
-    return db_->query<Verse>("SELECT id, book, chapter, verse, text FROM verses\n"
-                             "WHERE id BETWEEN ? AND ? ORDER BY id",
-                             {from, to}, verseRow);
+    return db_->query<Verse>(
+        "SELECT id, book, chapter, verse, text FROM verses\n"
+        "WHERE id BETWEEN ? AND ? ORDER BY id",
+        {from, to}, verseRow);
 }
 
 QList<Verse> KJVStore::versesByID(const QList<std::int64_t>& ids) const {
@@ -96,11 +98,12 @@ QMap<std::int64_t, QList<RedSpan>> KJVStore::redLetterSpans(std::int64_t book, s
     struct Row {
         std::int64_t verseID, start, length;
     };
-    const auto rows = db_->query<Row>("SELECT verse_id, start, length FROM red_spans\n"
-                                      "WHERE verse_id BETWEEN ? AND ? ORDER BY verse_id, start",
-                                      {low, high}, [](const SQLiteDB::Statement& s) {
-                                          return Row{s.int64(0), s.int64(1), s.int64(2)};
-                                      });
+    const auto rows = db_->query<Row>(
+        "SELECT verse_id, start, length FROM red_spans\n"
+        "WHERE verse_id BETWEEN ? AND ? ORDER BY verse_id, start",
+        {low, high}, [](const SQLiteDB::Statement& s) {
+            return Row{s.int64(0), s.int64(1), s.int64(2)};
+        });
     QMap<std::int64_t, QList<RedSpan>> spans;
     for (const Row& r : rows) spans[r.verseID % 1000].append(RedSpan{r.start, r.length});
     return spans;
@@ -116,4 +119,4 @@ QList<Verse> KJVStore::searchMatch(const QString& match, std::int64_t limit) con
     return db_->query<Verse>(kSearchSQL, {match, limit}, verseRow);
 }
 
-} // namespace corpus
+}  // namespace corpus

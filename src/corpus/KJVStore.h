@@ -45,4 +45,4 @@ private:
     QHash<QString, Book> bySlug_;
 };
 
-} // namespace corpus
+}  // namespace corpus

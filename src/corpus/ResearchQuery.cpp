@@ -9,9 +9,7 @@ namespace {
 bool isQuote(char32_t c) { return c == U'"' || c == U'\u201C' || c == U'\u201D'; }
 
 // Letters and numbers in the full Unicode sense (code points, so letters beyond the BMP count too).
-bool isWordCharacter(char32_t c) {
-    return QChar::isLetterOrNumber(c);
-}
+bool isWordCharacter(char32_t c) { return QChar::isLetterOrNumber(c); }
 
 QString trimSpacesAndTabs(const QString& s) {
     qsizetype begin = 0, end = s.size();
@@ -23,15 +21,33 @@ QString trimSpacesAndTabs(const QString& s) {
 const QHash<QString, QStringList>& variantMap() {
     static const QHash<QString, QStringList> map = [] {
         static const char* const pairs[][2] = {
-            {"melchizedek", "melchisedec"}, {"elijah", "elias"},       {"elisha", "eliseus"},
-            {"isaiah", "esaias"},           {"jeremiah", "jeremias"},  {"jeremiah", "jeremy"},
-            {"jonah", "jonas"},             {"noah", "noe"},           {"hosea", "osee"},
-            {"hezekiah", "ezekias"},        {"uzziah", "ozias"},       {"korah", "core"},
-            {"balak", "balac"},             {"boaz", "booz"},          {"gideon", "gedeon"},
-            {"rahab", "rachab"},            {"zechariah", "zacharias"}, {"judah", "juda"},
-            {"jehoshaphat", "josaphat"},    {"manasseh", "manasses"},  {"josiah", "josias"},
-            {"rehoboam", "roboam"},         {"ahaz", "achaz"},         {"sinai", "sina"},
-            {"canaan", "chanaan"},          {"tyre", "tyrus"},         {"sidon", "zidon"},
+            {"melchizedek", "melchisedec"},
+            {"elijah", "elias"},
+            {"elisha", "eliseus"},
+            {"isaiah", "esaias"},
+            {"jeremiah", "jeremias"},
+            {"jeremiah", "jeremy"},
+            {"jonah", "jonas"},
+            {"noah", "noe"},
+            {"hosea", "osee"},
+            {"hezekiah", "ezekias"},
+            {"uzziah", "ozias"},
+            {"korah", "core"},
+            {"balak", "balac"},
+            {"boaz", "booz"},
+            {"gideon", "gedeon"},
+            {"rahab", "rachab"},
+            {"zechariah", "zacharias"},
+            {"judah", "juda"},
+            {"jehoshaphat", "josaphat"},
+            {"manasseh", "manasses"},
+            {"josiah", "josias"},
+            {"rehoboam", "roboam"},
+            {"ahaz", "achaz"},
+            {"sinai", "sina"},
+            {"canaan", "chanaan"},
+            {"tyre", "tyrus"},
+            {"sidon", "zidon"},
         };
         QHash<QString, QStringList> m;
         for (const auto& p : pairs) {
@@ -46,7 +62,7 @@ const QHash<QString, QStringList>& variantMap() {
 // Characters counted as the reader sees them: one per code point.
 qsizetype characterCount(const QString& s) { return s.toUcs4().size(); }
 
-} // namespace
+}  // namespace
 
 const QSet<QString>& stopWords() {
     static const QSet<QString> words = [] {
@@ -125,4 +141,4 @@ std::optional<QString> ftsMatch(const QString& question) {
     return terms.join(" OR ");
 }
 
-} // namespace corpus::ResearchQuery
+}  // namespace corpus::ResearchQuery

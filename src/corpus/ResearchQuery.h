@@ -23,5 +23,5 @@ std::optional<QString> ftsMatch(const QString& question);
 // The 90 stop words (shared with the research lexicon).
 const QSet<QString>& stopWords();
 
-} // namespace ResearchQuery
-} // namespace corpus
+}  // namespace ResearchQuery
+}  // namespace corpus

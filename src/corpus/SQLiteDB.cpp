@@ -10,9 +10,7 @@
 namespace corpus {
 namespace {
 
-QString errorText(sqlite3* db) {
-    return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-}
+QString errorText(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
 
 // Finalises on every path out of a query.
 struct StatementGuard {
@@ -20,7 +18,7 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
-} // namespace
+}  // namespace
 
 SQLiteDB::SQLiteDB(const QString& path, int flags) {
     sqlite3* db = nullptr;
@@ -52,14 +50,19 @@ void SQLiteDB::run(const QString& sql, const QList<SQLParam>& params,
     int position = 1;
     for (const SQLParam& p : params) {
         switch (p.kind()) {
-        case SQLParam::Kind::Int64: sqlite3_bind_int64(guard.stmt, position, p.intValue()); break;
-        case SQLParam::Kind::Double: sqlite3_bind_double(guard.stmt, position, p.doubleValue()); break;
-        case SQLParam::Kind::Text: {
-            const QByteArray utf8 = p.text().toUtf8();
-            sqlite3_bind_text(guard.stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case SQLParam::Kind::Unsupported: throw SQLiteError("unsupported bind type " + p.text());
+            case SQLParam::Kind::Int64:
+                sqlite3_bind_int64(guard.stmt, position, p.intValue());
+                break;
+            case SQLParam::Kind::Double:
+                sqlite3_bind_double(guard.stmt, position, p.doubleValue());
+                break;
+            case SQLParam::Kind::Text: {
+                const QByteArray utf8 = p.text().toUtf8();
+                sqlite3_bind_text(guard.stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case SQLParam::Kind::Unsupported:
+                throw SQLiteError("unsupported bind type " + p.text());
         }
         ++position;
     }
@@ -132,4 +135,4 @@ QList<QList<double>> SQLiteDB::Statement::coordinates(int i) const {
     return points;
 }
 
-} // namespace corpus
+}  // namespace corpus

@@ -71,11 +71,11 @@ public:
     class Statement {
     public:
         explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-        QString text(int i) const;                  // NULL → ""
-        std::int64_t int64(int i) const;            // NULL → 0
-        double doubleValue(int i) const;            // NULL → 0.0
+        QString text(int i) const;        // NULL → ""
+        std::int64_t int64(int i) const;  // NULL → 0
+        double doubleValue(int i) const;  // NULL → 0.0
         std::optional<double> optionalDouble(int i) const;
-        QByteArray blob(int i) const;               // NULL → empty
+        QByteArray blob(int i) const;                   // NULL → empty
         QList<QList<double>> coordinates(int i) const;  // JSON [[x,y],…]; anything else → empty
         bool isNull(int i) const;
         sqlite3_stmt* handle() const { return stmt_; }
@@ -84,8 +84,8 @@ public:
         sqlite3_stmt* stmt_;
     };
 
-    static constexpr int OpenReadOnly = 1;          // SQLITE_OPEN_READONLY
-    static constexpr int OpenReadWriteCreate = 6;   // SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+    static constexpr int OpenReadOnly = 1;         // SQLITE_OPEN_READONLY
+    static constexpr int OpenReadWriteCreate = 6;  // SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
 
     // Opens `path` with sqlite3_open_v2 and `flags`; throws SQLiteError with no connection left open.
     SQLiteDB(const QString& path, int flags);
@@ -123,4 +123,4 @@ private:
     sqlite3* handle_ = nullptr;
 };
 
-} // namespace corpus
+}  // namespace corpus

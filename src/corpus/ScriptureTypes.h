@@ -30,4 +30,4 @@ struct RedSpan {
     bool operator==(const RedSpan&) const = default;
 };
 
-} // namespace corpus
+}  // namespace corpus

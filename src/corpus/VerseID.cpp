@@ -19,8 +19,9 @@ std::int64_t make(std::int64_t book, std::int64_t chapter, std::int64_t verse) {
 std::pair<std::int64_t, std::int64_t> chapterRange(std::int64_t book, std::int64_t chapter) {
     const std::int64_t low = make(book, chapter, 0);
     std::int64_t high = 0;
-    if (__builtin_add_overflow(low, std::int64_t{999}, &high)) throw VerseIDOverflow("verse identifier overflow");
+    if (__builtin_add_overflow(low, std::int64_t{999}, &high))
+        throw VerseIDOverflow("verse identifier overflow");
     return {low, high};
 }
 
-} // namespace corpus::VerseID
+}  // namespace corpus::VerseID

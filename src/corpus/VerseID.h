@@ -38,5 +38,5 @@ constexpr bool isNewTestament(std::int64_t id) { return id >= firstNewTestament;
 // The closed range of one chapter's identifiers, low first (verse 0 … 999). Throws on overflow.
 std::pair<std::int64_t, std::int64_t> chapterRange(std::int64_t book, std::int64_t chapter);
 
-} // namespace VerseID
-} // namespace corpus
+}  // namespace VerseID
+}  // namespace corpus

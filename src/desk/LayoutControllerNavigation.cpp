@@ -18,7 +18,6 @@ using layout_model::Pane;
 using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
-
 void LayoutController::navigate(std::int64_t book, std::int64_t chapter, std::int64_t verse,
                                 bool recordHistory) {
     // The arguments are taken as given, but numbers whose identifier overflows name no verse at all.

@@ -24,4 +24,4 @@ public:
     static std::optional<QString> path(const QString& id);
 };
 
-} // namespace desk
+}  // namespace desk

@@ -26,8 +26,8 @@ std::optional<ReaderModel::TextStyle> ReaderModel::textStyleFromRaw(const QStrin
     return std::nullopt;
 }
 
-ReaderModel::ReaderModel(const QString& scripturePath, const QString& chaptersFolder, platform::Settings& settings,
-                         bool uiTest, QObject* parent)
+ReaderModel::ReaderModel(const QString& scripturePath, const QString& chaptersFolder,
+                         platform::Settings& settings, bool uiTest, QObject* parent)
     : QObject(parent), settings_(settings), uiTest_(uiTest) {
     try {
         store_ = std::make_unique<corpus::KJVStore>(scripturePath);
@@ -102,7 +102,9 @@ const corpus::Book& ReaderModel::resolveBook(std::int64_t num) const {
 
 corpus::Book ReaderModel::currentBook() const { return resolveBook(bookNum_); }
 
-QString ReaderModel::referenceTitle() const { return currentBook().name + " " + QString::number(chapterNum_); }
+QString ReaderModel::referenceTitle() const {
+    return currentBook().name + " " + QString::number(chapterNum_);
+}
 
 bool ReaderModel::hasDialogue(const QString& key, std::int64_t chapter) const {
     const auto it = dialogue_.constFind(key);
@@ -124,8 +126,8 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
     } catch (const std::exception&) {
         verses.clear();  // a query error gives a chapter without blocks
     }
-    const bool poetic = style == TextStyle::dialogue &&
-                        dialogue_format::PoeticLineBreaker::poeticBooks().contains(book.num);
+    const bool poetic =
+        style == TextStyle::dialogue && dialogue_format::PoeticLineBreaker::poeticBooks().contains(book.num);
     Chapter out;
     out.schemaVersion = 1;
     out.book = book.name;
@@ -167,4 +169,4 @@ QString ReaderModel::romanNumeral(std::int64_t n) {
 
 QString ReaderModel::bookKey(const QString& bookName) { return corpus::KJVStore::normalizedSlug(bookName); }
 
-} // namespace desk
+}  // namespace desk

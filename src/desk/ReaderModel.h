@@ -76,4 +76,4 @@ private:
     std::int64_t chapterNum_ = 1;
 };
 
-} // namespace desk
+}  // namespace desk

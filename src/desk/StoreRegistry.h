@@ -1,6 +1,5 @@
 #pragma once
 #include "corpus/ApparatusStore.h"
-#include "desk/NoteHitLite.h"
 #include "corpus/CommentaryStore.h"
 #include "corpus/DictionaryStore.h"
 #include "corpus/GeoStore.h"
@@ -9,6 +8,7 @@
 #include "corpus/SessionStore.h"
 #include "corpus/StrongsStore.h"
 #include "corpus/VocabStore.h"
+#include "desk/NoteHitLite.h"
 #include "semantic/SemanticSearch.h"
 
 #include <QHashFunctions>

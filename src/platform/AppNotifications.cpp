@@ -9,4 +9,4 @@ AppNotifications& AppNotifications::shared() {
 
 void AppNotifications::post(const QString& name, const QVariantMap& userInfo) { emit posted(name, userInfo); }
 
-} // namespace platform
+}  // namespace platform

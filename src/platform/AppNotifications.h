@@ -17,4 +17,4 @@ signals:
     void posted(const QString& name, const QVariantMap& userInfo);
 };
 
-} // namespace platform
+}  // namespace platform

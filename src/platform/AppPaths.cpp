@@ -13,7 +13,7 @@ QString& settingsOverride() {
     static QString value;
     return value;
 }
-} // namespace
+}  // namespace
 
 QString AppPaths::applicationSupport() {
     if (!supportOverride().isEmpty()) return supportOverride();
@@ -33,4 +33,4 @@ QString AppPaths::settingsFile() {
 void AppPaths::setApplicationSupportOverride(const QString& folder) { supportOverride() = folder; }
 void AppPaths::setSettingsFileOverride(const QString& file) { settingsOverride() = file; }
 
-} // namespace platform
+}  // namespace platform

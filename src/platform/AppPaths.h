@@ -18,4 +18,4 @@ public:
     static void setSettingsFileOverride(const QString& file);
 };
 
-} // namespace platform
+}  // namespace platform

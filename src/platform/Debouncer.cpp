@@ -30,4 +30,4 @@ void Debouncer::cancel() {
     action_ = nullptr;
 }
 
-} // namespace platform
+}  // namespace platform

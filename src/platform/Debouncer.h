@@ -26,4 +26,4 @@ private:
     std::function<void()> action_;
 };
 
-} // namespace platform
+}  // namespace platform

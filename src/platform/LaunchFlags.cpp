@@ -14,4 +14,4 @@ std::optional<QString> LaunchFlags::value(const QString& flag) const {
     return args_.at(i + 1);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -28,4 +28,4 @@ private:
     QStringList args_;
 };
 
-} // namespace platform
+}  // namespace platform

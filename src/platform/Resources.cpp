@@ -10,14 +10,14 @@ QString& folderOverride() {
     static QString value;
     return value;
 }
-} // namespace
+}  // namespace
 
 QString Resources::folder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     const QString env = qEnvironmentVariable("TOVRAMERE_RESOURCES");
     if (!env.isEmpty()) return env;
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString exeDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString beside = exeDir + "/resources";
     if (QFileInfo(beside).isDir()) return beside;
     return QDir::cleanPath(exeDir + "/../share/tovramere-study");
@@ -31,4 +31,4 @@ std::optional<QString> Resources::path(const QString& name, const QString& type)
 
 void Resources::setFolderOverride(const QString& folder) { folderOverride() = folder; }
 
-} // namespace platform
+}  // namespace platform

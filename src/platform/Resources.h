@@ -14,4 +14,4 @@ public:
     static void setFolderOverride(const QString& folder);
 };
 
-} // namespace platform
+}  // namespace platform

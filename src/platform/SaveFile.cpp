@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -55,7 +55,7 @@ QString writeTemporary(const QString& path, const QByteArray& data) {
     return tmp;
 }
 
-} // namespace
+}  // namespace
 
 void SaveFile::write(const QString& path, const QByteArray& data) {
     const QString tmp = writeTemporary(path, data);
@@ -95,4 +95,4 @@ void SaveFile::moveNoReplace(const QString& from, const QString& to) {
     syncFolder(QFileInfo(to).absolutePath());
 }
 
-} // namespace platform
+}  // namespace platform

@@ -23,4 +23,4 @@ public:
     static void moveNoReplace(const QString& from, const QString& to);
 };
 
-} // namespace platform
+}  // namespace platform

@@ -15,7 +15,7 @@ std::unique_ptr<Settings>& standardInstance() {
     static std::unique_ptr<Settings> instance;
     return instance;
 }
-} // namespace
+}  // namespace
 
 Settings::Settings(QString filePath, QObject* parent) : QObject(parent), path_(std::move(filePath)) {
     load();
@@ -99,4 +99,4 @@ void Settings::remove(const QString& key) {
     emit changed(key);
 }
 
-} // namespace platform
+}  // namespace platform

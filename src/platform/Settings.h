@@ -44,4 +44,4 @@ private:
     QVariantMap defaults_;
 };
 
-} // namespace platform
+}  // namespace platform

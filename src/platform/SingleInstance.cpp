@@ -56,7 +56,8 @@ void SingleInstance::onConnection() {
     }
 }
 
-std::optional<QString> SingleInstance::forward(const QString& name, const QStringList& arguments, int timeoutMs) {
+std::optional<QString> SingleInstance::forward(const QString& name, const QStringList& arguments,
+                                               int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return std::nullopt;
@@ -68,4 +69,4 @@ std::optional<QString> SingleInstance::forward(const QString& name, const QStrin
     return QString::fromUtf8(socket.readLine()).trimmed();
 }
 
-} // namespace platform
+}  // namespace platform

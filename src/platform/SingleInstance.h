@@ -23,7 +23,8 @@ public:
     bool listen();
     // Sends `arguments` to the running instance and waits for its answer line. Absent when no instance
     // answers within `timeoutMs`.
-    static std::optional<QString> forward(const QString& name, const QStringList& arguments, int timeoutMs = 5000);
+    static std::optional<QString> forward(const QString& name, const QStringList& arguments,
+                                          int timeoutMs = 5000);
 
     // The handler that answers a forwarded request (set by the application).
     using Handler = std::function<QString(const QStringList& arguments)>;
@@ -43,4 +44,4 @@ private:
     Handler handler_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -17,4 +17,4 @@ void RecordingSystemSearch::removeDomain(const QString& domain) {
     items_.removeIf([&](const SearchableItem& item) { return item.domain == domain; });
 }
 
-} // namespace platform
+}  // namespace platform

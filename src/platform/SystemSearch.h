@@ -35,4 +35,4 @@ private:
     QList<SearchableItem> items_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -12,7 +12,9 @@ namespace {
 
 struct ApparatusStoreTest : testsupport::StoreSuite<ApparatusStore> {
     static void SetUpTestSuite() { openFixture("apparatus"); }
-    static QStringList names(const QList<Person>& people) { return testsupport::mapped(people, &Person::name); }
+    static QStringList names(const QList<Person>& people) {
+        return testsupport::mapped(people, &Person::name);
+    }
     static QStringList names(const QList<Place>& places) { return testsupport::mapped(places, &Place::name); }
 };
 

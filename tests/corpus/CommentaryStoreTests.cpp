@@ -13,7 +13,9 @@ namespace {
 
 struct CommentaryStoreTest : testsupport::StoreSuite<CommentaryStore> {
     static void SetUpTestSuite() { openFixture("commentary"); }
-    static QList<std::int64_t> ids(const QList<CommentaryEntry>& entries) { return testsupport::mapped(entries, &CommentaryEntry::id); }
+    static QList<std::int64_t> ids(const QList<CommentaryEntry>& entries) {
+        return testsupport::mapped(entries, &CommentaryEntry::id);
+    }
 };
 
 CommentaryEntry entry(std::int64_t chapter, std::int64_t start, std::int64_t end) {

@@ -11,7 +11,9 @@ namespace {
 
 struct DictionaryStoreTest : testsupport::StoreSuite<DictionaryStore> {
     static void SetUpTestSuite() { openFixture("dictionaries"); }
-    static QStringList headwords(const QList<DictionaryEntry>& entries) { return testsupport::mapped(entries, &DictionaryEntry::headword); }
+    static QStringList headwords(const QList<DictionaryEntry>& entries) {
+        return testsupport::mapped(entries, &DictionaryEntry::headword);
+    }
 };
 
 }  // namespace

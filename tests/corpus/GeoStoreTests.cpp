@@ -12,7 +12,9 @@ namespace {
 
 struct GeoStoreTest : testsupport::StoreSuite<GeoStore> {
     static void SetUpTestSuite() { openFixture("geo"); }
-    static QStringList names(const QList<GeoPlace>& places) { return testsupport::mapped(places, &GeoPlace::name); }
+    static QStringList names(const QList<GeoPlace>& places) {
+        return testsupport::mapped(places, &GeoPlace::name);
+    }
     // "verse:place" for each pair, in order.
     static QStringList pairs(const QList<std::pair<std::int64_t, GeoPlace>>& rows) {
         QStringList out;

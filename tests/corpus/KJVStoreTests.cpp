@@ -1,17 +1,19 @@
 #include "corpus/KJVStore.h"
 #include "support/TestSupport.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace corpus;
 
 namespace {
 struct KJVStoreTest : testsupport::StoreSuite<KJVStore> {
     static void SetUpTestSuite() { openFixture("kjv_core"); }
-    static QList<std::int64_t> ids(const QList<Verse>& verses) { return testsupport::mapped(verses, &Verse::id); }
+    static QList<std::int64_t> ids(const QList<Verse>& verses) {
+        return testsupport::mapped(verses, &Verse::id);
+    }
 };
-} // namespace
+}  // namespace
 
 TEST_F(KJVStoreTest, BooksAndNames) {
     ASSERT_EQ(store->books().size(), 5);
@@ -39,8 +41,9 @@ TEST_F(KJVStoreTest, VersesByIDKeepsTheRequestedOrder) {
               (QList<std::int64_t>{43003016, 1001001, 43003016}));
     EXPECT_TRUE(store->versesByID({}).isEmpty());
     const Verse v = store->versesByID({19023003}).first();
-    EXPECT_EQ(v, (Verse{19023003, 19, 23, 3,
-                        "He restoreth my soul: he leadeth me in the paths of righteousness for his name’s sake."}));
+    EXPECT_EQ(
+        v, (Verse{19023003, 19, 23, 3,
+                  "He restoreth my soul: he leadeth me in the paths of righteousness for his name’s sake."}));
 }
 
 TEST_F(KJVStoreTest, RedLetterSpansGroupedByVerseInStartOrder) {

@@ -11,7 +11,9 @@ namespace {
 
 struct LibraryStoreTest : testsupport::StoreSuite<LibraryStore> {
     static void SetUpTestSuite() { openFixture("library"); }
-    static QList<std::int64_t> ids(const QList<LibrarySection>& sections) { return testsupport::mapped(sections, &LibrarySection::id); }
+    static QList<std::int64_t> ids(const QList<LibrarySection>& sections) {
+        return testsupport::mapped(sections, &LibrarySection::id);
+    }
 };
 
 }  // namespace

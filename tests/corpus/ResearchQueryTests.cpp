@@ -1,7 +1,7 @@
 #include "corpus/ResearchQuery.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "corpus/SQLiteDB.h"
 #include "support/TestSupport.h"
@@ -13,7 +13,7 @@ struct MatchCase {
     const char* question;
     const char* expected;  // nullptr: no expression
 };
-} // namespace
+}  // namespace
 
 TEST(ResearchQuery, MatchExpressions) {
     const MatchCase cases[] = {
@@ -47,7 +47,8 @@ TEST(ResearchQuery, MatchExpressions) {
 
 TEST(ResearchQuery, PhrasesKeywordsAndVariants) {
     EXPECT_EQ(ResearchQuery::phrases("a \" Good Samaritan\t\" b \"x"), QStringList{"Good Samaritan"});
-    EXPECT_EQ(ResearchQuery::keywords("Who was Moses, and who was Aaron? moses"), (QStringList{"moses", "aaron"}));
+    EXPECT_EQ(ResearchQuery::keywords("Who was Moses, and who was Aaron? moses"),
+              (QStringList{"moses", "aaron"}));
     EXPECT_EQ(ResearchQuery::variants("jeremiah"), (QStringList{"jeremias", "jeremy"}));
     EXPECT_EQ(ResearchQuery::variants("jeremy"), QStringList{"jeremiah"});
     EXPECT_TRUE(ResearchQuery::variants("Elijah").isEmpty());  // no case folding
@@ -62,12 +63,26 @@ TEST(ResearchQuery, HostileQuestionsGiveWellFormedExpressions) {
     db->execScript("CREATE VIRTUAL TABLE f USING fts5(text); INSERT INTO f VALUES ('grace and peace');");
     QString control;
     for (char16_t c = 0; c < 32; ++c) control.append(QChar(c));
-    const QStringList questions = {
-        "\"", "\"\"\"", "'single' `back` \u00AB guillemets \u00BB", "(grace) AND (peace OR",
-        "text: grace col:peace {text}: x", "NEAR(grace peace, 2)", "near(grace", "*", "grace*", "^grace",
-        "- grace + peace", QString(10000, QChar('a')), QString(3000, QChar('"')), "\u4F60\u597D\u4E16\u754C",
-        "\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD", control, "\"a\u0000b\" c\u0000d",
-        "AND OR NOT", "\U0001F600 grace \U0001D400\U0001D401\U0001D402", "e\u0301e\u0301e\u0301"};
+    const QStringList questions = {"\"",
+                                   "\"\"\"",
+                                   "'single' `back` \u00AB guillemets \u00BB",
+                                   "(grace) AND (peace OR",
+                                   "text: grace col:peace {text}: x",
+                                   "NEAR(grace peace, 2)",
+                                   "near(grace",
+                                   "*",
+                                   "grace*",
+                                   "^grace",
+                                   "- grace + peace",
+                                   QString(10000, QChar('a')),
+                                   QString(3000, QChar('"')),
+                                   "\u4F60\u597D\u4E16\u754C",
+                                   "\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD",
+                                   control,
+                                   "\"a\u0000b\" c\u0000d",
+                                   "AND OR NOT",
+                                   "\U0001F600 grace \U0001D400\U0001D401\U0001D402",
+                                   "e\u0301e\u0301e\u0301"};
     for (const QString& q : questions) {
         const auto match = ResearchQuery::ftsMatch(q);
         if (!match) continue;

@@ -1,8 +1,8 @@
 #include "corpus/SQLiteDB.h"
 #include "support/TestSupport.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace corpus;
 
@@ -12,15 +12,17 @@ struct SQLiteDBTest : ::testing::Test {
     std::shared_ptr<SQLiteDB> db;
     void SetUp() override {
         db = SQLiteDB::openWritable(dir.path() + "/t.sqlite");
-        db->execScript("CREATE TABLE t (a INTEGER, b TEXT, c REAL, d BLOB, e TEXT);"
-                       "INSERT INTO t VALUES (1, 'one', 1.5, x'0102', '[[35.2,31.7],[35.3,31.8]]');"
-                       "INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL);");
+        db->execScript(
+            "CREATE TABLE t (a INTEGER, b TEXT, c REAL, d BLOB, e TEXT);"
+            "INSERT INTO t VALUES (1, 'one', 1.5, x'0102', '[[35.2,31.7],[35.3,31.8]]');"
+            "INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL);");
     }
     std::int64_t count() const {
-        return db->query<std::int64_t>("SELECT count(*) FROM t", {}, [](auto& s) { return s.int64(0); }).first();
+        return db->query<std::int64_t>("SELECT count(*) FROM t", {}, [](auto& s) { return s.int64(0); })
+            .first();
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(SQLiteDBTest, ReadsColumnsAndNulls) {
     struct Row {
@@ -62,8 +64,8 @@ TEST_F(SQLiteDBTest, RunsOnlyTheFirstOfTwoStatements) {
 }
 
 TEST_F(SQLiteDBTest, UnsupportedBindTypesFailAndTheConnectionStillWorks) {
-    const QList<std::pair<SQLParam, QString>> cases = {{SQLParam(true), "Bool"}, {SQLParam(int(3)), "Int32"},
-                                                       {SQLParam(QByteArray("x")), "Data"}};
+    const QList<std::pair<SQLParam, QString>> cases = {
+        {SQLParam(true), "Bool"}, {SQLParam(int(3)), "Int32"}, {SQLParam(QByteArray("x")), "Data"}};
     for (const auto& [param, kind] : cases) {
         try {
             db->exec("INSERT INTO t (a) VALUES (?)", {param});
@@ -83,7 +85,8 @@ TEST_F(SQLiteDBTest, ParameterCountsDifferingFromPlaceholders) {
     const auto tooFew = db->query<bool>("SELECT ? IS NULL, ? IS NULL, ? IS NULL", {std::int64_t{1}, "x"},
                                         [](auto& s) { return s.int64(2) == 1 && s.int64(0) == 0; });
     EXPECT_TRUE(tooFew.first());
-    const auto tooMany = db->query<QString>("SELECT ? || ?", {"a", "b", "c"}, [](auto& s) { return s.text(0); });
+    const auto tooMany =
+        db->query<QString>("SELECT ? || ?", {"a", "b", "c"}, [](auto& s) { return s.text(0); });
     EXPECT_EQ(tooMany.first(), "ab");
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 struct StrongsStoreTest : testsupport::StoreSuite<StrongsStore> {
     static void SetUpTestSuite() { openFixture("strongs"); }
-    static QStringList ids(const QList<StrongsEntry>& entries) { return testsupport::mapped(entries, &StrongsEntry::id); }
+    static QStringList ids(const QList<StrongsEntry>& entries) {
+        return testsupport::mapped(entries, &StrongsEntry::id);
+    }
 };
 
 }  // namespace

@@ -9,8 +9,8 @@ TEST(VerseID, MakeAndDecode) {
     struct Case {
         std::int64_t book, chapter, verse, id;
     };
-    for (const Case& c : {Case{1, 1, 1, 1'001'001}, Case{66, 22, 21, 66'022'021}, Case{19, 119, 176, 19'119'176},
-                          Case{1, 1, 1000, 1'002'000}}) {
+    for (const Case& c : {Case{1, 1, 1, 1'001'001}, Case{66, 22, 21, 66'022'021},
+                          Case{19, 119, 176, 19'119'176}, Case{1, 1, 1000, 1'002'000}}) {
         EXPECT_EQ(VerseID::make(c.book, c.chapter, c.verse), c.id);
     }
     EXPECT_EQ(VerseID::book(43'003'016), 43);
@@ -40,5 +40,6 @@ TEST(VerseID, OverflowIsAnErrorNotUndefinedBehaviour) {
     EXPECT_THROW(VerseID::make(9'000'000'000'000, 0, big), VerseIDOverflow);
     EXPECT_FALSE(VerseID::checkedMake(std::numeric_limits<std::int64_t>::min(), 0, 0).has_value());
     EXPECT_THROW(VerseID::chapterRange(9'223'372'036'854, 775), VerseIDOverflow);
-    EXPECT_EQ(VerseID::chapterRange(43, 3), std::make_pair(std::int64_t{43'003'000}, std::int64_t{43'003'999}));
+    EXPECT_EQ(VerseID::chapterRange(43, 3),
+              std::make_pair(std::int64_t{43'003'000}, std::int64_t{43'003'999}));
 }

@@ -2,10 +2,10 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using desk::ReaderModel;
 using dialogue_format::BlockKind;
@@ -25,7 +25,7 @@ struct ReaderModelTest : ::testing::Test {
         return std::make_unique<ReaderModel>(db, chapters, *settings, uiTest);
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(ReaderModelTest, SynthesisedChaptersFollowTheStyle) {
     auto reader = make();
@@ -89,9 +89,17 @@ TEST_F(ReaderModelTest, StoredPositionIsOutsideInput) {
         std::int64_t expectedBook, expectedChapter;
     };
     const Case cases[] = {
-        {0, 5, 1, 1},          {40, 0, 1, 1},       {43, -3, 43, 1},       {43, 21, 43, 21},
-        {43, 22, 43, 1},       {70, 2, 1, 1},       {-5, 2, 1, 1},         {9.3e18, 9.3e18, 1, 1},
-        {1e300, 1e300, 1, 1},  {"abc", "x", 1, 1},  {qint64(std::numeric_limits<qint64>::min()), 1, 1, 1},
+        {0, 5, 1, 1},
+        {40, 0, 1, 1},
+        {43, -3, 43, 1},
+        {43, 21, 43, 21},
+        {43, 22, 43, 1},
+        {70, 2, 1, 1},
+        {-5, 2, 1, 1},
+        {9.3e18, 9.3e18, 1, 1},
+        {1e300, 1e300, 1, 1},
+        {"abc", "x", 1, 1},
+        {qint64(std::numeric_limits<qint64>::min()), 1, 1, 1},
     };
     for (const Case& c : cases) {
         settings->setValue("position.book", c.book);
@@ -103,9 +111,9 @@ TEST_F(ReaderModelTest, StoredPositionIsOutsideInput) {
 }
 
 TEST(ReaderModelStatic, RomanNumeralsAndStyles) {
-    const std::pair<std::int64_t, const char*> cases[] = {{0, ""},      {4, "IV"},    {9, "IX"},   {14, "XIV"},
-                                                          {40, "XL"},   {49, "XLIX"}, {90, "XC"},  {99, "XCIX"},
-                                                          {119, "CXIX"}, {150, "CL"}, {400, "CCCC"}, {-3, ""}};
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, ""},    {4, "IV"},    {9, "IX"},     {14, "XIV"}, {40, "XL"},    {49, "XLIX"},
+        {90, "XC"}, {99, "XCIX"}, {119, "CXIX"}, {150, "CL"}, {400, "CCCC"}, {-3, ""}};
     for (const auto& [n, roman] : cases) EXPECT_EQ(ReaderModel::romanNumeral(n), QString(roman)) << n;
     EXPECT_EQ(ReaderModel::textStyleFromRaw("dialogue"), ReaderModel::TextStyle::dialogue);
     EXPECT_FALSE(ReaderModel::textStyleFromRaw("Dialogue").has_value());
@@ -123,5 +131,6 @@ TEST(ReaderModelDeath, MissingScriptureEndsStartUpWithTheMessage) {
             platform::Settings settings(resources + "/s.json");
             ReaderModel::createOrExit(settings, true);
         },
-        ::testing::ExitedWithCode(1), "kjv_core.sqlite missing or unreadable — rebuild with scripts/build_kjv_core");
+        ::testing::ExitedWithCode(1),
+        "kjv_core.sqlite missing or unreadable — rebuild with scripts/build_kjv_core");
 }

@@ -3,9 +3,9 @@
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using desk::ModuleManager;
 using desk::StoreRegistry;
@@ -22,12 +22,12 @@ struct StoreRegistryTest : ::testing::Test {
     }
     void TearDown() override { platform::Resources::setFolderOverride({}); }
 };
-} // namespace
+}  // namespace
 
 TEST_F(StoreRegistryTest, OpensEveryStoreAndTheUserDatabases) {
     StoreRegistry registry(false);
-    EXPECT_TRUE(registry.dictionary() && registry.strongs() && registry.apparatus() && registry.commentary() &&
-                registry.library() && registry.geo());
+    EXPECT_TRUE(registry.dictionary() && registry.strongs() && registry.apparatus() &&
+                registry.commentary() && registry.library() && registry.geo());
     EXPECT_TRUE(registry.vocab() && registry.sessions());
     EXPECT_TRUE(QFile::exists(home.supportDir() + "/vocab.sqlite"));
     EXPECT_FALSE(registry.topicIndex().isEmpty());

@@ -41,9 +41,13 @@ TEST(VaultNotesSearch, EmptyQueryLeavesTheIndexAloneAndHitsStopAtForty) {
         qsizetype hits;
     };
     const Case cases[] = {
-        {"", false, 0},      {" ", true, 0},  // searched: a lone blank is an empty prefix phrase and matches
-                                              // nothing
-        {"grace", true, 40}, {"shep", true, 40}, {"no such word", true, 0}, {"\"unbalanced", true, 0},
+        {"", false, 0},
+        {" ", true, 0},  // searched: a lone blank is an empty prefix phrase and matches
+                         // nothing
+        {"grace", true, 40},
+        {"shep", true, 40},
+        {"no such word", true, 0},
+        {"\"unbalanced", true, 0},
     };
     for (const Case& c : cases) {
         StatementCount trace(index.handle());

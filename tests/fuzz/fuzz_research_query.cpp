@@ -9,8 +9,9 @@
 static corpus::SQLiteDB& database() {
     static auto db = [] {
         auto d = corpus::SQLiteDB::open(":memory:", corpus::SQLiteDB::OpenReadWriteCreate);
-        d->execScript("CREATE VIRTUAL TABLE f USING fts5(text, tokenize='unicode61 remove_diacritics 2');"
-                      "INSERT INTO f VALUES ('grace and peace be unto you');");
+        d->execScript(
+            "CREATE VIRTUAL TABLE f USING fts5(text, tokenize='unicode61 remove_diacritics 2');"
+            "INSERT INTO f VALUES ('grace and peace be unto you');");
         return d;
     }();
     return *db;

@@ -6,12 +6,12 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -20,7 +20,7 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-} // namespace
+}  // namespace
 
 TEST(Settings, KeepsTypesAcrossReopenAndSignalsChanges) {
     QTemporaryDir dir;
@@ -99,7 +99,10 @@ TEST(Debouncer, BurstRunsOnceAfterTheLastScheduleAndFlushRunsNow) {
     clock.start();
     qint64 ranAt = 0, lastSchedule = 0;
     for (int i = 0; i < 5; ++i) {
-        d.schedule([&] { ++runs; ranAt = clock.elapsed(); });
+        d.schedule([&] {
+            ++runs;
+            ranAt = clock.elapsed();
+        });
         lastSchedule = clock.elapsed();
         testsupport::waitUntil([] { return false; }, 10);
     }

@@ -2,9 +2,9 @@
 #include "platform/SystemSearch.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrent>
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -24,7 +24,8 @@ TEST(SingleInstance, SecondInstanceForwardsArgumentsAndReadsTheAnswer) {
 }
 
 TEST(SingleInstance, NoRunningInstanceGivesNoAnswer) {
-    EXPECT_FALSE(SingleInstance::forward("tovramere-test-nobody-" + QUuid::createUuid().toString(), {"x"}, 300));
+    EXPECT_FALSE(
+        SingleInstance::forward("tovramere-test-nobody-" + QUuid::createUuid().toString(), {"x"}, 300));
 }
 
 TEST(SystemSearch, RecordingPublisherReplacesAndRemoves) {

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 // Headless suites: a QCoreApplication so timers, signals and QObject models work.
 int main(int argc, char** argv) {

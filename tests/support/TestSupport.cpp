@@ -15,8 +15,12 @@
 
 namespace testsupport {
 
-QString fixturesDir() { return qEnvironmentVariable("TOVRAMERE_FIXTURES", TOVRAMERE_SOURCE_DIR "/tests/fixtures"); }
-QString resourcesDir() { return qEnvironmentVariable("TOVRAMERE_RESOURCES", TOVRAMERE_BUILD_DIR "/resources"); }
+QString fixturesDir() {
+    return qEnvironmentVariable("TOVRAMERE_FIXTURES", TOVRAMERE_SOURCE_DIR "/tests/fixtures");
+}
+QString resourcesDir() {
+    return qEnvironmentVariable("TOVRAMERE_RESOURCES", TOVRAMERE_BUILD_DIR "/resources");
+}
 QString artifactsDir() {
     const QString dir = qEnvironmentVariable("TOVRAMERE_ARTIFACTS", TOVRAMERE_BUILD_DIR "/artifacts");
     QDir().mkpath(dir);
@@ -76,4 +80,4 @@ bool dataRequired(const QString& path) {
     return required.split(' ', Qt::SkipEmptyParts).contains(QFileInfo(path).fileName());
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -41,15 +41,15 @@ private:
 // every file its data builders make ("1" requires all). Data tests skip otherwise when a file is missing.
 bool dataRequired(const QString& path);
 
-} // namespace testsupport
+}  // namespace testsupport
 
 // Skips (or fails, when data is required) a data test whose built database is missing.
-#define TOVRAMERE_REQUIRE_RESOURCE(path)                                                        \
-    do {                                                                                        \
-        if (!QFileInfo::exists(path)) {                                                         \
+#define TOVRAMERE_REQUIRE_RESOURCE(path)                                                                  \
+    do {                                                                                                  \
+        if (!QFileInfo::exists(path)) {                                                                   \
             if (testsupport::dataRequired(path)) FAIL() << "missing built database " << qPrintable(path); \
-            GTEST_SKIP() << "not built: " << qPrintable(path);                                  \
-        }                                                                                       \
+            GTEST_SKIP() << "not built: " << qPrintable(path);                                            \
+        }                                                                                                 \
     } while (0)
 
 #include <ostream>
@@ -61,9 +61,9 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << ']';
 }
 
+#include <gtest/gtest.h>
 #include <QList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace testsupport {
@@ -97,4 +97,4 @@ QList<Field> mapped(const QList<Record>& records, Field Record::*field) {
     return out;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Widget suites: a QApplication (CTest runs them on the offscreen platform, or under Xvfb). CTest
 // lists the tests before it sets their environment, so without a display the listing run needs
