@@ -175,7 +175,10 @@ void VaultIndex::forEachRow(const QString& sql, const QList<Value>& params,
     try {
         bind(stmt, params);
         const Row row(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) onRow(row);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(row);
+        // A step that fails part-way must not pass for the end of the rows.
+        if (rc != SQLITE_DONE) throw lastError();
     } catch (...) {
         release(sql, stmt);
         throw;

@@ -105,8 +105,15 @@ NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString
 }
 
 std::optional<QString> VaultIndexer::readUTF8(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe called "x.md" would otherwise wait for a writer forever and
+    // hold up the pass (and whoever waits for it). Only regular files are read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     QByteArray bytes;
     char buffer[65536];
     for (;;) {

@@ -46,7 +46,10 @@ QString writeTemporary(const QString& path, const QByteArray& data) {
         }
         done += n;
     }
-    ::fchmod(fd, 0644);
+    // A replaced file keeps its permissions (a note the reader made private stays private).
+    struct stat existing {};
+    const bool replacing = ::stat(QFile::encodeName(path).constData(), &existing) == 0;
+    ::fchmod(fd, replacing ? (existing.st_mode & 0777) : 0644);
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const auto err = describe("cannot flush", path);
         ::unlink(tmpl.constData());

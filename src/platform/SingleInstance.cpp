@@ -1,9 +1,11 @@
 #include "platform/SingleInstance.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -15,7 +17,15 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
 
 SingleInstance::~SingleInstance() { server_.close(); }
 
-QString SingleInstance::defaultName() { return QString("tovramere-study-%1").arg(::getuid()); }
+QString SingleInstance::defaultName() {
+    // In the temporary folder any local user could take the name first (a socket of theirs would
+    // then receive this user's requests); the runtime folder is private to the user. Qt answers an
+    // empty path when that folder is missing or not the user's own.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString socket = runtime + "/tovramere-study.socket";
+    if (!runtime.isEmpty() && QFile::encodeName(socket).size() < 100) return socket;
+    return QString("tovramere-study-%1").arg(::getuid());
+}
 
 bool SingleInstance::listen() {
     // No socket options: with them Qt renames a fresh socket over an existing one, so a second

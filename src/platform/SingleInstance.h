@@ -30,6 +30,8 @@ public:
     using Handler = std::function<QString(const QStringList& arguments)>;
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
+    // The user's socket: in the private runtime folder when there is one, else a per-user name in
+    // the temporary folder.
     static QString defaultName();
     const QString& name() const { return name_; }
 

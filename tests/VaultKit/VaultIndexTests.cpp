@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace VaultKit;
 
 namespace {
@@ -87,6 +89,11 @@ TEST_F(VaultIndexTest, ErrorsCarryTheirText) {
     }
     EXPECT_EQ(index.note("a.md")->title, "A");
     EXPECT_THROW(index.rows<int>("SELECT * FROM missing", {}, [](const VaultIndex::Row&) { return 0; }),
+                 VaultIndex::SQLiteVaultError);
+    // A failure while stepping through the rows (here after the first row) is an error, not the end.
+    EXPECT_THROW(index.rows<int>("SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT ?)",
+                                 {qint64(std::numeric_limits<qint64>::min())},
+                                 [](const VaultIndex::Row&) { return 0; }),
                  VaultIndex::SQLiteVaultError);
     try {
         index.exec("NOT SQL");

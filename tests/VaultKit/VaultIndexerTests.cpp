@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <future>
 
 using namespace VaultKit;
 
@@ -170,6 +174,23 @@ TEST_F(VaultIndexerTest, UndecodableNoteKeepsItsOldRows) {
     EXPECT_EQ(pass(index), 0);
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(index.note("bad.md")->title, "Was fine");
+}
+
+TEST_F(VaultIndexerTest, NamedPipeCalledNoteIsPassedOverWithoutWaiting) {
+    const QByteArray fifo = QFile::encodeName(vault + "/pipe.md");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    VaultIndex index(indexPath());
+    auto done = std::async(std::launch::async, [&] { return pass(index); });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Release a reader stuck on the pipe so the test can end, then fail.
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        done.wait();
+        FAIL() << "the pass waited on a named pipe";
+    }
+    EXPECT_EQ(done.get(), 4);
+    EXPECT_FALSE(index.note("pipe.md").has_value());
+    EXPECT_FALSE(VaultIndexer::readUTF8(vault + "/pipe.md").has_value());
 }
 
 TEST_F(VaultIndexerTest, FailureMidNoteLeavesItReindexable) {

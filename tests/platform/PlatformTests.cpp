@@ -88,6 +88,19 @@ TEST(SaveFile, ReplacesAtomicallyAndCreatesExclusively) {
     EXPECT_EQ(QDir(dir.path() + "/a/b").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST(SaveFile, ReplacingKeepsThePermissionsOfTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/private.md";
+    SaveFile::write(path, "one");
+    EXPECT_EQ(QFile::permissions(path) & 0x0777, QFile::ReadOther | QFile::ReadGroup | QFile::ReadUser |
+                                                     QFile::WriteUser);  // 0644 for a new file
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));  // 0600
+    SaveFile::write(path, "two");
+    EXPECT_EQ(readAll(path), "two");
+    EXPECT_EQ(QFile::permissions(path) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+}
+
 TEST(SaveFile, UnwritableFolderThrowsAndLeavesNothing) {
     EXPECT_THROW(SaveFile::write("/proc/tovramere-nope/x.json", "x"), FileWriteError);
 }

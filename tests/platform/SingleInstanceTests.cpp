@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrent>
 
@@ -26,6 +27,22 @@ TEST(SingleInstance, SecondInstanceForwardsArgumentsAndReadsTheAnswer) {
 TEST(SingleInstance, NoRunningInstanceGivesNoAnswer) {
     EXPECT_FALSE(
         SingleInstance::forward("tovramere-test-nobody-" + QUuid::createUuid().toString(), {"x"}, 300));
+}
+
+TEST(SingleInstance, DefaultNameLivesInThePrivateRuntimeFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    const QString name = SingleInstance::defaultName();
+    EXPECT_EQ(name, dir.path() + "/tovramere-study.socket");
+    SingleInstance first(name);
+    EXPECT_TRUE(first.listen());
+    EXPECT_TRUE(QFile::exists(name));
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(SystemSearch, RecordingPublisherReplacesAndRemoves) {
