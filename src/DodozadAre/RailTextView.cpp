@@ -244,7 +244,12 @@ bool RailTextView::isVerseVisible(std::int64_t verse, bool clip) const {
 void RailTextView::scrollPoint(double y) {
     QAbstractScrollArea* area = enclosingScrollArea();
     if (!area) return;
-    area->verticalScrollBar()->setValue(int(std::lround(frameInClip()->top() + y)));
+    // A saved offset comes from tab state: one beyond what an int holds scrolls to the end, not to
+    // whatever its low bits say.
+    const double target = frameInClip()->top() + y;
+    if (std::isnan(target)) return;
+    const double limit = std::numeric_limits<int>::max();
+    area->verticalScrollBar()->setValue(int(std::lround(std::clamp(target, -limit, limit))));
 }
 
 void RailTextView::scrollToVerse(std::int64_t verse) {

@@ -294,6 +294,17 @@ TEST_F(ReadingViewTest, SavedScrollOffsetIsRestoredOnceMade) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return scrollY(view) == 250; }));
 }
 
+TEST_F(ReadingViewTest, SavedScrollOffsetBeyondIntScrollsToTheEnd) {
+    // 2^32 + 100: its low 32 bits would read as 100.
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    fields.savedScrollOffset = 4294967396.0;
+    ChapterView* view = show(fields);
+    const int end = view->verticalScrollBar()->maximum();
+    ASSERT_GT(end, 100);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return scrollY(view) == end; }));
+}
+
 // --- Reports ---
 
 TEST_F(ReadingViewTest, ScrollingReportsTheSettledOffsetOnce) {

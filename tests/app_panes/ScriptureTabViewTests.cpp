@@ -76,6 +76,13 @@ TEST_F(ScriptureTest, TabChoices) {
     EXPECT_EQ(ScriptureTabView::bodySize(settings()), 14);
     settings().setValue("bodySize", 0);
     EXPECT_EQ(ScriptureTabView::bodySize(settings()), 14);
+    // Sizes written elsewhere are read as they are while a text can be laid out at them.
+    for (const auto& [stored, read] :
+         {std::pair{9.5, 9.5}, {30.0, 30.0}, {-14.0, 6.0}, {1e7, 72.0}, {-1e300, 6.0}}) {
+        settings().setValue("bodySize", stored);
+        EXPECT_EQ(ScriptureTabView::bodySize(settings()), read) << stored;
+    }
+    settings().setValue("bodySize", 0);
     settings().setValue("readingFlow", "Continuous");
     EXPECT_FALSE(ScriptureTabView::continuousFlow(settings()));
     settings().setValue("textStyle", "dialog");

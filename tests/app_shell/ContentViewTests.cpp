@@ -225,6 +225,17 @@ TEST_F(ContentViewTest, SlotsTakeTheirViews) {
     EXPECT_EQ(window->windowTitle(), "Genesis 2");
 }
 
+TEST_F(ContentViewTest, AReplacedViewGoesWithItsWindow) {
+    // The desk view taken out still has its first render queued; it must not outlive the window
+    // (and the controller it reads) when no event loop runs in between.
+    QPointer<QWidget> old = window->paneTreeView();
+    window->setPaneTreeView(new QLabel("tree"));
+    ASSERT_FALSE(old.isNull());
+    delete window;
+    window = nullptr;
+    EXPECT_TRUE(old.isNull());
+}
+
 TEST_F(ContentViewTest, CheckForUpdatesNeedsAFeed) {
     auto& settings = platform::Settings::standard();
     QAction* check = window->checkForUpdatesAction();

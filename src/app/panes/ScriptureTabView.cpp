@@ -120,7 +120,10 @@ std::optional<QString> ScriptureTabView::scrollStateValue(std::int64_t book, std
 double ScriptureTabView::bodySize(const platform::Settings& settings) {
     const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
     // Unset and 0 both mean the standard size; a value that is not a number cannot size a font.
-    return size == 0 || !std::isfinite(size) ? 14 : size;
+    if (size == 0 || !std::isfinite(size)) return 14;
+    // The size commands keep it within 10 … 28; a value edited in by hand still has to lay out
+    // (a negative size sizes no font, a vast one stalls the layout for minutes).
+    return std::clamp(size, minimumBodySize, maximumBodySize);
 }
 
 desk::ReaderModel::TextStyle ScriptureTabView::textStyle(const platform::Settings& settings) {

@@ -59,7 +59,10 @@ public:
     static std::optional<QString> scrollStateValue(std::int64_t book, std::int64_t chapter, double offset);
 
     // --- Settings ---
+    // "bodySize" as the reading view uses it: 14 when unset, else within the sizes a text can be read at.
     static double bodySize(const platform::Settings& settings);
+    static constexpr double minimumBodySize = 6;
+    static constexpr double maximumBodySize = 72;
     static desk::ReaderModel::TextStyle textStyle(const platform::Settings& settings);
     static bool continuousFlow(const platform::Settings& settings);
     // "bodySize" after a pinch of magnification m at size s: (m + 1) × s within 10 … 28.

@@ -84,7 +84,9 @@ ContentView::ContentView(Models models, platform::Settings& settings, Columns in
     qApp->installEventFilter(this);
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView() {
+    for (const QPointer<QWidget>& view : std::as_const(retired_)) delete view.data();
+}
 
 void ContentView::buildLayout() {
     columnsSplitter_ = new QSplitter(Qt::Horizontal, this);
@@ -369,12 +371,8 @@ void ContentView::onNotification(const QString& name, const QVariantMap& userInf
 
 void ContentView::replaceIn(QWidget* slot, QWidget*& current, QWidget* view) {
     if (!view || view == current) return;
-    if (current) {
-        // Deferred: the old view may be the sender of whatever led here.
-        current->hide();
-        current->setParent(nullptr);
-        current->deleteLater();
-    }
+    // Deferred: the old view may be the sender of whatever led here.
+    if (current) retire(current);
     view->setParent(slot);
     slot->layout()->addWidget(view);
     current = view;
@@ -401,10 +399,16 @@ void ContentView::setNotesPanelFactory(std::function<QWidget*()> factory) {
 // Deferred: the request may come from inside the panel itself.
 void ContentView::removeNotesPanel() {
     if (!notesPanel_) return;
-    notesPanel_->hide();
-    notesPanel_->setParent(nullptr);
-    notesPanel_->deleteLater();
+    retire(notesPanel_);
     notesPanel_ = nullptr;
+}
+
+void ContentView::retire(QWidget* view) {
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+    retired_.removeAll(QPointer<QWidget>());
+    retired_.append(view);
 }
 
 void ContentView::updateNotesPanel() {

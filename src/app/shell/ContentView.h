@@ -142,6 +142,9 @@ private:
     void removeNotesPanel();
     void updateChapterActions();
     void replaceIn(QWidget* slot, QWidget*& current, QWidget* view);
+    // Takes a view out of the window; it is deleted once control returns to the event loop, or
+    // with the window if that goes first.
+    void retire(QWidget* view);
 
     Models models_;
     platform::Settings& settings_;
@@ -163,6 +166,9 @@ private:
     QWidget* chipsSlot_ = nullptr;
     QPointer<QWidget> notesPanel_;
     std::function<QWidget*()> notesPanelFactory_;
+    // Views taken out and awaiting their deferred deletion: they observe the window's models, so
+    // none may outlive the window (the models go right after it).
+    QList<QPointer<QWidget>> retired_;
 
     QToolBar* toolbar_ = nullptr;
     QAction* previousChapter_ = nullptr;

@@ -113,6 +113,8 @@ ContentView* TovramereStudyApp::openWindow() {
     window->setPaneTreeView(new LayoutTreeView(
         {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
     connect(window, &ContentView::newWindowRequested, this, [this] { openWindow(); });
+    // Closed windows delete themselves: their empty guards go rather than pile up.
+    windows_.removeAll(QPointer<ContentView>());
     windows_.append(window);
     window->resize(defaultWindowWidth, defaultWindowHeight);
     window->show();
