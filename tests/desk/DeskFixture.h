@@ -108,4 +108,18 @@ struct DeskTest : ::testing::Test {
     QString studyDeskFile() const { return home.supportDir() + "/studydesk.json"; }
 };
 
+// A desk with its controller made in SetUp.
+struct ControllerTest : DeskTest {
+    std::unique_ptr<desk::LayoutController> desk;
+    void SetUp() override {
+        DeskTest::SetUp();
+        desk = make();
+    }
+    // Puts `layout` on the desk with its first pane active, and lets the pending save go.
+    void install(const layout_model::Layout& layout) {
+        desk->replaceLayout(layout);
+        desk->flushPendingSave();
+    }
+};
+
 }  // namespace desktest

@@ -9,17 +9,7 @@ using layout_model::SplitEdge;
 
 namespace {
 
-struct TabsTest : DeskTest {
-    std::unique_ptr<LayoutController> desk;
-    void SetUp() override {
-        DeskTest::SetUp();
-        desk = make();
-    }
-    // Puts `layout` on the desk with its first pane active, and lets the pending save go.
-    void install(const Layout& layout) {
-        desk->replaceLayout(layout);
-        desk->flushPendingSave();
-    }
+struct TabsTest : ControllerTest {
 };
 
 }  // namespace
