@@ -26,6 +26,23 @@ class ReadingViewScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Fonts::registerBundledFonts(testsupport::resourcesDir()); }
     testsupport::TempHome home;
+    QWidget window;
+
+    // Shows the chapter alone in a window of `size` and waits until its focus has settled.
+    ChapterView* showFocused(const ChapterView::Fields& fields, const QString& title, QSize size) {
+        window.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new ChapterView(fields);
+        layout->addWidget(view);
+        window.resize(size);
+        QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(
+            testsupport::waitUntil([&] { return !steps.isEmpty() && steps.last().at(2).toInt() > 3; }));
+        return view;
+    }
 
     void save(QWidget& window, const QString& name) {
         const QImage image = window.grab().toImage();
@@ -62,17 +79,8 @@ TEST_F(ReadingViewScreens, John3FocusedAtVerse16) {
     fields.nextLabel = "John 4";
     fields.focusVerseID = corpus::VerseID::make(43, 3, 16);
 
-    QWidget window;
-    window.setWindowTitle("John 3");
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new ChapterView(fields);
-    layout->addWidget(view);
-    window.resize(900, 700);
-    QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !steps.isEmpty() && steps.last().at(2).toInt() > 3; }));
+    ChapterView* view = showFocused(fields, "John 3", {900, 700});
+    if (HasFailure()) return;
 
     RailTextView* text = view->textView();
     EXPECT_TRUE(text->isVerseVisible(16, false));
@@ -103,17 +111,8 @@ TEST_F(ReadingViewScreens, John4DialogueWithRailsAndMarginMarks) {
     fields.nextLabel = "John 5";
     fields.focusVerseID = corpus::VerseID::make(43, 4, 7);
 
-    QWidget window;
-    window.setWindowTitle("John 4");
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new ChapterView(fields);
-    layout->addWidget(view);
-    window.resize(1100, 800);
-    QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !steps.isEmpty() && steps.last().at(2).toInt() > 3; }));
+    ChapterView* view = showFocused(fields, "John 4", {1100, 800});
+    if (HasFailure()) return;
     RailTextView* text = view->textView();
     text->highlightStudyWords({"water"}, 7);
     ASSERT_TRUE(testsupport::waitUntil([&] { return text->marginLabelViews().size() >= 10; }));
