@@ -52,3 +52,5 @@ struct MarkdownElement {
 };
 
 }  // namespace VaultKit
+
+Q_DECLARE_TYPEINFO(VaultKit::MarkdownElement, Q_RELOCATABLE_TYPE);

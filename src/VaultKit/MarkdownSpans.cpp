@@ -27,25 +27,34 @@ enum Flag : std::uint8_t { strikeFlag = 1, underlineFlag = 2 };
 
 // One attribute per array, one entry per character: each step writes the attributes it sets over
 // its range, later steps winning, as in one pass over an attributed text. Runs are cut at the end.
-struct Canvas {
-    qsizetype length;
+// The arrays are kept per thread between passes: a pass runs on every keystroke, and fresh
+// arrays of a long note would cost more in page faults than the styling itself.
+struct Buffers {
     std::vector<std::uint8_t> font, scale, color, fill, flags;
     std::vector<std::int32_t> link, suggestion;
+};
+
+Buffers& threadBuffers() {
+    thread_local Buffers buffers;
+    return buffers;
+}
+
+struct Canvas {
+    qsizetype length;
+    Buffers& b = threadBuffers();
+    std::vector<std::uint8_t>&font = b.font, &scale = b.scale, &color = b.color, &fill = b.fill,
+    &flags = b.flags;
+    std::vector<std::int32_t>&link = b.link, &suggestion = b.suggestion;
     QStringList links, suggestions;
     // Paragraph shapes per line: the shape at the line's first character decides the line.
     QList<qsizetype> lineStarts;
     std::vector<std::int32_t> paragraph;
     QList<MarkdownParagraph> shapes;
 
-    explicit Canvas(const QString& text)
-        : length(text.size()),
-          font(length),
-          scale(length),
-          color(length),
-          fill(length),
-          flags(length),
-          link(length, -1),
-          suggestion(length, -1) {
+    explicit Canvas(const QString& text) : length(text.size()) {
+        for (auto* array : {&font, &scale, &color, &fill, &flags}) array->assign(std::size_t(length), 0);
+        link.assign(std::size_t(length), -1);
+        suggestion.assign(std::size_t(length), -1);
         lineStarts.append(0);
         for (qsizetype i = 0; i < length; ++i)
             if (text.at(i) == u'\n') lineStarts.append(i + 1);
@@ -96,8 +105,7 @@ struct Canvas {
         return font[a] == font[b] && scale[a] == scale[b] && color[a] == color[b] && fill[a] == fill[b] &&
                flags[a] == flags[b] && link[a] == link[b] && suggestion[a] == suggestion[b];
     }
-    MarkdownStyle styleOf(qsizetype i) const {
-        MarkdownStyle s;
+    void styleOf(qsizetype i, MarkdownStyle& s) const {
         s.font = MarkdownFont(font[i]);
         s.scale = scales[scale[i]];
         s.color = MarkdownColor(color[i]);
@@ -106,7 +114,6 @@ struct Canvas {
         s.dottedUnderline = flags[i] & underlineFlag;
         if (link[i] >= 0) s.link = links.at(link[i]);
         if (suggestion[i] >= 0) s.suggestion = suggestions.at(suggestion[i]);
-        return s;
     }
 };
 
@@ -298,10 +305,16 @@ MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange>
     }
 
     MarkdownSpans out;
+    qsizetype runs = c.length > 0 ? 1 : 0;
+    for (qsizetype i = 1; i < c.length; ++i)
+        if (!c.same(i - 1, i)) ++runs;
+    out.spans.reserve(runs);
     for (qsizetype start = 0; start < c.length;) {
         qsizetype end = start + 1;
         while (end < c.length && c.same(start, end)) ++end;
-        out.spans.append({{start, end - start}, c.styleOf(start)});
+        MarkdownSpan& span = out.spans.emplaceBack();
+        span.range = {start, end - start};
+        c.styleOf(start, span.style);
         start = end;
     }
     out.paragraphs.reserve(c.lineStarts.size());

@@ -87,3 +87,8 @@ struct MarkdownSpans {
 };
 
 }  // namespace VaultKit
+
+// Plain values of Qt's implicitly shared types: lists may move them with memcpy.
+Q_DECLARE_TYPEINFO(VaultKit::MarkdownStyle, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(VaultKit::MarkdownSpan, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(VaultKit::MarkdownParagraph, Q_PRIMITIVE_TYPE);

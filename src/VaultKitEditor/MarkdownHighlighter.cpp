@@ -8,6 +8,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace VaultKit {
 
@@ -98,16 +100,13 @@ QFont MarkdownHighlighter::roleFont(MarkdownFont role, double scale) const {
 QTextCharFormat MarkdownHighlighter::charFormat(const MarkdownStyle& style,
                                                 const EditorPalette& palette) const {
     // Links and suggestions draw nothing of their own; the look depends on the other roles only.
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                            .arg(int(style.font))
-                            .arg(style.scale)
-                            .arg(int(style.color))
-                            .arg(int(style.fill))
-                            .arg(style.strike)
-                            .arg(style.dottedUnderline)
-                            .arg(palette.text.rgba())
-                            .arg(palette.accent.rgba())
-                            .arg(palette.dark);
+    if (palette != formatsPalette_) {
+        formats_.clear();
+        formatsPalette_ = palette;
+    }
+    const quint64 key = quint64(style.font) | quint64(std::lround(style.scale * 100)) << 8 |
+                        quint64(style.color) << 24 | quint64(style.fill) << 32 | quint64(style.strike) << 40 |
+                        quint64(style.dottedUnderline) << 41;
     if (const auto it = formats_.constFind(key); it != formats_.cend()) return *it;
 
     QTextCharFormat f;
@@ -181,6 +180,15 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
     const quintptr paletteKey =
         quintptr(qHash(palette.text.rgba()) ^ (qHash(palette.accent.rgba()) << 1) ^ quintptr(palette.dark));
 
+    // A note has a handful of distinct shapes; each is made into a format once per pass.
+    QList<std::pair<MarkdownParagraph, QTextBlockFormat>> shapeCache;
+    const auto shapeFor = [&](const MarkdownParagraph& p) -> const QTextBlockFormat& {
+        for (const auto& entry : shapeCache)
+            if (entry.first == p) return entry.second;
+        shapeCache.append({p, blockFormat(p)});
+        return shapeCache.last().second;
+    };
+
     QTextCursor cursor(&document);
     bool editOpen = false;
     QList<std::pair<int, int>> dirty;  // contiguous position ranges whose layout must be redone
@@ -192,7 +200,7 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
 
         const MarkdownParagraph& paragraph =
             line < model.paragraphs.size() ? model.paragraphs.at(line) : model.paragraphs.constLast();
-        const QTextBlockFormat shape = blockFormat(paragraph);
+        const QTextBlockFormat& shape = shapeFor(paragraph);
         if (block.blockFormat() != shape) {
             if (!editOpen) {
                 if (shapes == Shapes::joinPreviousEdit)
@@ -206,18 +214,35 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
             ++out.reshapedBlocks;
         }
 
-        QList<AppliedRun> runs;
         while (spanIndex < model.spans.size() && model.spans.at(spanIndex).range.end() <= position)
             ++spanIndex;
-        for (qsizetype i = spanIndex; i < model.spans.size(); ++i) {
+        // The runs of this block, clipped to it, compared in place with what was applied last.
+        const auto runAt = [&](qsizetype i) {
             const MarkdownSpan& span = model.spans.at(i);
-            if (span.range.location >= position + length) break;
             const qsizetype from = std::max<qsizetype>(span.range.location, position);
             const qsizetype to = std::min<qsizetype>(span.range.end(), position + length);
-            runs.append({int(from - position), int(to - from), span.style});
-        }
+            return std::tuple<int, int, const MarkdownStyle&>(int(from - position), int(to - from),
+                                                              span.style);
+        };
+        qsizetype endIndex = spanIndex;
+        while (endIndex < model.spans.size() && model.spans.at(endIndex).range.location < position + length)
+            ++endIndex;
         auto* applied = static_cast<AppliedLook*>(block.userData());
-        if (applied && applied->palette == paletteKey && applied->runs == runs) continue;
+        if (applied && applied->palette == paletteKey && applied->runs.size() == endIndex - spanIndex) {
+            bool same = true;
+            for (qsizetype i = spanIndex; same && i < endIndex; ++i) {
+                const auto [start, runLength, style] = runAt(i);
+                const AppliedRun& run = applied->runs.at(i - spanIndex);
+                same = run.start == start && run.length == runLength && run.style == style;
+            }
+            if (same) continue;
+        }
+        QList<AppliedRun> runs;
+        runs.reserve(endIndex - spanIndex);
+        for (qsizetype i = spanIndex; i < endIndex; ++i) {
+            const auto [start, runLength, style] = runAt(i);
+            runs.append({start, runLength, style});
+        }
 
         QList<QTextLayout::FormatRange> ranges;
         ranges.reserve(runs.size());

@@ -69,7 +69,8 @@ private:
     double pointScale_;
     QFont baseFont_;
     QFont monoFont_;
-    mutable QHash<QString, QTextCharFormat> formats_;
+    mutable QHash<quint64, QTextCharFormat> formats_;
+    mutable EditorPalette formatsPalette_;
 };
 
 }  // namespace VaultKit
