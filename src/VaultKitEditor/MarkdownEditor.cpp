@@ -201,11 +201,11 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
 }
 
 void MarkdownEditor::textChanged() {
-    if (isRehighlighting_) return;
     QString text = view_->text();
     if (lineEnding_ != u"\n") text.replace(u'\n', lineEnding_);
     text_ = std::move(text);
     emit textEdited(text_);
+    if (isRehighlighting_) return;
     // Shapes changed by an edit join that edit, so undo brings text and shape back together; while
     // undoing or redoing they already match the text.
     const bool undoing = view_->document()->availableRedoSteps() > 0;
@@ -213,7 +213,8 @@ void MarkdownEditor::textChanged() {
 }
 
 void MarkdownEditor::selectionChanged() {
-    if (isRehighlighting_) return;
+    // The caret move of an edit is styled with the edit, once it is reported.
+    if (isRehighlighting_ || view_->editPending()) return;
     if (currentSelection() == lastSelection_) return;
     restyle(MarkdownHighlighter::Shapes::ownStep);
 }

@@ -5,6 +5,7 @@
 #include "VaultKitEditor/MarkdownHighlighter.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -39,6 +40,7 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &MarkdownTextView::insertCompletion);
 
+    connect(document(), &QTextDocument::contentsChange, this, [this] { editPending_ = true; });
     connect(document(), &QTextDocument::contentsChanged, this, &MarkdownTextView::contentsChanged);
 }
 
@@ -63,6 +65,7 @@ void MarkdownTextView::setText(const QString& text) {
 }
 
 void MarkdownTextView::contentsChanged() {
+    editPending_ = false;
     if (settingText_) return;
     // Format changes reach this signal too; only a change of the characters is an edit.
     QString now = MarkdownHighlighter::documentText(*document());
@@ -143,6 +146,7 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
             }
         } else {
             pressIndex_ = index;
+            pressPoint_ = point;
         }
     }
     QTextEdit::mousePressEvent(event);
@@ -152,7 +156,10 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event) {
     QTextEdit::mouseReleaseEvent(event);
     const auto pressed = std::exchange(pressIndex_, std::nullopt);
     if (event->button() != Qt::LeftButton || !pressed || textCursor().hasSelection()) return;
-    if (indexAt(event->position().toPoint()) != *pressed) return;
+    // The press itself may reveal markup and shift the text, so the character is the one pressed,
+    // and a click is a release where the press was.
+    if ((event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
+        return;
     if (*pressed < 0 || *pressed >= text_.size()) return;
     if (const MarkdownSpan* span = spans_.spanAt(*pressed); span && !span->style.link.isEmpty())
         emit linkClicked(span->style.link);

@@ -49,6 +49,10 @@ public:
     // Replaces the whole text; no edit is reported and the undo history starts afresh.
     void setText(const QString& text);
 
+    // True between a change of the document and its report: the caret signals of an edit arrive
+    // before the edit itself is reported.
+    bool editPending() const { return editPending_; }
+
     // Inserts a Markdown block at the caret with exactly one blank line around it, as one undo
     // step, and leaves the caret after it; false (nothing changed) for an empty block.
     bool insertBlock(const QString& block);
@@ -99,10 +103,12 @@ private:
     QSizeF inset_{0, 0};
     QString text_;
     bool settingText_ = false;
+    bool editPending_ = false;
     MarkdownSpans spans_;
     QCompleter* completer_ = nullptr;
     QStringListModel* completionModel_ = nullptr;
     std::optional<qsizetype> pressIndex_;
+    QPoint pressPoint_;
 
     static inline QPointer<MarkdownTextView> lastFocused_;
 };
