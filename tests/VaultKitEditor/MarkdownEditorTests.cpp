@@ -141,7 +141,9 @@ TEST_F(MarkdownEditorTest, PendingBlockIsInsertedOnce) {
     caret(*editor, 5);
     QSignalSpy cleared(editor.get(), &MarkdownEditor::pendingInsertionChanged);
     const QString block = QStringLiteral("> [!verse] John 3:16\n> For God");
+    const int before = editor->restyleCount();
     editor->setPendingInsertion(block);
+    EXPECT_EQ(editor->restyleCount(), before + 1) << "one restyle, none nested in it";
     editor->setPendingInsertion(block);  // an update before the next turn
     EXPECT_EQ(editor->text(), QStringLiteral("intro\n\n") + block + u'\n');
     ASSERT_TRUE(cleared.wait(1000));

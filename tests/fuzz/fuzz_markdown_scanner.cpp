@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QString partial = text.mid(range->location, range->length);
         const auto list =
             WikilinkCompletion::completions(partial, parser(), {partial, QStringLiteral("Note")});
-        if (list && (list->isEmpty() || list->removeDuplicates() != 0)) fail("empty or repeated completions");
+        if (list) {
+            QStringList unique = *list;
+            if (list->isEmpty() || unique.removeDuplicates() != 0) fail("empty or repeated completions");
+        }
         if (WikilinkCompletion::completions(partial, parser(), {partial, QStringLiteral("Note")}) != list)
             fail("completions differ for equal input");
     }
