@@ -1,5 +1,7 @@
 #include "VaultKit/MarkdownElement.h"
 
+#include "VaultKit/EditorPattern.h"
+
 #include <algorithm>
 
 namespace VaultKit {
@@ -7,15 +9,6 @@ namespace VaultKit {
 namespace {
 
 using RE = QRegularExpression;
-
-// The editor's patterns read \w and \s as Unicode classes; Qt's default would be ASCII only.
-RE compile(const char16_t* pattern, bool lines) {
-    RE::PatternOptions options = RE::UseUnicodePropertiesOption;
-    if (lines) options |= RE::MultilineOption;
-    RE re(QString::fromUtf16(pattern), options);
-    re.optimize();
-    return re;
-}
 
 TextRange group(const QRegularExpressionMatch& m, int n) { return {m.capturedStart(n), m.capturedLength(n)}; }
 
@@ -47,35 +40,35 @@ void collect(QList<MarkdownElement>& out, const RE& re, const QString& text, Mak
 }  // namespace
 
 const RE& MarkdownElement::headingRegex() {
-    static const RE re = compile(uR"(^(#{1,6}[ \t])(.*)$)", true);
+    static const RE re = editorPattern(uR"(^(#{1,6}[ \t])(.*)$)", true);
     return re;
 }
 const RE& MarkdownElement::boldRegex() {
-    static const RE re = compile(uR"((\*\*)([^*\n]+)(\*\*))", false);
+    static const RE re = editorPattern(uR"((\*\*)([^*\n]+)(\*\*))", false);
     return re;
 }
 const RE& MarkdownElement::italicRegex() {
-    static const RE re = compile(uR"((?<![*\w])(\*)([^*\n]+)(\*)(?![*\w]))", false);
+    static const RE re = editorPattern(uR"((?<![*\w])(\*)([^*\n]+)(\*)(?![*\w]))", false);
     return re;
 }
 const RE& MarkdownElement::codeRegex() {
-    static const RE re = compile(uR"((`)([^`\n]+)(`))", false);
+    static const RE re = editorPattern(uR"((`)([^`\n]+)(`))", false);
     return re;
 }
 const RE& MarkdownElement::quoteRegex() {
-    static const RE re = compile(uR"(^(> ?)(.*)$)", true);
+    static const RE re = editorPattern(uR"(^(> ?)(.*)$)", true);
     return re;
 }
 const RE& MarkdownElement::verseCalloutRegex() {
-    static const RE re = compile(uR"((?m)^> \[!verse\][^\n]*(?:\n^>[^\n]*)*)", false);
+    static const RE re = editorPattern(uR"((?m)^> \[!verse\][^\n]*(?:\n^>[^\n]*)*)", false);
     return re;
 }
 const RE& MarkdownElement::citeCalloutRegex() {
-    static const RE re = compile(uR"((?m)^> \[!cite\][^\n]*(?:\n^>[^\n]*)*)", false);
+    static const RE re = editorPattern(uR"((?m)^> \[!cite\][^\n]*(?:\n^>[^\n]*)*)", false);
     return re;
 }
 const RE& MarkdownElement::wikilinkRegex() {
-    static const RE re = compile(uR"((\[\[)([^\]\|#\n]+)(?:(\|)([^\]\n]*))?(\]\]))", false);
+    static const RE re = editorPattern(uR"((\[\[)([^\]\|#\n]+)(?:(\|)([^\]\n]*))?(\]\]))", false);
     return re;
 }
 

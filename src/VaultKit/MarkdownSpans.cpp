@@ -1,6 +1,7 @@
 #include "VaultKit/MarkdownSpans.h"
 
 #include "VaultKit/EditorLink.h"
+#include "VaultKit/EditorPattern.h"
 #include "VaultKit/MarkdownElement.h"
 
 #include <algorithm>
@@ -11,14 +12,6 @@ namespace VaultKit {
 namespace {
 
 using RE = QRegularExpression;
-
-RE compile(const char16_t* pattern, bool lines) {
-    RE::PatternOptions options = RE::UseUnicodePropertiesOption;
-    if (lines) options |= RE::MultilineOption;
-    RE re(QString::fromUtf16(pattern), options);
-    re.optimize();
-    return re;
-}
 
 constexpr double scales[] = {1.0, 1.54, 1.31, 1.15, 1.04};
 std::uint8_t headingScale(int level) { return level == 1 ? 1 : level == 2 ? 2 : level == 3 ? 3 : 4; }
@@ -218,23 +211,23 @@ std::optional<TextRange> extent(const QList<MarkdownSpan>& spans, qsizetype inde
 }  // namespace
 
 const RE& MarkdownSpans::fenceRegex() {
-    static const RE re = compile(uR"((?ms)^```.*?^```)", false);
+    static const RE re = editorPattern(uR"((?ms)^```.*?^```)", false);
     return re;
 }
 const RE& MarkdownSpans::tagRegex() {
-    static const RE re = compile(uR"((?<=\s|^)#[A-Za-z][\w/-]*)", false);
+    static const RE re = editorPattern(uR"((?<=\s|^)#[A-Za-z][\w/-]*)", false);
     return re;
 }
 const RE& MarkdownSpans::frontMatterRegex() {
-    static const RE re = compile(uR"((?ms)\A---\n.*?^---)", false);
+    static const RE re = editorPattern(uR"((?ms)\A---\n.*?^---)", false);
     return re;
 }
 const RE& MarkdownSpans::listRegex() {
-    static const RE re = compile(uR"(^(\s*)([-*+]|\d{1,3}\.) (?!\[))", true);
+    static const RE re = editorPattern(uR"(^(\s*)([-*+]|\d{1,3}\.) (?!\[))", true);
     return re;
 }
 const RE& MarkdownSpans::taskRegex() {
-    static const RE re = compile(uR"(^(\s*)- \[( |x|X)\] (.*)$)", true);
+    static const RE re = editorPattern(uR"(^(\s*)- \[( |x|X)\] (.*)$)", true);
     return re;
 }
 

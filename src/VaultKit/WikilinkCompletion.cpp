@@ -1,16 +1,14 @@
 #include "VaultKit/WikilinkCompletion.h"
 
+#include "VaultKit/EditorPattern.h"
+
 #include <algorithm>
 
 namespace VaultKit::WikilinkCompletion {
 
 const QRegularExpression& referenceRegex() {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral(R"(^\s*([A-Za-z0-9 .]+?)(?:\s+(\d{1,3})(:\d{0,3})?)?\s*$)"),
-                             QRegularExpression::UseUnicodePropertiesOption);
-        r.optimize();
-        return r;
-    }();
+    static const QRegularExpression re =
+        editorPattern(uR"(^\s*([A-Za-z0-9 .]+?)(?:\s+(\d{1,3})(:\d{0,3})?)?\s*$)");
     return re;
 }
 

@@ -138,19 +138,20 @@ void MarkdownEditor::setText(const QString& text) {
 void MarkdownEditor::setFontSize(double size) {
     if (size == fontSize_) return;
     fontSize_ = size;
-    highlighter_ = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_);
-    view_->document()->setDefaultFont(highlighter_.baseFont());
-    restyle(MarkdownHighlighter::Shapes::ownStep);
-    // New paragraph shapes of every block would otherwise sit in the history as an edit of their own.
-    view_->document()->clearUndoRedoStacks();
+    remakeHighlighter();
 }
 
 void MarkdownEditor::setBodyFamily(const std::optional<QString>& family) {
     if (family == bodyFamily_) return;
     bodyFamily_ = family;
+    remakeHighlighter();
+}
+
+void MarkdownEditor::remakeHighlighter() {
     highlighter_ = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_);
     view_->document()->setDefaultFont(highlighter_.baseFont());
     restyle(MarkdownHighlighter::Shapes::ownStep);
+    // New paragraph shapes of every block would otherwise sit in the history as an edit of their own.
     view_->document()->clearUndoRedoStacks();
 }
 

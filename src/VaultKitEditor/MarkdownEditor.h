@@ -81,6 +81,7 @@ private:
     void openEditorLink(const QString& url);
     void restyle(MarkdownHighlighter::Shapes shapes);
     void loadText(const QString& text);
+    void remakeHighlighter();
     void applyColours();
     TextRange currentSelection() const;
 
