@@ -2,6 +2,7 @@
 // the note in a fresh document (≤ 500 ms), opening it in the editor (≤ 500 ms), and in an open
 // editor a typed key and a caret move, each from the key event to restyled and laid out (≤ 16 ms).
 #include "VaultKit/BookTable.h"
+#include "VaultKit/MarkdownElement.h"
 #include "VaultKit/MarkdownSpans.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
@@ -54,6 +55,19 @@ void BM_SpanModel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpanModel)->Unit(benchmark::kMillisecond);
+
+// The two searches the span model is built on, for comparison.
+void BM_ElementScan(benchmark::State& state) {
+    const QString text = longNote();
+    for (auto _ : state) benchmark::DoNotOptimize(MarkdownElement::scan(text));
+}
+BENCHMARK(BM_ElementScan)->Unit(benchmark::kMillisecond);
+
+void BM_ProseReferences(benchmark::State& state) {
+    const QString text = longNote();
+    for (auto _ : state) benchmark::DoNotOptimize(parser().proseRefs(text));
+}
+BENCHMARK(BM_ProseReferences)->Unit(benchmark::kMillisecond);
 
 void BM_StyleAndLayoutFreshDocument(benchmark::State& state) {
     const QString text = longNote();

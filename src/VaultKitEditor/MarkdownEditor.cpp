@@ -195,9 +195,11 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     QTextDocument& document = *view_->document();
     auto outcome = highlighter_.highlight(document, selection, EditorPalette::of(view_->palette()), shapes);
     view_->setSpans(std::move(outcome.spans));
-    // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
-    document.documentLayout()->documentSize();
-    restoreAnchor(*view_, anchor);
+    if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
+        // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
+        document.documentLayout()->documentSize();
+        restoreAnchor(*view_, anchor);
+    }
     isRehighlighting_ = false;
 }
 
@@ -217,7 +219,7 @@ void MarkdownEditor::selectionChanged() {
     // The caret move of an edit is styled with the edit, once it is reported.
     if (isRehighlighting_ || view_->editPending()) return;
     if (currentSelection() == lastSelection_) return;
-    restyle(MarkdownHighlighter::Shapes::ownStep);
+    restyle(MarkdownHighlighter::Shapes::keep);
 }
 
 void MarkdownEditor::openEditorLink(const QString& url) {

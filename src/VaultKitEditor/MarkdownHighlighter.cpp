@@ -198,20 +198,22 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
         const int position = block.position();
         const int length = block.length() - 1;
 
-        const MarkdownParagraph& paragraph =
-            line < model.paragraphs.size() ? model.paragraphs.at(line) : model.paragraphs.constLast();
-        const QTextBlockFormat& shape = shapeFor(paragraph);
-        if (block.blockFormat() != shape) {
-            if (!editOpen) {
-                if (shapes == Shapes::joinPreviousEdit)
-                    cursor.joinPreviousEditBlock();
-                else
-                    cursor.beginEditBlock();
-                editOpen = true;
+        if (shapes != Shapes::keep) {
+            const MarkdownParagraph& paragraph =
+                line < model.paragraphs.size() ? model.paragraphs.at(line) : model.paragraphs.constLast();
+            const QTextBlockFormat& shape = shapeFor(paragraph);
+            if (block.blockFormat() != shape) {
+                if (!editOpen) {
+                    if (shapes == Shapes::joinPreviousEdit)
+                        cursor.joinPreviousEditBlock();
+                    else
+                        cursor.beginEditBlock();
+                    editOpen = true;
+                }
+                cursor.setPosition(position);
+                cursor.setBlockFormat(shape);
+                ++out.reshapedBlocks;
             }
-            cursor.setPosition(position);
-            cursor.setBlockFormat(shape);
-            ++out.reshapedBlocks;
         }
 
         while (spanIndex < model.spans.size() && model.spans.at(spanIndex).range.end() <= position)

@@ -45,7 +45,9 @@ public:
     // How paragraph-shape changes enter the undo history: joined to the edit just made (so undo
     // brings text and shape back together), or as a step of their own (fresh text, whose history
     // the caller clears).
-    enum class Shapes { joinPreviousEdit, ownStep };
+    // Shapes depend on the text alone, so a restyle for a new selection over an unchanged text
+    // may `keep` them without looking.
+    enum class Shapes { joinPreviousEdit, ownStep, keep };
 
     // Restyles the whole document for a selection (none: nobody is editing, all markup hidden).
     Outcome highlight(QTextDocument& document, std::optional<TextRange> selection,
