@@ -170,7 +170,8 @@ QList<TextRange> ReferenceParser::wikiLinkRanges(const QString& text) {
     return ranges;
 }
 
-QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
+QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit) const {
+    if (limit == 0) return {};
     const QList<TextRange> links = wikiLinkRanges(text);
     // Both lists run in text order: one cursor over the links keeps the overlap test linear.
     qsizetype nextLink = 0;
@@ -197,6 +198,7 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
             end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
         if (!start || !end || *end < *start) continue;
         refs.append(VerseRef{book->num, *start, *end, RefKind::prose, range});
+        if (limit > 0 && refs.size() >= limit) break;
     }
     return refs;
 }

@@ -104,8 +104,9 @@ NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString
         else
             content.links.append(link.target);
     }
-    content.refs.append(parser.proseRefs(text));
     // Beyond these a note is a list, not prose: the first ones are indexed, the rest is not.
+    if (content.refs.size() < maxRefsPerNote)
+        content.refs.append(parser.proseRefs(text, maxRefsPerNote - content.refs.size()));
     if (content.refs.size() > maxRefsPerNote) content.refs.resize(maxRefsPerNote);
     content.tags = noteTags(text);
     return content;
@@ -206,7 +207,11 @@ int VaultIndexer::reindex(const QString& vaultFolder) {
     for (const NoteRow& row : before) known_.insert(row.relPath, Known{row, false});
 
     try {
-        walk(*root, AT_FDCWD, QFile::encodeName(*root), *root, QString(), 0);
+        try {
+            walk(*root, AT_FDCWD, QFile::encodeName(*root), *root, QString(), 0);
+        } catch (const Stopped&) {
+            // What the batch holds so far is committed below; the rest waits for the next pass.
+        }
         // A pass stopped early has not seen every note: nothing may be taken as vanished.
         if (stopRequested()) cancelled_ = true;
         for (const Known& known : std::as_const(known_)) {
@@ -323,6 +328,9 @@ void VaultIndexer::unitWritten() {
 std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text,
                                      const std::optional<NoteRow>& stored, double mtime) {
     const NoteContent content = parseNote(parser_, relPath, text);
+    // Asked to stop while reading a large note: it is not written, keeps its old time and is
+    // read again by the next pass.
+    if (stopRequested()) throw Stopped();
     // A new note or a new title can change what a link names; a changed body cannot.
     if (!stored || stored->title != content.title) keysChanged_ = true;
     std::int64_t id = 0;

@@ -45,7 +45,7 @@ class VaultIndexer {
 public:
     VaultIndexer(VaultIndex& index, ReferenceParser parser) : index_(index), parser_(std::move(parser)) {}
 
-    static constexpr qint64 maxNoteBytes = 4 * 1024 * 1024;
+    static constexpr qint64 maxNoteBytes = 2 * 1024 * 1024;
     static constexpr qsizetype maxLinksPerNote = 10000;
     static constexpr qsizetype maxRefsPerNote = 10000;
     static constexpr qsizetype maxTagsPerNote = 1000;
@@ -91,6 +91,7 @@ private:
     void deleteNote(std::int64_t id);
     void unitWritten();
     bool stopRequested() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+    struct Stopped {};  // leaves the walk when a stop was asked for in the middle of a note
 
     static constexpr int batchSize = 500;
 

@@ -85,6 +85,7 @@ TEST(VaultIndexerBounds, AHostileVaultIsIndexedWithinBounds) {
     EXPECT_EQ(bigRow->title, "Big");
     EXPECT_EQ(count(index, "SELECT count(*) FROM notes_fts WHERE notes_fts MATCH 'TAILWORD'"), 0);
     EXPECT_LE(count(index, "SELECT max(length(body)) FROM notes_fts"), VaultIndexer::maxNoteBytes);
+    EXPECT_GT(count(index, "SELECT max(length(body)) FROM notes_fts"), VaultIndexer::maxNoteBytes / 2);
     EXPECT_LE(count(index, "SELECT count(*) FROM note_refs WHERE note_id = ?", {qint64(bigRow->id)}),
               VaultIndexer::maxRefsPerNote);
 
