@@ -95,7 +95,9 @@ TEST(SettingsFile, DamagedFilesSurviveAndAreReportedOnce) {
         QSignalSpy told(&StateNotices::shared(), &StateNotices::reported);
         Settings settings(path);  // starts, whatever it found
         EXPECT_EQ(settings.doubleValue("bodySize", 14), 14);
-        if (c.keptKey) EXPECT_EQ(settings.stringValue(c.keptKey), "/home/r/Notes");
+        if (c.keptKey) {
+            EXPECT_EQ(settings.stringValue(c.keptKey), "/home/r/Notes");
+        }
         settings.setValue("readingFont", "EB Garamond");
         settings.setValue("showNotes", true);
         EXPECT_EQ(told.count(), c.expect == Expect::kept ? 0 : 1);
@@ -124,7 +126,9 @@ TEST(SettingsFile, DamagedFilesSurviveAndAreReportedOnce) {
                 EXPECT_FALSE(settings.isWritable());
                 EXPECT_TRUE(filesStartingWith(home.path(), "settings.json.damaged-").isEmpty());
                 QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-                if (S_ISREG(after.st_mode)) EXPECT_EQ(readAll(path), "{\"vault.path\": \"/home/r/Notes\"}");
+                if (S_ISREG(after.st_mode)) {
+                    EXPECT_EQ(readAll(path), "{\"vault.path\": \"/home/r/Notes\"}");
+                }
                 break;
             }
         }
