@@ -42,7 +42,9 @@ qint64 integer(const QJsonValue& value, const QString& path) {
 
 QUrl absoluteURL(const QJsonValue& value, const QString& path) {
     const QUrl url(text(value, path), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) fail(path, "expected an absolute URL");
+    // Qt also takes texts that are no URL, such as a second "#": those read differently once written.
+    if (!url.isValid() || url.isRelative() || QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode) != url)
+        fail(path, "expected an absolute URL");
     return url;
 }
 
