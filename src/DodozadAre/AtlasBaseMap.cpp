@@ -1,5 +1,6 @@
 #include "DodozadAre/AtlasBaseMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -99,6 +100,9 @@ QList<QPolygonF> AtlasBaseMap::projected(Layer layer, const AtlasViewport& viewp
     const double offsetX = mid.x() - viewport.centerLon * z;
     const double offsetY = mid.y() + viewport.centerLat * zy;
 
+    const bool lines = layer == Layer::coast || layer == Layer::river;
+    const QRectF window(-margin, -margin, viewport.size.width() + 2 * margin,
+                        viewport.size.height() + 2 * margin);
     QList<QPolygonF> out;
     for (const Shape& shape : layers_[int(layer)]) {
         const QRectF& r = shape.bounds;
@@ -109,7 +113,27 @@ QList<QPolygonF> AtlasBaseMap::projected(Layer layer, const AtlasViewport& viewp
         QPolygonF view(points.size());
         QPointF* target = view.data();
         for (const QPointF& p : points) *target++ = QPointF(offsetX + p.x() * z, offsetY - p.y() * zy);
-        out.append(std::move(view));
+        if (!lines || window.contains(view.boundingRect())) {
+            out.append(std::move(view));
+            continue;
+        }
+        // Keep the runs of segments whose bounding box meets the window.
+        QPolygonF run;
+        for (qsizetype i = 0; i + 1 < view.size(); ++i) {
+            const QPointF& a = view[i];
+            const QPointF& c = view[i + 1];
+            const bool meets =
+                std::max(a.x(), c.x()) >= window.left() && std::min(a.x(), c.x()) <= window.right() &&
+                std::max(a.y(), c.y()) >= window.top() && std::min(a.y(), c.y()) <= window.bottom();
+            if (meets) {
+                if (run.isEmpty()) run.append(a);
+                run.append(c);
+            } else if (!run.isEmpty()) {
+                out.append(std::move(run));
+                run = QPolygonF();
+            }
+        }
+        if (!run.isEmpty()) out.append(std::move(run));
     }
     return out;
 }

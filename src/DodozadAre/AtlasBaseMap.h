@@ -21,7 +21,9 @@ public:
 
     // The features of a layer that may reach into the view grown by `margin` points, in the data's
     // order, projected. Polygons (land, lake) of fewer than three points and lines of fewer than
-    // two are left out, as the drawing leaves them out.
+    // two are left out, as the drawing leaves them out. Lines (coast, river) are cut into the runs
+    // of segments that touch the grown view, so that a long coast is not stroked off screen; the
+    // cuts lie outside the view, where nothing of them shows.
     QList<QPolygonF> projected(Layer layer, const AtlasViewport& viewport, double margin) const;
     // Every land outline of more than two points, in degrees at the coarsest band (the inset's).
     const QList<QPolygonF>& coarseLand() const { return coarseLand_; }

@@ -36,6 +36,7 @@ void AtlasMapView::setData(AtlasData data) {
             terrainImage_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     baseMap_ = std::make_unique<AtlasBaseMap>(data_.features);
+    ++baseGeneration_;
     update();
 }
 
@@ -63,16 +64,19 @@ void AtlasMapView::setShowsOnlyHighlighted(bool only) {
 
 void AtlasMapView::setJourney(std::optional<AtlasJourney> journey) {
     journey_ = std::move(journey);
+    ++baseGeneration_;
     update();
 }
 
 void AtlasMapView::setEra(std::optional<AtlasEra> era) {
     era_ = std::move(era);
+    ++baseGeneration_;
     update();
 }
 
 void AtlasMapView::setActiveWaypointOrd(std::optional<std::int64_t> ord) {
     activeWaypointOrd_ = ord;
+    ++baseGeneration_;
     update();
 }
 

@@ -3,8 +3,10 @@
 #include "DodozadAre/AtlasLabelLayout.h"
 #include "DodozadAre/AtlasPlaceFilter.h"
 #include "DodozadAre/AtlasViewport.h"
+#include "DodozadAre/Tokens.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -130,8 +132,11 @@ private:
     QFont fontFor(const AtlasLabelFont& font) const;
 
     // Layers of the paint pass.
-    void drawTerrain(QPainter& painter);
-    void drawEras(QPainter& painter);
+    void drawBaseCached(QPainter& painter);
+    // The layers under the places: the base map, the terrain, the era and the journey.
+    void drawBase(QPainter& painter, const AtlasViewport& view);
+    void drawTerrain(QPainter& painter, const AtlasViewport& view);
+    void drawEras(QPainter& painter, const AtlasViewport& view);
     void drawJourney(QPainter& painter, const AtlasJourneyLayout& layout);
     void drawPlaces(QPainter& painter, const QList<AtlasPlaceLabel>& labels);
     void drawScaleBar(QPainter& painter);
@@ -169,9 +174,66 @@ private:
     QTimer reportTimer_;
 
     std::unique_ptr<AtlasBaseMap> baseMap_;
+    // What the layers under the labels depend on besides the viewport's position.
+    struct BaseKey {
+        Appearance appearance = Appearance::light;
+        bool showsTerrain = true;
+        quint64 generation = 0;  // data, era, journey and active waypoint
+        double zoom = 0;
+        double labelScale = 1;
+        QSize size;
+        double dpr = 1;
+        QString readingFamily;
+        bool operator==(const BaseKey&) const = default;
+    };
+    struct BaseCache {
+        BaseKey key;
+        BaseKey lastKey;  // of the last repaint, cached or not
+        QImage image;     // the view grown by half its size on every side
+        QPointF origin;   // the projection's offset when it was drawn
+    };
+    BaseCache baseCache_;
+    quint64 baseGeneration_ = 0;
     // Text sizes by (text, face) for the fonts of the current reading family.
     mutable QHash<QPair<QString, AtlasLabelFont>, QSizeF> textSizes_;
     mutable QHash<AtlasLabelFont, QFont> fonts_;
+    mutable QHash<AtlasLabelFont, double> ascents_;
+    // A dot label's name outlined in land and filled, drawn once into a small image at its
+    // sub-pixel offset (in 64ths) and copied at whole pixels afterwards: shaping and stroking text
+    // is the dearest part of a repaint, and the same names come back at the same offsets.
+    struct SpriteKey {
+        QString text;
+        AtlasLabelFont font;
+        QRgb land = 0;
+        QRgb ink = 0;
+        int fractionX = 0;
+        int fractionY = 0;
+        double dpr = 1;
+        bool operator==(const SpriteKey&) const = default;
+        friend size_t qHash(const SpriteKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.font, k.land, k.ink, k.fractionX, k.fractionY, k.dpr);
+        }
+    };
+    mutable QHash<SpriteKey, QImage> sprites_;
+    // A place's dot (halo, land ring and accent disc) the same way.
+    struct DotKey {
+        double radius = 0;
+        bool halo = false;
+        QRgb accent = 0;
+        QRgb land = 0;
+        int fractionX = 0;
+        int fractionY = 0;
+        double dpr = 1;
+        bool operator==(const DotKey&) const = default;
+        friend size_t qHash(const DotKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.radius, k.halo, k.accent, k.land, k.fractionX, k.fractionY, k.dpr);
+        }
+    };
+    QHash<DotKey, QImage> dots_;
+    void drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
+                 const QColor& land);
+    void drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& font, QPointF topLeft,
+                          const QColor& land, const QColor& ink);
     mutable QString fontsFamily_;
 };
 

@@ -48,7 +48,10 @@ QFont AtlasMapView::fontFor(const AtlasLabelFont& spec) const {
     if (family != fontsFamily_) {
         fontsFamily_ = family;
         fonts_.clear();
+        ascents_.clear();
         textSizes_.clear();
+        ascents_.clear();
+        sprites_.clear();
     }
     auto found = fonts_.constFind(spec);
     if (found != fonts_.constEnd()) return *found;
@@ -84,8 +87,85 @@ QSizeF AtlasMapView::measureText(const QString& text, const AtlasLabelFont& spec
 void AtlasMapView::drawText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
                             QPointF topLeft) {
     const QFont font = fontFor(spec);
+    auto ascent = ascents_.find(spec);
+    if (ascent == ascents_.end()) ascent = ascents_.insert(spec, QFontMetricsF(font).ascent());
     painter.setFont(font);
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetricsF(font).ascent()), text);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + *ascent), text);
+}
+
+void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
+                                    QPointF topLeft, const QColor& land, const QColor& ink) {
+    const QFont font = fontFor(spec);  // first: a new reading family empties the caches
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF whole(std::floor(topLeft.x()), std::floor(topLeft.y()));
+    const SpriteKey key{text,
+                        spec,
+                        land.rgba(),
+                        ink.rgba(),
+                        int(std::lround((topLeft.x() - whole.x()) * 64)),
+                        int(std::lround((topLeft.y() - whole.y()) * 64)),
+                        dpr};
+    // Room for the outline, half of which lies outside the glyphs, and for overhanging glyphs.
+    const double pad = 4 + spec.size * 0.1;
+    auto found = sprites_.constFind(key);
+    if (found == sprites_.constEnd()) {
+        if (sprites_.size() > 4000) sprites_.clear();
+        const QSizeF size = measureText(text, spec) + QSizeF(2 * pad, 2 * pad);
+        QImage sprite((size * dpr).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(dpr);
+        sprite.fill(Qt::transparent);
+        QPainterPath glyphs;
+        glyphs.addText(pad + key.fractionX / 64.0, pad + key.fractionY / 64.0 + QFontMetricsF(font).ascent(),
+                       font, text);
+        // The outline is 2.5 % of the font size wide.
+        QPainterPathStroker stroker;
+        stroker.setWidth(spec.size * 0.025);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(stroker.createStroke(glyphs), land);
+        p.fillPath(glyphs, ink);
+        p.end();
+        found = sprites_.insert(key, sprite);
+    }
+    painter.drawImage(whole - QPointF(pad, pad), *found);
+}
+
+void AtlasMapView::drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
+                           const QColor& land) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF whole(std::floor(center.x()), std::floor(center.y()));
+    const DotKey key{radius,
+                     halo,
+                     accent.rgba(),
+                     land.rgba(),
+                     int(std::lround((center.x() - whole.x()) * 64)),
+                     int(std::lround((center.y() - whole.y()) * 64)),
+                     dpr};
+    const double reach = std::ceil(radius + 4) + 2;
+    auto found = dots_.constFind(key);
+    if (found == dots_.constEnd()) {
+        if (dots_.size() > 4000) dots_.clear();
+        QImage sprite(QSize(int(2 * reach * dpr) + 2, int(2 * reach * dpr) + 2),
+                      QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(dpr);
+        sprite.fill(Qt::transparent);
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF c(reach + key.fractionX / 64.0, reach + key.fractionY / 64.0);
+        if (halo) {
+            p.setBrush(withAlpha(accent, 0.25));
+            p.drawEllipse(c, radius + 4, radius + 4);
+        }
+        p.setBrush(land);
+        p.drawEllipse(c, radius + 1.2, radius + 1.2);
+        p.setBrush(accent);
+        p.drawEllipse(c, radius, radius);
+        p.end();
+        found = dots_.insert(key, sprite);
+    }
+    painter.drawImage(whole - QPointF(reach, reach), *found);
 }
 
 void AtlasMapView::paintEvent(QPaintEvent*) {
@@ -94,51 +174,18 @@ void AtlasMapView::paintEvent(QPaintEvent*) {
 }
 
 void AtlasMapView::drawMap(QPainter& painter) {
-    const Appearance appearance = Tokens::appearanceOf(palette());
-    const QColor sea = Tokens::mapSea().resolve(appearance);
-    const QColor land = Tokens::mapLand().resolve(appearance);
-    const QColor glow = Tokens::mapCoastGlow().resolve(appearance);
-    const QColor rule = Tokens::rule().resolve(appearance);
     viewport_.size = size();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), sea);
-
-    // Strokes reach beyond a feature's outline by at most half the widest pen.
-    const QList<QPolygonF> coasts = baseMap_->projected(AtlasBaseMap::Layer::coast, viewport_, 4);
-    painter.setBrush(Qt::NoBrush);
-    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
-        painter.setPen(pen(withAlpha(glow, alpha), width));
-        for (const QPolygonF& line : coasts) painter.drawPolyline(line);
-    }
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(land);
-    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::land, viewport_, 0))
-        painter.drawPolygon(polygon, Qt::WindingFill);
-    const QList<QPolygonF> lakes = baseMap_->projected(AtlasBaseMap::Layer::lake, viewport_, 1);
-    painter.setBrush(sea);
-    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon, Qt::WindingFill);
-
-    drawTerrain(painter);
-    drawEras(painter);
-
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(rule, viewport_.zoom > 80 ? 1.0 : 0.6));
-    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, viewport_, 1))
-        painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.9));
-    for (const QPolygonF& line : coasts) painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.7));
-    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon);
+    drawBaseCached(painter);
 
     AtlasLabelList labels;
     const AtlasTextMeasurer measure = [this](const QString& text, const AtlasLabelFont& font) {
         return measureText(text, font);
     };
-    const AtlasJourneyLayout journey =
-        AtlasJourneyLayout::make(journey_, activeWaypointOrd_, viewport_, labelScale_, measure, labels);
-    drawJourney(painter, journey);
+    // The journey itself was drawn with the layers below; its tags and markers still keep the
+    // place labels away.
+    AtlasJourneyLayout::make(journey_, activeWaypointOrd_, viewport_, labelScale_, measure, labels);
     drawPlaces(painter, layoutPlaceLabels(visiblePlaces(), filter_, viewport_, labelScale_, measure, labels));
     drawScaleBar(painter);
     drawOverview(painter);
@@ -147,25 +194,121 @@ void AtlasMapView::drawMap(QPainter& painter) {
     painter.restore();
 }
 
-void AtlasMapView::drawTerrain(QPainter& painter) {
+// The base map and the journey change only with the data, the zoom, the era, the journey, the
+// terrain switch, the label scale and the appearance; a drag moves them by whole pixels. So the second
+// repaint at one zoom draws them once into an image half a view larger on every side, and later repaints that
+// are shifted by whole pixels within that margin copy from it: the same pixels, without stroking every coast
+// again.
+void AtlasMapView::drawBaseCached(QPainter& painter) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    BaseKey key{Tokens::appearanceOf(palette()),
+                showsTerrain_,
+                baseGeneration_,
+                viewport_.zoom,
+                labelScale_,
+                size(),
+                dpr,
+                Fonts::readingFamily()};
+    const QPointF origin(
+        viewport_.size.width() / 2 - viewport_.centerLon * viewport_.zoom,
+        viewport_.size.height() / 2 + viewport_.centerLat * viewport_.zoom * AtlasViewport::latScale);
+    const QPointF margin(width() / 2.0, height() / 2.0);
+    if (baseCache_.key == key && !baseCache_.image.isNull()) {
+        const QPointF shift = origin - baseCache_.origin;
+        const QPointF whole(std::round(shift.x()), std::round(shift.y()));
+        if (std::abs(shift.x() - whole.x()) < 1e-6 && std::abs(shift.y() - whole.y()) < 1e-6 &&
+            std::abs(whole.x()) <= margin.x() && std::abs(whole.y()) <= margin.y()) {
+            painter.drawImage(whole - margin, baseCache_.image);
+            return;
+        }
+    }
+    // The first repaint at a new zoom (as during a wheel zoom) draws directly.
+    if (!(baseCache_.lastKey == key)) {
+        baseCache_.lastKey = key;
+        baseCache_.image = QImage();
+        drawBase(painter, viewport_);
+        return;
+    }
+    AtlasViewport wide = viewport_;
+    wide.size = viewport_.size * 2;
+    QImage image((wide.size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    {
+        QPainter cache(&image);
+        cache.setRenderHint(QPainter::Antialiasing);
+        drawBase(cache, wide);
+    }
+    baseCache_.key = key;
+    baseCache_.image = image;
+    baseCache_.origin = origin;
+    painter.drawImage(-margin, baseCache_.image);
+}
+
+void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QColor sea = Tokens::mapSea().resolve(appearance);
+    const QColor land = Tokens::mapLand().resolve(appearance);
+    const QColor glow = Tokens::mapCoastGlow().resolve(appearance);
+    const QColor rule = Tokens::rule().resolve(appearance);
+    painter.fillRect(QRectF(QPointF(0, 0), view.size), sea);
+
+    // Strokes reach beyond a feature's outline by at most half the widest pen.
+    const QList<QPolygonF> coasts = baseMap_->projected(AtlasBaseMap::Layer::coast, view, 4);
+    painter.setBrush(Qt::NoBrush);
+    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
+        painter.setPen(pen(withAlpha(glow, alpha), width));
+        for (const QPolygonF& line : coasts) painter.drawPolyline(line);
+    }
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(land);
+    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::land, view, 0))
+        painter.drawPolygon(polygon, Qt::WindingFill);
+    const QList<QPolygonF> lakes = baseMap_->projected(AtlasBaseMap::Layer::lake, view, 1);
+    painter.setBrush(sea);
+    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon, Qt::WindingFill);
+
+    drawTerrain(painter, view);
+    drawEras(painter, view);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen(rule, view.zoom > 80 ? 1.0 : 0.6));
+    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, view, 1))
+        painter.drawPolyline(line);
+    painter.setPen(pen(rule, 0.9));
+    for (const QPolygonF& line : coasts) painter.drawPolyline(line);
+    painter.setPen(pen(rule, 0.7));
+    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon);
+
+    // The journey comes next in the pass and moves with the map like the layers below it.
+    AtlasLabelList journeyLabels;
+    drawJourney(painter, AtlasJourneyLayout::make(
+                             journey_, activeWaypointOrd_, view, labelScale_,
+                             [this](const QString& text, const AtlasLabelFont& font) {
+                                 return measureText(text, font);
+                             },
+                             journeyLabels));
+}
+
+void AtlasMapView::drawTerrain(QPainter& painter, const AtlasViewport& view) {
     if (!showsTerrain_ || !terrainImage_ || !data_.terrainBounds) return;
     const AtlasData::TerrainBounds& b = *data_.terrainBounds;
-    const QRectF target(viewport_.project(b.x0, b.y1), viewport_.project(b.x1, b.y0));
-    if (!target.intersects(rect())) return;
+    const QRectF target(view.project(b.x0, b.y1), view.project(b.x1, b.y0));
+    if (!target.intersects(QRectF(QPointF(0, 0), view.size))) return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, *terrainImage_);
     painter.restore();
 }
 
-void AtlasMapView::drawEras(QPainter& painter) {
+void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {
     if (!era_) return;
     const Appearance appearance = Tokens::appearanceOf(palette());
     const QList<DynamicColor>& rotation = Tokens::speakerRotation();
     for (const AtlasEraRegion& region : era_->regions) {
         if (region.coords.size() < 3) continue;
         const QColor c = rotation.at(eraColorIndex(region.role)).resolve(appearance);
-        const QPolygonF outline = closedOutline(region.coords, viewport_);
+        const QPolygonF outline = closedOutline(region.coords, view);
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(c, 0.1));
@@ -177,7 +320,7 @@ void AtlasMapView::drawEras(QPainter& painter) {
 
         double lon = 0, lat = 0;
         for (const QList<double>& pair : region.coords) lon += pair.at(0), lat += pair.at(1);
-        const QPointF centre = viewport_.project(lon / region.coords.size(), lat / region.coords.size());
+        const QPointF centre = view.project(lon / region.coords.size(), lat / region.coords.size());
         const AtlasLabelFont font{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale_, QFont::DemiBold,
                                   false, 2.0};
         const QString text = region.name.toLower();
@@ -255,22 +398,9 @@ void AtlasMapView::drawPlaces(QPainter& painter, const QList<AtlasPlaceLabel>& l
             continue;
         }
         const double r = label.dotRadius;
-        painter.setPen(Qt::NoPen);
-        if (label.emphasised) {
-            painter.setBrush(withAlpha(accent, 0.25));
-            painter.drawEllipse(label.point, r + 4, r + 4);
-        }
-        painter.setBrush(land);
-        painter.drawEllipse(label.point, r + 1.2, r + 1.2);
-        painter.setBrush(accent);
-        painter.drawEllipse(label.point, r, r);
-        // The name outlined in land (2.5 % of the font size), then filled.
-        const QFont font = fontFor(label.font);
-        QPainterPath text;
-        text.addText(label.textRect.left(), label.textRect.top() + QFontMetricsF(font).ascent(), font,
-                     label.text);
-        painter.strokePath(text, pen(land, label.font.size * 0.025));
-        painter.fillPath(text, label.emphasised ? ink : withAlpha(ink, 0.92));
+        drawDot(painter, label.point, r, label.emphasised, accent, land);
+        drawOutlinedText(painter, label.text, label.font, label.textRect.topLeft(), land,
+                         label.emphasised ? ink : withAlpha(ink, 0.92));
     }
 }
 

@@ -327,6 +327,16 @@ protected:
     QColor at(const QImage& image, double lon, double lat) const {
         return image.pixelColor(view.viewport().project(lon, lat).toPoint());
     }
+    static int largestDifference(const QImage& a, const QImage& b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue())});
+            }
+        return largest;
+    }
     static int differing(const QImage& a, const QImage& b, QRect area) {
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -401,5 +411,44 @@ TEST_F(AtlasMapImageTest, TheIsolationNoteShowsOnlyWhenNothingIsIsolated) {
         view.setEmptyIsolationNote(QString("No places of this chapter are on the map"));
         EXPECT_EQ(differing(render(), without, QRect(300, 270, 200, 60)) > 100, c.shown)
             << c.only << c.highlighted.size() << c.selected.has_value() << c.journey;
+    }
+}
+
+TEST_F(AtlasMapImageTest, RepaintsAfterAWholePixelDragMatchAFreshPaint) {
+    QImage relief(8, 8, QImage::Format_ARGB32);
+    relief.fill(QColor(120, 90, 60, 128));
+    AtlasData data = fixtureData();
+    data.terrainPNG = pngOf(relief);
+    data.terrainBounds = AtlasData::TerrainBounds{34, 31, 36, 33};
+    const auto dress = [&](AtlasMapView& v) {
+        QPalette light = v.palette();
+        light.setColor(QPalette::Window, QColor("#f0f0f0"));
+        v.setPalette(light);
+        v.resize(800, 600);
+        v.setData(data);
+        v.setEra(
+            AtlasEra{"united", {{"Israel", 1, {{34.5, 31.2}, {35.8, 31.2}, {35.8, 32.6}, {34.5, 32.6}}}}});
+        v.setJourney(AtlasJourney{"", {{1, "Joppa", 34.75, 32.05, 0}, {2, "Jerusalem", 35.235, 31.778, 0}}});
+        v.setActiveWaypointOrd(2);
+    };
+    dress(view);
+    view.setViewport(35.2, 32, 90);
+    render();  // drawn directly
+    render();  // the second repaint at this zoom fills the cache
+    for (QPointF drag : {QPointF(5, 3), QPointF(-40, 17), QPointF(200, -120)}) {
+        view.setViewport(view.centerLon() - drag.x() / view.zoom(),
+                         view.centerLat() + drag.y() / (view.zoom() * AtlasViewport::latScale), view.zoom());
+        const QImage cached = render();
+        AtlasMapView fresh;
+        dress(fresh);
+        fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
+        QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        QPainter painter(&direct);
+        fresh.drawMap(painter);
+        painter.end();
+        // The smooth scaling of the relief rounds a level or two differently at another offset;
+        // everything else is the same pixels.
+        EXPECT_LE(largestDifference(cached, direct), 2) << drag.x();
     }
 }
