@@ -198,38 +198,31 @@ private:
     mutable QHash<QPair<QString, AtlasLabelFont>, QSizeF> textSizes_;
     mutable QHash<AtlasLabelFont, QFont> fonts_;
     mutable QHash<AtlasLabelFont, double> ascents_;
-    // A dot label's name outlined in land and filled, drawn once into a small image at its
-    // sub-pixel offset (in 64ths) and copied at whole pixels afterwards: shaping and stroking text
-    // is the dearest part of a repaint, and the same names come back at the same offsets.
+    // A place's dot, and a dot label's name outlined in land and filled, are each drawn once into a
+    // small image at their sub-pixel offset (in 64ths) and copied at whole pixels afterwards:
+    // shaping and stroking text and filling discs are the dearest part of a repaint, and the same
+    // marks come back at the same offsets. The key holds everything the picture depends on.
     struct SpriteKey {
-        QString text;
+        QString text;  // empty for a dot
         AtlasLabelFont font;
-        QRgb land = 0;
-        QRgb ink = 0;
+        double radius = 0;
+        bool halo = false;
+        QRgb first = 0;  // land for a label, accent for a dot
+        QRgb second = 0;
         int fractionX = 0;
         int fractionY = 0;
         double dpr = 1;
         bool operator==(const SpriteKey&) const = default;
         friend size_t qHash(const SpriteKey& k, size_t seed = 0) {
-            return qHashMulti(seed, k.text, k.font, k.land, k.ink, k.fractionX, k.fractionY, k.dpr);
+            return qHashMulti(seed, k.text, k.font, k.radius, k.halo, k.first, k.second, k.fractionX,
+                              k.fractionY, k.dpr);
         }
     };
     mutable QHash<SpriteKey, QImage> sprites_;
-    // A place's dot (halo, land ring and accent disc) the same way.
-    struct DotKey {
-        double radius = 0;
-        bool halo = false;
-        QRgb accent = 0;
-        QRgb land = 0;
-        int fractionX = 0;
-        int fractionY = 0;
-        double dpr = 1;
-        bool operator==(const DotKey&) const = default;
-        friend size_t qHash(const DotKey& k, size_t seed = 0) {
-            return qHashMulti(seed, k.radius, k.halo, k.accent, k.land, k.fractionX, k.fractionY, k.dpr);
-        }
-    };
-    QHash<DotKey, QImage> dots_;
+    // Copies the sprite of `key` with its origin at `at`; `paint` draws it at a given origin the
+    // first time, into an image reaching `pad` beyond a box of `size` from the origin.
+    void drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size,
+                    const std::function<void(QPainter&, QPointF origin)>& paint);
     void drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
                  const QColor& land);
     void drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& font, QPointF topLeft,

@@ -37,7 +37,9 @@ QPen dashedPen(const QColor& color, double width, double on, double off, Qt::Pen
 QPolygonF closedOutline(const QList<QList<double>>& coords, const AtlasViewport& viewport) {
     QPolygonF polygon;
     polygon.reserve(coords.size());
-    for (const QList<double>& pair : coords) polygon.append(viewport.project(pair));
+    // A malformed pair (fewer than two numbers) is passed over rather than read past its end.
+    for (const QList<double>& pair : coords)
+        if (pair.size() >= 2) polygon.append(viewport.project(pair));
     return polygon;
 }
 
@@ -93,67 +95,59 @@ void AtlasMapView::drawText(QPainter& painter, const QString& text, const AtlasL
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + *ascent), text);
 }
 
-void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
-                                    QPointF topLeft, const QColor& land, const QColor& ink) {
-    const QFont font = fontFor(spec);  // first: a new reading family empties the caches
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPointF whole(std::floor(topLeft.x()), std::floor(topLeft.y()));
-    const SpriteKey key{text,
-                        spec,
-                        land.rgba(),
-                        ink.rgba(),
-                        int(std::lround((topLeft.x() - whole.x()) * 64)),
-                        int(std::lround((topLeft.y() - whole.y()) * 64)),
-                        dpr};
-    // Room for the outline, half of which lies outside the glyphs, and for overhanging glyphs.
-    const double pad = 4 + spec.size * 0.1;
+void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size,
+                              const std::function<void(QPainter&, QPointF)>& paint) {
+    key.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    key.fractionX = int(std::lround((at.x() - whole.x()) * 64));
+    key.fractionY = int(std::lround((at.y() - whole.y()) * 64));
     auto found = sprites_.constFind(key);
     if (found == sprites_.constEnd()) {
-        if (sprites_.size() > 4000) sprites_.clear();
-        const QSizeF size = measureText(text, spec) + QSizeF(2 * pad, 2 * pad);
-        QImage sprite((size * dpr).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(dpr);
+        if (sprites_.size() > 8000) sprites_.clear();
+        const QSizeF extent = size + QSizeF(2 * pad, 2 * pad);
+        QImage sprite((extent * key.dpr).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(key.dpr);
         sprite.fill(Qt::transparent);
-        QPainterPath glyphs;
-        glyphs.addText(pad + key.fractionX / 64.0, pad + key.fractionY / 64.0 + QFontMetricsF(font).ascent(),
-                       font, text);
-        // The outline is 2.5 % of the font size wide.
-        QPainterPathStroker stroker;
-        stroker.setWidth(spec.size * 0.025);
-        stroker.setJoinStyle(Qt::RoundJoin);
         QPainter p(&sprite);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(stroker.createStroke(glyphs), land);
-        p.fillPath(glyphs, ink);
+        paint(p, QPointF(pad + key.fractionX / 64.0, pad + key.fractionY / 64.0));
         p.end();
         found = sprites_.insert(key, sprite);
     }
     painter.drawImage(whole - QPointF(pad, pad), *found);
 }
 
+void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
+                                    QPointF topLeft, const QColor& land, const QColor& ink) {
+    const QFont font = fontFor(spec);  // first: a new reading family empties the caches
+    SpriteKey key;
+    key.text = text;
+    key.font = spec;
+    key.first = land.rgba();
+    key.second = ink.rgba();
+    // Room for the outline, half of which lies outside the glyphs, and for overhanging glyphs.
+    drawSprite(painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec),
+               [&](QPainter& p, QPointF origin) {
+                   QPainterPath glyphs;
+                   glyphs.addText(origin.x(), origin.y() + QFontMetricsF(font).ascent(), font, text);
+                   // The outline is 2.5 % of the font size wide.
+                   QPainterPathStroker stroker;
+                   stroker.setWidth(spec.size * 0.025);
+                   stroker.setJoinStyle(Qt::RoundJoin);
+                   p.fillPath(stroker.createStroke(glyphs), land);
+                   p.fillPath(glyphs, ink);
+               });
+}
+
 void AtlasMapView::drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
                            const QColor& land) {
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPointF whole(std::floor(center.x()), std::floor(center.y()));
-    const DotKey key{radius,
-                     halo,
-                     accent.rgba(),
-                     land.rgba(),
-                     int(std::lround((center.x() - whole.x()) * 64)),
-                     int(std::lround((center.y() - whole.y()) * 64)),
-                     dpr};
-    const double reach = std::ceil(radius + 4) + 2;
-    auto found = dots_.constFind(key);
-    if (found == dots_.constEnd()) {
-        if (dots_.size() > 4000) dots_.clear();
-        QImage sprite(QSize(int(2 * reach * dpr) + 2, int(2 * reach * dpr) + 2),
-                      QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(dpr);
-        sprite.fill(Qt::transparent);
-        QPainter p(&sprite);
-        p.setRenderHint(QPainter::Antialiasing);
+    SpriteKey key;
+    key.radius = radius;
+    key.halo = halo;
+    key.first = accent.rgba();
+    key.second = land.rgba();
+    drawSprite(painter, key, center, std::ceil(radius + 4) + 2, QSizeF(), [&](QPainter& p, QPointF c) {
         p.setPen(Qt::NoPen);
-        const QPointF c(reach + key.fractionX / 64.0, reach + key.fractionY / 64.0);
         if (halo) {
             p.setBrush(withAlpha(accent, 0.25));
             p.drawEllipse(c, radius + 4, radius + 4);
@@ -162,10 +156,7 @@ void AtlasMapView::drawDot(QPainter& painter, QPointF center, double radius, boo
         p.drawEllipse(c, radius + 1.2, radius + 1.2);
         p.setBrush(accent);
         p.drawEllipse(c, radius, radius);
-        p.end();
-        found = dots_.insert(key, sprite);
-    }
-    painter.drawImage(whole - QPointF(reach, reach), *found);
+    });
 }
 
 void AtlasMapView::paintEvent(QPaintEvent*) {
@@ -306,9 +297,9 @@ void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {
     const Appearance appearance = Tokens::appearanceOf(palette());
     const QList<DynamicColor>& rotation = Tokens::speakerRotation();
     for (const AtlasEraRegion& region : era_->regions) {
-        if (region.coords.size() < 3) continue;
-        const QColor c = rotation.at(eraColorIndex(region.role)).resolve(appearance);
         const QPolygonF outline = closedOutline(region.coords, view);
+        if (outline.size() < 3) continue;
+        const QColor c = rotation.at(eraColorIndex(region.role)).resolve(appearance);
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(c, 0.1));
@@ -318,9 +309,10 @@ void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {
         painter.drawPolygon(outline);
         painter.restore();
 
-        double lon = 0, lat = 0;
-        for (const QList<double>& pair : region.coords) lon += pair.at(0), lat += pair.at(1);
-        const QPointF centre = view.project(lon / region.coords.size(), lat / region.coords.size());
+        // The projection is affine: the mean of the projected vertices is the projected mean.
+        QPointF centre;
+        for (const QPointF& point : outline) centre += point;
+        centre /= double(outline.size());
         const AtlasLabelFont font{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale_, QFont::DemiBold,
                                   false, 2.0};
         const QString text = region.name.toLower();

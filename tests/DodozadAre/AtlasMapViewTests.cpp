@@ -452,3 +452,26 @@ TEST_F(AtlasMapImageTest, RepaintsAfterAWholePixelDragMatchAFreshPaint) {
         EXPECT_LE(largestDifference(cached, direct), 2) << drag.x();
     }
 }
+
+TEST_F(AtlasMapImageTest, EraRegionsByRoleAndSize) {
+    const QImage none = render();
+    const QList<QList<double>> square = {{34.5, 31.2}, {35.8, 31.2}, {35.8, 32.6}, {34.5, 32.6}};
+    // Two points: nothing, not even the label; a malformed pair is passed over.
+    view.setEra(
+        AtlasEra{"e", {{"Line", 1, {{34.5, 31.2}, {35.8, 31.2}}}, {"Short", 1, {{34}, {35, 31}, {36, 32}}}}});
+    EXPECT_EQ(differing(render(), none, none.rect()), 0);
+    view.setEra(AtlasEra{"e", {{"Israel", 1, square}}});
+    const QImage first = render();
+    EXPECT_GT(differing(first, none, none.rect()), 1000);
+    view.setEra(AtlasEra{"e", {{"Israel", 7, square}}});
+    EXPECT_EQ(differing(render(), first, none.rect()), 0);
+    view.setEra(AtlasEra{"e", {{"Israel", 2, square}}});
+    EXPECT_GT(differing(render(), first, none.rect()), 1000);
+    // Roles of 0 or below take one of the six colours as well (0 as 6, −5 as 1).
+    view.setEra(AtlasEra{"e", {{"Israel", 0, square}}});
+    const QImage zero = render();
+    view.setEra(AtlasEra{"e", {{"Israel", 6, square}}});
+    EXPECT_EQ(differing(render(), zero, none.rect()), 0);
+    view.setEra(AtlasEra{"e", {{"Israel", -5, square}}});
+    EXPECT_EQ(differing(render(), first, none.rect()), 0);
+}
