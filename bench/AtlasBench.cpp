@@ -133,6 +133,18 @@ void BM_Drag60Steps(benchmark::State& state) {
 }
 BENCHMARK(BM_Drag60Steps)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// A wheel zoom: every repaint at a new zoom, so nothing of the base map can be reused.
+void BM_WheelZoom20Notches(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    AtlasMapView* v = view.get();
+    v->setViewport(35.2, 32, 60);
+    timeRepaints(state, *view, [v](int frame) {
+        v->zoomAt(frame % 40 < 20 ? 1.0326 : 1 / 1.0326, QPointF(720, 450));  // one notch: 1.004^8
+    });
+}
+BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 // The view is a widget: a QApplication on the offscreen platform, with the bundled fonts.

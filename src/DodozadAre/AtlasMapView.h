@@ -135,6 +135,7 @@ private:
     void drawBaseCached(QPainter& painter);
     // The layers under the places: the base map, the terrain, the era and the journey.
     void drawBase(QPainter& painter, const AtlasViewport& view);
+    void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow, QSizeF size);
     void drawTerrain(QPainter& painter, const AtlasViewport& view);
     void drawEras(QPainter& painter, const AtlasViewport& view);
     void drawJourney(QPainter& painter, const AtlasJourneyLayout& layout);
@@ -199,7 +200,7 @@ private:
     mutable QHash<AtlasLabelFont, QFont> fonts_;
     mutable QHash<AtlasLabelFont, double> ascents_;
     // A place's dot, and a dot label's name outlined in land and filled, are each drawn once into a
-    // small image at their sub-pixel offset (in 64ths) and copied at whole pixels afterwards:
+    // small image at their sub-pixel offset (in quarter pixels) and copied at whole pixels afterwards:
     // shaping and stroking text and filling discs are the dearest part of a repaint, and the same
     // marks come back at the same offsets. The key holds everything the picture depends on.
     struct SpriteKey {

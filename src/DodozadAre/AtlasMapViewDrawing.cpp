@@ -99,8 +99,10 @@ void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, doub
                               const std::function<void(QPainter&, QPointF)>& paint) {
     key.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPointF whole(std::floor(at.x()), std::floor(at.y()));
-    key.fractionX = int(std::lround((at.x() - whole.x()) * 64));
-    key.fractionY = int(std::lround((at.y() - whole.y()) * 64));
+    // Quarter pixels, as Qt itself places glyphs: a zoom then reuses a mark's four by four
+    // variants instead of drawing it anew at every step.
+    key.fractionX = int(std::floor((at.x() - whole.x()) * 4));
+    key.fractionY = int(std::floor((at.y() - whole.y()) * 4));
     auto found = sprites_.constFind(key);
     if (found == sprites_.constEnd()) {
         if (sprites_.size() > 8000) sprites_.clear();
@@ -110,7 +112,7 @@ void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, doub
         sprite.fill(Qt::transparent);
         QPainter p(&sprite);
         p.setRenderHint(QPainter::Antialiasing);
-        paint(p, QPointF(pad + key.fractionX / 64.0, pad + key.fractionY / 64.0));
+        paint(p, QPointF(pad + key.fractionX / 4.0 + 0.125, pad + key.fractionY / 4.0 + 0.125));
         p.end();
         found = sprites_.insert(key, sprite);
     }
@@ -245,11 +247,7 @@ void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
 
     // Strokes reach beyond a feature's outline by at most half the widest pen.
     const QList<QPolygonF> coasts = baseMap_->projected(AtlasBaseMap::Layer::coast, view, 4);
-    painter.setBrush(Qt::NoBrush);
-    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
-        painter.setPen(pen(withAlpha(glow, alpha), width));
-        for (const QPolygonF& line : coasts) painter.drawPolyline(line);
-    }
+    drawCoastGlow(painter, coasts, glow, view.size);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(land);
@@ -279,6 +277,35 @@ void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
                                  return measureText(text, font);
                              },
                              journeyLabels));
+}
+
+// The glow: three strokes of every coast, (7, 0.05), (4, 0.09) and (2, 0.13). Qt strokes a wide
+// translucent pen by filling the outline of the whole line, which for thousands of coast points
+// takes hundreds of milliseconds a pass. Each pass is therefore drawn opaque, segment by segment
+// (square ends covering the joins), into a layer that is then laid over the map at the pass's
+// opacity: overlapping segments cannot darken each other, and each segment takes the raster
+// engine's fast line path.
+void AtlasMapView::drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow,
+                                 QSizeF size) {
+    QList<QLineF> segments;
+    for (const QPolygonF& line : coasts)
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) segments.append(QLineF(line[i], line[i + 1]));
+    if (segments.isEmpty()) return;
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
+        layer.fill(Qt::transparent);
+        QPainter strokes(&layer);
+        strokes.setRenderHint(QPainter::Antialiasing);
+        strokes.setPen(QPen(glow, width, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+        strokes.drawLines(segments);
+        strokes.end();
+        painter.save();
+        painter.setOpacity(alpha);
+        painter.drawImage(QPointF(0, 0), layer);
+        painter.restore();
+    }
 }
 
 void AtlasMapView::drawTerrain(QPainter& painter, const AtlasViewport& view) {
