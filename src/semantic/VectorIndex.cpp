@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace semantic {
 namespace {
@@ -21,12 +24,9 @@ QList<T> elements(const QByteArray& blob) {
     return out;
 }
 
-// The dot product of D stored bytes with the query, in sixteen independent lanes so that the compiler
+// The dot product of D stored bytes with the query, in independent lanes so that the compiler
 // turns it into vector instructions without reordering any one sum.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-float dotBytes(const std::int8_t* bytes, const float* query, std::int64_t dims) {
+float dotBytesPortable(const std::int8_t* bytes, const float* query, std::int64_t dims) {
     constexpr int lanes = 16;
     float sums[lanes] = {};
     std::int64_t d = 0;
@@ -36,6 +36,39 @@ float dotBytes(const std::int8_t* bytes, const float* query, std::int64_t dims) 
     for (; d < dims; ++d) total += float(bytes[d]) * query[d];
     for (int j = 0; j < lanes; ++j) total += sums[j];
     return total;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight bytes widened and converted per instruction pair, four accumulators in flight.
+__attribute__((target("avx2,fma"))) float dotBytesAVX2(const std::int8_t* bytes, const float* query,
+                                                       std::int64_t dims) {
+    __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    std::int64_t d = 0;
+    for (; d + 32 <= dims; d += 32) {
+        for (int j = 0; j < 4; ++j) {
+            const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + d + 8 * j));
+            const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(eight));
+            sums[j] = _mm256_fmadd_ps(values, _mm256_loadu_ps(query + d + 8 * j), sums[j]);
+        }
+    }
+    const __m256 all = _mm256_add_ps(_mm256_add_ps(sums[0], sums[1]), _mm256_add_ps(sums[2], sums[3]));
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, all);
+    float total = 0;
+    for (; d < dims; ++d) total += float(bytes[d]) * query[d];
+    for (float lane : lanes) total += lane;
+    return total;
+}
+#endif
+
+using DotBytes = float (*)(const std::int8_t*, const float*, std::int64_t);
+
+DotBytes chooseDotBytes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return dotBytesAVX2;
+#endif
+    return dotBytesPortable;
 }
 
 }  // namespace
@@ -108,6 +141,7 @@ QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString&
     const auto keep = qsizetype(std::min<std::int64_t>(k, c.count));
     QList<Entry> best;
     best.reserve(keep + 1);
+    static const DotBytes dotBytes = chooseDotBytes();
     const float* q = query.constData();
     for (std::int64_t i = 0; i < c.count; ++i) {
         const float score = dotBytes(c.data.constData() + i * c.dims, q, c.dims) * c.scales[i];

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -31,13 +32,19 @@ TEST(ResearchRegistry, TheInstalledIndexWarmsUpAndItsVersesAreFused) {
 
     // Occupy every pool thread so that the warm-up cannot start before the first question.
     QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore release;
-    for (int i = 0; i < pool->maxThreadCount(); ++i) pool->start([&release] { release.acquire(); });
+    auto release = std::make_shared<QSemaphore>();
+    const int blockers = pool->maxThreadCount();
+    for (int i = 0; i < blockers; ++i) pool->start([release] { release->acquire(); });
+    bool released = false;
+    const auto unblock = qScopeGuard([&] {
+        if (!released) release->release(blockers);  // also when an assertion ends the test early
+    });
     StoreRegistry registry(false);
     ASSERT_NE(registry.semantic(), nullptr);
     const QString question = "light";
     EXPECT_EQ(registry.research(question, scripture, {}).semantic, Semantic::loading);
-    release.release(pool->maxThreadCount());
+    release->release(blockers);
+    released = true;
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return registry.semantic()->isReady(); }, 30000))
         << registry.semantic()->failureMessage().value_or("").toStdString();
