@@ -1,4 +1,5 @@
 #pragma once
+#include "app/panes/PaneDropDelegate.h"
 #include "app/shell/UITextScale.h"
 
 #include <QFont>
@@ -42,7 +43,7 @@ inline constexpr const char* toggleModuleRail = "toggleModuleRail";
 inline constexpr const char* insertVerseRequested = "insertVerseRequested";
 inline constexpr const char* exportNoteRequested = "exportNoteRequested";
 inline constexpr const char* appendToNote = "appendToNote";
-inline constexpr const char* paneDropFinished = "paneDropFinished";
+inline constexpr const char* paneDropFinished = PaneDropDelegate::finishedNotification;
 }  // namespace notification
 
 // The root content of one study window: the module rail and the detail (the pane tree with the
