@@ -27,6 +27,24 @@
 
 namespace {
 
+// The desk over the real databases in a shown window of the given size.
+struct RealDesk {
+    desk::ReaderModel reader;
+    desk::StoreRegistry stores{false};
+    desk::LayoutController controller{reader, nullptr, stores, false};
+    app::LayoutTreeView tree;
+
+    RealDesk(platform::Settings& settings, QSize size)
+        : reader(testsupport::resourcesDir() + "/kjv_core.sqlite", testsupport::resourcesDir() + "/Chapters",
+                 settings, false),
+          tree(app::PaneEnvironment{&controller, &settings, app::PaneEnvironment::standardBodies(), {}}) {
+        tree.setWindowTitle("Tovramere Study");
+        tree.resize(size);
+        tree.move(0, 0);
+        tree.show();
+    }
+};
+
 class PaneScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir()); }
@@ -47,14 +65,10 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
     platform::Settings::resetStandard(home.settingsFile());
     platform::Settings& settings = platform::Settings::standard();
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(false);
-        desk::LayoutController controller(reader, nullptr, stores, false);
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
-        app::LayoutTreeView tree(std::move(env));
-        tree.setWindowTitle("Tovramere Study");
-        tree.resize(1200, 800);
-        tree.show();
+        RealDesk real(settings, {1200, 800});
+        desk::ReaderModel& reader = real.reader;
+        desk::LayoutController& controller = real.controller;
+        app::LayoutTreeView& tree = real.tree;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         QTest::qWait(300);
 
@@ -94,15 +108,9 @@ TEST_F(PaneScreens, ResearchDeskTopRowWithTextSettingsAndATrailingDropHighlight)
     platform::Settings::resetStandard(home.settingsFile());
     platform::Settings& settings = platform::Settings::standard();
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(false);
-        desk::LayoutController controller(reader, nullptr, stores, false);
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
-        app::LayoutTreeView tree(std::move(env));
-        tree.setWindowTitle("Tovramere Study");
-        tree.resize(1300, 800);
-        tree.move(0, 0);
-        tree.show();
+        RealDesk real(settings, {1300, 800});
+        desk::LayoutController& controller = real.controller;
+        app::LayoutTreeView& tree = real.tree;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         controller.applyDesk(2);
         controller.navigate(43, 3, 1, true);
