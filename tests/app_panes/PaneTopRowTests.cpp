@@ -1,6 +1,7 @@
 // A pane's top row under the offscreen platform: the tab chips (select, close, hover, drag text), the
 // pane toolbar by the active tab's kind, and the pane as a drop target for tabs and modules.
 #include "PanesFixture.h"
+#include "VaultKit/VaultModel.h"
 #include "app/panes/DropHighlight.h"
 #include "app/panes/PaneDropDelegate.h"
 #include "app/panes/PaneToolbar.h"
@@ -9,6 +10,7 @@
 #include "platform/SymbolIcon.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -357,6 +359,32 @@ TEST_F(PanesTest, PassageStudyTakesTheTabPositionElseTheReader) {
             << c.position.value_or("none").toStdString();
     EXPECT_EQ(PaneToolbar::studyPassage(*controller, std::nullopt),
               (std::pair<std::int64_t, std::int64_t>{45, 1}));
+}
+
+TEST_F(PanesTest, PassageStudyOpensTheStudyNoteWithAVault) {
+    // The study note's title needs the book table among the resources.
+    QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
+    QTemporaryDir folder;
+    VaultKit::VaultModel vault(settings());
+    vault.openVault(folder.path());
+    ASSERT_TRUE(vault.vaultURL());
+    controller = std::make_unique<desk::LayoutController>(*reader, &vault, *stores, false);
+    Pane p = pane({tab(TabKind::scripture, "19023001")});
+    show(LayoutNode(p));
+    QAction* study = named(view(p)->toolbar()->textSettingsMenu(), "startPassageStudy");
+    ASSERT_TRUE(study);
+    EXPECT_TRUE(study->isEnabled());
+    study->trigger();
+    const auto noteTab = [&]() -> std::optional<TabDescriptor> {
+        for (const Pane& each : controller->layout().panes())
+            for (const TabDescriptor& t : each.tabs)
+                if (t.kind == TabKind::note) return t;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return noteTab().has_value(); }));
+    EXPECT_TRUE(noteTab()->resourceID.contains("Studies/")) << noteTab()->resourceID.toStdString();
+    tree.reset();
+    controller.reset();
 }
 
 // ---- Drop ----

@@ -72,8 +72,8 @@ TEST_F(MenuTest, EveryCommandWithItsTitleKeysAndStartingState) {
         {"goToAction", "Go to Verse or Note…", "Ctrl+O", true},
         {"backAction", "Back", "Alt+Left", false},
         {"forwardAction", "Forward", "Alt+Right", false},
-        {"nextChapterAction", "Next Chapter", "Ctrl+]", true},
-        {"previousChapterMenuAction", "Previous Chapter", "Ctrl+[", true},
+        {"goNextChapterAction", "Next Chapter", "Ctrl+]", true},
+        {"goPreviousChapterAction", "Previous Chapter", "Ctrl+[", true},
         {"nextLinkAction", "Next Link in Thread", "Ctrl+Right", false},
         {"previousLinkAction", "Previous Link in Thread", "Ctrl+Left", false},
         {"stopFollowingAction", "Stop Following Thread", "", false},
@@ -234,6 +234,11 @@ TEST_F(MenuTest, CtrlLeftInALineEditMovesTheCaretNotTheThread) {
     QTest::keyClick(field, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(field->cursorPosition(), 10);
     EXPECT_EQ(controller().followedChain()->index, index);
+    // Away from the text the same keys step the thread, with every menu closed.
+    field->clearFocus();
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(controller().followedChain()->index, index + 1);
 }
 
 // ---- Rail ----

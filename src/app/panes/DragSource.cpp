@@ -1,5 +1,6 @@
 #include "app/panes/DragSource.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QList>
 #include <QMimeData>
@@ -65,5 +66,9 @@ void DragSource::afterDrag(QObject* context, std::function<void()> change) {
 }
 
 bool DragSource::isDragging() { return dragDepth > 0; }
+
+bool DragSource::isDragMove(QPoint from, QPoint to) {
+    return (to - from).manhattanLength() >= QApplication::startDragDistance();
+}
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -21,6 +22,8 @@ public:
     // when `context` is gone by then.
     static void afterDrag(QObject* context, std::function<void()> change);
     static bool isDragging();
+    // Whether a press at `from` held down while the pointer went to `to` has become a drag.
+    static bool isDragMove(QPoint from, QPoint to);
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Fonts.h"
 #include "app/panes/ChromeColors.h"
+#include "app/panes/DragSource.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
@@ -186,7 +187,7 @@ void TabChip::mousePressEvent(QMouseEvent* event) {
 
 void TabChip::mouseMoveEvent(QMouseEvent* event) {
     if (pressed_ && (event->buttons() & Qt::LeftButton) &&
-        (event->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        DragSource::isDragMove(pressAt_, event->position().toPoint())) {
         // A drag, not a click: the release must not select the tab.
         pressed_ = false;
         setDown(false);

@@ -194,9 +194,9 @@ void ContentView::buildDeskMenus() {
     command(go, "forwardAction", "Forward", {QKeySequence("Alt+Right")},
             withController([](auto& c) { c.goForward(); }));
     go->addSeparator();
-    command(go, "nextChapterAction", "Next Chapter", {QKeySequence("Ctrl+]")},
+    command(go, "goNextChapterAction", "Next Chapter", {QKeySequence("Ctrl+]")},
             withController([](auto& c) { c.nextChapter(); }));
-    command(go, "previousChapterMenuAction", "Previous Chapter", {QKeySequence("Ctrl+[")},
+    command(go, "goPreviousChapterAction", "Previous Chapter", {QKeySequence("Ctrl+[")},
             withController([](auto& c) { c.previousChapter(); }));
     go->addSeparator();
     command(go, "nextLinkAction", "Next Link in Thread", {QKeySequence("Ctrl+Right")},

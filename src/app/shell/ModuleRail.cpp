@@ -284,7 +284,7 @@ void ModuleRail::Row::mousePressEvent(QMouseEvent* event) {
 
 void ModuleRail::Row::mouseMoveEvent(QMouseEvent* event) {
     if (pressed_ && (event->buttons() & Qt::LeftButton) &&
-        (event->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        DragSource::isDragMove(pressAt_, event->position().toPoint())) {
         pressed_ = false;
         DragSource::exec(this, dragText());
         return;
