@@ -35,6 +35,7 @@ protected:
     } second;
 
     bool hookArmed = false;
+    QStringList insideSave;      // versions the other program wrote inside a save during this step
     bool flushExpected = false;  // the step had to write the open note's edits first
 
     void SetUp() override {
@@ -52,10 +53,11 @@ protected:
         });
         NoteWriter::beforeReplaceHook() = [this](const QString& path) {
             // The other program writing inside a save, between its check and its replace.
-            if (hookArmed && rng.bounded(4) == 0) {
+            if (hookArmed && rng.bounded(2) == 0) {
                 const QString text = version("inside");
                 otherVersions.insert(text);
                 written.insert(text);
+                insideSave.append(text);
                 vaulttest::writeFile(path, text.toUtf8());
             }
         };
@@ -138,6 +140,7 @@ protected:
                 vault->closeOpenNote();
                 break;
             case 6: {
+                if (all.size() >= 16) break;  // the vault stays small, so every step stays quick
                 flushExpected = true;
                 vault->createPassageNote("Ruth", int(rng.bounded(1, 5)));
                 if (vault->openNote()) written.insert(vault->openNote()->savedText);
@@ -154,7 +157,12 @@ protected:
                 flushExpected = vault->openNote() && vault->openNote()->relPath == any;
                 vault->trashNote(any);
                 break;
-            case 10:
+            case 10:  // the reader types and saves at once, and the other program may write inside the save
+                if (vault->openNote()) {
+                    const QString text = version("reader");
+                    written.insert(text);
+                    vault->editOpenNote(text);
+                }
                 hookArmed = true;
                 vault->saveOpenNote();
                 hookArmed = false;
@@ -235,13 +243,14 @@ TEST_F(TortureTest, NoNoteDataIsLost) {
         const bool byOtherProgram = kind >= 11 && kind <= 15;
         vault->clearConflictMessage();
         flushExpected = false;
+        insideSave.clear();
         step(kind);
         const auto after = disk();
         const QSet<QByteArray> contents(after.cbegin(), after.cend());
         const std::string where = QString("step %1 (kind %2)").arg(i).arg(kind).toStdString();
 
         // Each text the reader typed is on disk (or in a conflict copy) or still open.
-        const bool readerReplacesText = kind <= 3 || kind == 19;
+        const bool readerReplacesText = kind <= 3 || kind == 10 || kind == 19;
         if (openBefore && openBefore->isEdited() && !readerReplacesText) {
             const bool open = vault->openNote() && vault->openNote()->text == openBefore->text;
             ASSERT_TRUE(open || contents.contains(openBefore->text.toUtf8())) << where;
@@ -252,6 +261,10 @@ TEST_F(TortureTest, NoNoteDataIsLost) {
         }
         // No version of the other program is replaced unless the model (or the second writer) read it.
         if (!byOtherProgram) {
+            for (const QString& text : std::as_const(insideSave)) {
+                ASSERT_TRUE(contents.contains(text.toUtf8()))
+                    << where << " lost inside a save: " << text.left(30).toStdString();
+            }
             for (auto it = before.cbegin(); it != before.cend(); ++it) {
                 const QString text = QString::fromUtf8(it.value());
                 if (otherVersions.contains(text) && !readByModel.contains(text)) {
