@@ -1,6 +1,5 @@
 #include "VaultKit/NoteWriter.h"
 
-#include "VaultKit/VaultPath.h"
 #include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
@@ -117,7 +116,7 @@ NoteWriter::Stamp NoteWriter::write(const QString& text, const QString& path,
     }
 
     // A note reached through a symbolic link is written where the link leads; the link stays.
-    const QString target = QFileInfo(path).isSymLink() ? VaultPath::canonical(path).value_or(path) : path;
+    const QString target = platform::SaveFile::finalTarget(path);
     const struct stat disk = requireStat(target);  // deleted or moved: that error, nothing re-created
     if (!isExpected(disk, target, *expected)) throw SaveError(timeOf(disk));
 

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +35,8 @@ namespace VaultKit {
 // Re-indexing: every write asks for a background pass (rescan). A pass runs on the model's own
 // serial pool with a connection of its own and reports back on the main thread, where `revision`
 // rises by one. Requests during a running pass are coalesced into exactly one further pass. The
-// model waits for a running pass when it is destroyed, so a pass never outlives it.
+// model stops a running pass and waits for it when it is destroyed, so a pass never outlives it
+// and quitting never waits for a whole pass.
 //
 // Paths: every vault-relative path is turned into a file path by VaultPath, so nothing composed
 // from the notes-folder setting, a subfolder, a title, a drag or the index can reach outside the
@@ -249,6 +251,8 @@ private:
     VaultWatcher::Timing watcherTiming_;
     // The serial queue of the background passes (one thread at most).
     QThreadPool scanPool_;
+    // Set when the model goes (at quit): a running pass stops before its next note.
+    std::atomic<bool> stopScan_ = false;
 };
 
 }  // namespace VaultKit
