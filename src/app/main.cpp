@@ -18,7 +18,17 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(TOVRAMERE_VERSION);
     QApplication::setDesktopFileName("tovramere-study");
 
-    const desk::CommandLineRequest request = desk::CommandLineRequest::parse(application.arguments().mid(1));
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.contains("--help") || arguments.contains("-h")) {
+        std::printf("%s", qPrintable(desk::CommandLineRequest::usage()));
+        return 0;
+    }
+    if (arguments.contains("--version")) {
+        std::printf("Tovramere Study %s\n", TOVRAMERE_VERSION);
+        return 0;
+    }
+
+    const desk::CommandLineRequest request = desk::CommandLineRequest::parse(arguments);
     platform::SingleInstance instance(platform::SingleInstance::defaultName());
     if (const auto status = desk::forwardToRunningInstance(instance, request)) return *status;
 
@@ -36,7 +46,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     desk::AppRouter& router = desk::AppRouter::shared();
-    router.serve(instance, trace);
+    // A later launch's request is answered in view: the window comes to the front first.
+    QPointer<app::TovramereStudyApp> shell(&study);
+    router.serve(instance, [shell, trace] {
+        if (shell) shell->raiseWindow();
+        trace();
+    });
     if (request.isRequest()) {
         QTimer::singleShot(0, &application, [&router, request, trace] {
             const QString answer = router.perform(request);

@@ -73,7 +73,11 @@ void AppRouter::handleVerseLink(QStringView rest) {
     const QString component = QUrl::fromPercentEncoding(last.toUtf8());
     const auto id = corpus::StrictInteger::parse(component);
     if (!id || !controller) return;
-    if (*id > 999'999 && *id < 67'000'000) navigateToVerseID(*id);
+    if (*id > 999'999 && *id < 67'000'000) {
+        navigateToVerseID(*id);
+        if (controller)
+            linkAnswer_ = QStringLiteral("Opened ") + controller->reader().referenceTitle() + u'.';
+    }
 }
 
 void AppRouter::navigateToVerseID(std::int64_t id) {
@@ -102,6 +106,7 @@ void AppRouter::handleNoteLink(QStringView rest) {
         const QString path = QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
         if (!isSafeNotePath(path) || !controller) return;
         if (openNote) openNote(path);
+        linkAnswer_ = QStringLiteral("Opened the note “") + path + QStringLiteral("”.");
         return;
     }
 }
@@ -159,8 +164,12 @@ QString StartStudySessionIntent::perform(AppRouter& router) const {
 QString AppRouter::perform(const CommandLineRequest& request) {
     switch (request.kind) {
         case CommandLineRequest::Kind::openURL:
+            linkAnswer_.clear();
             handleURL(request.text);
-            return {};
+            // Answered like the verbs, so the launch that forwarded the link can tell what it did.
+            return linkAnswer_.isEmpty()
+                       ? QStringLiteral("Couldn't open “") + request.text + QStringLiteral("”.")
+                       : linkAnswer_;
         case CommandLineRequest::Kind::openPassage:
             return OpenPassageIntent{request.text}.perform(*this);
         case CommandLineRequest::Kind::startStudySession:

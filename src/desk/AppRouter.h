@@ -67,6 +67,8 @@ private:
     void navigateToVerseID(std::int64_t id);
     void handleVerseLink(QStringView rest);
     void handleNoteLink(QStringView rest);
+
+    QString linkAnswer_;  // what the last link handled did, for perform()'s answer
 };
 
 // "Open Passage": the passage as the user gave it, e.g. "Habakkuk 2" or "Rom 1:17".

@@ -182,3 +182,21 @@ TEST(StartupProcess, OpensItsWindowAndStaysUp) {
     process.kill();
     process.waitForFinished(10000);
 }
+
+TEST(StartupProcess, HelpAndVersionPrintAndExitWithoutAWindow) {
+    QTemporaryDir home, emptyResources;
+    struct Case {
+        QString argument;
+        QString starts;
+    };
+    for (const Case& c : {Case{"--help", "usage: tovramere-study"}, Case{"--version", "Tovramere Study "}}) {
+        QProcess process;
+        process.setProcessEnvironment(appEnvironment(home.path(), emptyResources.path()));
+        process.start(appBinary(), {c.argument});
+        ASSERT_TRUE(process.waitForFinished(30000)) << qPrintable(c.argument);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(c.argument);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(c.starts))
+            << qPrintable(c.argument);
+    }
+}

@@ -47,9 +47,13 @@ public:
     // The defaults of the interface settings; answered while a key is absent, never written.
     static QVariantMap settingDefaults();
 
-    // Opens one more window (the window scene) and queues its placement.
-    ContentView* openWindow();
+    // Opens one more window (the window scene) and queues its placement. The first window of a
+    // launch comes back where the last one was left; one opened from another stands offset from it.
+    ContentView* openWindow(QWidget* from = nullptr);
     QList<ContentView*> windows() const;
+    // Brings the study window the reader used last to the front, restored from the task bar: a
+    // request forwarded from another launch is answered in view.
+    void raiseWindow();
 
     const platform::LaunchFlags& flags() const { return flags_; }
     platform::Updater& updater() const { return *updater_; }

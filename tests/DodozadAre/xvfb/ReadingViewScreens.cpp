@@ -100,7 +100,7 @@ TEST_F(ReadingViewScreens, John4DialogueWithRailsAndMarginMarks) {
     apparatus.marginNotes[9] =
         MarginNote{{{"jews", "Jews and Samaritans"}, {"sam", "Samaria"}, {"women", "Women"}, {"law", "Law"}}};
     apparatus.marginNotes[10] = MarginNote{{{"gift", "The gift of God"}}};
-    apparatus.glossesByVerse[9] = {{"Samaria", "the region between Judæa and Galilee", ""}};
+    apparatus.glossesByVerse[9] = {{"Samaria", "the region between Judæa and Galilee", "", ""}};
     fields.apparatus = apparatus;
     ReadingNoteActions actions;
     actions.dotVerses = {7, 10, 14};
