@@ -23,28 +23,33 @@ for b in scripts/build_*; do
   case "$b" in scripts/build_kjv_core|scripts/build_strongs) ;; *) [ -f "$b" ] && builders+=("$b") ;; esac
 done
 
-# What every builder reads besides itself: the shared reader code and the project's own data.
-shared_sum=$(cat scripts/datalib/*.py data/* 2>/dev/null | sha1sum | cut -d' ' -f1)
+# What every builder reads besides itself: the shared reader code and the project's own data. All
+# checksums in two processes: on a busy machine each process started costs tens of milliseconds.
+shared_sum=$(cat scripts/datalib/*.py data/* 2>/dev/null | sha1sum)
+shared_sum=${shared_sum%% *}
+declare -A builder_sum=()
+while read -r sum file; do builder_sum["$file"]=$sum; done < <(sha1sum "${builders[@]}")
 
-start=$(date +%s%N)
+ms() { local t=${EPOCHREALTIME/./}; echo $(( t / 1000 )); }
+start=$(ms)
 for b in "${builders[@]}"; do
-  stamp="$stamps/$(basename "$b")"
-  sum="$(sha1sum < "$b" | cut -d' ' -f1)-$shared_sum"
+  stamp="$stamps/${b##*/}"
+  sum="${builder_sum[$b]}-$shared_sum"
   needed=$force
-  if [ "$needed" -eq 0 ] && { [ ! -f "$stamp" ] || [ "$(head -n 1 "$stamp")" != "$sum" ]; }; then
-    needed=1
-  fi
+  lines=()
+  [ -f "$stamp" ] && mapfile -t lines < "$stamp"
+  if [ "$needed" -eq 0 ] && [ "${lines[0]:-}" != "$sum" ]; then needed=1; fi
   if [ "$needed" -eq 0 ]; then
-    while read -r product; do
+    for product in "${lines[@]:1}"; do
       [ -n "$product" ] && [ ! -s "$out/$product" ] && needed=1
-    done < <(tail -n +2 "$stamp")
+    done
   fi
   if [ "$needed" -eq 1 ]; then
-    t0=$(date +%s%N)
+    t0=$(ms)
     rm -f "$stamp"
     "$PY" "$b" --out "$out"
     { echo "$sum"; "$PY" "$b" --products; } > "$stamp.tmp" && mv "$stamp.tmp" "$stamp"
-    echo "build-data: $(basename "$b") done in $(( ($(date +%s%N) - t0) / 1000000 )) ms"
+    echo "build-data: ${b##*/} done in $(( $(ms) - t0 )) ms"
   fi
 done
-echo "build-data: all databases present ($(( ($(date +%s%N) - start) / 1000000 )) ms)"
+echo "build-data: all databases present ($(( $(ms) - start )) ms)"

@@ -9,24 +9,28 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 // One instance per user: a later launch forwards its link or intent to the running one and ends;
 // the first builds the application, opens its window and answers what later launches forward.
 int main(int argc, char** argv) {
+    // Answered before any window system is needed: they work in a terminal without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s", qPrintable(desk::CommandLineRequest::usage()));
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Tovramere Study %s\n", TOVRAMERE_VERSION);
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tovramere Study");
     QApplication::setApplicationVersion(TOVRAMERE_VERSION);
     QApplication::setDesktopFileName("tovramere-study");
 
     const QStringList arguments = application.arguments().mid(1);
-    if (arguments.contains("--help") || arguments.contains("-h")) {
-        std::printf("%s", qPrintable(desk::CommandLineRequest::usage()));
-        return 0;
-    }
-    if (arguments.contains("--version")) {
-        std::printf("Tovramere Study %s\n", TOVRAMERE_VERSION);
-        return 0;
-    }
 
     const desk::CommandLineRequest request = desk::CommandLineRequest::parse(arguments);
     platform::SingleInstance instance(platform::SingleInstance::defaultName());
