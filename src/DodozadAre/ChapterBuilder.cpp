@@ -287,6 +287,8 @@ ChapterBuilder::Para ChapterBuilder::headingPara(const QString& heading, bool ac
     if (acrostic) {
         para.text.append(heading, runFormat(Fonts::ui(8 * s_, QFont::DemiBold), Tokens::accent(), 1.2 * s_));
         para.style = centredStyle();
+        // The Hebrew letter would otherwise turn the line right to left: "ALEPH. א".
+        para.style.setLayoutDirection(Qt::LeftToRight);
         para.spacingBefore = 14 * s_;
     } else {
         para.text.append(heading, runFormat(Fonts::reading(true, 0.9 * bodySize_), Tokens::subtle()));

@@ -264,6 +264,7 @@ TEST_F(ChapterBuilderTest, PsalmTitlesStandAboveTheirVerseInNoVerse) {
         EXPECT_EQ(document->findBlock(at).text(), at == title ? psalm.headings[1] : psalm.headings[2]);
     }
     EXPECT_EQ(document->findBlock(acrostic).blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(document->findBlock(acrostic).blockFormat().layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(Attr::blockAnchor(document->findBlock(positionOf(*document, "1LORD"))), 1);
 
     // A typeset psalm that shows its title as the subtitle does not print it twice.
