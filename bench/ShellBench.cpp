@@ -2,6 +2,7 @@
 // step (the toolbar's "Next Chapter" until the new chapter is painted) and quitting (the window
 // closed until the application object is gone and the thread pool has nothing left to wait for).
 // Run under Xvfb or with QT_QPA_PLATFORM=offscreen.
+#include "VaultKit/VaultBookmark.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <chrono>
@@ -90,9 +93,29 @@ void BM_ChapterStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ChapterStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// The vault the reader keeps notes in: `notes` notes citing scripture, in a folder of the home.
+void makeVault(const QString& folder, int notes) {
+    QDir().mkpath(folder);
+    for (int i = 0; i < notes; ++i) {
+        QFile file(folder + QString("/Note %1.md").arg(i));
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(QString("# Note %1\n\nOn Romans 1:%2 and John 3:16, see [[Note %3]]. #study\n")
+                       .arg(i)
+                       .arg(i % 30 + 1)
+                       .arg((i + 1) % notes)
+                       .toUtf8());
+    }
+}
+
+// Argument 0: no vault; otherwise a vault of that many notes, whose launch pass is still running
+// when the reader quits.
 void BM_Quit(benchmark::State& state) {
     for (auto _ : state) {
         Home home;
+        if (state.range(0) > 0) {
+            makeVault(home.dir.path() + "/vault", int(state.range(0)));
+            VaultKit::VaultBookmark::save(home.dir.path() + "/vault", platform::Settings::standard());
+        }
         auto study = std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags({"tovramere-study"}));
         app::ContentView* window = study->openWindow();
         app::ScriptureTabView* tab = scriptureTab(window);
@@ -112,7 +135,7 @@ void BM_Quit(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_Quit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Quit)->Arg(0)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
