@@ -10,7 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
   # widget tests, screenshots, fonts
-  xvfb xauth xdotool x11-utils openbox fonts-ebgaramond fonts-ebgaramond-extra fonts-dejavu-core
+  xvfb xauth xdotool x11-utils openbox poppler-utils fonts-ebgaramond fonts-ebgaramond-extra
+  fonts-dejavu-core
   # corpus data sources and the tools the data builders use
   sword-text-kjv sword-comm-mhcc sword-comm-scofield sword-comm-tdavid sword-dict-naves
   sword-dict-strongs-greek sword-dict-strongs-hebrew python3-sword dict-gcide gmt gmt-gshhg-high

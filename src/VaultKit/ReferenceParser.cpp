@@ -123,12 +123,13 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
         links.append({m.capturedStart(0), m.capturedLength(0)});
     }
     QList<VerseRef> refs;
+    // Links and matches both come in text order: one walk over the links serves every match.
+    qsizetype link = 0;
     for (auto it = proseRegex().globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         const TextRange range{m.capturedStart(0), m.capturedLength(0)};
-        const bool insideLink = std::any_of(links.cbegin(), links.cend(), [&](const TextRange& l) {
-            return std::min(l.end(), range.end()) - std::max(l.location, range.location) > 0;
-        });
+        while (link < links.size() && links.at(link).end() <= range.location) ++link;
+        const bool insideLink = link < links.size() && links.at(link).location < range.end();
         if (insideLink) continue;
         const auto book = lookupBook(m.captured(1) + m.captured(2));
         if (!book) continue;

@@ -1,4 +1,6 @@
+#include "DodozadAre/Tokens.h"
 #include "VaultKit/VaultModel.h"
+#include "VaultKitEditor/MarkdownEditor.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "app_shell/ShellFixture.h"
@@ -53,25 +55,24 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     hooks.commentaryMigration = [&] { migrated = true; };
     hooks.researchProbe = [&](desk::LayoutController*) { probed = true; };
     start({}, hooks);
-    const QStringList expected{"updater",
-                               "settings",
-                               "fonts",
-                               "readerModel",
-                               "vaultModel",
-                               "storeRegistry",
-                               "layoutController",
-                               "sessionModel",
-                               "callbacks",
-                               "router.controller",
-                               "commentaryMigration",
-                               "researchProbe",
-                               "router.sessions"};
+    const QStringList expected{"updater",       "settings",          "fonts",
+                               "editorColors",  "readerModel",       "vaultModel",
+                               "storeRegistry", "layoutController",  "sessionModel",
+                               "callbacks",     "router.controller", "commentaryMigration",
+                               "researchProbe", "router.sessions"};
     EXPECT_EQ(startupLog, expected);
     EXPECT_TRUE(probed);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(migrated);
     EXPECT_TRUE(study->updater().isStarted());
     EXPECT_EQ(study->model().referenceTitle(), "Genesis 1");
+    // The note editor draws in the reading style's accent and paper, in both appearances.
+    EXPECT_EQ(VaultKit::MarkdownEditor::accentColor(false),
+              DodozadAre::Tokens::accent().resolve(DodozadAre::Appearance::light));
+    EXPECT_EQ(VaultKit::MarkdownEditor::accentColor(true),
+              DodozadAre::Tokens::accent().resolve(DodozadAre::Appearance::dark));
+    EXPECT_EQ(VaultKit::MarkdownEditor::backgroundColor(true),
+              DodozadAre::Tokens::paper().resolve(DodozadAre::Appearance::dark));
 }
 
 TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {

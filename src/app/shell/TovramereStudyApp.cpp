@@ -1,7 +1,9 @@
 #include "app/shell/TovramereStudyApp.h"
 
 #include "DodozadAre/Fonts.h"
+#include "DodozadAre/Tokens.h"
 #include "VaultKit/VaultModel.h"
+#include "VaultKitEditor/MarkdownEditor.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/WindowPlacement.h"
 #include "desk/AppRouter.h"
@@ -35,6 +37,15 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
 
     DodozadAre::Fonts::registerBundledFonts();
     step("fonts");
+
+    // The note editor draws in the reading style's accent and paper, set before any editor exists.
+    const auto editorColor = [](const DodozadAre::DynamicColor& color) {
+        return VaultKit::EditorColor{color.resolve(DodozadAre::Appearance::light),
+                                     color.resolve(DodozadAre::Appearance::dark)};
+    };
+    VaultKit::MarkdownEditor::setAccentColor(editorColor(DodozadAre::Tokens::accent()));
+    VaultKit::MarkdownEditor::setBackgroundColor(editorColor(DodozadAre::Tokens::paper()));
+    step("editorColors");
 
     model_ = desk::ReaderModel::createOrExit(settings, uiTest);
     step("readerModel");

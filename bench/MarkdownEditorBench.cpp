@@ -1,0 +1,148 @@
+// The live look of a 5,000-line note: the span model alone (goal ≤ 10 ms), styling and laying out
+// the note in a fresh document (≤ 500 ms), opening it in the editor (≤ 500 ms), and in an open
+// editor a typed key and a caret move, each from the key event to restyled and laid out (≤ 16 ms).
+#include "VaultKit/BookTable.h"
+#include "VaultKit/MarkdownElement.h"
+#include "VaultKit/MarkdownSpans.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownHighlighter.h"
+#include "VaultKitEditor/MarkdownTextView.h"
+#include "platform/Resources.h"
+
+#include <benchmark/benchmark.h>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace VaultKit;
+
+namespace {
+
+// 5,000 lines of a study note: headings, prose with references and emphasis, callouts, lists.
+QString longNote() {
+    static const QString note = [] {
+        QStringList lines{QStringLiteral("---"), QStringLiteral("tags: [study]"), QStringLiteral("---")};
+        for (int i = 0; lines.size() < 5000; ++i) {
+            const QString n = QString::number(i % 150 + 1);
+            lines << QStringLiteral("## Section %1").arg(i)
+                  << QStringLiteral(
+                         "Paul writes of **grace** and *faith*; compare Rom 8:%1 with [[John 3:16]].")
+                         .arg(n)
+                  << QStringLiteral("> [!verse] Romans 8:%1").arg(n)
+                  << QStringLiteral("> And we know that all things work together for good.")
+                  << QStringLiteral("- a point with `code` and #tag")
+                  << QStringLiteral("  - a nested point on [[Prayer journal]]")
+                  << QStringLiteral("- [x] read chapter %1").arg(n) << QString();
+        }
+        lines.resize(5000);
+        return lines.join(u'\n');
+    }();
+    return note;
+}
+
+const ReferenceParser& parser() {
+    static const ReferenceParser instance;
+    return instance;
+}
+
+void BM_SpanModel(benchmark::State& state) {
+    const QString text = longNote();
+    for (auto _ : state) {
+        auto spans = MarkdownSpans::build(text, TextRange{text.size() / 2, 0}, parser(), 14);
+        benchmark::DoNotOptimize(spans);
+    }
+}
+BENCHMARK(BM_SpanModel)->Unit(benchmark::kMillisecond);
+
+// The two searches the span model is built on, for comparison.
+void BM_ElementScan(benchmark::State& state) {
+    const QString text = longNote();
+    for (auto _ : state) benchmark::DoNotOptimize(MarkdownElement::scan(text));
+}
+BENCHMARK(BM_ElementScan)->Unit(benchmark::kMillisecond);
+
+void BM_ProseReferences(benchmark::State& state) {
+    const QString text = longNote();
+    for (auto _ : state) benchmark::DoNotOptimize(parser().proseRefs(text));
+}
+BENCHMARK(BM_ProseReferences)->Unit(benchmark::kMillisecond);
+
+void BM_StyleAndLayoutFreshDocument(benchmark::State& state) {
+    const QString text = longNote();
+    const MarkdownHighlighter highlighter(parser(), 14, std::nullopt);
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setPlainText(text);
+        document.setDefaultFont(highlighter.baseFont());
+        document.setTextWidth(660);
+        highlighter.highlight(document, std::nullopt, EditorPalette::light());
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_StyleAndLayoutFreshDocument)->Unit(benchmark::kMillisecond);
+
+void BM_OpenEditor(benchmark::State& state) {
+    const QString text = longNote();
+    for (auto _ : state) {
+        MarkdownEditor editor({text, 14, std::nullopt, false, {}, std::nullopt, {}});
+        editor.resize(900, 700);
+        benchmark::DoNotOptimize(editor.textView()->document()->documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
+
+struct OpenEditor {
+    MarkdownEditor editor{{longNote(), 14, std::nullopt, false, {}, std::nullopt, {}}};
+    OpenEditor() {
+        editor.resize(900, 700);
+        editor.show();
+        QTextCursor caret(editor.textView()->document());
+        caret.setPosition(int(longNote().size() / 2));
+        editor.textView()->setTextCursor(caret);
+        QApplication::processEvents();
+    }
+    void key(int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor.textView(), &press);
+        benchmark::DoNotOptimize(editor.textView()->document()->documentLayout()->documentSize());
+    }
+};
+
+void BM_TypedKey(benchmark::State& state) {
+    OpenEditor open;
+    bool type = true;
+    for (auto _ : state) {
+        // Alternating a letter and its deletion keeps the note the same size.
+        if (type)
+            open.key(Qt::Key_A, QStringLiteral("a"));
+        else
+            open.key(Qt::Key_Backspace);
+        type = !type;
+    }
+}
+BENCHMARK(BM_TypedKey)->Unit(benchmark::kMillisecond);
+
+void BM_CaretMove(benchmark::State& state) {
+    OpenEditor open;
+    bool down = true;
+    for (auto _ : state) {
+        open.key(down ? Qt::Key_Down : Qt::Key_Up);
+        down = !down;
+    }
+}
+BENCHMARK(BM_CaretMove)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Fonts need a GUI application; the offscreen platform needs no display.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::Resources::setFolderOverride(QStringLiteral(TOVRAMERE_RESOURCE_DIR));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1 @@
+add_tovramere_benchmark(markdown_editor_bench SOURCES MarkdownEditorBench.cpp LIBS VaultKitEditor)

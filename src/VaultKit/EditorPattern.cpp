@@ -1,0 +1,13 @@
+#include "VaultKit/EditorPattern.h"
+
+namespace VaultKit {
+
+QRegularExpression editorPattern(QStringView pattern, bool lines) {
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (lines) options |= QRegularExpression::MultilineOption;
+    QRegularExpression re(pattern.toString(), options);
+    re.optimize();
+    return re;
+}
+
+}  // namespace VaultKit

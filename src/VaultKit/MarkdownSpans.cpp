@@ -1,0 +1,342 @@
+#include "VaultKit/MarkdownSpans.h"
+
+#include "VaultKit/EditorLink.h"
+#include "VaultKit/EditorPattern.h"
+#include "VaultKit/MarkdownElement.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace VaultKit {
+
+namespace {
+
+using RE = QRegularExpression;
+
+constexpr double scales[] = {1.0, 1.54, 1.31, 1.15, 1.04};
+std::uint8_t headingScale(int level) { return level == 1 ? 1 : level == 2 ? 2 : level == 3 ? 3 : 4; }
+
+enum Flag : std::uint8_t { strikeFlag = 1, underlineFlag = 2 };
+
+// One attribute per array, one entry per character: each step writes the attributes it sets over
+// its range, later steps winning, as in one pass over an attributed text. Runs are cut at the end.
+// The arrays are kept per thread between passes: a pass runs on every keystroke, and fresh
+// arrays of a long note would cost more in page faults than the styling itself.
+struct Buffers {
+    std::vector<std::uint8_t> font, scale, color, fill, flags;
+    std::vector<std::int32_t> link, suggestion;
+};
+
+Buffers& threadBuffers() {
+    thread_local Buffers buffers;
+    return buffers;
+}
+
+struct Canvas {
+    qsizetype length;
+    Buffers& b = threadBuffers();
+    std::vector<std::uint8_t>&font = b.font, &scale = b.scale, &color = b.color, &fill = b.fill,
+    &flags = b.flags;
+    std::vector<std::int32_t>&link = b.link, &suggestion = b.suggestion;
+    QStringList links, suggestions;
+    // Paragraph shapes per line: the shape at the line's first character decides the line.
+    QList<qsizetype> lineStarts;
+    std::vector<std::int32_t> paragraph;
+    QList<MarkdownParagraph> shapes;
+
+    explicit Canvas(const QString& text) : length(text.size()) {
+        for (auto* array : {&font, &scale, &color, &fill, &flags}) array->assign(std::size_t(length), 0);
+        link.assign(std::size_t(length), -1);
+        suggestion.assign(std::size_t(length), -1);
+        lineStarts.append(0);
+        for (qsizetype i = 0; i < length; ++i)
+            if (text.at(i) == u'\n') lineStarts.append(i + 1);
+        paragraph.assign(lineStarts.size(), 0);
+    }
+
+    template <typename T, typename V>
+    void fillRange(std::vector<T>& array, TextRange r, V value) {
+        const qsizetype from = std::clamp<qsizetype>(r.location, 0, length);
+        const qsizetype to = std::clamp<qsizetype>(r.end(), from, length);
+        std::fill(array.begin() + from, array.begin() + to, T(value));
+    }
+    void setFont(TextRange r, MarkdownFont f, std::uint8_t s = 0) {
+        fillRange(font, r, std::uint8_t(f));
+        fillRange(scale, r, s);
+    }
+    void setColor(TextRange r, MarkdownColor c) { fillRange(color, r, std::uint8_t(c)); }
+    void setFill(TextRange r, MarkdownFill f) { fillRange(fill, r, std::uint8_t(f)); }
+    void addFlag(TextRange r, Flag f) {
+        const qsizetype from = std::clamp<qsizetype>(r.location, 0, length);
+        const qsizetype to = std::clamp<qsizetype>(r.end(), from, length);
+        for (qsizetype i = from; i < to; ++i) flags[i] |= f;
+    }
+    void setLink(TextRange r, const QString& url) {
+        links.append(url);
+        fillRange(link, r, std::int32_t(links.size() - 1));
+    }
+    void setSuggestion(TextRange r, const QString& value) {
+        suggestions.append(value);
+        fillRange(suggestion, r, std::int32_t(suggestions.size() - 1));
+    }
+    void conceal(TextRange r) {
+        setFont(r, MarkdownFont::concealed);
+        setColor(r, MarkdownColor::clear);
+    }
+    // Every line whose first character lies in `r` takes the shape.
+    void setParagraph(TextRange r, const MarkdownParagraph& shape) {
+        const qsizetype from = std::max<qsizetype>(r.location, 0);
+        const qsizetype to = std::min<qsizetype>(r.end(), length);
+        if (from >= to) return;
+        shapes.append(shape);
+        const auto first = std::lower_bound(lineStarts.cbegin(), lineStarts.cend(), from);
+        for (auto it = first; it != lineStarts.cend() && *it < to; ++it)
+            paragraph[std::size_t(it - lineStarts.cbegin())] = std::int32_t(shapes.size() - 1);
+    }
+
+    bool same(qsizetype a, qsizetype b) const {
+        return font[a] == font[b] && scale[a] == scale[b] && color[a] == color[b] && fill[a] == fill[b] &&
+               flags[a] == flags[b] && link[a] == link[b] && suggestion[a] == suggestion[b];
+    }
+    void styleOf(qsizetype i, MarkdownStyle& s) const {
+        s.font = MarkdownFont(font[i]);
+        s.scale = scales[scale[i]];
+        s.color = MarkdownColor(color[i]);
+        s.fill = MarkdownFill(fill[i]);
+        s.strike = flags[i] & strikeFlag;
+        s.dottedUnderline = flags[i] & underlineFlag;
+        if (link[i] >= 0) s.link = links.at(link[i]);
+        if (suggestion[i] >= 0) s.suggestion = suggestions.at(suggestion[i]);
+    }
+};
+
+TextRange whole(const QRegularExpressionMatch& m, int n = 0) {
+    return {m.capturedStart(n), m.capturedLength(n)};
+}
+
+bool revealed(const MarkdownElement& e, std::optional<TextRange> selection) {
+    if (!selection) return false;
+    if (selection->length > 0)
+        return std::min(selection->end(), e.range.end()) - std::max(selection->location, e.range.location) >
+               0;
+    return e.range.location <= selection->location && selection->location <= e.range.end();
+}
+
+// The first occurrence of `needle` inside `block`; none for an empty needle.
+std::optional<TextRange> occurrence(const QString& text, TextRange block, const QString& needle) {
+    if (needle.isEmpty()) return std::nullopt;
+    const qsizetype at = QStringView(text).mid(block.location, block.length).indexOf(needle);
+    if (at < 0) return std::nullopt;
+    return TextRange{block.location + at, needle.size()};
+}
+
+void styleElement(Canvas& c, const QString& text, const MarkdownElement& e, const ReferenceParser& parser,
+                  const MarkdownParagraph& base, double F) {
+    using Type = MarkdownElement::Type;
+    switch (e.kind.type) {
+        case Type::heading: {
+            c.setFont(e.range, MarkdownFont::semibold, headingScale(e.kind.level));
+            MarkdownParagraph shape = base;
+            shape.spacingBefore = 0.85 * F;
+            shape.paragraphSpacing = 0.35 * F;
+            c.setParagraph(e.range, shape);
+            break;
+        }
+        case Type::bold:
+            c.setFont(e.range, MarkdownFont::bold);
+            break;
+        case Type::italic:
+            c.setFont(e.range, MarkdownFont::italic);
+            break;
+        case Type::code:
+            c.setFont(e.range, MarkdownFont::mono);
+            c.setFill(e.range, MarkdownFill::code);
+            break;
+        case Type::quote: {
+            c.setFont(e.range, MarkdownFont::italic);
+            c.setColor(e.range, MarkdownColor::secondary);
+            MarkdownParagraph shape = base;
+            shape.firstLineIndent = 14;
+            shape.headIndent = 14;
+            c.setParagraph(e.range, shape);
+            break;
+        }
+        case Type::verseCallout: {
+            c.setFill(e.range, MarkdownFill::verseTint);
+            const auto ref = parser.parse(e.kind.label, RefKind::prose, {});
+            if (!ref) break;
+            if (const auto at = occurrence(text, e.range, e.kind.label)) {
+                c.setColor(*at, MarkdownColor::accent);
+                c.setLink(*at, EditorLink::verseURL(ref->start));
+            }
+            break;
+        }
+        case Type::citeCallout: {
+            c.setFill(e.range, MarkdownFill::citeTint);
+            if (const auto at = occurrence(text, e.range, e.kind.label))
+                c.setColor(*at, MarkdownColor::accent);
+            const qsizetype on = e.kind.label.lastIndexOf(QStringLiteral(" on "));
+            if (on < 0) break;
+            const QString part = e.kind.label.mid(on + 4);
+            const auto ref = parser.parse(part, RefKind::prose, {});
+            if (!ref) break;
+            if (const auto at = occurrence(text, e.range, part))
+                c.setLink(*at, EditorLink::verseURL(ref->start));
+            break;
+        }
+        case Type::wikilink: {
+            c.setColor(e.range, MarkdownColor::accent);
+            const auto ref = parser.parse(e.kind.target, RefKind::wikilink, {});
+            c.setLink(e.range, ref ? EditorLink::verseURL(ref->start) : EditorLink::wikiURL(e.kind.target));
+            break;
+        }
+    }
+}
+
+std::optional<TextRange> extent(const QList<MarkdownSpan>& spans, qsizetype index,
+                                QString MarkdownStyle::*field) {
+    const auto at = std::upper_bound(spans.cbegin(), spans.cend(), index,
+                                     [](qsizetype i, const MarkdownSpan& s) { return i < s.range.location; });
+    if (at == spans.cbegin()) return std::nullopt;
+    auto it = at - 1;
+    if (index >= it->range.end()) return std::nullopt;
+    const QString& value = it->style.*field;
+    if (value.isEmpty()) return std::nullopt;
+    auto first = it, last = it;
+    while (first != spans.cbegin() && (first - 1)->style.*field == value) --first;
+    while (last + 1 != spans.cend() && (last + 1)->style.*field == value) ++last;
+    return TextRange{first->range.location, last->range.end() - first->range.location};
+}
+
+}  // namespace
+
+const RE& MarkdownSpans::fenceRegex() {
+    static const RE re = editorPattern(uR"((?ms)^```.*?^```)", false);
+    return re;
+}
+const RE& MarkdownSpans::tagRegex() {
+    static const RE re = editorPattern(uR"((?<=\s|^)#[A-Za-z][\w/-]*)", false);
+    return re;
+}
+const RE& MarkdownSpans::frontMatterRegex() {
+    static const RE re = editorPattern(uR"((?ms)\A---\n.*?^---)", false);
+    return re;
+}
+const RE& MarkdownSpans::listRegex() {
+    static const RE re = editorPattern(uR"(^(\s*)([-*+]|\d{1,3}\.) (?!\[))", true);
+    return re;
+}
+const RE& MarkdownSpans::taskRegex() {
+    static const RE re = editorPattern(uR"(^(\s*)- \[( |x|X)\] (.*)$)", true);
+    return re;
+}
+
+MarkdownParagraph MarkdownSpans::baseParagraph(double fontSize) {
+    MarkdownParagraph p;
+    p.lineSpacing = 0.3 * fontSize;
+    p.paragraphSpacing = 0.5 * fontSize;
+    return p;
+}
+
+MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange> selection,
+                                   const ReferenceParser& parser, double F) {
+    Canvas c(text);
+    const MarkdownParagraph base = baseParagraph(F);
+    c.shapes.append(base);
+
+    for (auto it = fenceRegex().globalMatch(text); it.hasNext();) {
+        const TextRange r = whole(it.next());
+        c.setFont(r, MarkdownFont::mono);
+        c.setFill(r, MarkdownFill::code);
+    }
+    for (auto it = tagRegex().globalMatch(text); it.hasNext();) {
+        const TextRange r = whole(it.next());
+        c.setColor(r, MarkdownColor::accent);
+        c.setFont(r, MarkdownFont::medium);
+    }
+    if (const auto m = frontMatterRegex().match(text); m.hasMatch()) {
+        TextRange r = whole(m);
+        if (!selection) {
+            if (r.end() < text.size()) ++r.length;
+            c.conceal(r);
+        } else {
+            c.setFont(r, MarkdownFont::mono);
+            c.setColor(r, MarkdownColor::secondary);
+        }
+    }
+    for (const MarkdownElement& e : MarkdownElement::scan(text)) {
+        styleElement(c, text, e, parser, base, F);
+        if (!revealed(e, selection))
+            for (const TextRange& r : e.concealed) c.conceal(r);
+    }
+    for (auto it = listRegex().globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        c.setColor(whole(m, 2), MarkdownColor::accent);
+        // The leading white space may run over blank lines before the item (\s takes line feeds):
+        // only the blanks on the marker's own line indent it, and only that line is shaped.
+        const QStringView leading = m.capturedView(1);
+        const qsizetype ownLine = leading.size() - (leading.lastIndexOf(u'\n') + 1);
+        MarkdownParagraph shape = base;
+        shape.paragraphSpacing = 0.18 * F;
+        shape.firstLineIndent = 8.0 * double(ownLine);
+        shape.headIndent = shape.firstLineIndent + 16;
+        c.setParagraph({m.capturedStart(2) - ownLine, m.capturedEnd(0) - m.capturedStart(2) + ownLine},
+                       shape);
+    }
+    for (auto it = taskRegex().globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        c.setColor({m.capturedStart(0), m.capturedStart(3) - m.capturedStart(0)}, MarkdownColor::accent);
+        if (m.capturedView(2).compare(u"x", Qt::CaseInsensitive) == 0) {
+            c.addFlag(whole(m, 3), strikeFlag);
+            c.setColor(whole(m, 3), MarkdownColor::tertiary);
+        }
+    }
+    for (const VerseRef& ref : parser.proseRefs(text)) {
+        c.addFlag(ref.range, underlineFlag);
+        c.setLink(ref.range, EditorLink::verseURL(ref.start));
+        c.setSuggestion(ref.range, text.mid(ref.range.location, ref.range.length));
+    }
+
+    MarkdownSpans out;
+    qsizetype runs = c.length > 0 ? 1 : 0;
+    for (qsizetype i = 1; i < c.length; ++i)
+        if (!c.same(i - 1, i)) ++runs;
+    out.spans.reserve(runs);
+    for (qsizetype start = 0; start < c.length;) {
+        qsizetype end = start + 1;
+        while (end < c.length && c.same(start, end)) ++end;
+        MarkdownSpan& span = out.spans.emplaceBack();
+        span.range = {start, end - start};
+        c.styleOf(start, span.style);
+        start = end;
+    }
+    out.paragraphs.reserve(c.lineStarts.size());
+    for (qsizetype line = 0; line < c.lineStarts.size(); ++line)
+        out.paragraphs.append(c.lineStarts.at(line) < c.length ? c.shapes.at(c.paragraph[std::size_t(line)])
+                                                               : base);
+    out.lineStarts = std::move(c.lineStarts);
+    return out;
+}
+
+const MarkdownSpan* MarkdownSpans::spanAt(qsizetype index) const {
+    const auto at = std::upper_bound(spans.cbegin(), spans.cend(), index,
+                                     [](qsizetype i, const MarkdownSpan& s) { return i < s.range.location; });
+    if (at == spans.cbegin()) return nullptr;
+    const MarkdownSpan* span = &*(at - 1);
+    return index < span->range.end() ? span : nullptr;
+}
+
+MarkdownStyle MarkdownSpans::styleAt(qsizetype index) const {
+    const MarkdownSpan* span = spanAt(index);
+    return span ? span->style : MarkdownStyle{};
+}
+
+std::optional<TextRange> MarkdownSpans::linkRangeAt(qsizetype index) const {
+    return extent(spans, index, &MarkdownStyle::link);
+}
+
+std::optional<TextRange> MarkdownSpans::suggestionRangeAt(qsizetype index) const {
+    return extent(spans, index, &MarkdownStyle::suggestion);
+}
+
+}  // namespace VaultKit

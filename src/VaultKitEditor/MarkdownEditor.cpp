@@ -1,0 +1,238 @@
+#include "VaultKitEditor/MarkdownEditor.h"
+
+#include "VaultKitEditor/MarkdownTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace VaultKit {
+
+namespace {
+
+std::optional<EditorColor>& storedAccent() {
+    static std::optional<EditorColor> color;
+    return color;
+}
+std::optional<EditorColor>& storedBackground() {
+    static std::optional<EditorColor> color;
+    return color;
+}
+
+// The first line at the top of the viewport and how far it sat from the top, so that a restyle
+// that changes heights above or within it can put it back where the reader saw it.
+struct ScrollAnchor {
+    int block = -1;
+    int line = 0;
+    double offset = 0;
+};
+
+double lineTop(const QTextDocument& document, const QTextBlock& block, int line) {
+    const QRectF box = document.documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || line >= layout->lineCount()) return box.top();
+    return box.top() + layout->lineAt(line).y();
+}
+
+ScrollAnchor anchorOf(const MarkdownTextView& view) {
+    const QTextCursor top = view.cursorForPosition(QPoint(0, 0));
+    const QTextBlock block = top.block();
+    if (!block.isValid()) return {};
+    const QTextLayout* layout = block.layout();
+    const int line =
+        layout ? std::max(0, layout->lineForTextPosition(top.positionInBlock()).lineNumber()) : 0;
+    const double scroll = view.verticalScrollBar()->value();
+    return {block.blockNumber(), line, lineTop(*view.document(), block, line) - scroll};
+}
+
+void restoreAnchor(MarkdownTextView& view, const ScrollAnchor& anchor) {
+    if (anchor.block < 0) return;
+    const QTextBlock block = view.document()->findBlockByNumber(anchor.block);
+    if (!block.isValid()) return;
+    const int wanted = int(std::lround(lineTop(*view.document(), block, anchor.line) - anchor.offset));
+    QScrollBar* bar = view.verticalScrollBar();
+    if (bar->value() != wanted) bar->setValue(wanted);
+}
+
+}  // namespace
+
+QColor MarkdownEditor::accentColor(bool dark) {
+    if (storedAccent()) return storedAccent()->resolve(dark);
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
+
+void MarkdownEditor::setAccentColor(const EditorColor& color) { storedAccent() = color; }
+
+QColor MarkdownEditor::backgroundColor(bool dark) {
+    if (storedBackground()) return storedBackground()->resolve(dark);
+    return QGuiApplication::palette().color(QPalette::Base);
+}
+
+void MarkdownEditor::setBackgroundColor(const EditorColor& color) { storedBackground() = color; }
+
+MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
+    : QWidget(parent),
+      fontSize_(fields.fontSize),
+      bodyFamily_(fields.bodyFamily),
+      readOnly_(fields.readOnly),
+      onOpenLink_(std::move(fields.onOpenLink)),
+      highlighter_(ReferenceParser(), fields.fontSize, fields.bodyFamily) {
+    setObjectName(QStringLiteral("markdownEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new MarkdownTextView(this);
+    layout->addWidget(view_);
+
+    view_->setReadOnly(readOnly_);
+    view_->setCentersColumn(true);
+    view_->setTextContainerInset(QSizeF(16, 24));
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The text view keeps this handler for its life; titles follow every update.
+    view_->onOpenLink = onOpenLink_;
+    view_->noteTitles = std::move(fields.noteTitles);
+    applyColours();
+
+    connect(view_, &MarkdownTextView::textEdited, this, &MarkdownEditor::textChanged);
+    connect(view_, &QTextEdit::cursorPositionChanged, this, &MarkdownEditor::selectionChanged);
+    connect(view_, &QTextEdit::selectionChanged, this, &MarkdownEditor::selectionChanged);
+    connect(view_, &MarkdownTextView::linkClicked, this, &MarkdownEditor::openEditorLink);
+
+    loadText(fields.text);
+    if (fields.pendingInsertion) setPendingInsertion(fields.pendingInsertion);
+}
+
+MarkdownEditor::~MarkdownEditor() = default;
+
+void MarkdownEditor::applyColours() {
+    const bool dark = EditorPalette::isDark(palette());
+    QPalette p = view_->palette();
+    p.setColor(QPalette::Base, backgroundColor(dark));
+    p.setColor(QPalette::Window, backgroundColor(dark));
+    view_->setPalette(p);
+    view_->setAutoFillBackground(true);
+    view_->document()->setDefaultFont(highlighter_.baseFont());
+}
+
+void MarkdownEditor::loadText(const QString& text) {
+    text_ = text;
+    lineEnding_ = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    view_->setText(text);
+    restyle(MarkdownHighlighter::Shapes::ownStep);
+    // Shaping a fresh text is no edit of the reader's.
+    view_->document()->clearUndoRedoStacks();
+}
+
+void MarkdownEditor::setText(const QString& text) {
+    if (text == text_) return;
+    loadText(text);
+}
+
+void MarkdownEditor::setFontSize(double size) {
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    remakeHighlighter();
+}
+
+void MarkdownEditor::setBodyFamily(const std::optional<QString>& family) {
+    if (family == bodyFamily_) return;
+    bodyFamily_ = family;
+    remakeHighlighter();
+}
+
+void MarkdownEditor::remakeHighlighter() {
+    highlighter_ = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_);
+    view_->document()->setDefaultFont(highlighter_.baseFont());
+    restyle(MarkdownHighlighter::Shapes::ownStep);
+    // New paragraph shapes of every block would otherwise sit in the history as an edit of their own.
+    view_->document()->clearUndoRedoStacks();
+}
+
+void MarkdownEditor::setReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    if (view_->isReadOnly() == readOnly) return;
+    view_->setReadOnly(readOnly);
+    rehighlight();
+}
+
+void MarkdownEditor::setNoteTitles(std::function<QStringList()> titles) {
+    view_->noteTitles = std::move(titles);
+}
+
+void MarkdownEditor::setPendingInsertion(const std::optional<QString>& block) {
+    pendingInsertion_ = block;
+    if (!block || isInserting_) return;
+    isInserting_ = true;
+    view_->insertBlock(*block);
+    QTimer::singleShot(0, this, [this] {
+        pendingInsertion_.reset();
+        isInserting_ = false;
+        emit pendingInsertionChanged(pendingInsertion_);
+    });
+}
+
+TextRange MarkdownEditor::currentSelection() const {
+    const QTextCursor cursor = view_->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void MarkdownEditor::rehighlight() { restyle(MarkdownHighlighter::Shapes::ownStep); }
+
+void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
+    if (isRehighlighting_) return;
+    isRehighlighting_ = true;
+    ++restyleCount_;
+    lastSelection_ = currentSelection();
+    const std::optional<TextRange> selection = readOnly_ ? std::nullopt : lastSelection_;
+    const ScrollAnchor anchor = anchorOf(*view_);
+    QTextDocument& document = *view_->document();
+    auto outcome = highlighter_.highlight(document, selection, EditorPalette::of(view_->palette()), shapes);
+    view_->setSpans(std::move(outcome.spans));
+    if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
+        // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
+        document.documentLayout()->documentSize();
+        restoreAnchor(*view_, anchor);
+    }
+    isRehighlighting_ = false;
+}
+
+void MarkdownEditor::textChanged() {
+    QString text = view_->text();
+    if (lineEnding_ != u"\n") text.replace(u'\n', lineEnding_);
+    text_ = std::move(text);
+    emit textEdited(text_);
+    if (isRehighlighting_) return;
+    // Shapes changed by an edit join that edit, so undo brings text and shape back together; while
+    // undoing or redoing they already match the text.
+    const bool undoing = view_->document()->availableRedoSteps() > 0;
+    restyle(undoing ? MarkdownHighlighter::Shapes::ownStep : MarkdownHighlighter::Shapes::joinPreviousEdit);
+}
+
+void MarkdownEditor::selectionChanged() {
+    // The caret move of an edit is styled with the edit, once it is reported.
+    if (isRehighlighting_ || view_->editPending()) return;
+    if (currentSelection() == lastSelection_) return;
+    restyle(MarkdownHighlighter::Shapes::keep);
+}
+
+void MarkdownEditor::openEditorLink(const QString& url) {
+    const auto link = EditorLink::fromURL(url);
+    if (link && onOpenLink_) onOpenLink_(*link);
+}
+
+void MarkdownEditor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && view_) {
+        applyColours();
+        rehighlight();
+    }
+}
+
+}  // namespace VaultKit

@@ -1,0 +1,103 @@
+#pragma once
+#include "VaultKit/EditorLink.h"
+#include "VaultKit/ReferenceParser.h"
+#include "VaultKitEditor/EditorColors.h"
+#include "VaultKitEditor/MarkdownHighlighter.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace VaultKit {
+
+class MarkdownTextView;
+
+// The note editor: a MarkdownTextView kept in step with the note's text. Edits go out through
+// `textEdited`; the text, size, family, read-only state, titles and a pending block come in through
+// the setters. The text is restyled after every edit and every selection change unlike the last,
+// without moving what the reader sees.
+//
+// Text in and out is exact: "\r\n" line ends, no-break spaces, U+2028, tabs and trailing blanks
+// survive, so loading a note never makes it look edited. (The text document keeps one separator
+// per line; the note's line end is put back on the way out.)
+class MarkdownEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Fields {
+        QString text;
+        double fontSize = 14;
+        std::optional<QString> bodyFamily;
+        bool readOnly = false;
+        std::function<QStringList()> noteTitles;
+        std::optional<QString> pendingInsertion;
+        std::function<void(const EditorLink&)> onOpenLink;
+    };
+
+    explicit MarkdownEditor(Fields fields, QWidget* parent = nullptr);
+    ~MarkdownEditor() override;
+
+    MarkdownTextView* textView() const { return view_; }
+
+    const QString& text() const { return text_; }
+    // A text from outside: replaces the view's text when it differs (the editor's own edits never do).
+    void setText(const QString& text);
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double size);
+    const std::optional<QString>& bodyFamily() const { return bodyFamily_; }
+    void setBodyFamily(const std::optional<QString>& family);
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+    void setNoteTitles(std::function<QStringList()> titles);
+    const std::optional<QString>& pendingInsertion() const { return pendingInsertion_; }
+    // A block to insert at the caret; inserted once, after which the value returns to none on the
+    // next turn of the event loop (`pendingInsertionChanged`).
+    void setPendingInsertion(const std::optional<QString>& block);
+
+    // Restyles the text for the current selection (none when read-only).
+    void rehighlight();
+    const MarkdownHighlighter& highlighter() const { return highlighter_; }
+    int restyleCount() const { return restyleCount_; }
+
+    // The process-wide editor colours, set at start-up from the reading style; until then the
+    // palette's highlight and base colours.
+    static QColor accentColor(bool dark);
+    static void setAccentColor(const EditorColor& color);
+    static QColor backgroundColor(bool dark);
+    static void setBackgroundColor(const EditorColor& color);
+
+signals:
+    void textEdited(const QString& text);
+    void pendingInsertionChanged(const std::optional<QString>& block);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void textChanged();
+    void selectionChanged();
+    void openEditorLink(const QString& url);
+    void restyle(MarkdownHighlighter::Shapes shapes);
+    void loadText(const QString& text);
+    void remakeHighlighter();
+    void applyColours();
+    TextRange currentSelection() const;
+
+    MarkdownTextView* view_ = nullptr;
+    QString text_;
+    QString lineEnding_ = QStringLiteral("\n");
+    double fontSize_;
+    std::optional<QString> bodyFamily_;
+    bool readOnly_;
+    std::optional<QString> pendingInsertion_;
+    std::function<void(const EditorLink&)> onOpenLink_;
+    MarkdownHighlighter highlighter_;
+    bool isRehighlighting_ = false;
+    bool isInserting_ = false;
+    std::optional<TextRange> lastSelection_;
+    int restyleCount_ = 0;
+};
+
+}  // namespace VaultKit

@@ -1,0 +1,271 @@
+#include "VaultKitEditor/MarkdownHighlighter.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace VaultKit {
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QFont systemFont(double size, QFont::Weight weight) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPointSizeF(size);
+    f.setWeight(weight);
+    return f;
+}
+
+// The character look last applied to a block, kept beside its layout so an unchanged block is
+// recognised without comparing Qt formats.
+struct AppliedRun {
+    int start;
+    int length;
+    MarkdownStyle style;
+    bool operator==(const AppliedRun&) const = default;
+};
+
+struct AppliedLook : QTextBlockUserData {
+    QList<AppliedRun> runs;
+    quintptr palette = 0;
+};
+
+}  // namespace
+
+MarkdownHighlighter::MarkdownHighlighter(ReferenceParser parser, double fontSize,
+                                         std::optional<QString> bodyFamily, double pointScale)
+    : parser_(std::move(parser)),
+      fontSize_(fontSize),
+      bodyFamily_(std::move(bodyFamily)),
+      pointScale_(pointScale) {
+    const double size = fontSize_ * pointScale_;
+    baseFont_ = font(bodyFamily_, size, QFont::Normal).value_or(systemFont(size, QFont::Normal));
+    monoFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    monoFont_.setPointSizeF(std::max(fontSize_ - 1, 9.0) * pointScale_);
+    monoFont_.setWeight(QFont::Normal);
+}
+
+std::optional<QFont> MarkdownHighlighter::font(const std::optional<QString>& family, double size,
+                                               QFont::Weight weight) {
+    if (!family || family->isEmpty() || size <= 0) return std::nullopt;
+    QFont f(*family);
+    f.setPointSizeF(size);
+    f.setWeight(weight);
+    if (QFontInfo(f).family() != *family) return std::nullopt;
+    return f;
+}
+
+QFont MarkdownHighlighter::roleFont(MarkdownFont role, double scale) const {
+    const double size = fontSize_ * pointScale_;
+    const auto weighted = [&](double at, QFont::Weight weight) {
+        return font(bodyFamily_, at, weight).value_or(systemFont(at, weight));
+    };
+    switch (role) {
+        case MarkdownFont::body: {
+            QFont f = baseFont_;
+            f.setPointSizeF(size * scale);
+            return f;
+        }
+        case MarkdownFont::mono:
+            return monoFont_;
+        case MarkdownFont::bold:
+            return weighted(size * scale, QFont::Bold);
+        case MarkdownFont::semibold:
+            return weighted(size * scale, QFont::DemiBold);
+        case MarkdownFont::medium:
+            return weighted(size * scale, QFont::Medium);
+        case MarkdownFont::italic: {
+            QFont f = baseFont_;
+            f.setItalic(true);
+            return f;
+        }
+        case MarkdownFont::concealed:
+            // Hidden markup keeps its place in the text but takes almost no room.
+            return systemFont(0.1, QFont::Normal);
+    }
+    return baseFont_;
+}
+
+QTextCharFormat MarkdownHighlighter::charFormat(const MarkdownStyle& style,
+                                                const EditorPalette& palette) const {
+    // Links and suggestions draw nothing of their own; the look depends on the other roles only.
+    if (palette != formatsPalette_) {
+        formats_.clear();
+        formatsPalette_ = palette;
+    }
+    const quint64 key = quint64(style.font) | quint64(std::lround(style.scale * 100)) << 8 |
+                        quint64(style.color) << 24 | quint64(style.fill) << 32 | quint64(style.strike) << 40 |
+                        quint64(style.dottedUnderline) << 41;
+    if (const auto it = formats_.constFind(key); it != formats_.cend()) return *it;
+
+    QTextCharFormat f;
+    f.setFont(roleFont(style.font, style.scale), QTextCharFormat::FontPropertiesAll);
+    switch (style.color) {
+        case MarkdownColor::label:
+            f.setForeground(withAlpha(palette.text, LabelOpacity::label));
+            break;
+        case MarkdownColor::secondary:
+            f.setForeground(withAlpha(palette.text, LabelOpacity::secondary));
+            break;
+        case MarkdownColor::tertiary:
+            f.setForeground(withAlpha(palette.text, LabelOpacity::tertiary));
+            break;
+        case MarkdownColor::accent:
+            f.setForeground(palette.accent);
+            break;
+        case MarkdownColor::clear:
+            f.setForeground(QColor(Qt::transparent));
+            break;
+    }
+    switch (style.fill) {
+        case MarkdownFill::none:
+            break;
+        case MarkdownFill::code:
+            f.setBackground(withAlpha(palette.text, LabelOpacity::quaternaryFill));
+            break;
+        case MarkdownFill::verseTint:
+            f.setBackground(withAlpha(palette.accent, palette.dark ? 0.10 : 0.07));
+            break;
+        case MarkdownFill::citeTint:
+            f.setBackground(withAlpha(palette.text, palette.dark ? 0.07 : 0.045));
+            break;
+    }
+    if (style.strike) f.setFontStrikeOut(true);
+    if (style.dottedUnderline) {
+        f.setUnderlineStyle(QTextCharFormat::DotLine);
+        f.setUnderlineColor(palette.accent);
+    }
+    formats_.insert(key, f);
+    return f;
+}
+
+QTextBlockFormat MarkdownHighlighter::blockFormat(const MarkdownParagraph& p) const {
+    QTextBlockFormat f;
+    f.setLineHeight(p.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    f.setBottomMargin(p.paragraphSpacing);
+    f.setTopMargin(p.spacingBefore);
+    f.setLeftMargin(p.headIndent);
+    f.setTextIndent(p.firstLineIndent - p.headIndent);
+    return f;
+}
+
+QTextCharFormat MarkdownHighlighter::typingFormat(const EditorPalette& palette) const {
+    return charFormat(MarkdownStyle{}, palette);
+}
+
+QString MarkdownHighlighter::documentText(const QTextDocument& document) {
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& document,
+                                                            std::optional<TextRange> selection,
+                                                            const EditorPalette& palette,
+                                                            Shapes shapes) const {
+    Outcome out;
+    out.spans = MarkdownSpans::build(documentText(document), selection, parser_, fontSize_);
+    const MarkdownSpans& model = out.spans;
+    const quintptr paletteKey =
+        quintptr(qHash(palette.text.rgba()) ^ (qHash(palette.accent.rgba()) << 1) ^ quintptr(palette.dark));
+
+    // A note has a handful of distinct shapes; each is made into a format once per pass.
+    QList<std::pair<MarkdownParagraph, QTextBlockFormat>> shapeCache;
+    const auto shapeFor = [&](const MarkdownParagraph& p) -> const QTextBlockFormat& {
+        for (const auto& entry : shapeCache)
+            if (entry.first == p) return entry.second;
+        shapeCache.append({p, blockFormat(p)});
+        return shapeCache.last().second;
+    };
+
+    QTextCursor cursor(&document);
+    bool editOpen = false;
+    QList<std::pair<int, int>> dirty;  // contiguous position ranges whose layout must be redone
+    qsizetype spanIndex = 0;
+    qsizetype line = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++line) {
+        const int position = block.position();
+        const int length = block.length() - 1;
+
+        if (shapes != Shapes::keep) {
+            const MarkdownParagraph& paragraph =
+                line < model.paragraphs.size() ? model.paragraphs.at(line) : model.paragraphs.constLast();
+            const QTextBlockFormat& shape = shapeFor(paragraph);
+            if (block.blockFormat() != shape) {
+                if (!editOpen) {
+                    if (shapes == Shapes::joinPreviousEdit)
+                        cursor.joinPreviousEditBlock();
+                    else
+                        cursor.beginEditBlock();
+                    editOpen = true;
+                }
+                cursor.setPosition(position);
+                cursor.setBlockFormat(shape);
+                ++out.reshapedBlocks;
+            }
+        }
+
+        while (spanIndex < model.spans.size() && model.spans.at(spanIndex).range.end() <= position)
+            ++spanIndex;
+        // The runs of this block, clipped to it, compared in place with what was applied last.
+        const auto runAt = [&](qsizetype i) {
+            const MarkdownSpan& span = model.spans.at(i);
+            const qsizetype from = std::max<qsizetype>(span.range.location, position);
+            const qsizetype to = std::min<qsizetype>(span.range.end(), position + length);
+            return std::tuple<int, int, const MarkdownStyle&>(int(from - position), int(to - from),
+                                                              span.style);
+        };
+        qsizetype endIndex = spanIndex;
+        while (endIndex < model.spans.size() && model.spans.at(endIndex).range.location < position + length)
+            ++endIndex;
+        auto* applied = static_cast<AppliedLook*>(block.userData());
+        if (applied && applied->palette == paletteKey && applied->runs.size() == endIndex - spanIndex) {
+            bool same = true;
+            for (qsizetype i = spanIndex; same && i < endIndex; ++i) {
+                const auto [start, runLength, style] = runAt(i);
+                const AppliedRun& run = applied->runs.at(i - spanIndex);
+                same = run.start == start && run.length == runLength && run.style == style;
+            }
+            if (same) continue;
+        }
+        QList<AppliedRun> runs;
+        runs.reserve(endIndex - spanIndex);
+        for (qsizetype i = spanIndex; i < endIndex; ++i) {
+            const auto [start, runLength, style] = runAt(i);
+            runs.append({start, runLength, style});
+        }
+
+        QList<QTextLayout::FormatRange> ranges;
+        ranges.reserve(runs.size());
+        for (const AppliedRun& run : runs)
+            ranges.append({run.start, run.length, charFormat(run.style, palette)});
+        block.layout()->setFormats(ranges);
+        if (!applied) {
+            applied = new AppliedLook;
+            block.setUserData(applied);
+        }
+        applied->runs = std::move(runs);
+        applied->palette = paletteKey;
+        ++out.restyledBlocks;
+        if (!dirty.isEmpty() && dirty.last().second == position)
+            dirty.last().second = position + block.length();
+        else
+            dirty.append({position, position + block.length()});
+    }
+    if (editOpen) cursor.endEditBlock();
+    for (const auto& [from, to] : dirty) document.markContentsDirty(from, to - from);
+    return out;
+}
+
+}  // namespace VaultKit

@@ -1,0 +1,316 @@
+#include "VaultKitEditor/MarkdownTextView.h"
+
+#include "VaultKit/VerseInsertion.h"
+#include "VaultKit/WikilinkCompletion.h"
+#include "VaultKitEditor/MarkdownHighlighter.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace VaultKit {
+
+MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
+    setObjectName(QStringLiteral("markdownTextView"));
+    setAcceptRichText(false);
+    setUndoRedoEnabled(true);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(false);
+    document()->setDocumentMargin(0);
+    document()->setUndoRedoEnabled(true);
+
+    completionModel_ = new QStringListModel(this);
+    completer_ = new QCompleter(completionModel_, this);
+    completer_->setObjectName(QStringLiteral("wikilinkCompleter"));
+    completer_->setWidget(this);
+    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setMaxVisibleItems(12);
+    connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
+            &MarkdownTextView::insertCompletion);
+
+    connect(document(), &QTextDocument::contentsChange, this, [this] { editPending_ = true; });
+    connect(document(), &QTextDocument::contentsChanged, this, &MarkdownTextView::contentsChanged);
+}
+
+MarkdownTextView::~MarkdownTextView() = default;
+
+MarkdownTextView* MarkdownTextView::lastFocused() { return lastFocused_.data(); }
+
+QString MarkdownTextView::verseCalloutPasteboardType() {
+    return QStringLiteral("app.tovramere.verse-callout");
+}
+QString MarkdownTextView::citeQuotePasteboardType() { return QStringLiteral("app.tovramere.cite-quote"); }
+
+QString MarkdownTextView::text() const { return text_; }
+
+void MarkdownTextView::setText(const QString& text) {
+    settingText_ = true;
+    setPlainText(text);
+    settingText_ = false;
+    text_ = MarkdownHighlighter::documentText(*document());
+    applyVerticalInset();
+    document()->clearUndoRedoStacks();
+}
+
+void MarkdownTextView::contentsChanged() {
+    editPending_ = false;
+    if (settingText_) return;
+    // Format changes reach this signal too; only a change of the characters is an edit.
+    QString now = MarkdownHighlighter::documentText(*document());
+    if (now == text_) return;
+    text_ = std::move(now);
+    emit textEdited();
+    updateCompletion();
+}
+
+// --- column ---------------------------------------------------------------------------------
+
+void MarkdownTextView::setCentersColumn(bool on) {
+    centersColumn_ = on;
+    applyColumn();
+}
+
+void MarkdownTextView::setTextContainerInset(QSizeF inset) {
+    if (inset == inset_) return;
+    inset_ = inset;
+    const int horizontal = int(std::lround(inset.width()));
+    setViewportMargins(horizontal, 0, horizontal, 0);
+    applyVerticalInset();
+}
+
+// The vertical inset belongs to the text so that it scrolls with it; it is set outside the undo
+// history (a fresh text clears the history right after).
+void MarkdownTextView::applyVerticalInset() {
+    QTextFrame* root = document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.topMargin() == inset_.height() && format.bottomMargin() == inset_.height()) return;
+    const int undoSteps = document()->availableUndoSteps();
+    format.setTopMargin(inset_.height());
+    format.setBottomMargin(inset_.height());
+    root->setFrameFormat(format);
+    if (undoSteps == 0) document()->clearUndoRedoStacks();
+}
+
+void MarkdownTextView::applyColumn() {
+    if (!centersColumn_) return;
+    const double horizontal = std::max((width() - 660.0) * 0.5, 16.0);
+    if (inset_ != QSizeF(horizontal, 24)) setTextContainerInset(QSizeF(horizontal, 24));
+}
+
+void MarkdownTextView::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    applyColumn();
+}
+
+// --- focus, links, menu -----------------------------------------------------------------------
+
+void MarkdownTextView::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    lastFocused_ = this;
+}
+
+qsizetype MarkdownTextView::indexAt(const QPoint& viewportPoint) const {
+    return cursorForPosition(viewportPoint).position();
+}
+
+std::optional<EditorLink> MarkdownTextView::linkAt(qsizetype index) const {
+    if (index < 0 || index >= text_.size()) return std::nullopt;
+    const MarkdownSpan* span = spans_.spanAt(index);
+    if (!span || span->style.link.isEmpty()) return std::nullopt;
+    return EditorLink::fromURL(span->style.link);
+}
+
+void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
+    pressIndex_.reset();
+    if (event->button() == Qt::LeftButton) {
+        const QPoint point = event->position().toPoint();
+        const qsizetype index = indexAt(point);
+        if ((event->modifiers() & Qt::ControlModifier) || isReadOnly()) {
+            if (const auto link = linkAt(index)) {
+                // Opens the link and leaves the caret where it was.
+                if (onOpenLink) onOpenLink(*link);
+                event->accept();
+                return;
+            }
+        } else {
+            pressIndex_ = index;
+            pressPoint_ = point;
+        }
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    const auto pressed = std::exchange(pressIndex_, std::nullopt);
+    if (event->button() != Qt::LeftButton || !pressed || textCursor().hasSelection()) return;
+    // The press itself may reveal markup and shift the text, so the character is the one pressed,
+    // and a click is a release where the press was.
+    if ((event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    if (*pressed < 0 || *pressed >= text_.size()) return;
+    if (const MarkdownSpan* span = spans_.spanAt(*pressed); span && !span->style.link.isEmpty())
+        emit linkClicked(span->style.link);
+}
+
+QMenu* MarkdownTextView::contextMenuAt(const QPoint& viewportPoint) {
+    QMenu* menu = createStandardContextMenu(viewportPoint);
+    if (!menu) return nullptr;
+    const qsizetype index = indexAt(viewportPoint);
+    if (index >= text_.size()) return menu;
+    const auto range = spans_.suggestionRangeAt(index);
+    if (!range) return menu;
+    const QString value = spans_.styleAt(index).suggestion;
+    auto* action = new QAction(QStringLiteral("Make Wikilink: [[") + value + QStringLiteral("]]"), menu);
+    action->setObjectName(QStringLiteral("makeWikilinkAction"));
+    connect(action, &QAction::triggered, this, [this, range = *range] { acceptProseSuggestion(range); });
+    QAction* first = menu->actions().value(0);
+    menu->insertAction(first, action);
+    menu->insertSeparator(first);
+    return menu;
+}
+
+void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = contextMenuAt(viewport()->mapFrom(this, event->pos()));
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void MarkdownTextView::acceptProseSuggestion(TextRange range) {
+    if (isReadOnly() || range.location < 0 || range.end() > text_.size() || range.length <= 0) return;
+    const QString wikilink =
+        QStringLiteral("[[") + text_.mid(range.location, range.length) + QStringLiteral("]]");
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(range.location));
+    cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(wikilink);
+    cursor.endEditBlock();
+}
+
+// --- paste and block insertion ------------------------------------------------------------------
+
+bool MarkdownTextView::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasFormat(verseCalloutPasteboardType()) || source->hasFormat(citeQuotePasteboardType()) ||
+           QTextEdit::canInsertFromMimeData(source);
+}
+
+void MarkdownTextView::insertFromMimeData(const QMimeData* source) {
+    QString block;
+    if (source->hasFormat(verseCalloutPasteboardType()))
+        block = QString::fromUtf8(source->data(verseCalloutPasteboardType()));
+    else if (source->hasFormat(citeQuotePasteboardType()))
+        block = QString::fromUtf8(source->data(citeQuotePasteboardType()));
+    if (!block.isEmpty() && insertBlock(block)) return;
+    QTextEdit::insertFromMimeData(source);
+}
+
+bool MarkdownTextView::insertBlock(const QString& block) {
+    if (block.isEmpty()) return false;
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(false);
+    const qsizetype location = std::min<qsizetype>(textCursor().selectionStart(), text_.size());
+    const VerseInsertion::Insertion joined = VerseInsertion::insert(block, text_, location);
+    const QString inserted = joined.text.mid(location, joined.location - location);
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(location));
+    cursor.insertText(inserted);
+    cursor.endEditBlock();
+
+    QTextCursor caret(document());
+    caret.setPosition(int(std::min<qsizetype>(text_.size(), location + inserted.size())));
+    setTextCursor(caret);
+    ensureCursorVisible();
+    setReadOnly(wasReadOnly);
+    return true;
+}
+
+// --- completion -------------------------------------------------------------------------------
+
+std::optional<TextRange> MarkdownTextView::wikilinkCompletionRange() const {
+    return WikilinkCompletion::range(text_, textCursor().position());
+}
+
+std::optional<QStringList> MarkdownTextView::completions(const QString& partial,
+                                                         const ReferenceParser& parser,
+                                                         const QStringList& titles) {
+    return WikilinkCompletion::completions(partial, parser, titles);
+}
+
+std::optional<QStringList> MarkdownTextView::referenceCompletions(const QString& partial,
+                                                                  const ReferenceParser& parser) {
+    return WikilinkCompletion::referenceCompletions(partial, parser);
+}
+
+void MarkdownTextView::updateCompletion() {
+    const auto range = textCursor().hasSelection() ? std::nullopt : wikilinkCompletionRange();
+    const auto entries = range ? completions(text_.mid(range->location, range->length), parser,
+                                             noteTitles ? noteTitles() : QStringList{})
+                               : std::nullopt;
+    if (!entries) {
+        completer_->popup()->hide();
+        return;
+    }
+    completionModel_->setStringList(*entries);
+    completer_->setCompletionPrefix(QString());
+    QRect rect = cursorRect();
+    rect.setWidth(completer_->popup()->sizeHintForColumn(0) +
+                  completer_->popup()->verticalScrollBar()->sizeHint().width() + 24);
+    completer_->complete(rect);
+    completer_->popup()->setCurrentIndex(QModelIndex());  // nothing preselected
+}
+
+void MarkdownTextView::insertCompletion(const QString& entry) {
+    const auto range = wikilinkCompletionRange();
+    if (!range || isReadOnly()) return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(range->location));
+    cursor.setPosition(int(range->end()), QTextCursor::KeepAnchor);
+    cursor.insertText(entry);
+    cursor.endEditBlock();
+    QTextCursor caret(document());
+    caret.setPosition(int(range->location + entry.size()));
+    setTextCursor(caret);
+    completer_->popup()->hide();
+}
+
+void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
+    if (completer_->popup()->isVisible()) {
+        switch (event->key()) {
+            case Qt::Key_Enter:
+            case Qt::Key_Return:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (completer_->popup()->currentIndex().isValid()) {
+                    event->ignore();  // the completer takes the chosen entry
+                    return;
+                }
+                completer_->popup()->hide();
+                break;
+            case Qt::Key_Escape:
+                event->ignore();
+                return;
+            default:
+                break;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+}  // namespace VaultKit

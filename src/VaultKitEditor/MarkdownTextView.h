@@ -1,0 +1,116 @@
+#pragma once
+#include "VaultKit/EditorLink.h"
+#include "VaultKit/MarkdownSpans.h"
+#include "VaultKit/ReferenceParser.h"
+
+#include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+class QCompleter;
+class QStringListModel;
+
+namespace VaultKit {
+
+// The text view in which notes are edited and previewed: plain text, styled by its owner from the
+// span model it is given. On top of a plain text edit it adds a centred column of bounded width,
+// pasting of quoted passages as blocks, block insertion with blank-line separation, a record of the
+// view that last took the focus, opening of editor links, a "Make Wikilink" command for prose
+// references, and completion of wikilink targets after "[[".
+class MarkdownTextView : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit MarkdownTextView(QWidget* parent = nullptr);
+    ~MarkdownTextView() override;
+
+    // A column of at most 660 wide, centred, never closer than 16 to either edge.
+    bool centersColumn() const { return centersColumn_; }
+    void setCentersColumn(bool on);
+    // Horizontal and vertical space between the view's edges and its text.
+    QSizeF textContainerInset() const { return inset_; }
+    void setTextContainerInset(QSizeF inset);
+
+    ReferenceParser parser;
+    std::function<void(const EditorLink&)> onOpenLink;
+    std::function<QStringList()> noteTitles;
+
+    // The view that most recently took the keyboard focus; cleared only when that view is destroyed.
+    static MarkdownTextView* lastFocused();
+    static QString verseCalloutPasteboardType();  // "app.tovramere.verse-callout"
+    static QString citeQuotePasteboardType();     // "app.tovramere.cite-quote"
+
+    // The note's text with "\n" line ends, exactly as it is otherwise.
+    QString text() const;
+    // Replaces the whole text; no edit is reported and the undo history starts afresh.
+    void setText(const QString& text);
+
+    // True between a change of the document and its report: the caret signals of an edit arrive
+    // before the edit itself is reported.
+    bool editPending() const { return editPending_; }
+
+    // Inserts a Markdown block at the caret with exactly one blank line around it, as one undo
+    // step, and leaves the caret after it; false (nothing changed) for an empty block.
+    bool insertBlock(const QString& block);
+
+    // The styled spans of the current text, for link and suggestion lookups.
+    const MarkdownSpans& spans() const { return spans_; }
+    void setSpans(MarkdownSpans spans) { spans_ = std::move(spans); }
+    std::optional<EditorLink> linkAt(qsizetype index) const;
+
+    // The partial wikilink target before the caret, when the caret is inside an unclosed "[[".
+    std::optional<TextRange> wikilinkCompletionRange() const;
+    static std::optional<QStringList> completions(const QString& partial, const ReferenceParser& parser,
+                                                  const QStringList& titles);
+    static std::optional<QStringList> referenceCompletions(const QString& partial,
+                                                           const ReferenceParser& parser);
+    QCompleter* completer() const { return completer_; }
+
+    // Turns the prose reference at `range` into a wikilink, as one undoable edit.
+    void acceptProseSuggestion(TextRange range);
+    // The "Make Wikilink" menu for a point of the viewport (built as for a right click).
+    QMenu* contextMenuAt(const QPoint& viewportPoint);
+
+signals:
+    // The text changed by an edit (typing, paste, undo, insertion), not by setText.
+    void textEdited();
+    // A plain click on a link in an editable view.
+    void linkClicked(const QString& url);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+
+private:
+    void contentsChanged();
+    void updateCompletion();
+    void insertCompletion(const QString& entry);
+    void applyColumn();
+    void applyVerticalInset();
+    qsizetype indexAt(const QPoint& viewportPoint) const;
+
+    bool centersColumn_ = false;
+    QSizeF inset_{0, 0};
+    QString text_;
+    bool settingText_ = false;
+    bool editPending_ = false;
+    MarkdownSpans spans_;
+    QCompleter* completer_ = nullptr;
+    QStringListModel* completionModel_ = nullptr;
+    std::optional<qsizetype> pressIndex_;
+    QPoint pressPoint_;
+
+    static inline QPointer<MarkdownTextView> lastFocused_;
+};
+
+}  // namespace VaultKit

@@ -1,0 +1,247 @@
+#include "DodozadAre/ChapterSamples.h"
+#include "DodozadAre/ChapterView.h"
+#include "DodozadAre/RailTextView.h"
+#include "EditorTestSupport.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownTextView.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+using namespace VaultKit;
+
+namespace {
+
+class MarkdownTextViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { editortest::useBuiltResources(); }
+
+    std::unique_ptr<MarkdownEditor> editor;
+    QList<EditorLink> opened;
+
+    MarkdownTextView* make(const QString& text, bool readOnly = false, QStringList titles = {}) {
+        MarkdownEditor::Fields fields;
+        fields.text = text;
+        fields.readOnly = readOnly;
+        fields.noteTitles = [titles] { return titles; };
+        fields.onOpenLink = [this](const EditorLink& link) { opened.append(link); };
+        editor = std::make_unique<MarkdownEditor>(std::move(fields));
+        editor->resize(800, 600);
+        editor->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        return editor->textView();
+    }
+    MarkdownTextView* view() const { return editor->textView(); }
+    void caret(int at) {
+        QTextCursor c(view()->document());
+        c.setPosition(at);
+        view()->setTextCursor(c);
+    }
+    int caretAt() const { return view()->textCursor().position(); }
+    QPoint pointOf(int position) const {
+        QTextCursor c(view()->document());
+        c.setPosition(position);
+        const QRect r = view()->cursorRect(c);
+        return QPoint(r.left() + 2, r.center().y());
+    }
+    void typeText(const QString& text) { QTest::keyClicks(view(), text); }
+};
+
+}  // namespace
+
+TEST_F(MarkdownTextViewTest, ColumnInsets) {
+    MarkdownTextView view;
+    view.setCentersColumn(true);
+    view.show();
+    view.resize(1000, 400);
+    EXPECT_EQ(view.textContainerInset(), QSizeF(170, 24));
+    view.resize(600, 400);
+    EXPECT_EQ(view.textContainerInset(), QSizeF(16, 24));
+
+    MarkdownTextView off;
+    off.show();
+    off.setTextContainerInset(QSizeF(5, 7));
+    off.resize(1000, 400);
+    EXPECT_EQ(off.textContainerInset(), QSizeF(5, 7)) << "column off: never touched";
+}
+
+TEST_F(MarkdownTextViewTest, PastePrefersVerseCalloutThenCiteQuoteThenPlainText) {
+    struct Case {
+        const char* name;
+        std::optional<QString> verse, cite;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"both types", QStringLiteral("> [!verse] John 3:16\n> For God"), QStringLiteral("> **Henry**\n> c"),
+         QStringLiteral("> [!verse] John 3:16\n> For God\n")},
+        {"cite only", std::nullopt, QStringLiteral("> **Henry**\n> c"), QStringLiteral("> **Henry**\n> c\n")},
+        {"empty verse string", QString(), QStringLiteral("> **Henry**\n> c"), QStringLiteral("plain")},
+    };
+    for (const Case& c : cases) {
+        make(QString());
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("plain"));
+        if (c.verse) data->setData(MarkdownTextView::verseCalloutPasteboardType(), c.verse->toUtf8());
+        if (c.cite) data->setData(MarkdownTextView::citeQuotePasteboardType(), c.cite->toUtf8());
+        QApplication::clipboard()->setMimeData(data);
+        view()->paste();
+        EXPECT_EQ(editor->text(), c.expected) << c.name;
+    }
+}
+
+TEST_F(MarkdownTextViewTest, PassageCopiedFromTheReadingViewPastesAsItsCallout) {
+    DodozadAre::ChapterView::Fields fields;
+    QList<dialogue_format::Block> blocks;
+    for (int v = 1; v <= 3; ++v)
+        blocks.append(samples::narr(v, QStringLiteral("Verse %1 of the chapter.").arg(v)));
+    fields.chapter = samples::chapter(blocks);
+    fields.bodySize = 14;
+    DodozadAre::RailTextView rail;
+    DodozadAre::ChapterView::configure(rail, fields);
+    rail.referenceLabel = [](std::int64_t first, std::int64_t last) {
+        return QStringLiteral("Genesis 1:%1-%2").arg(first).arg(last);
+    };
+    const QString plain = rail.document()->toPlainText();
+    QTextCursor selection(rail.document());
+    selection.setPosition(int(plain.indexOf(QStringLiteral("Verse 1"))));
+    const qsizetype second = plain.indexOf(QStringLiteral("Verse 2"));
+    selection.setPosition(int(plain.indexOf(QStringLiteral("chapter."), second)) + 8,
+                          QTextCursor::KeepAnchor);
+    rail.setTextCursor(selection);
+    const auto callout = rail.writeVerseCallout();
+    ASSERT_TRUE(callout);
+    rail.copy();
+
+    make(QStringLiteral("Before"));
+    caret(6);
+    view()->paste();
+    EXPECT_EQ(editor->text(), QStringLiteral("Before\n\n") + *callout + u'\n');
+    EXPECT_TRUE(callout->startsWith(QStringLiteral("> [!verse] Genesis 1:1-2\n> ")));
+}
+
+TEST_F(MarkdownTextViewTest, InsertBlockJoinsWithOneBlankLine) {
+    struct Case {
+        const char* name;
+        QString text;
+        int at;
+        QString expected;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"after a line feed at the end", QStringLiteral("a\n"), 2, QStringLiteral("a\n\nB\n"), 5},
+        {"middle of a paragraph", QStringLiteral("abcd"), 2, QStringLiteral("ab\n\nB\n\ncd"), 7},
+        {"empty note", QString(), 0, QStringLiteral("B\n"), 2},
+    };
+    for (const Case& c : cases) {
+        make(c.text, /*readOnly=*/true);
+        caret(c.at);
+        EXPECT_TRUE(view()->insertBlock(QStringLiteral("B"))) << c.name;
+        EXPECT_EQ(editor->text(), c.expected) << c.name;
+        EXPECT_EQ(caretAt(), c.caretAfter) << c.name;
+        EXPECT_TRUE(view()->isReadOnly()) << "editability restored";
+        // One undo step takes the whole block back out.
+        view()->setReadOnly(false);
+        view()->undo();
+        EXPECT_EQ(editor->text(), c.text) << c.name;
+    }
+    make(QStringLiteral("abc"));
+    caret(1);
+    EXPECT_FALSE(view()->insertBlock(QString()));
+    EXPECT_EQ(editor->text(), QStringLiteral("abc"));
+    EXPECT_EQ(caretAt(), 1);
+    EXPECT_FALSE(view()->isReadOnly());
+}
+
+TEST_F(MarkdownTextViewTest, LinkClicks) {
+    const QString text = QStringLiteral("Read [[John 3:16]] and more text here");
+    make(text);
+    caret(int(text.size()));
+    const QPoint link = pointOf(10);
+
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, link);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], EditorLink::verse(43003016));
+    EXPECT_EQ(caretAt(), text.size()) << "Ctrl-click leaves the caret";
+
+    // A little further along the link, so the two clicks are no double click.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(14));
+    EXPECT_EQ(opened.size(), 2) << "a plain click goes to the editor's link handler";
+    EXPECT_NE(caretAt(), text.size()) << "and places the caret";
+
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(30));
+    EXPECT_EQ(opened.size(), 2) << "no link there";
+
+    make(text, /*readOnly=*/true);
+    opened.clear();
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(12));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], EditorLink::verse(43003016));
+}
+
+TEST_F(MarkdownTextViewTest, MakeWikilinkIsOneUndoableEdit) {
+    const QString text = QStringLiteral("see Rom 8:28 today");
+    make(text);
+    std::unique_ptr<QMenu> menu(view()->contextMenuAt(pointOf(6)));
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Make Wikilink: [[Rom 8:28]]"));
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(editor->text(), QStringLiteral("see [[Rom 8:28]] today"));
+    view()->undo();
+    EXPECT_EQ(editor->text(), text);
+
+    std::unique_ptr<QMenu> plain(view()->contextMenuAt(pointOf(1)));
+    EXPECT_NE(plain->actions()[0]->objectName(), QStringLiteral("makeWikilinkAction"));
+}
+
+TEST_F(MarkdownTextViewTest, CompletionOpensInsideAnUnclosedWikilink) {
+    QStringList titles{QStringLiteral("Johannine themes"), QStringLiteral("Prayer journal"),
+                       QStringLiteral("Neighbours")};
+    make(QString(), false, titles);
+    view()->setFocus();
+    const auto entries = [&] {
+        QStringList list;
+        QAbstractItemModel* model = view()->completer()->model();
+        for (int row = 0; row < model->rowCount(); ++row) list.append(model->index(row, 0).data().toString());
+        return list;
+    };
+    typeText(QStringLiteral("[[joh"));
+    EXPECT_TRUE(view()->completer()->popup()->isVisible());
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("John"), QStringLiteral("Johannine themes")}));
+    typeText(QStringLiteral("n 3"));
+    EXPECT_EQ(entries().mid(0, 2), (QStringList{QStringLiteral("John 3"), QStringLiteral("John 3:1")}));
+    typeText(QStringLiteral(":16"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("John 3:16")});
+    QTest::keyClick(view()->completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(view()->completer()->popup(), Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("[[John 3:16"));
+    typeText(QStringLiteral("]] and [[ne"));
+    EXPECT_TRUE(view()->completer()->popup()->isVisible());
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Nehemiah"), QStringLiteral("Johannine themes"),
+                                      QStringLiteral("Neighbours")}))
+        << "the partial text is what follows the second \"[[\"";
+    typeText(QStringLiteral("]] x"));
+    EXPECT_FALSE(view()->completer()->popup()->isVisible()) << "after a closed link";
+}
+
+TEST_F(MarkdownTextViewTest, LastFocusedIsClearedOnlyByDestruction) {
+    make(QStringLiteral("a"));
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return MarkdownTextView::lastFocused() == view(); }));
+    auto* other = new QLineEdit(editor.get());
+    other->show();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(MarkdownTextView::lastFocused(), view()) << "losing focus keeps it";
+    editor.reset();
+    EXPECT_EQ(MarkdownTextView::lastFocused(), nullptr);
+}

@@ -1,0 +1,146 @@
+#include "EditorTestSupport.h"
+#include "VaultKitEditor/NotePDF.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace VaultKit;
+
+namespace {
+
+// Runs a poppler tool and returns its standard output.
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << QString::fromUtf8(process.readAllStandardError()).toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pageCount(const QString& pdf) {
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// The text of one page, lines trimmed, empty lines dropped.
+QStringList pageLines(const QString& pdf, int page) {
+    const QString text = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString& line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
+    return lines;
+}
+
+class NotePDFTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editortest::useBuiltResources();
+#ifndef TOVRAMERE_HAVE_POPPLER
+        GTEST_SKIP() << "poppler-utils not installed (scripts/install-deps.sh)";
+#endif
+    }
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.path() + u'/' + name; }
+};
+
+}  // namespace
+
+TEST_F(NotePDFTest, EmptyNoteIsOnePageWithTitleAndNumber) {
+    const QString pdf = path(QStringLiteral("empty.pdf"));
+    NotePDF::exportPDF(QString(), QStringLiteral("Empty Note"), pdf, std::nullopt, 14);
+    EXPECT_EQ(pageCount(pdf), 1);
+    const QStringList lines = pageLines(pdf, 1);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Empty Note"), QStringLiteral("1")}));
+}
+
+TEST_F(NotePDFTest, UntitledNoteCarriesOnlyNumbers) {
+    const QString pdf = path(QStringLiteral("untitled.pdf"));
+    NotePDF::exportPDF(QStringLiteral("Body"), QString(), pdf, std::nullopt, 14);
+    EXPECT_EQ(pageLines(pdf, 1), (QStringList{QStringLiteral("Body"), QStringLiteral("1")}));
+}
+
+TEST_F(NotePDFTest, LongNoteHasNumberedTitledPagesInOrder) {
+    QStringList paragraphs;
+    for (int i = 1; i <= 160; ++i) paragraphs.append(QStringLiteral("Paragraph %1 of the long note.").arg(i));
+    const QString pdf = path(QStringLiteral("long.pdf"));
+    NotePDF::exportPDF(paragraphs.join(u'\n'), QStringLiteral("Long Study"), pdf, std::nullopt, 14);
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 3);
+    int lastParagraph = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList lines = pageLines(pdf, page);
+        ASSERT_GE(lines.size(), 3) << page;
+        EXPECT_EQ(lines.first(), QStringLiteral("Long Study")) << page;
+        EXPECT_EQ(lines.last(), QString::number(page)) << page;
+        for (const QString& line : lines.mid(1, lines.size() - 2)) {
+            const int number = line.section(u' ', 1, 1).toInt();
+            EXPECT_EQ(number, lastParagraph + 1)
+                << "no line lost or repeated at a page break: " << line.toStdString();
+            lastParagraph = number;
+        }
+    }
+    EXPECT_EQ(lastParagraph, 160);
+}
+
+TEST_F(NotePDFTest, MarkupIsConcealedAndPageOneIsKept) {
+    const QString pdf = path(QStringLiteral("rich.pdf"));
+    NotePDF::exportPDF(editortest::richNote(), QStringLiteral("Romans 8 Study"), pdf, std::nullopt, 14);
+    const QString text = pageLines(pdf, 1).join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("no condemnation")));
+    EXPECT_FALSE(text.contains(QStringLiteral("**")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[[")));
+    EXPECT_FALSE(text.contains(QStringLiteral("tags:"))) << "front matter hidden";
+
+    QDir().mkpath(testsupport::artifactsDir());
+    const QString prefix = testsupport::artifactsDir() + QStringLiteral("/note-pdf-page1");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                     QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.height(), page.width()) << "portrait paper";
+}
+
+TEST_F(NotePDFTest, UnwritableDestinationFailsAndLeavesNoFile) {
+    QFile blocker(path(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString pdf = path(QStringLiteral("file/inside/note.pdf"));  // its folder cannot exist
+    try {
+        NotePDF::exportPDF(QStringLiteral("text"), QStringLiteral("T"), pdf, std::nullopt, 14);
+        FAIL() << "export succeeded";
+    } catch (const NotePDF::Failure& failure) {
+        EXPECT_EQ(failure.kind, NotePDF::Failure::Kind::couldNotWrite);
+        EXPECT_STREQ(failure.what(), "the print operation failed");
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("file")});
+}
+
+TEST(NotePDFNameTest, DefaultFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Studies/Romans 8 Study.md", "Romans 8 Study.pdf"},
+        {"Notes/a.b.md", "a.b.pdf"},
+        {"", "Note.pdf"},
+        {"plain", "plain.pdf"},
+        {"Folder/", "Folder.pdf"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(NotePDF::defaultFileName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(NotePDFPaperTest, PaperIsAValidSize) {
+    const QPageSize paper = NotePDF::paper();
+    EXPECT_TRUE(paper.isValid());
+    EXPECT_GT(paper.size(QPageSize::Point).width(), NotePDF::leftMargin + NotePDF::rightMargin);
+}
