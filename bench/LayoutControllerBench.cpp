@@ -1,14 +1,18 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "layout_model/Layout.h"
 #include "platform/AppPaths.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <memory>
 
 // navigate() on the built scripture and Strong's databases, in a temporary home with its own
@@ -73,6 +77,33 @@ BENCHMARK(BM_NavigateWithVocabulary)->Unit(benchmark::kMillisecond);
 
 void BM_NavigateWithoutWrites(benchmark::State& state) { navigateLoop(state, true); }
 BENCHMARK(BM_NavigateWithoutWrites)->Unit(benchmark::kMicrosecond);
+
+// A layout.json of 16,384 panes (no desk a reader makes): construction refuses it as damaged and
+// starts on the seed desk. Goal: well under a second.
+layout_model::LayoutNode manyPanes(int count) {
+    if (count <= 1)
+        return layout_model::Pane(
+            QUuid::createUuid(),
+            {layout_model::TabDescriptor::make(layout_model::TabKind::scripture, "kjv", "1001001")});
+    return layout_model::LayoutNode(layout_model::Split{layout_model::Axis::horizontal, 0.5,
+                                                        manyPanes(count / 2), manyPanes(count - count / 2)});
+}
+
+void BM_RefuseHugeLaunchLayout(benchmark::State& state) {
+    Desk desk(true);
+    const QString path = desk.home.path() + "/support/layout.json";
+    QDir().mkpath(desk.home.path() + "/support");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write layout.json");
+    file.write(layout_model::Layout(1, manyPanes(16384)).encoded());
+    file.close();
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+    for (auto _ : state) {
+        desk::LayoutController controller(*desk.reader, nullptr, *desk.stores, false);
+        if (controller.layout().panes().size() != 1) state.SkipWithError("the huge desk was not refused");
+    }
+}
+BENCHMARK(BM_RefuseHugeLaunchLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,1 +1,2 @@
 add_tovramere_benchmark(vaultkit_bench SOURCES VaultKitBench.cpp LIBS VaultKit)
+add_tovramere_benchmark(vault_hostile_bench SOURCES VaultHostileBench.cpp LIBS VaultKit)

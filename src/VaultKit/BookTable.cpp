@@ -3,37 +3,63 @@
 #include "platform/Resources.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtGlobal>
 
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 namespace VaultKit {
 
+namespace {
+struct SharedTable {
+    std::mutex mutex;
+    std::optional<BookTable> table;
+};
+SharedTable& sharedTable() {
+    static SharedTable state;
+    return state;
+}
+}  // namespace
+
+const BookTable& BookTable::loadShared() {
+    SharedTable& state = sharedTable();
+    const std::lock_guard lock(state.mutex);
+    if (!state.table) state.table = load();
+    return *state.table;
+}
+
 const BookTable& BookTable::shared() {
-    // A function-local static is built exactly once even when two threads arrive together.
-    static const BookTable table = [] {
+    SharedTable& state = sharedTable();
+    const std::lock_guard lock(state.mutex);
+    if (!state.table) {
         try {
-            return load();
+            state.table = load();
         } catch (const BookTableError& e) {
-            qFatal("%s (%s)", BookTableError::message, qPrintable(e.detail()));
+            qWarning("%s (%s)", e.what(), qPrintable(e.detail()));
+            state.table = BookTable{};
         }
-        return BookTable{};
-    }();
-    return table;
+    }
+    return *state.table;
 }
 
 BookTable BookTable::load() {
     const auto path = platform::Resources::path("books", "json");
-    if (!path) throw BookTableError("not found in " + platform::Resources::folder());
+    if (!path)
+        throw BookTableError("not found in " + platform::Resources::folder(), BookTableError::Kind::missing);
     return loadFile(*path);
 }
 
 BookTable BookTable::loadFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw BookTableError(path + ": " + file.errorString());
+    if (!file.exists()) throw BookTableError(path + ": not found", BookTableError::Kind::missing);
+    // A folder or a file without permission cannot be read: as good as missing.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw BookTableError(path + ": " + file.errorString(), BookTableError::Kind::missing);
     return decode(file.readAll());
 }
 

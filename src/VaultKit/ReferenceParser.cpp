@@ -28,6 +28,51 @@ std::optional<std::int64_t> number(const QString& text) {
 
 bool captured(const QRegularExpressionMatch& m, int group) { return m.capturedStart(group) >= 0; }
 
+// The matches of wikilinkRegex in order, found in one forward sweep. The pattern never needs to
+// backtrack into its runs (a run ends at a character the next part cannot start with), so a start
+// either matches where its runs end or not at all; the run ends are kept in two cursors that only
+// move forward, which keeps a long line of unclosed "[[" linear instead of quadratic.
+template <typename Visit>
+void scanWikiLinks(QStringView text, Visit visit) {
+    const qsizetype n = text.size();
+    qsizetype stop1 = -1, stop2 = -1;  // next index ≥ the asked one holding "]|#\n", resp. "]\n"
+    const auto nextStop1 = [&](qsizetype from) {
+        if (stop1 < from) {
+            stop1 = from;
+            while (stop1 < n && !QStringView(u"]|#\n").contains(text[stop1])) ++stop1;
+        }
+        return stop1;
+    };
+    const auto nextStop2 = [&](qsizetype from) {
+        if (stop2 < from) {
+            stop2 = from;
+            while (stop2 < n && text[stop2] != u']' && text[stop2] != u'\n') ++stop2;
+        }
+        return stop2;
+    };
+    qsizetype p = text.indexOf(u"[[");
+    while (p >= 0) {
+        const qsizetype targetStart = p + 2;
+        const qsizetype targetEnd = nextStop1(targetStart);
+        qsizetype end = -1;
+        if (targetEnd > targetStart && targetEnd < n) {
+            const QChar c = text[targetEnd];
+            if (c == u']') {
+                if (targetEnd + 1 < n && text[targetEnd + 1] == u']') end = targetEnd + 2;
+            } else if (c == u'#' || c == u'|') {
+                const qsizetype close = nextStop2(targetEnd + 1);
+                if (close + 1 < n && text[close] == u']' && text[close + 1] == u']') end = close + 2;
+            }
+        }
+        if (end < 0) {
+            p = text.indexOf(u"[[", p + 1);
+            continue;
+        }
+        if (!visit(TextRange{p, end - p}, text.mid(targetStart, targetEnd - targetStart))) return;
+        p = text.indexOf(u"[[", end);
+    }
+}
+
 }  // namespace
 
 QString refKindText(RefKind kind) {
@@ -116,20 +161,26 @@ std::optional<VerseRef> ReferenceParser::parse(const QString& text, RefKind kind
     return VerseRef{book->num, *start, *end, kind, range};
 }
 
-QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
-    QList<TextRange> links;
-    for (auto it = wikilinkRegex().globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        links.append({m.capturedStart(0), m.capturedLength(0)});
-    }
+QList<TextRange> ReferenceParser::wikiLinkRanges(const QString& text) {
+    QList<TextRange> ranges;
+    scanWikiLinks(text, [&](TextRange range, QStringView) {
+        ranges.append(range);
+        return true;
+    });
+    return ranges;
+}
+
+QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit) const {
+    if (limit == 0) return {};
+    const QList<TextRange> links = wikiLinkRanges(text);
+    // Both lists run in text order: one cursor over the links keeps the overlap test linear.
+    qsizetype nextLink = 0;
     QList<VerseRef> refs;
-    // Links and matches both come in text order: one walk over the links serves every match.
-    qsizetype link = 0;
     for (auto it = proseRegex().globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         const TextRange range{m.capturedStart(0), m.capturedLength(0)};
-        while (link < links.size() && links.at(link).end() <= range.location) ++link;
-        const bool insideLink = link < links.size() && links.at(link).location < range.end();
+        while (nextLink < links.size() && links.at(nextLink).end() <= range.location) ++nextLink;
+        const bool insideLink = nextLink < links.size() && links.at(nextLink).location < range.end();
         if (insideLink) continue;
         const auto book = lookupBook(m.captured(1) + m.captured(2));
         if (!book) continue;
@@ -147,18 +198,19 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text) const {
             end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
         if (!start || !end || *end < *start) continue;
         refs.append(VerseRef{book->num, *start, *end, RefKind::prose, range});
+        if (limit > 0 && refs.size() >= limit) break;
     }
     return refs;
 }
 
-QList<WikiLink> ReferenceParser::wikiLinks(const QString& text) const {
+QList<WikiLink> ReferenceParser::wikiLinks(const QString& text, qsizetype limit) const {
     QList<WikiLink> links;
-    for (auto it = wikilinkRegex().globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        const TextRange range{m.capturedStart(0), m.capturedLength(0)};
-        const QString target = trimBlanks(m.captured(1));
+    if (limit == 0) return links;
+    scanWikiLinks(text, [&](TextRange range, QStringView raw) {
+        const QString target = trimBlanks(raw.toString());
         links.append(WikiLink{target, range, parse(target, RefKind::wikilink, range)});
-    }
+        return limit < 0 || links.size() < limit;
+    });
     return links;
 }
 

@@ -50,9 +50,13 @@ public:
     std::optional<BookInfo> lookupBook(const QString& name) const;
     // The whole text read as one reference ("Rom 1:17", "Gen 1", "1 Cor 13:4-7").
     std::optional<VerseRef> parse(const QString& text, RefKind kind, TextRange range) const;
-    // Capitalised book-chapter:verse references in free text, outside wikilinks.
-    QList<VerseRef> proseRefs(const QString& text) const;
-    QList<WikiLink> wikiLinks(const QString& text) const;
+    // Capitalised book-chapter:verse references in free text, outside wikilinks; at most `limit`.
+    QList<VerseRef> proseRefs(const QString& text, qsizetype limit = -1) const;
+    // At most `limit` links, in text order. Linear in the text's length (wikilinkRegex's matches,
+    // found without its backtracking over long unclosed lines).
+    QList<WikiLink> wikiLinks(const QString& text, qsizetype limit = -1) const;
+    // The ranges of the wikilinks (brackets included) in text order, without reading their targets.
+    static QList<TextRange> wikiLinkRanges(const QString& text);
     // The items of the "refs:" list(s) of the note's front matter.
     QList<VerseRef> frontmatterRefs(const QString& text) const;
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace VaultKit {
@@ -80,9 +81,13 @@ QString VaultIndexer::noteTitle(const QString& text, const QString& relPath) {
 
 QStringList VaultIndexer::noteTags(const QString& text) {
     QStringList tags;
-    for (auto it = tagRegex().globalMatch(text); it.hasNext();) {
+    QSet<QString> seen;  // a note of many tags must not compare each with all before it
+    for (auto it = tagRegex().globalMatch(text); it.hasNext() && tags.size() < maxTagsPerNote;) {
         const QString tag = it.next().captured(1).toLower();
-        if (!tags.contains(tag)) tags.append(tag);
+        if (!seen.contains(tag)) {
+            seen.insert(tag);
+            tags.append(tag);
+        }
     }
     return tags;
 }
@@ -93,40 +98,56 @@ NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString
     content.hash = contentHash(text);
     content.title = noteTitle(text, relPath);
     content.refs = parser.frontmatterRefs(text);
-    for (const WikiLink& link : parser.wikiLinks(text)) {
+    for (const WikiLink& link : parser.wikiLinks(text, maxLinksPerNote)) {
         if (link.verseRef)
             content.refs.append(*link.verseRef);
         else
             content.links.append(link.target);
     }
-    content.refs.append(parser.proseRefs(text));
+    // Beyond these a note is a list, not prose: the first ones are indexed, the rest is not.
+    if (content.refs.size() < maxRefsPerNote)
+        content.refs.append(parser.proseRefs(text, maxRefsPerNote - content.refs.size()));
+    if (content.refs.size() > maxRefsPerNote) content.refs.resize(maxRefsPerNote);
     content.tags = noteTags(text);
     return content;
 }
 
-std::optional<QString> VaultIndexer::readUTF8(const QString& path) {
-    // O_NONBLOCK: opening a named pipe called "x.md" would otherwise wait for a writer forever and
-    // hold up the pass (and whoever waits for it). Only regular files are read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// Reads at most `maxBytes` of the regular file open at `fd` (closed here) as UTF-8; a cut inside a
+// character drops that character's bytes. None for anything but a regular file, a read error or
+// text that is not UTF-8.
+std::optional<QString> readOpenFile(int fd, qint64 maxBytes) {
     if (fd < 0) return std::nullopt;
+    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<qint64>(st.st_size, maxBytes)));
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < maxBytes) {
+        const size_t want = size_t(std::min<qint64>(sizeof buffer, maxBytes - bytes.size()));
+        const ssize_t n = ::read(fd, buffer, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {  // a folder named "x.md" ends here (EISDIR)
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return std::nullopt;  // a folder named "x.md" ends here (EISDIR)
         if (n == 0) break;
         bytes.append(buffer, n);
     }
-    ::close(fd);
+    if (bytes.size() >= maxBytes) {
+        // Drop a trailing partial character: back up over continuation bytes to its lead byte.
+        qsizetype cut = bytes.size();
+        qsizetype back = 0;
+        while (back < 4 && cut - back - 1 >= 0 && (uchar(bytes.at(cut - back - 1)) & 0xC0) == 0x80) ++back;
+        if (cut - back - 1 >= 0) {
+            const uchar lead = uchar(bytes.at(cut - back - 1));
+            const int length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+            if (length > back + 1) bytes.truncate(cut - back - 1);
+        }
+    }
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
@@ -134,10 +155,41 @@ std::optional<QString> VaultIndexer::readUTF8(const QString& path) {
     return text;
 }
 
+}  // namespace
+
+std::optional<QString> VaultIndexer::readUTF8(const QString& path) {
+    // O_NONBLOCK: opening a named pipe called "x.md" would otherwise wait for a writer forever and
+    // hold up the pass (and whoever waits for it). Only regular files are read.
+    return readOpenFile(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK),
+                        std::numeric_limits<qint64>::max());
+}
+
+std::optional<QString> VaultIndexer::readNoteAt(int folderFD, const QByteArray& name, qint64 maxBytes) {
+    // O_NOFOLLOW: a note swapped for a link after it was listed is not read through the link.
+    return readOpenFile(::openat(folderFD, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW),
+                        maxBytes);
+}
+
+std::optional<QString> VaultIndexer::readNoteInside(const QString& root, const QString& path,
+                                                    qint64 maxBytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    // The file actually opened, whatever was swapped in since the link was resolved, must still
+    // lie inside the vault.
+    const auto opened = VaultPath::canonical(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    if (!opened || !VaultPath::relativeTo(root, *opened)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return readOpenFile(fd, maxBytes);
+}
+
 int VaultIndexer::reindex(const QString& vaultFolder) {
     known_.clear();
     indexed_ = removed_ = unitsInBatch_ = 0;
     keysChanged_ = false;
+    cancelled_ = false;
     indexedIDs_.clear();
     const auto root = VaultPath::canonical(vaultFolder);
     if (!root) return 0;
@@ -155,9 +207,15 @@ int VaultIndexer::reindex(const QString& vaultFolder) {
     for (const NoteRow& row : before) known_.insert(row.relPath, Known{row, false});
 
     try {
-        walk(*root, AT_FDCWD, QFile::encodeName(*root), *root, QString(), 0);
-        // Every row written in this pass was seen, so the rows read before it are the candidates.
+        try {
+            walk(*root, AT_FDCWD, QFile::encodeName(*root), *root, QString(), 0);
+        } catch (const Stopped&) {
+            // What the batch holds so far is committed below; the rest waits for the next pass.
+        }
+        // A pass stopped early has not seen every note: nothing may be taken as vanished.
+        if (stopRequested()) cancelled_ = true;
         for (const Known& known : std::as_const(known_)) {
+            if (cancelled_) break;
             if (known.seen || !known.row) continue;
             deleteNote(known.row->id);
             ++removed_;
@@ -206,6 +264,7 @@ void VaultIndexer::walk(const QString& root, int parentFD, const QByteArray& nam
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     for (const Entry& entry : entries) {
+        if (stopRequested()) return;
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
@@ -248,8 +307,8 @@ void VaultIndexer::visit(const QString& root, int folderFD, const QByteArray& na
 
     // The time was taken before the read: a save racing with it leaves the stored time behind the
     // file's, and the next pass reads the note again.
-    if (resolved.isEmpty()) resolved = folder + u'/' + QFile::decodeName(name);
-    const auto text = readUTF8(resolved);
+    const auto text = resolved.isEmpty() ? readNoteAt(folderFD, name, maxNoteBytes)
+                                         : readNoteInside(root, resolved, maxNoteBytes);
     if (!text) return;  // stays seen, so its old rows stay
     index_.beginBatch();
     const std::int64_t id = indexNote(relPath, *text, stored, mtime);
@@ -269,6 +328,9 @@ void VaultIndexer::unitWritten() {
 std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text,
                                      const std::optional<NoteRow>& stored, double mtime) {
     const NoteContent content = parseNote(parser_, relPath, text);
+    // Asked to stop while reading a large note: it is not written, keeps its old time and is
+    // read again by the next pass.
+    if (stopRequested()) throw Stopped();
     // A new note or a new title can change what a link names; a changed body cannot.
     if (!stored || stored->title != content.title) keysChanged_ = true;
     std::int64_t id = 0;

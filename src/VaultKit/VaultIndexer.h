@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace VaultKit {
@@ -29,6 +30,13 @@ struct NoteContent {
 // disk time by 0.001 s or more, read it (time taken before the read) and index it → delete every
 // stored note not seen → resolve the wikilinks: all of them when a note appeared, vanished or
 // changed its title, else only those of the notes just indexed (no other answer can have changed).
+// Bounds: a note is read through a descriptor opened without following links (a link item only
+// after it resolved inside the vault, and the opened file's own path is checked again), never more
+// than maxNoteBytes of it (the rest of a larger note is not indexed; its title and path are); at
+// most maxLinksPerNote wikilinks and maxRefsPerNote references count per note; extraction is linear
+// in the text. A pass asked to stop (the flag given to setCancelFlag) stops before the next note,
+// commits what it wrote and resolves links as usual; the notes it did not reach keep their old
+// times, so the next pass does them.
 // Invariant: each note is written, and each vanished note deleted, atomically: units are grouped
 // in batch transactions that commit every `batchSize` units and at the end of the pass, and a
 // failure rolls back the batch it happened in. A note is therefore never half-written, and one
@@ -36,6 +44,16 @@ struct NoteContent {
 class VaultIndexer {
 public:
     VaultIndexer(VaultIndex& index, ReferenceParser parser) : index_(index), parser_(std::move(parser)) {}
+
+    static constexpr qint64 maxNoteBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype maxLinksPerNote = 10000;
+    static constexpr qsizetype maxRefsPerNote = 10000;
+    static constexpr qsizetype maxTagsPerNote = 1000;
+
+    // A flag another thread may set to end the pass early (at quit). Null: the pass runs to its end.
+    void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+    // Whether the last reindex stopped early because it was asked to.
+    bool wasCancelled() const { return cancelled_; }
 
     // Returns the number of notes (re)indexed; 0 when the folder cannot be enumerated.
     // Throws VaultIndex::SQLiteVaultError on the first index failure.
@@ -57,6 +75,11 @@ public:
 
     // The file's text when it is valid UTF-8 (a byte-order mark is kept as text), else none.
     static std::optional<QString> readUTF8(const QString& path);
+    // The note `name` of the folder open at `folderFD`, opened without following a link, at most
+    // `maxBytes` of it (cut at a whole character); none when it is no regular file or not UTF-8.
+    static std::optional<QString> readNoteAt(int folderFD, const QByteArray& name, qint64 maxBytes);
+    // The text of a file reached through a link, only when the opened file lies inside `root`.
+    static std::optional<QString> readNoteInside(const QString& root, const QString& path, qint64 maxBytes);
 
 private:
     void walk(const QString& root, int parentFD, const QByteArray& name, const QString& folder,
@@ -67,11 +90,15 @@ private:
     void resolve(const QHash<QString, std::int64_t>& byKey, const std::optional<QList<std::int64_t>>& only);
     void deleteNote(std::int64_t id);
     void unitWritten();
+    bool stopRequested() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+    struct Stopped {};  // leaves the walk when a stop was asked for in the middle of a note
 
     static constexpr int batchSize = 500;
 
     VaultIndex& index_;
     ReferenceParser parser_;
+    const std::atomic<bool>* cancel_ = nullptr;
+    bool cancelled_ = false;
     // Every note path of this pass: its stored row (read once at the start of the pass; this pass
     // is the index's only writer) and whether the folder still has it.
     struct Known {

@@ -45,6 +45,7 @@ VaultModel::VaultModel(platform::Settings& settings, QObject* parent) : QObject(
 
 VaultModel::~VaultModel() {
     // The pass posts its end to this object; waiting here keeps it from running on a dead model.
+    stopScan_ = true;
     scanPool_.waitForDone();
 }
 
@@ -84,6 +85,7 @@ void VaultModel::rescan() {
         try {
             VaultIndex index(indexPath);
             VaultIndexer indexer(index, ReferenceParser(BookTable::shared()));
+            indexer.setCancelFlag(&stopScan_);
             indexer.reindex(folder);
         } catch (const std::exception&) {
             // A failed pass leaves the index as the last one did; the end runs all the same.

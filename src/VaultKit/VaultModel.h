@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,7 +23,8 @@ namespace VaultKit {
 // Re-indexing: every write asks for a background pass (rescan). A pass runs on the model's own
 // serial pool with a connection of its own and reports back on the main thread, where `revision`
 // rises by one. Requests during a running pass are coalesced into exactly one further pass. The
-// model waits for a running pass when it is destroyed, so a pass never outlives it.
+// model stops a running pass and waits for it when it is destroyed, so a pass never outlives it
+// and quitting never waits for a whole pass.
 //
 // Paths: every vault-relative path is turned into a file path by VaultPath, so nothing composed
 // from the notes-folder setting, a subfolder or a title can reach outside the vault; every write
@@ -95,6 +97,8 @@ private:
     bool scanPending_ = false;
     // The serial queue of the background passes (one thread at most).
     QThreadPool scanPool_;
+    // Set when the model goes (at quit): a running pass stops before its next note.
+    std::atomic<bool> stopScan_ = false;
 };
 
 }  // namespace VaultKit

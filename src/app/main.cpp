@@ -1,11 +1,17 @@
+#include "VaultKit/BookTable.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/AppRouter.h"
 #include "desk/CommandLineRequest.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "platform/AppPaths.h"
+#include "platform/QuitOnSignals.h"
 #include "platform/SingleInstance.h"
+#include "platform/StateFile.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -36,8 +42,36 @@ int main(int argc, char** argv) {
     platform::SingleInstance instance(platform::SingleInstance::defaultName());
     if (const auto status = desk::forwardToRunningInstance(instance, request)) return *status;
 
+    // The one instance now: what a killed earlier run left half-written beside its files goes.
+    platform::StateFile::removeStaleTemporaries(platform::AppPaths::applicationSupport());
+    platform::StateFile::removeStaleTemporaries(QFileInfo(platform::AppPaths::settingsFile()).absolutePath());
+
+    // The book table ships with the application; without it no reference can be read.
+    try {
+        VaultKit::BookTable::loadShared();
+    } catch (const VaultKit::BookTableError& e) {
+        std::fprintf(stderr, "%s (%s)\n", e.what(), qPrintable(e.detail()));
+        return 1;
+    }
+
+    // Logout (SIGTERM), a closed terminal and Ctrl+C end through the quit path, so pending saves land.
+    platform::QuitOnSignals quitOnSignals;
+
     app::TovramereStudyApp study(platform::LaunchFlags::current());
-    study.openWindow();
+    QWidget* window = study.openWindow();
+
+    // A state file that could not be used is said once, without blocking the window.
+    const auto tell = [window = QPointer<QWidget>(window)](const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tovramere Study"), message,
+                                    QMessageBox::Ok, window);
+        box->setObjectName(QStringLiteral("stateNotice"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    };
+    for (const QString& message : platform::StateNotices::shared().messages()) tell(message);
+    QObject::connect(&platform::StateNotices::shared(), &platform::StateNotices::reported, &application,
+                     tell);
 
     // Under "-uitest" the instance says when it is ready and, after each routed request, where the
     // reader stands, for the tests to watch.

@@ -1,12 +1,17 @@
 #include "desk/AppRouter.h"
 
 #include "VaultKit/ReferenceParser.h"
+#include "VaultKit/VaultPath.h"
 #include "corpus/StrictInteger.h"
 #include "desk/ReaderModel.h"
 #include "platform/SingleInstance.h"
 
+#include <QFile>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <sys/stat.h>
 
 namespace desk {
 namespace {
@@ -46,6 +51,27 @@ bool AppRouter::isSafeNotePath(const QString& path) {
     for (const QStringView component : QStringView(path).split(u'/'))
         if (component == u"..") return false;
     return true;
+}
+
+bool AppRouter::acceptsNoteLink(const QString& path) const {
+    if (!isSafeNotePath(path) || path.contains(QChar(0))) return false;
+    if (path.toUtf8().size() > maxNotePathBytes) return false;
+    if (!path.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) return false;
+    if (!controller || !controller->vault() || !controller->vault()->vaultURL()) return false;
+    const auto file = VaultKit::VaultPath::resolve(*controller->vault()->vaultURL(), path);
+    struct stat st {};
+    if (!file || ::stat(QFile::encodeName(*file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (controller->isNoteOpen(path)) return true;  // shown again in its tab
+    qsizetype tabs = 0;
+    for (const layout_model::Pane& pane : controller->layout().panes()) tabs += pane.tabs.size();
+    return tabs < LayoutController::maxDeskTabs;
+}
+
+void AppRouter::openNoteFromOutside(const QString& path) {
+    // Every link that became a tab is saved with the desk: only real notes of the vault get one.
+    if (!acceptsNoteLink(path)) return;
+    if (openNote) openNote(path);
+    linkAnswer_ = QStringLiteral("Opened the note “") + path + QStringLiteral("”.");
 }
 
 void AppRouter::handleURL(const QString& url) {
@@ -103,10 +129,11 @@ void AppRouter::handleNoteLink(QStringView rest) {
         const QStringView name = equals < 0 ? item : item.first(equals);
         if (QUrl::fromPercentEncoding(name.toUtf8()) != u"p") continue;
         if (equals < 0) return;  // the first "p" has no value
-        const QString path = QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
-        if (!isSafeNotePath(path) || !controller) return;
-        if (openNote) openNote(path);
-        linkAnswer_ = QStringLiteral("Opened the note “") + path + QStringLiteral("”.");
+        // Strict UTF-8: bytes that are no text name no note (lenient decoding would invent one).
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString path = utf8(QByteArray::fromPercentEncoding(item.mid(equals + 1).toUtf8()));
+        if (utf8.hasError()) return;
+        openNoteFromOutside(path);
         return;
     }
 }
@@ -116,9 +143,7 @@ void AppRouter::handleActivity(const UserActivity& activity) {
     if (value.typeId() != QMetaType::QString) return;
     const QString identifier = value.toString();
     if (!identifier.startsWith(QStringLiteral("note:"))) return;
-    const QString path = identifier.mid(5);
-    if (!isSafeNotePath(path) || !controller) return;
-    if (openNote) openNote(path);
+    openNoteFromOutside(identifier.mid(5));
 }
 
 std::optional<QString> AppRouter::openPassage(const QString& text) {
@@ -140,10 +165,13 @@ QString OpenPassageIntent::perform(AppRouter& router) const {
 
 QString StartStudySessionIntent::perform(AppRouter& router) const {
     if (!router.controller) return QStringLiteral("Tovramere Study isn't ready yet.");
-    router.controller->applyDesk(1);
+    // The session is started first, so its snapshot is the desk the reading desk replaces and the
+    // reader can go back to it from the session. Without a new session nothing would keep that
+    // desk, so it stays.
     const SessionModel::StartOutcome outcome =
         router.sessions ? router.sessions->start() : SessionModel::StartOutcome::noStore;
     if (!router.controller) return QStringLiteral("Tovramere Study isn't ready yet.");
+    if (outcome == SessionModel::StartOutcome::started) router.controller->applyDesk(1);
     const QString where = router.controller->reader().referenceTitle();
     switch (outcome) {
         case SessionModel::StartOutcome::started:

@@ -62,11 +62,18 @@ public:
 
     // A vault-relative note path that stays inside the vault: not empty, not absolute, no "..".
     static bool isSafeNotePath(const QString& path);
+    // Longer note paths than this (in UTF-8 bytes) are no path a vault holds.
+    static constexpr qsizetype maxNotePathBytes = 4096;
+    // Whether a note link from outside may become a tab: a safe path of sane length without NUL,
+    // naming an existing Markdown note that resolves inside the open vault (VaultPath), while the
+    // desk has room for another tab (or already shows that note).
+    bool acceptsNoteLink(const QString& path) const;
 
 private:
     void navigateToVerseID(std::int64_t id);
     void handleVerseLink(QStringView rest);
     void handleNoteLink(QStringView rest);
+    void openNoteFromOutside(const QString& path);
 
     QString linkAnswer_;  // what the last link handled did, for perform()'s answer
 };
@@ -81,7 +88,8 @@ struct OpenPassageIntent {
     QString perform(AppRouter& router = AppRouter::shared()) const;
 };
 
-// "Start Study Session": switches to the Focus Reader desk and starts a session.
+// "Start Study Session": starts a session and switches to the Focus Reader desk; the desk it replaces
+// is the session's snapshot. When no session starts the desk is left as it is.
 struct StartStudySessionIntent {
     static constexpr const char* title = "Start Study Session";
     QString perform(AppRouter& router = AppRouter::shared()) const;

@@ -5,9 +5,11 @@
 #include "layout_model/SeedLayouts.h"
 #include "platform/AppPaths.h"
 #include "platform/SaveFile.h"
+#include "platform/StateFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -17,13 +19,32 @@ using layout_model::Layout;
 using layout_model::LayoutNode;
 using layout_model::Pane;
 using layout_model::TabKind;
+using platform::StateFile;
+using platform::StateNotices;
 
 namespace {
 
-std::optional<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+// A desk file refused as damaged: something beyond any real desk, or a layout that is refused.
+std::optional<Layout> decodeDesk(const QByteArray& bytes) {
+    std::optional<Layout> layout = Layout::decodeValidated(bytes);
+    if (!layout) return std::nullopt;
+    const QList<Pane> panes = layout->panes();
+    if (panes.size() > LayoutController::maxDeskPanes) return std::nullopt;
+    qsizetype tabs = 0;
+    for (const Pane& pane : panes) tabs += pane.tabs.size();
+    if (tabs > LayoutController::maxDeskTabs) return std::nullopt;
+    return layout;
+}
+
+QString deskFileNotice(const QString& what, const StateFile::Contents& contents,
+                       const std::optional<QString>& aside) {
+    if (contents.status == StateFile::Status::unreadable)
+        return QStringLiteral("%1 could not be read (%2), so it will not be saved this session.")
+            .arg(what, contents.reason);
+    if (aside)
+        return QStringLiteral("%1 could not be read; the damaged file was kept as \"%2\".")
+            .arg(what, QFileInfo(*aside).fileName());
+    return QStringLiteral("%1 could not be read, so it will not be saved this session.").arg(what);
 }
 
 bool ratiosAreFinite(const LayoutNode& node) {
@@ -51,10 +72,24 @@ LayoutController::LayoutController(ReaderModel& reader, VaultModel* vault, Store
       stores_(stores),
       uiTest_(uiTest),
       saveTask_(saveDebounceMs) {
+    saveTask_.setLongestWait(saveLongestWaitMs);
     const QString position = currentPosition();
     std::optional<Layout> restored;
     if (!uiTest_) {
-        if (const auto bytes = readWholeFile(launchLayoutPath())) restored = Layout::decodeValidated(*bytes);
+        // The file on disk, even a refused one, stays untouched until the first change: then a
+        // damaged file is moved aside before the new desk is written, and one that cannot be
+        // read is not written over at all.
+        const StateFile::Contents contents = StateFile::read(launchLayoutPath());
+        if (contents.status == StateFile::Status::read) restored = decodeDesk(contents.bytes);
+        if (contents.status == StateFile::Status::unreadable) {
+            launchLayoutState_ = DeskFileState::unreadable;
+            StateNotices::shared().report(deskFileNotice(QStringLiteral("The saved desk"), contents, {}));
+        } else if (contents.status != StateFile::Status::missing && !restored) {
+            launchLayoutState_ = DeskFileState::damaged;
+            StateNotices::shared().report(
+                QStringLiteral("The saved desk could not be read; it will be kept as a damaged copy when the "
+                               "desk is next saved."));
+        }
     }
     layout_ = restored ? std::move(*restored) : layout_model::SeedLayouts::single(position);
     activateFirstPane();
@@ -160,10 +195,19 @@ std::optional<QByteArray> LayoutController::encodeLayout(const Layout& layout) {
 }
 
 void LayoutController::scheduleSave() {
-    if (uiTest_) return;
+    if (uiTest_ || launchLayoutState_ == DeskFileState::unreadable) return;
     const Layout snapshot = layout_;
-    saveTask_.schedule([snapshot] {
-        if (const auto bytes = encodeLayout(snapshot)) writeDeskFile(launchLayoutPath(), *bytes);
+    saveTask_.schedule([this, snapshot] {
+        const auto bytes = encodeLayout(snapshot);
+        if (!bytes) return;
+        if (launchLayoutState_ == DeskFileState::damaged) {
+            if (!StateFile::moveAside(launchLayoutPath())) {
+                launchLayoutState_ = DeskFileState::unreadable;  // never written over
+                return;
+            }
+            launchLayoutState_ = DeskFileState::usable;
+        }
+        writeDeskFile(launchLayoutPath(), *bytes);
     });
 }
 
@@ -196,13 +240,27 @@ void LayoutController::applyDesk(std::int64_t number) {
 
 void LayoutController::saveStudyDesk() {
     // Deliberately also under "-uitest": only the automatic launch layout is switched off there.
-    if (const auto bytes = encodeLayout(layout_)) writeDeskFile(studyDeskPath(), *bytes);
+    const auto bytes = encodeLayout(layout_);
+    if (!bytes) return;
+    // The study desk saved earlier is the reader's: one that cannot be read is not written over,
+    // and one that does not decode is kept aside first.
+    const StateFile::Contents existing = StateFile::read(studyDeskPath());
+    if (existing.status == StateFile::Status::unreadable) {
+        StateNotices::shared().report(deskFileNotice(QStringLiteral("The study desk"), existing, {}));
+        return;
+    }
+    if (existing.status != StateFile::Status::missing && !decodeDesk(existing.bytes)) {
+        const auto aside = StateFile::moveAside(studyDeskPath());
+        StateNotices::shared().report(deskFileNotice(QStringLiteral("The study desk"), existing, aside));
+        if (!aside) return;
+    }
+    writeDeskFile(studyDeskPath(), *bytes);
 }
 
 std::optional<Layout> LayoutController::loadStudyDesk(const QString& position) const {
-    const auto bytes = readWholeFile(studyDeskPath());
-    if (!bytes) return std::nullopt;
-    std::optional<Layout> layout = Layout::decodeValidated(*bytes);
+    const StateFile::Contents contents = StateFile::read(studyDeskPath());
+    if (contents.status != StateFile::Status::read) return std::nullopt;
+    std::optional<Layout> layout = decodeDesk(contents.bytes);
     if (!layout) return std::nullopt;
     for (Pane pane : layout->panes()) {
         for (auto& tab : pane.tabs) {

@@ -55,6 +55,11 @@ public:
     using NavigateCallback = std::function<void(const QString& label)>;
 
     static constexpr int saveDebounceMs = 1000;
+    // Under continuous changes the desk is still written at least this often.
+    static constexpr int saveLongestWaitMs = 5000;
+    // A desk file beyond these is no desk a reader made; it is refused as damaged.
+    static constexpr int maxDeskPanes = 64;
+    static constexpr int maxDeskTabs = 512;
     static constexpr int maxRecentPanes = 12;
     static constexpr int maxBackHistory = 100;
     static constexpr int maxTracedPoints = 24;
@@ -260,6 +265,10 @@ private:
     std::optional<FollowedChain> followedChain_;
     std::optional<TracedJourney> tracedJourney_;
     bool constructed_ = false;
+    // What was found at "layout.json" at launch: a damaged file is moved aside at the first save,
+    // one that could not be read is never written this session.
+    enum class DeskFileState { usable, damaged, unreadable };
+    DeskFileState launchLayoutState_ = DeskFileState::usable;
 };
 
 }  // namespace desk

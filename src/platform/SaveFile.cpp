@@ -60,7 +60,26 @@ QString writeTemporary(const QString& path, const QByteArray& data) {
 
 }  // namespace
 
-void SaveFile::write(const QString& path, const QByteArray& data) {
+QString SaveFile::finalTarget(const QString& start) {
+    QString path = start;
+    // A loop of links ends after the kernel's own limit of hops; the path reached is then used.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size()) return path;
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        path = next.startsWith(u'/') ? next : QFileInfo(path).absolutePath() + u'/' + next;
+    }
+    return path;
+}
+
+void SaveFile::write(const QString& requested, const QByteArray& data) {
+    // Renaming over a link would replace the link itself (a dotfiles setup would lose its link).
+    const QString path = finalTarget(requested);
     const QString tmp = writeTemporary(path, data);
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
         const auto err = describe("cannot replace", path);

@@ -15,8 +15,12 @@ struct FileWriteError : std::runtime_error {
 // file and leaves the target exactly as it was.
 class SaveFile {
 public:
-    // Replaces (or creates) `path` atomically. Creates missing parent folders. Throws FileWriteError.
+    // Replaces (or creates) `path` atomically. Creates missing parent folders. When `path` is a
+    // symbolic link, the file it leads to is replaced and the link stays. Throws FileWriteError.
     static void write(const QString& path, const QByteArray& data);
+    // The file a path leads to after following symbolic links (also a dangling link's target, which
+    // a write creates); `path` itself when it is no link.
+    static QString finalTarget(const QString& path);
     // Creates `path` with `data`, refusing (FileWriteError, nothing changed) when it already exists.
     static void createExclusive(const QString& path, const QByteArray& data);
     // Renames `from` to `to`, refusing when `to` exists. Throws FileWriteError.

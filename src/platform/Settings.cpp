@@ -2,8 +2,10 @@
 
 #include "platform/AppPaths.h"
 #include "platform/SaveFile.h"
+#include "platform/StateFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -32,16 +34,46 @@ void Settings::resetStandard(const QString& filePath) {
 }
 
 void Settings::load() {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const auto doc = QJsonDocument::fromJson(file.readAll());
-    // A damaged settings file is ignored (defaults apply) and replaced at the next write.
-    if (doc.isObject()) values_ = doc.object().toVariantMap();
+    const StateFile::Contents contents = StateFile::read(path_);
+    if (contents.status == StateFile::Status::missing) return;
+    if (contents.status == StateFile::Status::unreadable) {
+        writable_ = false;
+        StateNotices::shared().report(
+            QStringLiteral("Settings could not be read (%1), so changes made now will not be saved.")
+                .arg(contents.reason));
+        return;
+    }
+    const auto members = contents.status == StateFile::Status::read
+                             ? StateFile::parseObjectMembers(contents.bytes)
+                             : std::nullopt;
+    if (!members) {
+        // Kept for the reader to recover from; a new file starts only once it is safely aside.
+        const auto aside = StateFile::moveAside(path_);
+        writable_ = aside.has_value();
+        StateNotices::shared().report(
+            aside ? QStringLiteral("Settings could not be read; the damaged file was kept as \"%1\" and "
+                                   "new settings were started.")
+                        .arg(QFileInfo(*aside).fileName())
+                  : QStringLiteral("Settings could not be read, so changes made now will not be saved."));
+        return;
+    }
+    for (const StateFile::Member& member : *members) {
+        if (member.value)
+            values_.insert(member.key, member.value->toVariant());
+        else
+            undecodable_.insert(member.key, member.raw);
+    }
 }
 
 void Settings::save() const {
+    if (!writable_) return;
+    QList<StateFile::Member> members;
+    for (auto it = values_.begin(); it != values_.end(); ++it)
+        members.append({it.key(), {}, QJsonValue::fromVariant(it.value())});
+    for (auto it = undecodable_.begin(); it != undecodable_.end(); ++it)
+        if (!values_.contains(it.key())) members.append({it.key(), it.value(), std::nullopt});
     try {
-        SaveFile::write(path_, QJsonDocument(QJsonObject::fromVariantMap(values_)).toJson());
+        SaveFile::write(path_, StateFile::encodeObjectMembers(members));
     } catch (const FileWriteError&) {
         // Settings stay in memory; the next write tries again.
     }
@@ -94,7 +126,8 @@ void Settings::setValue(const QString& key, const QVariant& value) {
 }
 
 void Settings::remove(const QString& key) {
-    if (values_.remove(key) == 0) return;
+    const bool undecodable = undecodable_.remove(key);
+    if (values_.remove(key) == 0 && !undecodable) return;
     save();
     emit changed(key);
 }

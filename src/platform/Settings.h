@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -9,6 +10,11 @@ namespace platform {
 // Typed key/value settings persisted as one JSON file (keys verbatim, e.g. "position.book").
 // Values keep their JSON types (a bool stays a bool). Every write saves the file through SaveFile
 // and emits changed(key). Registered defaults answer reads of absent keys and are never written.
+//
+// The file is the reader's: a value that does not decode on its own is ignored and written back
+// unchanged; a file that does not parse is moved aside (StateFile::moveAside) before a new one is
+// written; a file that cannot be read at all is never written over — the session runs on what it
+// has and says so once (StateNotices).
 class Settings : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +26,8 @@ public:
     static void resetStandard(const QString& filePath);
 
     QString filePath() const { return path_; }
+    // False when the file could not be read and so is not written this session.
+    bool isWritable() const { return writable_; }
     void registerDefaults(const QVariantMap& defaults);
 
     bool contains(const QString& key) const;  // stored, not defaulted
@@ -42,6 +50,9 @@ private:
     QString path_;
     QVariantMap values_;
     QVariantMap defaults_;
+    // Members whose text does not decode (kept byte for byte until the key is set).
+    QHash<QString, QByteArray> undecodable_;
+    bool writable_ = true;
 };
 
 }  // namespace platform

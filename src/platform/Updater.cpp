@@ -59,6 +59,20 @@ void Updater::checkForUpdates() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply_ = network_->get(request);
     QNetworkReply* reply = reply_;
+    tooLarge_ = false;
+    // The cap holds while reading, not after: an endless reply is stopped as soon as it passes it,
+    // and never more than the cap waits in memory meanwhile.
+    reply->setReadBufferSize(maxFeedBytes + 1);
+    const auto checkSize = [this, reply](qint64 received, qint64 total) {
+        if (received <= maxFeedBytes && total <= maxFeedBytes && reply->bytesAvailable() <= maxFeedBytes)
+            return;
+        if (tooLarge_) return;
+        tooLarge_ = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::downloadProgress, this, checkSize);
+    connect(reply, &QNetworkReply::readyRead, this,
+            [reply, checkSize] { checkSize(reply->bytesAvailable(), -1); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
     announceIfChanged();
 }
@@ -68,7 +82,9 @@ void Updater::finish(QNetworkReply* reply) {
     reply_ = nullptr;
     Result result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200) {
+    if (tooLarge_) {
+        result.message = "The update feed is too large.";
+    } else if (status.isValid() && status.toInt() != 200) {
         result.message = QString("The update feed answered with status %1.").arg(status.toInt());
     } else if (reply->error() != QNetworkReply::NoError) {
         result.message = "The update feed could not be reached: " + reply->errorString();

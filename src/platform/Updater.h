@@ -66,6 +66,7 @@ private:
     bool lastAnnounced_ = false;
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QNetworkReply> reply_;
+    bool tooLarge_ = false;  // the running check passed the size cap and was aborted
 };
 
 }  // namespace platform

@@ -215,7 +215,7 @@ TEST(BookTable, BrokenFilesAreRefused) {
             BookTable::decode(json);
             ADD_FAILURE() << "accepted " << json;
         } catch (const BookTableError& e) {
-            EXPECT_STREQ(e.what(), "books.json missing — regenerate with scripts/build_book_aliases.py");
+            EXPECT_STREQ(e.what(), "books.json malformed — regenerate with scripts/build_book_aliases.py");
         }
     }
     EXPECT_THROW(BookTable::loadFile("/nonexistent/books.json"), BookTableError);

@@ -1,6 +1,7 @@
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "PanesFixture.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 
@@ -113,6 +114,22 @@ TEST_F(ScriptureTest, PositionChoosesTheChapterAndTheFocusVerse) {
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return b->chapterView()->verticalScrollBar()->value() > 0 && text->isVerseVisible(17, false);
     }));
+}
+
+// A scripture database damaged in its middle pages reads a chapter back without verses: the tab
+// says what the fatal path says instead of a heading over nothing.
+TEST_F(ScriptureTest, AChapterThatReadsBackEmptyShowsTheUnavailableNotice) {
+    showOne("45001017");
+    ASSERT_TRUE(body(shown));
+    EXPECT_TRUE(body(shown)->unavailableNotice()->isHidden());
+    testsupport::runSQL(resources.path() + "/kjv_core.sqlite",
+                        "DELETE FROM verses WHERE book = 43 AND chapter = 3");
+    showOne("43003016");
+    ScriptureTabView* b = body(shown);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->chapterView()->fields().chapter.blocks.isEmpty());
+    EXPECT_FALSE(b->unavailableNotice()->isHidden());
+    EXPECT_EQ(b->unavailableNotice()->text(), QString::fromUtf8(desk::ScriptureUnavailable::message()));
 }
 
 TEST_F(ScriptureTest, UnreadablePositionFollowsTheReader) {

@@ -13,12 +13,15 @@
 #include "platform/Settings.h"
 #include "platform/Updater.h"
 
+#include <sys/types.h>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThreadPool>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 
 using app::ContentView;
 using app::TovramereStudyApp;
@@ -83,6 +86,14 @@ TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
     EXPECT_EQ(desk::AppRouter::shared().controller, controller);
     EXPECT_EQ(desk::AppRouter::shared().sessions, sessions);
     EXPECT_EQ(sessions->currentLayoutJSON(), controller->layoutJSON());
+    // A note link opens a note of the vault.
+    QTemporaryDir vaultFolder;
+    QDir().mkpath(vaultFolder.path() + "/Studies");
+    QFile note(vaultFolder.path() + "/Studies/Romans 1 Study.md");
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("# Romans 1\n");
+    note.close();
+    study->vault()->openVault(vaultFolder.path());
     desk::AppRouter::shared().handleURL("tovramere://note?p=Studies/Romans%201%20Study.md");
     EXPECT_EQ(controller->lastNoteRelPath(), "Studies/Romans 1 Study.md");
     EXPECT_TRUE(controller->isNoteOpen("Studies/Romans 1 Study.md"));
@@ -94,8 +105,6 @@ TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
     EXPECT_GT(controller->layout().panes().size(), 1);
     EXPECT_EQ(controller->reader().referenceTitle(), "John 3");
     // Ending the session writes its entry into the vault's study log.
-    QTemporaryDir vaultFolder;
-    study->vault()->openVault(vaultFolder.path());
     sessions->end("Read slowly");
     const QString logFolder = vaultFolder.path() + "/Tovramere Study/Study Log";
     ASSERT_TRUE(testsupport::waitUntil([&] { return !QDir(logFolder).entryList({"*.md"}).isEmpty(); }));
@@ -152,6 +161,7 @@ TEST_F(StartupTest, UITestSkipsTheUserDatabasesAndTheLayoutRestore) {
 
 TEST(StartupProcess, MissingScriptureDatabaseEndsTheProcessWithTheMessage) {
     QTemporaryDir home, emptyResources;
+    QFile::copy(testsupport::resourcesDir() + "/books.json", emptyResources.path() + "/books.json");
     QProcess process;
     process.setProcessEnvironment(appEnvironment(home.path(), emptyResources.path()));
     process.start(appBinary(), {"-uitest"});
@@ -166,6 +176,7 @@ TEST(StartupProcess, MissingScriptureDatabaseEndsTheProcessWithTheMessage) {
 TEST(StartupProcess, OpensItsWindowAndStaysUp) {
     QTemporaryDir home, resources;
     testsupport::buildDatabase(resources.path() + "/kjv_core.sqlite", "kjv_core.sql");
+    QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
     QProcess process;
     process.setProcessEnvironment(appEnvironment(home.path(), resources.path()));
     process.start(appBinary(), {});
@@ -200,4 +211,75 @@ TEST(StartupProcess, HelpAndVersionPrintAndExitWithoutAWindow) {
         EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(c.starts))
             << qPrintable(c.argument);
     }
+}
+
+// The book table ships with the application: without it, or broken, the launch ends at once with
+// the right word and status 1 (not an abort at the first reference).
+TEST(StartupProcess, AMissingOrMalformedBookTableEndsTheLaunchWithItsMessage) {
+    const struct {
+        const char* name;
+        const char* contents;  // nullptr: no file
+        const char* message;
+    } cases[] = {
+        {"missing", nullptr, "books.json missing"},
+        {"malformed", "{\"books\": [{\"num\": \"one\"}]}", "books.json malformed"},
+        {"not JSON", "{\"books\": [", "books.json malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home, resources;
+        testsupport::buildDatabase(resources.path() + "/kjv_core.sqlite", "kjv_core.sql");
+        if (c.contents) {
+            QFile file(resources.path() + "/books.json");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.contents);
+        }
+        QProcess process;
+        process.setProcessEnvironment(appEnvironment(home.path(), resources.path()));
+        process.start(appBinary(), {"-uitest"});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);  // no abort, no core
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.message)) << qPrintable(err);
+    }
+}
+
+// Desktop sessions end applications with SIGTERM at logout: the app quits through its normal path,
+// so the desk change still waiting for its debounce is written, and the status is 0.
+TEST(StartupProcess, SigtermFlushesThePendingDeskAndExitsCleanly) {
+    QTemporaryDir home, resources;
+    testsupport::buildDatabase(resources.path() + "/kjv_core.sqlite", "kjv_core.sql");
+    QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
+    const QProcessEnvironment env = appEnvironment(home.path(), resources.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(appBinary(), {});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    const QString settingsFile = home.path() + "/config/TovramereStudy/settings.json";
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            QFile file(settingsFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("window.sizedOnFirstLaunch");
+        },
+        30000))
+        << process.readAllStandardError().constData();
+
+    // A second launch moves the desk to John 3:16: the change waits 1 s for its save.
+    QProcess link;
+    link.setProcessEnvironment(env);
+    link.start(appBinary(), {"tovramere://verse/43003016"});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return link.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(link.exitCode(), 0);
+    const QString layoutFile = home.path() + "/data/TovramereStudy/layout.json";
+    const bool savedAlready = QFile::exists(layoutFile);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    QFile file(layoutFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("43003016"));
+    if (savedAlready) std::fprintf(stderr, "note: the debounced save ran before SIGTERM arrived\n");
 }

@@ -1,5 +1,7 @@
 #include "DeskFixture.h"
+#include "VaultKit/VaultModel.h"
 #include "desk/AppRouter.h"
+#include "layout_model/SeedLayouts.h"
 
 #include <QObject>
 
@@ -11,6 +13,9 @@ namespace {
 // The router over a live desk controller on the fixture scripture (Genesis, Psalms, Song of Solomon, John,
 // Revelation), with the notes it was asked to open recorded.
 struct AppRouterTest : desktest::DeskTest {
+    // The vault whose notes the links name.
+    QTemporaryDir vaultDir;
+    std::unique_ptr<VaultKit::VaultModel> vault;
     std::unique_ptr<desk::LayoutController> controller;
     AppRouter router;
     QStringList openedNotes;
@@ -23,7 +28,12 @@ struct AppRouterTest : desktest::DeskTest {
         // The reference grammar reads its book table from the resource folder on first use.
         QFile::copy(QStringLiteral(TOVRAMERE_SOURCE_DIR "/resources/books.json"),
                     resources.path() + "/books.json");
-        controller = make(true);
+        for (const char* note :
+             {"Study Notes/Romans.md", "a+b.md", "Notes/x.md", "Notes/..x.md", "Romans.md"})
+            desktest::writeFile(vaultDir.path() + "/" + note, "# Note\n");
+        vault = std::make_unique<VaultKit::VaultModel>(*settings);
+        vault->openVault(vaultDir.path());
+        controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, true);
         router.controller = controller.get();
         router.openNote = [this](const QString& path) { openedNotes.append(path); };
     }
@@ -121,6 +131,54 @@ TEST_F(AppRouterTest, NoteLinksAndSearchResults) {
     }
 }
 
+// Links from outside become tabs saved with the desk: only a sane path naming a real note of the
+// vault does.
+TEST_F(AppRouterTest, NoteLinksMustNameAnExistingNoteInsideTheVault) {
+    QTemporaryDir outside;
+    desktest::writeFile(outside.path() + "/secret.md", "private");
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret.md", vaultDir.path() + "/Notes/out.md"));
+    ASSERT_TRUE(QFile::link(vaultDir.path() + "/Notes/x.md", vaultDir.path() + "/Notes/in.md"));
+    QDir().mkpath(vaultDir.path() + "/Notes/folder.md");
+    desktest::writeFile(vaultDir.path() + "/Notes/plain.txt", "x");
+    const QString longName = QString(5000, u'a') + ".md";
+    const struct {
+        QString url;
+        bool opened;
+    } links[] = {
+        {"tovramere://note?p=Notes/x.md", true},
+        {"tovramere://note?p=Notes/in.md", true},  // a link that stays inside
+        {"tovramere://note?p=Notes/out.md", false},
+        {"tovramere://note?p=Notes/missing.md", false},
+        {"tovramere://note?p=Notes/folder.md", false},
+        {"tovramere://note?p=Notes/plain.txt", false},
+        {"tovramere://note?p=Notes/x.md%00.md", false},
+        {"tovramere://note?p=Notes/%FF%FE.md", false},
+        {"tovramere://note?p=" + longName, false},
+        {"tovramere://note?p=Notes//x.md/", false},
+    };
+    for (const auto& c : links) {
+        openedNotes.clear();
+        router.handleURL(c.url);
+        EXPECT_EQ(openedNotes.size(), c.opened ? 1 : 0) << qPrintable(c.url.left(80));
+    }
+    openedNotes.clear();
+    router.handleActivity({AppRouter::searchableItemActionType,
+                           {{AppRouter::searchableItemIdentifierKey, QString("note:Notes/out.md")}}});
+    EXPECT_TRUE(openedNotes.isEmpty());
+
+    // The same note again shows its tab again; a desk full of tabs takes no new one from outside.
+    router.openNote = [this](const QString& path) { controller->openNote(path); };
+    for (int i = 0; i < 50; ++i) router.handleURL("tovramere://note?p=Notes/x.md");
+    qsizetype tabs = controller->layout().panes().first().tabs.size();
+    EXPECT_EQ(tabs, 2);  // the reading tab and one note tab
+    QList<desktest::TabDescriptor> many;
+    for (int i = 0; i < desk::LayoutController::maxDeskTabs; ++i)
+        many.append(desktest::tab(desktest::TabKind::notes));
+    controller->replaceLayout(layout_model::Layout(1, desktest::pane(many)));
+    router.handleURL("tovramere://note?p=Romans.md");
+    EXPECT_FALSE(controller->isNoteOpen("Romans.md"));
+}
+
 TEST_F(AppRouterTest, WithoutADeskRequestsAreDroppedOrRefused) {
     controller.reset();  // the weak reference empties itself
     EXPECT_TRUE(router.controller.isNull());
@@ -173,16 +231,30 @@ TEST_F(AppRouterTest, StartStudySessionSaysWhatHappened) {
     SessionModel sessions(&store);
     controller->navigate(43, 3, 16, false);
 
-    // Without a session store the desk still switches, and the answer says no session started.
+    sessions.currentLayoutJSON = [this] { return controller->layoutJSON(); };
+    const layout_model::Layout wideDesk = layout_model::SeedLayouts::researchDesk("43003001");
+    ASSERT_GE(wideDesk.panes().size(), 2);
+    controller->replaceLayout(wideDesk);
+
+    // Without a session store nothing would keep the desk it replaced: the desk stays.
     EXPECT_EQ(desk::StartStudySessionIntent{}.perform(router),
               "Study sessions aren't available, so none was started; the desk is at John 3.");
-    EXPECT_EQ(controller->layout().panes().size(), 1);  // Focus Reader
+    EXPECT_EQ(controller->layout(), wideDesk);
 
+    // With a session the reading desk replaces it, and the session's snapshot keeps it.
     router.sessions = &sessions;
     EXPECT_EQ(desk::StartStudySessionIntent{}.perform(router), "Study session started at John 3.");
     EXPECT_TRUE(sessions.activeSession());
+    EXPECT_EQ(controller->layout().panes().size(), 1);  // Focus Reader
+    const auto snapshot =
+        layout_model::Layout::decodeValidated(sessions.activeSession()->layoutJSON.toUtf8());
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(*snapshot, wideDesk);
+
+    controller->replaceLayout(wideDesk);
     EXPECT_EQ(desk::StartStudySessionIntent{}.perform(router),
               "A study session is already running; the desk is at John 3.");
+    EXPECT_EQ(controller->layout(), wideDesk);
     EXPECT_EQ(store.recent(10, false).size(), 1);
 }
 

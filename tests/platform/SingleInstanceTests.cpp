@@ -7,6 +7,15 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrent>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstring>
+
 using namespace platform;
 
 TEST(SingleInstance, SecondInstanceForwardsArgumentsAndReadsTheAnswer) {
@@ -55,4 +64,163 @@ TEST(SystemSearch, RecordingPublisherReplacesAndRemoves) {
     EXPECT_EQ(search.items().size(), 1);
     search.removeDomain("notes");
     EXPECT_TRUE(search.items().isEmpty());
+}
+
+namespace {
+
+// A raw client in a forked child (only system calls there): connects to `path`, sends `request`,
+// and exits 0 when the server closed without answering, 1 when it answered, 2 when it could not
+// connect.
+int refusedOrAnswered(const QByteArray& path, const QByteArray& request) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 2;
+    (void)::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+    char byte = 0;
+    return ::read(fd, &byte, 1) > 0 ? 1 : 0;
+}
+
+// Runs events until the child ends; its exit status, or -1.
+int waitForChild(pid_t child, int timeoutMs = 30000) {
+    int status = 0;
+    const bool ended =
+        testsupport::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, timeoutMs);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ServedInstance {
+    QTemporaryDir dir;
+    QString name;
+    std::unique_ptr<SingleInstance> server;
+    int handled = 0;
+    ServedInstance() {
+        name = dir.path() + "/socket";
+        server = std::make_unique<SingleInstance>(name);
+        server->setIdleTimeout(400);
+        server->setHandler([this](const QStringList& args) {
+            ++handled;
+            return "Opened " + args.value(0) + ".";
+        });
+    }
+    // A normal request from another thread, answered here.
+    std::optional<QString> ask(const QString& what) {
+        auto answer =
+            QtConcurrent::run([n = name, what] { return SingleInstance::forward(n, {what}, 5000); });
+        testsupport::waitUntil([&] { return answer.isFinished(); }, 15000);
+        return answer.isFinished() ? answer.result() : std::nullopt;
+    }
+};
+
+}  // namespace
+
+// The socket is outside input: each hostile peer is cut off, and the server still answers the next
+// normal request.
+TEST(SingleInstanceServer, HostilePeersAreCutOffAndTheServerStays) {
+    ServedInstance s;
+    ASSERT_TRUE(s.server->listen());
+    const QByteArray path = QFile::encodeName(s.name);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    {  // 1 MB without a newline: dropped at the request limit, nothing buffered beyond it
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(refusedOrAnswered(path, QByteArray(1 << 20, 'x')));
+        EXPECT_EQ(waitForChild(child), 0);
+        EXPECT_EQ(s.server->openConnections(), 0);
+    }
+    {  // a half frame left open: closed after the idle wait
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(refusedOrAnswered(path, "[\"tovramere://verse/"));
+        EXPECT_EQ(waitForChild(child), 0);
+    }
+    {  // 2,000 idle connections while this process may hold only a few dozen descriptors
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit more{4096, std::max<rlim_t>(saved.rlim_max, 4096)};
+            ::setrlimit(RLIMIT_NOFILE, &more);
+            for (int i = 0; i < 2000; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            }
+            ::sleep(1);
+            ::_exit(0);
+        }
+        const int open = int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+        rlimit low{rlim_t(open + 24), saved.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        int most = 0;
+        testsupport::waitUntil(
+            [&] {
+                most = std::max(most, s.server->openConnections());
+                return ::waitpid(child, nullptr, WNOHANG) == child;
+            },
+            60000);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_LE(most, SingleInstance::maxConnections);
+        EXPECT_TRUE(s.server->isListening());
+        EXPECT_TRUE(QFile::exists(s.name));
+    }
+    if (::geteuid() == 0) {  // a peer of another user, even with the socket opened to everyone
+        ::chmod(QFile::encodeName(s.dir.path()).constData(), 0755);
+        ::chmod(path.constData(), 0666);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            ::_exit(refusedOrAnswered(path, "[\"tovramere://verse/43003016\"]\n"));
+        }
+        EXPECT_EQ(waitForChild(child), 0);
+    }
+    EXPECT_EQ(s.handled, 0);
+    testsupport::waitUntil([&] { return s.server->openConnections() == 0; }, 3000);
+    EXPECT_EQ(s.ask("Romans 1"), QString("Opened Romans 1."));
+    EXPECT_EQ(s.handled, 1);
+}
+
+TEST(SingleInstanceServer, WithoutARuntimeFolderTheSocketLivesInAPrivateFolder) {
+    QTemporaryDir tmp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString name = SingleInstance::defaultName();
+    const QString folder = QFileInfo(name).path();
+    EXPECT_TRUE(folder.startsWith(tmp.path()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    // A folder planted under our name (a link, or one others can enter) is not used.
+    const QString planted = tmp.path() + "/planted";
+    QDir().mkpath(tmp.path() + "/elsewhere");
+    ASSERT_TRUE(QFile::link(tmp.path() + "/elsewhere", planted));
+    EXPECT_FALSE(SingleInstance::ensurePrivateFolder(planted));
+    QFile::remove(planted);
+    QDir().mkpath(planted);
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    EXPECT_FALSE(SingleInstance::ensurePrivateFolder(planted));
+    ::chmod(QFile::encodeName(planted).constData(), 0700);
+    EXPECT_TRUE(SingleInstance::ensurePrivateFolder(planted));
+
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
 }

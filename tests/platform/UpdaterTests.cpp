@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -102,4 +104,49 @@ TEST_F(UpdaterTest, ChecksTheFeedAndIsBusyMeanwhile) {
     updater.checkForUpdates();
     ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 2; }, 10000));
     EXPECT_EQ(finished.at(1).at(0).value<Updater::Result>().outcome, Updater::Outcome::failed);
+}
+
+// An update feed that never ends: the check stops reading at the cap and fails, instead of
+// reading the whole reply first.
+TEST_F(UpdaterTest, AnEndlessFeedIsStoppedAtTheCap) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    qint64 sent = 0;
+    bool closed = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        const QByteArray chunk(16 * 1024, ' ');
+        const auto more = [peer, chunk, &sent] {
+            // Keep a little in flight: the reply's own pace decides how much is sent.
+            while (peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() < 64 * 1024) {
+                peer->write(chunk);
+                sent += chunk.size();
+            }
+        };
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer, more] {
+            if (!peer->readAll().contains("\r\n\r\n")) return;
+            peer->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: "
+                "close\r\n\r\n{\"version\":\"");
+            QObject::connect(peer, &QTcpSocket::bytesWritten, peer, more);
+            more();
+        });
+        QObject::connect(peer, &QTcpSocket::disconnected, peer, [&closed, peer] {
+            closed = true;
+            peer->deleteLater();
+        });
+    });
+    Updater updater(*settings, "0.1");
+    updater.start();
+    settings->setValue(Updater::feedKey, QString("http://127.0.0.1:%1/feed.json").arg(server.serverPort()));
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.checkForUpdates();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }, 15000));
+    const auto result = finished.at(0).at(0).value<Updater::Result>();
+    EXPECT_EQ(result.outcome, Updater::Outcome::failed);
+    EXPECT_EQ(result.message, "The update feed is too large.");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return closed; }, 5000));
+    // What the server got out before the reply was aborted: the cap and what the socket buffers hold.
+    EXPECT_LT(sent, 16 * 1024 * 1024);
+    EXPECT_TRUE(updater.canCheckForUpdates());
 }

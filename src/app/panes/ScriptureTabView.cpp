@@ -4,10 +4,12 @@
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,8 +56,16 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     column->setSpacing(0);
 
     shown_ = startChapter(tab_, controller_.reader());
-    chapterView_ = new DodozadAre::ChapterView(
-        pagedChapter(shown_.first, shown_.second, bodySize(*env_.settings)), env_.timing, this);
+    notice_ = new QLabel(QString::fromUtf8(desk::ScriptureUnavailable::message()), this);
+    notice_->setObjectName(QStringLiteral("chapterUnavailableNotice"));
+    notice_->setWordWrap(true);
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setContentsMargins(12, 8, 12, 8);
+    column->addWidget(notice_);
+    DodozadAre::ChapterView::Fields fields =
+        pagedChapter(shown_.first, shown_.second, bodySize(*env_.settings));
+    notice_->setVisible(fields.chapter.blocks.isEmpty());
+    chapterView_ = new DodozadAre::ChapterView(std::move(fields), env_.timing, this);
     chapterView_->setObjectName(QStringLiteral("scriptureReader"));
     chapterView_->setAccessibleName(QStringLiteral("Scripture reader"));
     column->addWidget(chapterView_, 1);
@@ -73,7 +83,13 @@ void ScriptureTabView::refresh(const Pane& pane, const TabDescriptor& tab) {
 
 void ScriptureTabView::render() {
     shown_ = startChapter(tab_, controller_.reader());
-    chapterView_->updateFields(pagedChapter(shown_.first, shown_.second, bodySize(*env_.settings)));
+    showFields(pagedChapter(shown_.first, shown_.second, bodySize(*env_.settings)));
+}
+
+void ScriptureTabView::showFields(DodozadAre::ChapterView::Fields fields) {
+    // A chapter that reads back empty is a damaged database, not an empty chapter: say so.
+    notice_->setVisible(fields.chapter.blocks.isEmpty());
+    chapterView_->updateFields(std::move(fields));
 }
 
 // --- The tab's choices ---

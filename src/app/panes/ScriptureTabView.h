@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+class QLabel;
+
 namespace desk {
 class LayoutController;
 }
@@ -46,6 +48,8 @@ public:
 
     const layout_model::TabDescriptor& tab() const { return tab_; }
     DodozadAre::ChapterView* chapterView() const { return chapterView_; }
+    // Shown over the text when the chapter read back without a verse (a damaged scripture database).
+    QLabel* unavailableNotice() const { return notice_; }
     QWidget* readingContent() const;
     Chapter shownChapter() const { return shown_; }
 
@@ -91,6 +95,7 @@ protected:
 
 private:
     void render();
+    void showFields(DodozadAre::ChapterView::Fields fields);
     void watchClicks(QWidget* widget);
 
     const PaneEnvironment& env_;
@@ -98,6 +103,7 @@ private:
     layout_model::Pane pane_;
     layout_model::TabDescriptor tab_;
     Chapter shown_{1, 1};
+    QLabel* notice_ = nullptr;
     DodozadAre::ChapterView* chapterView_ = nullptr;
     QPointF pressPosition_;
 };
