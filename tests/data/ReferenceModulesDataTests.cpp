@@ -2,6 +2,8 @@
 // accepts, its verse links point at real verse identifiers, and an item of it can be merged into a
 // module copy with the merge statements, full-text index included.
 #include "corpus/SQLiteDB.h"
+#include "desk/ModuleManager.h"
+#include "platform/AppPaths.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -39,19 +41,13 @@ const ModuleCase kModules[] = {
 
 QString modulePath(const ModuleCase& m) { return testsupport::resourcesDir() + "/" + m.id + ".sqlite"; }
 
-// The module validation: the SQLite header, then a read-only open and the marker table.
+// The module validation's verdict: empty when valid, else the error's kind.
 QString validate(const QString& path, const QString& markerTable) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "notSQLite";
-    const QByteArray head = file.read(16);
-    if (head.isEmpty() || !head.startsWith("SQLite format 3")) return "notSQLite";
     try {
-        const auto db = SQLiteDB::open(path);
-        const auto rows = db->query<int>("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?",
-                                         {markerTable}, [](const SQLiteDB::Statement&) { return 1; });
-        return rows.isEmpty() ? "wrongContents" : "";
-    } catch (const SQLiteError&) {
-        return "notSQLite";
+        desk::ModuleManager::validate(path, markerTable);
+        return "";
+    } catch (const desk::ModuleManager::ImportError& e) {
+        return e.kind() == desk::ModuleManager::ImportError::Kind::notSQLite ? "notSQLite" : "wrongContents";
     }
 }
 
@@ -101,33 +97,34 @@ TEST_P(ReferenceModuleData, EveryVerseLinkNamesAVerse) {
 TEST_P(ReferenceModuleData, AnItemMergesIntoAModuleCopy) {
     const ModuleCase& m = GetParam();
     TOVRAMERE_REQUIRE_RESOURCE(modulePath(m));
+    testsupport::TempHome home;
     QTemporaryDir dir;
-    const QString target = dir.filePath("module.sqlite"), pack = dir.filePath("pack's.sqlite");
+    const QString modules = platform::AppPaths::modulesFolder();
+    ASSERT_TRUE(QDir().mkpath(modules));
+    const QString target = modules + "/" + m.id + ".sqlite", pack = dir.filePath("pack's.sqlite");
     ASSERT_TRUE(QFile::copy(modulePath(m), target));
     ASSERT_TRUE(QFile::copy(modulePath(m), pack));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 
-    const auto db = SQLiteDB::open(target, SQLiteDB::OpenReadWriteCreate);
     const QString q = QString("'%1'").arg(QString(m.item).replace("'", "''"));
-    const std::int64_t rows =
-        count(*db, QString("SELECT count(*) FROM %1 WHERE %2 = %3").arg(m.childTable, m.keyColumn, q));
-    ASSERT_GT(rows, 0);
-    // The module without the item, as a copy that never had it.
-    db->execScript(QString("DELETE FROM %1 WHERE %2 = %3; DELETE FROM %4 WHERE id = %3;"
-                           "INSERT INTO %5(%5) VALUES('rebuild');")
-                       .arg(m.childTable, m.keyColumn, q, m.parentTable, m.ftsTable));
+    std::int64_t rows = 0;
+    {
+        // The module without the item, as a copy that never had it.
+        const auto db = SQLiteDB::open(target, SQLiteDB::OpenReadWriteCreate);
+        rows = count(*db, QString("SELECT count(*) FROM %1 WHERE %2 = %3").arg(m.childTable, m.keyColumn, q));
+        ASSERT_GT(rows, 0);
+        db->execScript(QString("DELETE FROM %1 WHERE %2 = %3; DELETE FROM %4 WHERE id = %3;"
+                               "INSERT INTO %5(%5) VALUES('rebuild');")
+                           .arg(m.childTable, m.keyColumn, q, m.parentTable, m.ftsTable));
+    }
+    ASSERT_FALSE(desk::ModuleManager::installedItemIDs(m.id).contains(m.item));
 
-    db->execScript(QString("ATTACH DATABASE '%1' AS p").arg(QString(pack).replace("'", "''")));
-    db->execScript("BEGIN IMMEDIATE");
-    db->execScript(
-        QString("INSERT OR REPLACE INTO %1 SELECT * FROM p.%1 WHERE id = %2").arg(m.parentTable, q));
-    db->execScript(QString("DELETE FROM %1 WHERE %2 = %3").arg(m.childTable, m.keyColumn, q));
-    db->execScript(QString("INSERT INTO %1 (%2)\nSELECT %2 FROM p.%1 WHERE %3 = %4")
-                       .arg(m.childTable, m.columns, m.keyColumn, q));
-    db->execScript("COMMIT");
-    db->execScript("DETACH DATABASE p");
-    db->execScript(QString("INSERT INTO %1(%1) VALUES('rebuild')").arg(m.ftsTable));
+    desk::ModuleManager manager;
+    manager.mergeItemPack(pack, *desk::ModuleManager::module(m.id), m.item);
+    EXPECT_FALSE(QFile::exists(pack));
+    EXPECT_TRUE(desk::ModuleManager::installedItemIDs(m.id).contains(m.item));
 
+    const auto db = SQLiteDB::open(target, SQLiteDB::OpenReadWriteCreate);
     EXPECT_EQ(count(*db, QString("SELECT count(*) FROM %1 WHERE %2 = %3").arg(m.childTable, m.keyColumn, q)),
               rows);
     EXPECT_EQ(count(*db, QString("SELECT count(*) FROM %1 WHERE id = %2").arg(m.parentTable, q)), 1);

@@ -4,10 +4,12 @@
 #include "DodozadAre/Tokens.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
+#include "app/modules/ModuleCatalog.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/WindowPlacement.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
+#include "desk/ModuleManager.h"
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"
 #include "desk/StoreRegistry.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QThreadPool>
 
 namespace app {
@@ -88,8 +91,17 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     };
     step("router.controller");
 
-    // Utility work off the main thread: touches only the commentary file and reports nothing back.
-    if (hooks_.commentaryMigration) QThreadPool::globalInstance()->start(hooks_.commentaryMigration);
+    // Utility work off the main thread, with its own connection: touches only the commentary file
+    // and reports nothing back.
+    std::function<void()> migrate = hooks_.commentaryMigration;
+    if (!migrate) migrate = &desk::ModuleManager::migrateCommentaryFTS;
+    QThreadPool::globalInstance()->start([migrate] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        migrate();
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+    });
+    // Bodies of downloads that a previous run left unfinished.
+    ModuleCatalog::emptyIncomingFolder();
     step("commentaryMigration");
 
     if (hooks_.researchProbe) hooks_.researchProbe(controller());
@@ -127,6 +139,13 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
         {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
     QPointer<ContentView> source(window);
     connect(window, &ContentView::newWindowRequested, this, [this, source] { openWindow(source); });
+    // Each window has its own module manager and catalog for its data-modules sheet.
+    auto* moduleManager = new desk::ModuleManager(window);
+    moduleManager->setObjectName("moduleManager");
+    moduleManager->refresh();
+    auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
+    moduleCatalog->setObjectName("moduleCatalog");
+    window->refreshModules = [moduleManager] { moduleManager->refresh(); };
     // Closed windows delete themselves: their empty guards go rather than pile up.
     windows_.removeAll(QPointer<ContentView>());
     windows_.append(window);

@@ -30,7 +30,8 @@ public:
     struct Hooks {
         // Told the name of each start-up step as it runs (tests check the order).
         std::function<void(const QString& step)> log;
-        // The background fix-up of an installed commentary database; runs on the thread pool.
+        // The background fix-up of an installed commentary database; runs on the thread pool
+        // (ModuleManager::migrateCommentaryFTS when not given).
         std::function<void()> commentaryMigration;
         // The research probe of the developer launch modes; acts only under its flags.
         std::function<void(desk::LayoutController*)> researchProbe;

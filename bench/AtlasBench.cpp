@@ -1,0 +1,160 @@
+// Repaints of the atlas map at 1440 × 900 over the real geography database, drawn into an image
+// as the window system would get them. Each benchmark paints once to warm the caches, then times
+// every repaint; the counters give the median and the 95th percentile in milliseconds.
+#include "DodozadAre/AtlasConversion.h"
+#include "DodozadAre/AtlasMapView.h"
+#include "DodozadAre/Fonts.h"
+#include "corpus/GeoStore.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+
+using namespace DodozadAre;
+
+namespace {
+
+QString resourceDir() { return qEnvironmentVariable("TOVRAMERE_RESOURCES", TOVRAMERE_RESOURCE_DIR); }
+
+struct RealAtlas {
+    std::unique_ptr<corpus::GeoStore> store;
+    AtlasData data;
+    QList<corpus::GeoJourney> journeys;
+    QList<corpus::GeoEra> eras;
+};
+
+const RealAtlas* realAtlas() {
+    static const std::unique_ptr<RealAtlas> atlas = []() -> std::unique_ptr<RealAtlas> {
+        const QString path = resourceDir() + "/geo.sqlite";
+        if (!QFileInfo::exists(path)) return nullptr;
+        auto a = std::make_unique<RealAtlas>();
+        a->store = std::make_unique<corpus::GeoStore>(path);
+        a->data = atlasData(*a->store);
+        a->journeys = a->store->journeys();
+        a->eras = a->store->eras();
+        return a;
+    }();
+    return atlas.get();
+}
+
+// A view of the real data at 1440 × 900, or none (the benchmark is skipped) without the database.
+std::unique_ptr<AtlasMapView> makeView(benchmark::State& state) {
+    const RealAtlas* atlas = realAtlas();
+    if (!atlas) {
+        state.SkipWithError("geo.sqlite not built: run scripts/build-data.sh");
+        return nullptr;
+    }
+    auto view = std::make_unique<AtlasMapView>();
+    view->resize(1440, 900);
+    view->setData(atlas->data);
+    return view;
+}
+
+// Times `frames` repaints after one untimed warm-up paint, calling `step` before each one.
+template <typename Step>
+void timeRepaints(benchmark::State& state, AtlasMapView& view, Step step) {
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        view.drawMap(painter);
+    }
+    std::vector<double> ms;
+    int frame = 0;
+    for (auto _ : state) {
+        step(frame++);
+        QElapsedTimer clock;
+        clock.start();
+        QPainter painter(&image);
+        view.drawMap(painter);
+        painter.end();
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
+}
+
+void BM_WholeExtentAtMinimumZoom(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    view->setViewport(28, 33.5, 1);
+    timeRepaints(state, *view, [](int) {});
+}
+BENCHMARK(BM_WholeExtentAtMinimumZoom)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_DefaultViewWithTerrainEraAndPlaces(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    for (const corpus::GeoEra& era : realAtlas()->eras)
+        if (era.id == "united-kingdom") view->setEra(atlasEra(era));
+    timeRepaints(state, *view, [](int) {});
+}
+BENCHMARK(BM_DefaultViewWithTerrainEraAndPlaces)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_PaulsJourneyToRomeAtZoom38(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    for (const corpus::GeoJourney& journey : realAtlas()->journeys) {
+        if (journey.id != "paul4") continue;
+        view->setJourney(atlasJourney(journey.name, journey.points));
+        view->setActiveWaypointOrd(journey.points.at(journey.points.size() / 2).ord);
+        QList<AtlasPlace> stops;
+        for (const auto& p : journey.points) stops.append({0, p.name, p.lat, p.lon, "", 0});
+        view->fit(stops);
+        view->setViewport(view->centerLon(), view->centerLat(), 38);
+    }
+    timeRepaints(state, *view, [](int) {});
+}
+BENCHMARK(BM_PaulsJourneyToRomeAtZoom38)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_JerusalemAtZoom220(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    view->setViewport(35.235, 31.778, 220);
+    timeRepaints(state, *view, [](int) {});
+}
+BENCHMARK(BM_JerusalemAtZoom220)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A drag of 60 steps of (12, 5) points across the default view and back, one repaint per step.
+void BM_Drag60Steps(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    AtlasMapView* v = view.get();
+    timeRepaints(state, *view, [v](int frame) {
+        const double direction = (frame / 60) % 2 == 0 ? 1 : -1;
+        v->setViewport(v->centerLon() - direction * 12 / v->zoom(),
+                       v->centerLat() + direction * 5 / (v->zoom() * AtlasMapView::latScale()), v->zoom());
+    });
+}
+BENCHMARK(BM_Drag60Steps)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// A wheel zoom: every repaint at a new zoom, so nothing of the base map can be reused.
+void BM_WheelZoom20Notches(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    AtlasMapView* v = view.get();
+    v->setViewport(35.2, 32, 60);
+    timeRepaints(state, *view, [v](int frame) {
+        v->zoomAt(frame % 40 < 20 ? 1.0326 : 1 / 1.0326, QPointF(720, 450));  // one notch: 1.004^8
+    });
+}
+BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+// The view is a widget: a QApplication on the offscreen platform, with the bundled fonts.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::registerBundledFonts(resourceDir());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include "DodozadAre/AtlasLabelLayout.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace DodozadAre {
+
+size_t qHash(const AtlasLabelFont& font, size_t seed) {
+    return qHashMulti(seed, int(font.face), font.size, int(font.weight), font.italic, font.letterSpacing);
+}
+
+bool AtlasLabelList::collides(const QRectF& rect) const {
+    return std::any_of(rects_.begin(), rects_.end(), [&](const QRectF& r) { return r.intersects(rect); });
+}
+
+AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& journey,
+                                            std::optional<std::int64_t> activeWaypointOrd,
+                                            const AtlasViewport& viewport, double labelScale,
+                                            const AtlasTextMeasurer& measure, AtlasLabelList& labels) {
+    AtlasJourneyLayout layout;
+    if (!journey || journey->points.size() < 2) return layout;
+    for (const AtlasJourneyPoint& point : journey->points)
+        layout.route.append(viewport.project(point.lon, point.lat));
+
+    for (qsizetype i = 0; i + 1 < layout.route.size(); ++i) {
+        const QPointF a = layout.route[i];
+        const QPointF b = layout.route[i + 1];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 30)) continue;
+        const double ux = (b.x() - a.x()) / length;
+        const double uy = (b.y() - a.y()) / length;
+        const QPointF m = (a + b) / 2;
+        layout.arrows.append({m + QPointF(5 * ux, 5 * uy),
+                              QPointF(m.x() - 5 * ux - 4.5 * uy, m.y() - 5 * uy + 4.5 * ux),
+                              QPointF(m.x() - 5 * ux + 4.5 * uy, m.y() - 5 * uy - 4.5 * ux)});
+    }
+
+    QSet<QString> named;
+    for (qsizetype i = 0; i < journey->points.size(); ++i) {
+        const AtlasJourneyPoint& point = journey->points[i];
+        Waypoint waypoint;
+        waypoint.center = layout.route[i];
+        waypoint.active = activeWaypointOrd && *activeWaypointOrd == point.ord;
+        waypoint.radius = waypoint.active ? 10 : 7.5;
+        waypoint.number = QString::number(i + 1);
+        waypoint.numberFont = {AtlasLabelFont::Face::ui, (waypoint.active ? 11.5 : 10) * labelScale,
+                               QFont::Bold};
+        const double x = waypoint.center.x();
+        const double y = waypoint.center.y();
+        const double r = waypoint.radius;
+        // Only the first waypoint of a name is tagged: a place visited twice is named once.
+        if (!named.contains(point.name)) {
+            named.insert(point.name);
+            Tag tag;
+            tag.text = point.name;
+            tag.font = waypoint.active
+                           ? AtlasLabelFont{AtlasLabelFont::Face::reading, 14.5 * labelScale, QFont::Bold}
+                           : AtlasLabelFont{AtlasLabelFont::Face::reading, 13 * labelScale, QFont::DemiBold};
+            const QSizeF size = measure(tag.text, tag.font);
+            tag.textRect = QRectF(x - size.width() / 2, y + r + 5, size.width(), size.height());
+            tag.backing = tag.textRect.adjusted(-5, -2.5, 5, 2.5);
+            if (waypoint.active || !labels.collides(tag.backing)) {
+                labels.append(tag.backing);
+                waypoint.tag = tag;
+            }
+        }
+        labels.append(QRectF(x - r - 2, y - r - 2, 2 * r + 4, 2 * r + 4));
+        layout.waypoints.append(waypoint);
+    }
+    return layout;
+}
+
+double placeLabelSize(AtlasPlace::Style style, std::int64_t verseCount) {
+    const bool area = style == AtlasPlace::Style::area;
+    if (verseCount >= 100) return area ? 13.5 : 12.5;
+    if (verseCount >= 20) return area ? 11.5 : 11.0;
+    return area ? 10.0 : 9.5;
+}
+
+namespace {
+
+// Waters, paths and areas are labelled only when the place counts enough verses for the zoom.
+bool namesAtZoom(AtlasPlace::Style style, std::int64_t verseCount, double zoom) {
+    if (verseCount >= 100) return true;
+    if (verseCount >= 20) return zoom > 18;
+    return zoom > (style == AtlasPlace::Style::path ? 120 : 36);
+}
+
+QRectF grown(const QRectF& text) { return text.adjusted(-3, -1.5, 3, 1.5); }
+
+}  // namespace
+
+QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible,
+                                         const AtlasPlaceFilter& filter, const AtlasViewport& viewport,
+                                         double labelScale, const AtlasTextMeasurer& measure,
+                                         AtlasLabelList& labels) {
+    QList<const AtlasPlace*> candidates = visible;
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const AtlasPlace* a, const AtlasPlace* b) {
+        const bool ha = filter.highlighted.contains(a->id);
+        const bool hb = filter.highlighted.contains(b->id);
+        if (ha != hb) return ha;
+        return a->verseCount > b->verseCount;
+    });
+
+    const QRectF bounds(QPointF(0, 0), viewport.size);
+    QHash<QString, QList<QPointF>> keptByName;
+    QList<AtlasPlaceLabel> drawn;
+    for (const AtlasPlace* place : candidates) {
+        const QPointF point = viewport.project(place->lon, place->lat);
+        // Same-name thinning: a kept place shadows its namesakes nearby even when it ends up undrawn.
+        QList<QPointF>& namesakes = keptByName[place->name];
+        const bool shadowed = std::any_of(namesakes.begin(), namesakes.end(), [&](const QPointF& other) {
+            return std::hypot(other.x() - point.x(), other.y() - point.y()) < 28;
+        });
+        if (shadowed) continue;
+        namesakes.append(point);
+
+        AtlasPlaceLabel label;
+        label.place = place;
+        label.style = place->style();
+        label.emphasised = filter.isEmphasised(*place);
+        label.point = point;
+        switch (label.style) {
+            case AtlasPlace::Style::water:
+            case AtlasPlace::Style::path:
+            case AtlasPlace::Style::area: {
+                if (!label.emphasised && !namesAtZoom(label.style, place->verseCount, viewport.zoom))
+                    continue;
+                const double size = placeLabelSize(label.style, place->verseCount) * labelScale;
+                if (label.style == AtlasPlace::Style::area) {
+                    label.text = place->name.toLower();
+                    label.font = {AtlasLabelFont::Face::readingSmallCaps, size, QFont::Medium, false, 2.6};
+                } else {
+                    label.text = place->name;
+                    label.font = {AtlasLabelFont::Face::reading, size, QFont::Normal, true};
+                }
+                const QSizeF s = measure(label.text, label.font);
+                label.textRect =
+                    QRectF(point.x() - s.width() / 2, point.y() - s.height() / 2, s.width(), s.height());
+                break;
+            }
+            case AtlasPlace::Style::dot: {
+                double textSize;
+                QFont::Weight weight = QFont::Normal;
+                if (label.emphasised) {
+                    textSize = 13;
+                    label.dotRadius = 5;
+                    weight = QFont::DemiBold;
+                } else if (place->verseCount > 60) {
+                    textSize = 12.5;
+                    label.dotRadius = 3.8;
+                } else {
+                    textSize = 11.5;
+                    label.dotRadius = 2.8;
+                }
+                label.text = place->name;
+                label.font = {AtlasLabelFont::Face::reading, textSize * labelScale, weight};
+                const QSizeF s = measure(label.text, label.font);
+                const double g = label.dotRadius + 3;
+                const double w = s.width();
+                const double h = s.height();
+                const double x = point.x();
+                const double y = point.y();
+                const QPointF tries[] = {
+                    {x + g, y - h / 2}, {x - g - w, y - h / 2}, {x - w / 2, y - g - h}, {x - w / 2, y + g}};
+                label.textRect = QRectF(tries[0], s);
+                for (const QPointF& corner : tries) {
+                    const QRectF text(corner, s);
+                    if (bounds.contains(text) && !labels.collides(grown(text))) {
+                        label.textRect = text;
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+        label.labelRect = grown(label.textRect);
+        if (!label.emphasised && labels.collides(label.labelRect)) continue;
+        labels.append(label.labelRect);
+        drawn.append(label);
+    }
+    return drawn;
+}
+
+}  // namespace DodozadAre

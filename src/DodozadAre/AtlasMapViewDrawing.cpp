@@ -1,0 +1,523 @@
+// The paint pass of the atlas, bottom layer to top, always over the whole view: sea, coast glow,
+// land, lakes, terrain, era regions, rivers, coastlines, lake outlines, then the journey and place
+// labels (sharing one list of occupied rectangles), the scale bar, the overview inset, the
+// measurement and the note shown when nothing is isolated.
+#include "DodozadAre/AtlasBaseMap.h"
+#include "DodozadAre/AtlasMapView.h"
+#include "DodozadAre/AtlasMeasure.h"
+#include "DodozadAre/Fonts.h"
+#include "DodozadAre/Tokens.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace DodozadAre {
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QPen pen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
+    QPen p(color, width, Qt::SolidLine, cap, Qt::RoundJoin);
+    return p;
+}
+
+// Qt counts dash lengths in pen widths.
+QPen dashedPen(const QColor& color, double width, double on, double off, Qt::PenCapStyle cap = Qt::FlatCap) {
+    QPen p(color, width, Qt::CustomDashLine, cap, Qt::MiterJoin);
+    p.setDashPattern({on / width, off / width});
+    return p;
+}
+
+QPolygonF closedOutline(const QList<QList<double>>& coords, const AtlasViewport& viewport) {
+    QPolygonF polygon;
+    polygon.reserve(coords.size());
+    // A malformed pair (fewer than two numbers) is passed over rather than read past its end.
+    for (const QList<double>& pair : coords)
+        if (pair.size() >= 2) polygon.append(viewport.project(pair));
+    return polygon;
+}
+
+}  // namespace
+
+QFont AtlasMapView::fontFor(const AtlasLabelFont& spec) const {
+    const QString family = Fonts::readingFamily();
+    if (family != fontsFamily_) {
+        fontsFamily_ = family;
+        fonts_.clear();
+        ascents_.clear();
+        textSizes_.clear();
+        ascents_.clear();
+        sprites_.clear();
+    }
+    auto found = fonts_.constFind(spec);
+    if (found != fonts_.constEnd()) return *found;
+    QFont font;
+    switch (spec.face) {
+        case AtlasLabelFont::Face::ui:
+            font = Fonts::ui(spec.size, spec.weight);
+            break;
+        case AtlasLabelFont::Face::reading:
+            font = Fonts::readingFont(spec.italic, spec.size, spec.weight);
+            break;
+        case AtlasLabelFont::Face::readingSmallCaps:
+            font = Fonts::readingSmallCaps(spec.size, spec.weight);
+            break;
+    }
+    // Kerning is letter spacing; design points are the view's pixels.
+    if (spec.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    fonts_.insert(spec, font);
+    return font;
+}
+
+QSizeF AtlasMapView::measureText(const QString& text, const AtlasLabelFont& spec) const {
+    const QFont font = fontFor(spec);
+    const auto key = qMakePair(text, spec);
+    auto found = textSizes_.constFind(key);
+    if (found != textSizes_.constEnd()) return *found;
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    textSizes_.insert(key, size);
+    return size;
+}
+
+void AtlasMapView::drawText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
+                            QPointF topLeft) {
+    const QFont font = fontFor(spec);
+    auto ascent = ascents_.find(spec);
+    if (ascent == ascents_.end()) ascent = ascents_.insert(spec, QFontMetricsF(font).ascent());
+    painter.setFont(font);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + *ascent), text);
+}
+
+void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size,
+                              const std::function<void(QPainter&, QPointF)>& paint) {
+    key.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    // Quarter pixels, as Qt itself places glyphs: a zoom then reuses a mark's four by four
+    // variants instead of drawing it anew at every step.
+    key.fractionX = int(std::floor((at.x() - whole.x()) * 4));
+    key.fractionY = int(std::floor((at.y() - whole.y()) * 4));
+    auto found = sprites_.constFind(key);
+    if (found == sprites_.constEnd()) {
+        if (sprites_.size() > 8000) sprites_.clear();
+        const QSizeF extent = size + QSizeF(2 * pad, 2 * pad);
+        QImage sprite((extent * key.dpr).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(key.dpr);
+        sprite.fill(Qt::transparent);
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p, QPointF(pad + key.fractionX / 4.0 + 0.125, pad + key.fractionY / 4.0 + 0.125));
+        p.end();
+        found = sprites_.insert(key, sprite);
+    }
+    painter.drawImage(whole - QPointF(pad, pad), *found);
+}
+
+void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
+                                    QPointF topLeft, const QColor& land, const QColor& ink) {
+    const QFont font = fontFor(spec);  // first: a new reading family empties the caches
+    SpriteKey key;
+    key.text = text;
+    key.font = spec;
+    key.first = land.rgba();
+    key.second = ink.rgba();
+    // Room for the outline, half of which lies outside the glyphs, and for overhanging glyphs.
+    drawSprite(painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec),
+               [&](QPainter& p, QPointF origin) {
+                   QPainterPath glyphs;
+                   glyphs.addText(origin.x(), origin.y() + QFontMetricsF(font).ascent(), font, text);
+                   // The outline is 2.5 % of the font size wide.
+                   QPainterPathStroker stroker;
+                   stroker.setWidth(spec.size * 0.025);
+                   stroker.setJoinStyle(Qt::RoundJoin);
+                   p.fillPath(stroker.createStroke(glyphs), land);
+                   p.fillPath(glyphs, ink);
+               });
+}
+
+void AtlasMapView::drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
+                           const QColor& land) {
+    SpriteKey key;
+    key.radius = radius;
+    key.halo = halo;
+    key.first = accent.rgba();
+    key.second = land.rgba();
+    drawSprite(painter, key, center, std::ceil(radius + 4) + 2, QSizeF(), [&](QPainter& p, QPointF c) {
+        p.setPen(Qt::NoPen);
+        if (halo) {
+            p.setBrush(withAlpha(accent, 0.25));
+            p.drawEllipse(c, radius + 4, radius + 4);
+        }
+        p.setBrush(land);
+        p.drawEllipse(c, radius + 1.2, radius + 1.2);
+        p.setBrush(accent);
+        p.drawEllipse(c, radius, radius);
+    });
+}
+
+void AtlasMapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawMap(painter);
+}
+
+void AtlasMapView::drawMap(QPainter& painter) {
+    viewport_.size = size();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawBaseCached(painter);
+
+    AtlasLabelList labels;
+    const AtlasTextMeasurer measure = [this](const QString& text, const AtlasLabelFont& font) {
+        return measureText(text, font);
+    };
+    // The journey itself was drawn with the layers below; its tags and markers still keep the
+    // place labels away.
+    AtlasJourneyLayout::make(journey_, activeWaypointOrd_, viewport_, labelScale_, measure, labels);
+    drawPlaces(painter, layoutPlaceLabels(visiblePlaces(), filter_, viewport_, labelScale_, measure, labels));
+    drawScaleBar(painter);
+    drawOverview(painter);
+    drawMeasurement(painter);
+    drawIsolationNote(painter);
+    painter.restore();
+}
+
+// The base map and the journey change only with the data, the zoom, the era, the journey, the
+// terrain switch, the label scale and the appearance; a drag moves them by whole pixels. So the second
+// repaint at one zoom draws them once into an image half a view larger on every side, and later repaints that
+// are shifted by whole pixels within that margin copy from it: the same pixels, without stroking every coast
+// again.
+void AtlasMapView::drawBaseCached(QPainter& painter) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    BaseKey key{Tokens::appearanceOf(palette()),
+                showsTerrain_,
+                baseGeneration_,
+                viewport_.zoom,
+                labelScale_,
+                size(),
+                dpr,
+                Fonts::readingFamily()};
+    const QPointF origin(
+        viewport_.size.width() / 2 - viewport_.centerLon * viewport_.zoom,
+        viewport_.size.height() / 2 + viewport_.centerLat * viewport_.zoom * AtlasViewport::latScale);
+    const QPointF margin(width() / 2.0, height() / 2.0);
+    if (baseCache_.key == key && !baseCache_.image.isNull()) {
+        const QPointF shift = origin - baseCache_.origin;
+        const QPointF whole(std::round(shift.x()), std::round(shift.y()));
+        if (std::abs(shift.x() - whole.x()) < 1e-6 && std::abs(shift.y() - whole.y()) < 1e-6 &&
+            std::abs(whole.x()) <= margin.x() && std::abs(whole.y()) <= margin.y()) {
+            painter.drawImage(whole - margin, baseCache_.image);
+            return;
+        }
+    }
+    // The first repaint at a new zoom (as during a wheel zoom) draws directly.
+    if (!(baseCache_.lastKey == key)) {
+        baseCache_.lastKey = key;
+        baseCache_.image = QImage();
+        drawBase(painter, viewport_);
+        return;
+    }
+    AtlasViewport wide = viewport_;
+    wide.size = viewport_.size * 2;
+    QImage image((wide.size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    {
+        QPainter cache(&image);
+        cache.setRenderHint(QPainter::Antialiasing);
+        drawBase(cache, wide);
+    }
+    baseCache_.key = key;
+    baseCache_.image = image;
+    baseCache_.origin = origin;
+    painter.drawImage(-margin, baseCache_.image);
+}
+
+void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QColor sea = Tokens::mapSea().resolve(appearance);
+    const QColor land = Tokens::mapLand().resolve(appearance);
+    const QColor glow = Tokens::mapCoastGlow().resolve(appearance);
+    const QColor rule = Tokens::rule().resolve(appearance);
+    painter.fillRect(QRectF(QPointF(0, 0), view.size), sea);
+
+    // Strokes reach beyond a feature's outline by at most half the widest pen.
+    const QList<QPolygonF> coasts = baseMap_->projected(AtlasBaseMap::Layer::coast, view, 4);
+    drawCoastGlow(painter, coasts, glow, view.size);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(land);
+    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::land, view, 0))
+        painter.drawPolygon(polygon, Qt::WindingFill);
+    const QList<QPolygonF> lakes = baseMap_->projected(AtlasBaseMap::Layer::lake, view, 1);
+    painter.setBrush(sea);
+    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon, Qt::WindingFill);
+
+    drawTerrain(painter, view);
+    drawEras(painter, view);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen(rule, view.zoom > 80 ? 1.0 : 0.6));
+    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, view, 1))
+        painter.drawPolyline(line);
+    painter.setPen(pen(rule, 0.9));
+    for (const QPolygonF& line : coasts) painter.drawPolyline(line);
+    painter.setPen(pen(rule, 0.7));
+    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon);
+
+    // The journey comes next in the pass and moves with the map like the layers below it.
+    AtlasLabelList journeyLabels;
+    drawJourney(painter, AtlasJourneyLayout::make(
+                             journey_, activeWaypointOrd_, view, labelScale_,
+                             [this](const QString& text, const AtlasLabelFont& font) {
+                                 return measureText(text, font);
+                             },
+                             journeyLabels));
+}
+
+// The glow: three strokes of every coast, (7, 0.05), (4, 0.09) and (2, 0.13). Qt strokes a wide
+// translucent pen by filling the outline of the whole line, which for thousands of coast points
+// takes hundreds of milliseconds a pass. Each pass is therefore drawn opaque, segment by segment
+// (square ends covering the joins), into a layer that is then laid over the map at the pass's
+// opacity: overlapping segments cannot darken each other, and each segment takes the raster
+// engine's fast line path.
+void AtlasMapView::drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow,
+                                 QSizeF size) {
+    QList<QLineF> segments;
+    for (const QPolygonF& line : coasts)
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) segments.append(QLineF(line[i], line[i + 1]));
+    if (segments.isEmpty()) return;
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
+        layer.fill(Qt::transparent);
+        QPainter strokes(&layer);
+        strokes.setRenderHint(QPainter::Antialiasing);
+        strokes.setPen(QPen(glow, width, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+        strokes.drawLines(segments);
+        strokes.end();
+        painter.save();
+        painter.setOpacity(alpha);
+        painter.drawImage(QPointF(0, 0), layer);
+        painter.restore();
+    }
+}
+
+void AtlasMapView::drawTerrain(QPainter& painter, const AtlasViewport& view) {
+    if (!showsTerrain_ || !terrainImage_ || !data_.terrainBounds) return;
+    const AtlasData::TerrainBounds& b = *data_.terrainBounds;
+    const QRectF target(view.project(b.x0, b.y1), view.project(b.x1, b.y0));
+    if (!target.intersects(QRectF(QPointF(0, 0), view.size))) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, *terrainImage_);
+    painter.restore();
+}
+
+void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {
+    if (!era_) return;
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QList<DynamicColor>& rotation = Tokens::speakerRotation();
+    for (const AtlasEraRegion& region : era_->regions) {
+        const QPolygonF outline = closedOutline(region.coords, view);
+        if (outline.size() < 3) continue;
+        const QColor c = rotation.at(eraColorIndex(region.role)).resolve(appearance);
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(c, 0.1));
+        painter.drawPolygon(outline, Qt::WindingFill);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(dashedPen(withAlpha(c, 0.5), 1, 5, 4));
+        painter.drawPolygon(outline);
+        painter.restore();
+
+        // The projection is affine: the mean of the projected vertices is the projected mean.
+        QPointF centre;
+        for (const QPointF& point : outline) centre += point;
+        centre /= double(outline.size());
+        const AtlasLabelFont font{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale_, QFont::DemiBold,
+                                  false, 2.0};
+        const QString text = region.name.toLower();
+        const QSizeF s = measureText(text, font);
+        painter.setPen(withAlpha(c, 0.9));
+        drawText(painter, text, font, centre - QPointF(s.width() / 2, s.height() / 2));
+    }
+}
+
+void AtlasMapView::drawJourney(QPainter& painter, const AtlasJourneyLayout& layout) {
+    if (layout.isEmpty()) return;
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QColor accent = Tokens::accent().resolve(appearance);
+    const QColor land = Tokens::mapLand().resolve(appearance);
+    const QColor ink = Tokens::ink().resolve(appearance);
+    const QPolygonF route(layout.route);
+
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen(withAlpha(land, 0.9), 4, Qt::RoundCap));
+    painter.drawPolyline(route);
+    painter.setPen(dashedPen(withAlpha(accent, 0.8), 2, 7, 5, Qt::RoundCap));
+    painter.drawPolyline(route);
+    painter.restore();
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    for (const AtlasJourneyLayout::Arrow& arrow : layout.arrows)
+        painter.drawPolygon(QPolygonF({arrow.tip, arrow.left, arrow.right}));
+
+    for (const AtlasJourneyLayout::Waypoint& w : layout.waypoints) {
+        const double r = w.radius;
+        if (w.active) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(accent, 0.22));
+            painter.drawEllipse(w.center, 23, 23);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(pen(accent, 2.5));
+            painter.drawEllipse(w.center, 16, 16);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(land);
+        painter.drawEllipse(w.center, r + 1.8, r + 1.8);
+        painter.setBrush(accent);
+        painter.drawEllipse(w.center, r, r);
+        if (!w.active) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(pen(withAlpha(accent, 0.35), 1));
+            painter.drawEllipse(w.center, r + 2.2, r + 2.2);
+        }
+        const QSizeF n = measureText(w.number, w.numberFont);
+        painter.setPen(land);
+        drawText(painter, w.number, w.numberFont, w.center - QPointF(n.width() / 2, n.height() / 2));
+        if (w.tag) {
+            painter.setBrush(withAlpha(land, 0.86));
+            painter.setPen(w.active ? pen(withAlpha(accent, 0.55), 1) : QPen(Qt::NoPen));
+            painter.drawRoundedRect(w.tag->backing, 5, 5);
+            painter.setPen(w.active ? accent : ink);
+            drawText(painter, w.tag->text, w.tag->font, w.tag->textRect.topLeft());
+        }
+    }
+}
+
+void AtlasMapView::drawPlaces(QPainter& painter, const QList<AtlasPlaceLabel>& labels) {
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QColor ink = Tokens::ink().resolve(appearance);
+    const QColor accent = Tokens::accent().resolve(appearance);
+    const QColor land = Tokens::mapLand().resolve(appearance);
+    const QColor muted = Tokens::muted().resolve(appearance);
+    for (const AtlasPlaceLabel& label : labels) {
+        if (label.style != AtlasPlace::Style::dot) {
+            const double mutedAlpha = label.style == AtlasPlace::Style::area ? 0.75 : 0.85;
+            painter.setPen(label.emphasised ? accent : withAlpha(muted, mutedAlpha));
+            drawText(painter, label.text, label.font, label.textRect.topLeft());
+            continue;
+        }
+        const double r = label.dotRadius;
+        drawDot(painter, label.point, r, label.emphasised, accent, land);
+        drawOutlinedText(painter, label.text, label.font, label.textRect.topLeft(), land,
+                         label.emphasised ? ink : withAlpha(ink, 0.92));
+    }
+}
+
+void AtlasMapView::drawScaleBar(QPainter& painter) {
+    const QColor muted = Tokens::muted().resolve(Tokens::appearanceOf(palette()));
+    const QColor land = Tokens::mapLand().resolve(Tokens::appearanceOf(palette()));
+    const AtlasScaleBar bar = AtlasScaleBar::at(viewport_.centerLat, viewport_.zoom);
+    const double y = height() - 22;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(land, 0.8));
+    painter.drawRoundedRect(QRectF(8, y - 14, bar.length + 12, 26), 5, 5);
+    painter.setBrush(muted);
+    painter.drawRect(QRectF(14, y, bar.length, 1.5));
+    painter.drawRect(QRectF(14, y - 3, 1.5, 3));
+    painter.drawRect(QRectF(14 + bar.length - 1.5, y - 3, 1.5, 3));
+    painter.setPen(muted);
+    drawText(painter, bar.label(), {AtlasLabelFont::Face::ui, 8.5, QFont::DemiBold}, QPointF(14, y - 13));
+}
+
+void AtlasMapView::drawOverview(QPainter& painter) {
+    if (!(viewport_.zoom > 45)) return;
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QRectF frame(width() - 160, 12, 148, 82);
+    const auto inset = [&](double lon, double lat) {
+        return QPointF(frame.left() + (lon - AtlasViewport::westLon) / 40.5 * 148,
+                       frame.top() + (AtlasViewport::northLat - lat) / 20 * 82);
+    };
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, 5, 5);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(rounded, Tokens::mapSea().resolve(appearance));
+    painter.save();
+    painter.setClipPath(rounded, Qt::IntersectClip);
+    painter.setBrush(Tokens::mapLand().resolve(appearance));
+    for (const QPolygonF& polygon : baseMap_->coarseLand()) {
+        QPolygonF mapped(polygon.size());
+        for (qsizetype i = 0; i < polygon.size(); ++i) mapped[i] = inset(polygon[i].x(), polygon[i].y());
+        painter.drawPolygon(mapped, Qt::WindingFill);
+    }
+    painter.restore();
+    const double hw = viewport_.halfWidth();
+    const double hh = viewport_.halfHeight();
+    QRectF view(inset(viewport_.centerLon - hw, viewport_.centerLat + hh),
+                inset(viewport_.centerLon + hw, viewport_.centerLat - hh));
+    view.setWidth(std::max(4.0, view.width()));
+    view.setHeight(std::max(4.0, view.height()));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen(Tokens::accent().resolve(appearance), 1.2));
+    painter.drawRect(view);
+    painter.setPen(pen(Tokens::rule().resolve(appearance), 1));
+    painter.drawPath(rounded);
+}
+
+void AtlasMapView::drawMeasurement(QPainter& painter) {
+    if (!measureMode_ || measurePoints_.isEmpty()) return;
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QColor accent = Tokens::accent().resolve(appearance);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    for (const QPointF& point : measurePoints_)
+        painter.drawEllipse(viewport_.project(point.x(), point.y()), 4, 4);
+    if (measurePoints_.size() != 2) return;
+    const QPointF a = viewport_.project(measurePoints_[0].x(), measurePoints_[0].y());
+    const QPointF b = viewport_.project(measurePoints_[1].x(), measurePoints_[1].y());
+    painter.save();
+    painter.setPen(dashedPen(accent, 1.5, 3, 3));
+    painter.drawLine(a, b);
+    painter.restore();
+
+    const double km = greatCircleKm(measurePoints_[0].x(), measurePoints_[0].y(), measurePoints_[1].x(),
+                                    measurePoints_[1].y());
+    const QString text = walkingLabel(km);
+    const AtlasLabelFont font{AtlasLabelFont::Face::ui, 10, QFont::DemiBold};
+    const QSizeF s = measureText(text, font);
+    const QPointF mid = (a + b) / 2;
+    const QRectF textRect(mid.x() - s.width() / 2, mid.y() - s.height() - 8, s.width(), s.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(Tokens::mapLand().resolve(appearance), 0.9));
+    painter.drawRoundedRect(textRect.adjusted(-6, -3, 6, 3), 5, 5);
+    painter.setPen(Tokens::ink().resolve(appearance));
+    drawText(painter, text, font, textRect.topLeft());
+}
+
+void AtlasMapView::drawIsolationNote(QPainter& painter) {
+    if (!filter_.showsOnlyHighlighted || !filter_.highlighted.isEmpty() || filter_.selectedPlaceID ||
+        journey_ || !emptyIsolationNote_)
+        return;
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const AtlasLabelFont font{AtlasLabelFont::Face::reading, 13, QFont::Normal, true};
+    const QSizeF s = measureText(*emptyIsolationNote_, font);
+    const QPointF mid(width() / 2.0, height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(Tokens::mapLand().resolve(appearance), 0.85));
+    painter.drawRoundedRect(
+        QRectF(mid.x() - s.width() / 2 - 12, mid.y() - s.height() / 2 - 7, s.width() + 24, s.height() + 14),
+        7, 7);
+    painter.setPen(Tokens::muted().resolve(appearance));
+    drawText(painter, *emptyIsolationNote_, font, QPointF(mid.x() - s.width() / 2, mid.y() - s.height() / 2));
+}
+
+}  // namespace DodozadAre

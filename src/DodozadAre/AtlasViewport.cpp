@@ -1,0 +1,55 @@
+#include "DodozadAre/AtlasViewport.h"
+
+#include <algorithm>
+
+namespace DodozadAre {
+
+double AtlasViewport::minimumZoom() const {
+    if (size.width() <= 0) return fallbackMinZoom;
+    return std::max(size.width() / (eastLon - westLon), size.height() / ((northLat - southLat) * latScale));
+}
+
+void AtlasViewport::clamp() {
+    zoom = std::min(maxZoom, std::max(minimumZoom(), zoom));
+    const double hw = halfWidth();
+    const double hh = halfHeight();
+    centerLon = std::min(eastLon - hw, std::max(westLon + hw, centerLon));
+    centerLat = std::min(northLat - hh, std::max(southLat + hh, centerLat));
+}
+
+void AtlasViewport::fit(const QList<AtlasPlace>& places) {
+    if (places.isEmpty()) return;
+    double minLon = places.first().lon, maxLon = minLon;
+    double minLat = places.first().lat, maxLat = minLat;
+    for (const AtlasPlace& place : places) {
+        minLon = std::min(minLon, place.lon);
+        maxLon = std::max(maxLon, place.lon);
+        minLat = std::min(minLat, place.lat);
+        maxLat = std::max(maxLat, place.lat);
+    }
+    centerLon = (minLon + maxLon) / 2;
+    centerLat = (minLat + maxLat) / 2;
+    // Spans under 0.4° count as 0.4°; the factor 1.5 leaves a margin around the places.
+    const double spanLon = std::max(0.4, maxLon - minLon) * 1.5;
+    const double spanLat = std::max(0.4, maxLat - minLat) * 1.5 * latScale;
+    zoom = std::min(maxFitZoom,
+                    std::max(minimumZoom(), std::min(size.width() / spanLon, size.height() / spanLat)));
+    clamp();
+}
+
+void AtlasViewport::zoomAt(double factor, QPointF point) {
+    const QPointF m = mid();
+    const QPointF under = unproject(point);
+    zoom = std::min(maxZoom, std::max(minimumZoom(), zoom * factor));
+    centerLon = under.x() - (point.x() - m.x()) / zoom;
+    centerLat = under.y() + (point.y() - m.y()) / (zoom * latScale);
+    clamp();
+}
+
+void AtlasViewport::pan(QPointF delta) {
+    centerLon -= delta.x() / zoom;
+    centerLat += delta.y() / (zoom * latScale);
+    clamp();
+}
+
+}  // namespace DodozadAre

@@ -1,0 +1,239 @@
+// Where the journey and place layers put their marks and labels, with a text measurer of fixed
+// metrics (6 points a character, 10 high) so that every rectangle is known.
+#include "DodozadAre/AtlasLabelLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace DodozadAre;
+
+namespace {
+
+QSizeF fixedMeasure(const QString& text, const AtlasLabelFont&) { return QSizeF(6.0 * text.size(), 10); }
+
+AtlasViewport view(double w = 800, double h = 600) {
+    AtlasViewport v;
+    v.size = QSizeF(w, h);
+    v.centerLon = 35;
+    v.centerLat = 32;
+    v.zoom = 128;  // a power of two: view points survive the round trip through degrees exactly
+    return v;
+}
+
+// The geographic point drawn at a view point of view().
+QPointF at(double x, double y) { return view().unproject(QPointF(x, y)); }
+
+AtlasPlace placeAt(std::int64_t id, double x, double y, std::int64_t verses, QString name,
+                   QString kind = "settlement") {
+    const QPointF g = at(x, y);
+    return {id, name, g.y(), g.x(), kind, verses};
+}
+
+AtlasJourneyPoint stopAt(std::int64_t ord, double x, double y, QString name) {
+    const QPointF g = at(x, y);
+    return {ord, name, g.x(), g.y(), 0};
+}
+
+QList<const AtlasPlace*> pointers(const QList<AtlasPlace>& places) {
+    QList<const AtlasPlace*> out;
+    for (const AtlasPlace& p : places) out.append(&p);
+    return out;
+}
+
+QList<std::int64_t> ids(const QList<AtlasPlaceLabel>& labels) {
+    QList<std::int64_t> out;
+    for (const AtlasPlaceLabel& l : labels) out.append(l.place->id);
+    return out;
+}
+
+}  // namespace
+
+TEST(AtlasJourneyLayoutTest, ArrowsOnlyOnLegsLongerThanThirtyPoints) {
+    for (const auto& [length, arrows] : {std::pair{30.0, 0}, std::pair{30.5, 1}}) {
+        AtlasLabelList labels;
+        const AtlasJourney journey{"", {stopAt(1, 100, 100, "A"), stopAt(2, 100 + length, 100, "B")}};
+        const auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
+        EXPECT_EQ(layout.arrows.size(), arrows) << length;
+    }
+    AtlasLabelList labels;
+    const AtlasJourney journey{"", {stopAt(1, 100, 100, "A"), stopAt(2, 100, 200, "B")}};
+    const auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
+    ASSERT_EQ(layout.arrows.size(), 1);
+    // A head 10 long and 9 wide at the middle of the leg, pointing the way of travel (down).
+    EXPECT_NEAR(layout.arrows[0].tip.x(), 100, 1e-9);
+    EXPECT_NEAR(layout.arrows[0].tip.y(), 155, 1e-9);
+    EXPECT_NEAR(layout.arrows[0].left.x(), 95.5, 1e-9);
+    EXPECT_NEAR(layout.arrows[0].right.x(), 104.5, 1e-9);
+    EXPECT_NEAR(layout.arrows[0].left.y(), 145, 1e-9);
+}
+
+TEST(AtlasJourneyLayoutTest, OnePointDrawsNothingAndARepeatedPlaceIsNamedOnce) {
+    AtlasLabelList labels;
+    const AtlasJourney single{"", {stopAt(1, 100, 100, "A")}};
+    EXPECT_TRUE(AtlasJourneyLayout::make(single, 1, view(), 1, fixedMeasure, labels).isEmpty());
+    EXPECT_TRUE(AtlasJourneyLayout::make(std::nullopt, 1, view(), 1, fixedMeasure, labels).isEmpty());
+    EXPECT_TRUE(labels.rects().isEmpty());
+
+    const AtlasJourney loop{
+        "", {stopAt(1, 100, 100, "Antioch"), stopAt(2, 400, 100, "Derbe"), stopAt(3, 100, 300, "Antioch")}};
+    const auto layout = AtlasJourneyLayout::make(loop, std::nullopt, view(), 1, fixedMeasure, labels);
+    ASSERT_EQ(layout.waypoints.size(), 3);
+    EXPECT_EQ(layout.waypoints[0].number, "1");
+    EXPECT_EQ(layout.waypoints[2].number, "3");
+    EXPECT_TRUE(layout.waypoints[0].tag.has_value());
+    EXPECT_TRUE(layout.waypoints[1].tag.has_value());
+    EXPECT_FALSE(layout.waypoints[2].tag.has_value());
+    // Tag centred 5 points below the 7.5-point marker; backing grown by 5 and 2.5.
+    const auto& tag = *layout.waypoints[0].tag;
+    EXPECT_EQ(tag.textRect, QRectF(100 - 21, 100 + 7.5 + 5, 42, 10));
+    EXPECT_EQ(tag.backing, tag.textRect.adjusted(-5, -2.5, 5, 2.5));
+    // Two tags and three marker squares occupy the list.
+    EXPECT_EQ(labels.rects().size(), 5);
+    EXPECT_EQ(labels.rects()[1], QRectF(100 - 9.5, 100 - 9.5, 19, 19));
+}
+
+TEST(AtlasJourneyLayoutTest, TheActiveWaypointIsTaggedEvenWhereItCollides) {
+    // Two waypoints 12 points apart: the second tag would cover the first's.
+    const AtlasJourney journey{"", {stopAt(1, 100, 100, "Philippi"), stopAt(2, 100, 112, "Neapolis")}};
+    AtlasLabelList labels;
+    auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
+    EXPECT_FALSE(layout.waypoints[1].tag.has_value());
+    AtlasLabelList again;
+    layout = AtlasJourneyLayout::make(journey, 2, view(), 1, fixedMeasure, again);
+    ASSERT_TRUE(layout.waypoints[1].tag.has_value());
+    EXPECT_TRUE(layout.waypoints[1].active);
+    EXPECT_EQ(layout.waypoints[1].radius, 10);
+    EXPECT_EQ(layout.waypoints[1].tag->font.size, 14.5);
+    EXPECT_EQ(layout.waypoints[1].numberFont.size, 11.5);
+    // An active ord that names no waypoint leaves every one inactive.
+    AtlasLabelList none;
+    layout = AtlasJourneyLayout::make(journey, 99, view(), 1, fixedMeasure, none);
+    EXPECT_FALSE(layout.waypoints[0].active || layout.waypoints[1].active);
+}
+
+TEST(AtlasPlaceLayoutTest, SameNamesCloserThanTwentyEightPointsAreThinned) {
+    for (const auto& [gap, drawn] : {std::pair{27.0, 1}, std::pair{28.0, 2}}) {
+        const QList<AtlasPlace> places = {placeAt(1, 200, 200, 50, "Ramah"),
+                                          placeAt(2, 200 + gap, 200, 80, "Ramah")};
+        AtlasLabelList labels;
+        const auto out =
+            layoutPlaceLabels(pointers(places), AtlasPlaceFilter(), view(), 1, fixedMeasure, labels);
+        ASSERT_EQ(out.size(), drawn) << gap;
+        EXPECT_EQ(out.first().place->id, 2);  // more verses: first in priority
+    }
+}
+
+TEST(AtlasPlaceLayoutTest, DotLabelsTryRightLeftAboveBelow) {
+    // Near the right edge the right-hand label would leave the view: it goes left.
+    const QList<AtlasPlace> edge = {placeAt(1, 780, 300, 80, "Tarsus")};
+    AtlasLabelList labels;
+    auto out = layoutPlaceLabels(pointers(edge), AtlasPlaceFilter(), view(), 1, fixedMeasure, labels);
+    ASSERT_EQ(out.size(), 1);
+    const double g = 3.8 + 3;
+    EXPECT_EQ(out[0].textRect, QRectF(780 - g - 36, 295, 36, 10));
+    EXPECT_EQ(labels.rects().first(), out[0].textRect.adjusted(-3, -1.5, 3, 1.5));
+
+    // Only leaving the view, without colliding anywhere: drawn at the right all the same.
+    const QList<AtlasPlace> wide = {placeAt(1, 400, 300, 80, QString(140, 'm'))};
+    AtlasLabelList free;
+    out = layoutPlaceLabels(pointers(wide), AtlasPlaceFilter(), view(), 1, fixedMeasure, free);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].textRect.topLeft(), QPointF(400 + g, 295));
+
+    // Right and left taken: above; above taken too: below.
+    const QList<AtlasPlace> crowd = {placeAt(1, 300, 300, 70, "Ccc")};
+    AtlasLabelList list;
+    list.append(QRectF(306, 296, 30, 8));
+    list.append(QRectF(260, 296, 30, 8));
+    out = layoutPlaceLabels(pointers(crowd), AtlasPlaceFilter(), view(), 1, fixedMeasure, list);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].textRect, QRectF(291, 300 - g - 10, 18, 10));
+    AtlasLabelList fuller;
+    fuller.append(QRectF(306, 296, 30, 8));
+    fuller.append(QRectF(260, 296, 30, 8));
+    fuller.append(QRectF(295, 280, 10, 4));
+    out = layoutPlaceLabels(pointers(crowd), AtlasPlaceFilter(), view(), 1, fixedMeasure, fuller);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].textRect, QRectF(291, 300 + g, 18, 10));
+}
+
+TEST(AtlasPlaceLayoutTest, AnAllCollidingPlaceIsLeftOutButStaysClickable) {
+    // A journey tag and markers fill the space around the place.
+    AtlasLabelList labels;
+    labels.append(QRectF(150, 150, 100, 100));
+    const QList<AtlasPlace> places = {placeAt(1, 200, 200, 70, "Lystra")};
+    const auto out = layoutPlaceLabels(pointers(places), AtlasPlaceFilter(), view(), 1, fixedMeasure, labels);
+    EXPECT_TRUE(out.isEmpty());
+    // Still visible to the hit test, which does not look at labels.
+    const AtlasPlaceFilter filter;
+    EXPECT_EQ(hitTestPlace(filter.visiblePlaces(places, view()), view(), QPointF(203, 200), 14)->id, 1);
+}
+
+TEST(AtlasPlaceLayoutTest, ASelectedPlaceGoesOverAJourneyTagAndPushesLaterLabels) {
+    AtlasLabelList labels;
+    const AtlasJourney journey{"", {stopAt(1, 200, 180, "Lystra"), stopAt(2, 500, 180, "Iconium")}};
+    AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
+    // The tag of Lystra lies at y 192.5 … 202.5; a place right under it.
+    const QList<AtlasPlace> places = {placeAt(1, 195, 200, 10, "Derbe"),
+                                      placeAt(2, 190, 215, 90, "Iconium road")};
+    AtlasPlaceFilter filter;
+    filter.selectedPlaceID = 1;
+    auto out = layoutPlaceLabels(pointers(places), filter, view(), 1, fixedMeasure, labels);
+    ASSERT_FALSE(out.isEmpty());
+    const auto selected =
+        std::find_if(out.begin(), out.end(), [](const auto& l) { return l.place->id == 1; });
+    ASSERT_NE(selected, out.end());
+    EXPECT_TRUE(selected->emphasised);
+    EXPECT_EQ(selected->dotRadius, 5);
+    EXPECT_EQ(selected->font.weight, QFont::DemiBold);
+    // Whatever was drawn after it does not overlap it.
+    for (const auto& l : out)
+        if (l.place->id != 1) {
+            EXPECT_FALSE(l.labelRect.intersects(selected->labelRect));
+        }
+}
+
+TEST(AtlasPlaceLayoutTest, WatersPathsAndAreasByVerseCountAndZoom) {
+    const struct {
+        const char* kind;
+        std::int64_t verses;
+        double zoom;
+        bool shown;
+    } cases[] = {
+        {"river", 19, 36, false}, {"river", 19, 36.5, true}, {"road", 19, 120, false},
+        {"road", 19, 121, true},  {"river", 20, 18, false},  {"road", 20, 18.5, true},
+        {"river", 100, 14, true}, {"region", 19, 36, false}, {"region", 19, 37, true},
+    };
+    for (const auto& c : cases) {
+        AtlasViewport v = view();
+        v.zoom = c.zoom;
+        const QList<AtlasPlace> places = {{1, "Name", 32, 35, c.kind, c.verses}};
+        AtlasLabelList labels;
+        const auto out = layoutPlaceLabels(pointers(places), AtlasPlaceFilter(), v, 1, fixedMeasure, labels);
+        EXPECT_EQ(out.size(), c.shown ? 1 : 0) << c.kind << " " << c.verses << " " << c.zoom;
+        AtlasPlaceFilter emphasised;
+        emphasised.highlighted = {1};
+        AtlasLabelList again;
+        EXPECT_EQ(layoutPlaceLabels(pointers(places), emphasised, v, 1, fixedMeasure, again).size(), 1);
+    }
+    // Areas are lower-cased small capitals, centred on the point, sized by verses and scale.
+    const QList<AtlasPlace> area = {{1, "Galilee", 32, 35, "region", 150}};
+    AtlasLabelList labels;
+    const auto out =
+        layoutPlaceLabels(pointers(area), AtlasPlaceFilter(), view(), 1.25, fixedMeasure, labels);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].text, "galilee");
+    EXPECT_EQ(out[0].font.face, AtlasLabelFont::Face::readingSmallCaps);
+    EXPECT_EQ(out[0].font.size, 13.5 * 1.25);
+    EXPECT_EQ(out[0].font.letterSpacing, 2.6);
+    EXPECT_EQ(out[0].textRect.center(), QPointF(400, 300));
+}
+
+TEST(AtlasPlaceLayoutTest, PriorityIsHighlightedThenVersesThenDataOrder) {
+    const QList<AtlasPlace> places = {placeAt(1, 100, 100, 10, "A"), placeAt(2, 300, 100, 50, "B"),
+                                      placeAt(3, 500, 100, 50, "C"), placeAt(4, 700, 100, 5, "D")};
+    AtlasPlaceFilter filter;
+    filter.highlighted = {4};
+    AtlasLabelList labels;
+    EXPECT_EQ(ids(layoutPlaceLabels(pointers(places), filter, view(), 1, fixedMeasure, labels)),
+              (QList<std::int64_t>{4, 2, 3, 1}));
+}
