@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -187,6 +186,9 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
                 renderDetail();
             });
 
+    // Read once for the life of the view: the apparatus database is read-only while the app runs, and
+    // grouping its topic rows anew on every keystroke would cost several frames.
+    all_ = allTopics(*controller_);
     selectOnAppear();
     renderList();
     renderDetail();
@@ -215,16 +217,15 @@ QList<corpus::TopicSummary> TopicsTabView::allTopics(const desk::LayoutControlle
 QList<corpus::TopicSummary> TopicsTabView::filteredTopics(const QList<corpus::TopicSummary>& topics,
                                                           const QString& query) {
     if (query.isEmpty()) return topics;
-    const QLocale locale;
-    const QString needle = locale.toLower(query);
+    // Unicode case folding rather than the locale's lower-casing: the locale's mapping goes through
+    // ICU per call, which costs several frames per keystroke over thousands of names.
     QList<corpus::TopicSummary> shown;
     for (const corpus::TopicSummary& topic : topics)
-        if (locale.toLower(topic.name).contains(needle)) shown.append(topic);
+        if (topic.name.contains(query, Qt::CaseInsensitive)) shown.append(topic);
     return shown;
 }
 
-QString TopicsTabView::placeholderSummary(const desk::LayoutController& controller) {
-    const qsizetype count = allTopics(controller).size();
+QString TopicsTabView::placeholderSummary(const desk::LayoutController& controller, qsizetype count) {
     QStringList works;
     if (const corpus::ApparatusStore* store = controller.stores().apparatus()) {
         try {
@@ -261,12 +262,13 @@ void TopicsTabView::adoptTabPosition(const std::optional<QString>& position) {
 }
 
 void TopicsTabView::renderList() {
-    model_->setTopics(filteredTopics(allTopics(*controller_), filter_->text()));
+    model_->setTopics(filteredTopics(all_, filter_->text()));
     const int row = selectedID_ ? model_->rowOf(*selectedID_) : -1;
     QSignalBlocker quiet(list_->selectionModel());
     if (row >= 0) {
         const QModelIndex index = model_->index(row);
         list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        list_->scrollTo(index);
     } else {
         list_->selectionModel()->clear();
     }
@@ -278,11 +280,11 @@ void TopicsTabView::renderDetail() {
         for (const corpus::TopicSummary& t : model_->topics())
             if (t.id == *selectedID_) topic = t;
         if (!topic)
-            for (const corpus::TopicSummary& t : allTopics(*controller_))
+            for (const corpus::TopicSummary& t : all_)
                 if (t.id == *selectedID_) topic = t;
     }
     if (!topic) {
-        summary_->setText(placeholderSummary(*controller_));
+        if (summary_->text().isEmpty()) summary_->setText(placeholderSummary(*controller_, all_.size()));
         right_->setCurrentWidget(placeholder_);
         if (detail_) detail_->deleteLater();
         return;

@@ -42,8 +42,8 @@ public:
     // The topics whose name holds `query` in any letter case (untrimmed), in the given order.
     static QList<corpus::TopicSummary> filteredTopics(const QList<corpus::TopicSummary>& topics,
                                                       const QString& query);
-    // The placeholder's first line: what the open store really holds.
-    static QString placeholderSummary(const desk::LayoutController& controller);
+    // The placeholder's first line: how many threads (`count`) the open store holds, and from where.
+    static QString placeholderSummary(const desk::LayoutController& controller, qsizetype count);
 
     QString query() const;
     void setQuery(const QString& query);
@@ -67,6 +67,7 @@ private:
     QUuid paneID_;
     std::optional<QString> position_;
     std::optional<QString> selectedID_;
+    QList<corpus::TopicSummary> all_;
     QSplitter* split_;
     QLineEdit* filter_;
     QListView* list_;
