@@ -8,13 +8,15 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache clang-14 libclang-rt-14-dev clang-format
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
-  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   # widget tests, screenshots, fonts
   xvfb xauth xdotool poppler-utils fonts-ebgaramond fonts-ebgaramond-extra fonts-dejavu-core
   # corpus data sources and the tools the data builders use
   sword-text-kjv sword-comm-mhcc sword-comm-scofield sword-comm-tdavid sword-dict-naves
   sword-dict-strongs-greek sword-dict-strongs-hebrew python3-sword dict-gcide gmt gmt-gshhg-high
   python3 python3-numpy python3-pil
+  # the semantic engine's fixture script reads the Unicode Diacritic property from here
+  unicode-data
 )
 # npm (for the map data packages) comes from Debian only where the machine has no Node.js of its own.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi

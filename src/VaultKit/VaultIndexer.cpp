@@ -376,11 +376,7 @@ void VaultIndexer::deleteNote(std::int64_t id) {
     unitWritten();
 }
 
-namespace {
-
-// Link keys of the notes in title order: title, file name and path without extension, lower case;
-// a later note (and, within a note, the path) wins a shared key.
-QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle) {
+QHash<QString, std::int64_t> VaultIndexer::linkKeys(const QList<NoteRow>& notesByTitle) {
     QHash<QString, std::int64_t> byKey;
     byKey.reserve(notesByTitle.size() * 3);
     for (const NoteRow& note : notesByTitle) {
@@ -390,8 +386,6 @@ QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle) {
     }
     return byKey;
 }
-
-}  // namespace
 
 void VaultIndexer::resolveLinks() { resolve(linkKeys(index_.allNotes()), std::nullopt); }
 

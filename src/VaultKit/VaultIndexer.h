@@ -66,6 +66,10 @@ public:
                            double mtime);
     // Resolves every wikilink of the vault against the notes' titles, file names and paths.
     void resolveLinks();
+    // The one wikilink rule: each note's title, file name and path without extension, lower case,
+    // mapped to its id; over notes in title order a later note (and, within a note, the path) wins a
+    // shared key. The vault model answers a clicked link with the same map.
+    static QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle);
 
     static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text);
     static QString noteTitle(const QString& text, const QString& relPath);

@@ -1,46 +1,33 @@
 #include "VaultKit/VaultModel.h"
 
-#include "VaultKit/NoteScaffold.h"
-#include "VaultKit/NoteWriter.h"
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKit/VaultBookmark.h"
 #include "VaultKit/VaultIndexer.h"
+#include "VaultKit/VaultModelPaths.h"
 #include "VaultKit/VaultPath.h"
 #include "platform/AppPaths.h"
+#include "platform/LaunchFlags.h"
 #include "platform/Settings.h"
+#include "platform/SystemSearch.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStringList>
-
-#include <sys/stat.h>
+#include <QPointer>
 
 namespace VaultKit {
-namespace {
 
-// Components joined with "/", empty and "." components dropped. ".." is kept so that VaultPath
-// refuses the whole path instead of this function quietly changing where it points.
-QString joinRelative(const QStringList& pieces) {
-    QStringList parts;
-    for (const QString& piece : pieces) {
-        for (const QString& part : piece.split(u'/', Qt::SkipEmptyParts))
-            if (part != u".") parts.append(part);
-    }
-    return parts.join(u'/');
-}
-
-// Any item counts, a folder or a dangling link as much as a file: its name is taken.
-bool itemExists(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-}  // namespace
-
-VaultModel::VaultModel(platform::Settings& settings, QObject* parent) : QObject(parent), settings_(settings) {
+VaultModel::VaultModel(platform::Settings& settings, std::unique_ptr<platform::SystemSearch> systemSearch,
+                       QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      systemSearch_(systemSearch ? std::move(systemSearch)
+                                 : std::make_unique<platform::RecordingSystemSearch>()),
+      uiTest_(platform::LaunchFlags::current().uiTest()) {
     scanPool_.setMaxThreadCount(1);
+    autosave_.setSingleShot(true);
+    autosave_.setInterval(2000);
+    connect(&autosave_, &QTimer::timeout, this, [this] { saveOpenNote(); });
 }
 
 VaultModel::~VaultModel() {
@@ -55,13 +42,47 @@ QString VaultModel::notesFolder() const {
 
 void VaultModel::setNotesFolder(const QString& folder) { settings_.setValue(notesFolderKey, folder); }
 
+bool VaultModel::notesFolderChecked() const { return settings_.boolValue(notesFolderCheckedKey, false); }
+
+void VaultModel::clearConflictMessage() {
+    if (!conflictMessage_) return;
+    conflictMessage_.reset();
+    emit conflictMessageChanged();
+}
+
+void VaultModel::setConflictMessage(const QString& message) {
+    conflictMessage_ = message;
+    emit conflictMessageChanged();
+}
+
+void VaultModel::setOpenNote(std::optional<NoteDocument> document) {
+    if (document == openNote_) return;
+    openNote_ = std::move(document);
+    emit openNoteChanged();
+}
+
 void VaultModel::openRememberedVault() {
     if (const auto folder = VaultBookmark::resolve(settings_)) openVault(*folder);
+}
+
+void VaultModel::chooseVault() {
+    if (!chooser_) return;
+    const auto folder =
+        chooser_({QStringLiteral("Choose the folder where your notes live (an existing vault works too)"),
+                  QStringLiteral("Use This Vault")});
+    if (!folder || folder->isEmpty() || !QFileInfo(*folder).isDir()) return;
+    try {
+        VaultBookmark::save(*folder, settings_);
+    } catch (const std::exception&) {
+        // Not remembered: the folder is still used for this run.
+    }
+    openVault(*folder);
 }
 
 void VaultModel::openVault(const QString& folder) {
     vaultURL_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     emit vaultURLChanged();
+    migrateNotesFolder(*vaultURL_);
     indexPath_ = platform::AppPaths::applicationSupport() + u'/' + QString::fromLatin1(indexFileName);
     index_.reset();
     try {
@@ -70,6 +91,25 @@ void VaultModel::openVault(const QString& folder) {
         // Without an index the queries answer nothing; every pass still tries its own connection.
     }
     rescan();
+    // The new watcher is in place before the old one goes, so no change falls between the two.
+    QPointer<VaultModel> self(this);
+    auto watcher = std::make_unique<VaultWatcher>(
+        *vaultURL_,
+        [self] {
+            if (self) self->rescan();
+        },
+        watcherTiming_);
+    std::swap(watcher_, watcher);
+    // The tree cache stays: until the first pass over this folder ends, the old tree answers.
+}
+
+void VaultModel::migrateNotesFolder(const QString& folder) {
+    if (notesFolderChecked()) return;
+    // Set before any test: the look runs for the first vault opened only, whatever it finds.
+    settings_.setValue(notesFolderCheckedKey, true);
+    if (vaultpaths::itemExists(folder + u'/' + notesFolder())) return;
+    if (vaultpaths::itemExists(folder + u'/' + QString::fromLatin1(legacyNotesFolder)))
+        setNotesFolder(QString::fromLatin1(legacyNotesFolder));
 }
 
 void VaultModel::rescan() {
@@ -97,84 +137,75 @@ void VaultModel::rescan() {
 
 void VaultModel::scanFinished() {
     scanning_ = false;
+    std::int64_t count = 0;
+    if (index_) {
+        try {
+            count = index_->allNotes().size();
+        } catch (const std::exception&) {
+        }
+    }
+    if (count != noteCount_) {
+        noteCount_ = count;
+        emit noteCountChanged();
+    }
     ++revision_;
     emit revisionChanged();
+    indexSpotlight();
+    // Another program's change to the open note shows, unless the reader has edits there.
+    if (openNote_ && !openNote_->isEdited()) {
+        const auto disk = VaultIndexer::readUTF8(openNote_->url);
+        if (disk && *disk != openNote_->savedText) reloadOpenNoteFromDisk(*openNote_);
+    }
     if (scanPending_) {
         scanPending_ = false;
         rescan();
     }
 }
 
+void VaultModel::indexSpotlight() {
+    if (uiTest_ || !index_) return;
+    QList<NoteRow> notes;
+    try {
+        notes = index_->allNotes();
+    } catch (const std::exception&) {
+        return;
+    }
+    QList<platform::SearchableItem> items;
+    items.reserve(notes.size());
+    for (const NoteRow& note : notes)
+        items.append(platform::SearchableItem{QStringLiteral("note:") + note.relPath,
+                                              QString::fromLatin1(searchDomain), note.title, note.relPath});
+    // The whole domain is replaced, also by an empty list: deleted notes leave the search.
+    systemSearch_->removeDomain(QString::fromLatin1(searchDomain));
+    systemSearch_->index(items);
+}
+
+QString VaultModel::relativePath(const QString& path) const {
+    const QString last = path.mid(path.lastIndexOf(u'/') + 1);
+    if (!vaultURL_) return last;
+    const QString prefix = *vaultURL_ + u'/';
+    if (path.startsWith(prefix) && path.size() > prefix.size()) return path.mid(prefix.size());
+    return last;
+}
+
 QString VaultModel::notesRelPath(const std::optional<QString>& subfolder) const {
-    return joinRelative({notesFolder(), subfolder.value_or(QString())});
+    const QString folder = notesFolder(), sub = subfolder.value_or(QString());
+    // An absolute setting or subfolder is refused as a whole (".." never resolves, whatever is
+    // joined to it), not read as relative.
+    if (folder.startsWith(u'/') || sub.startsWith(u'/')) return QStringLiteral("..");
+    return vaultpaths::joinRelative({folder, sub});
 }
 
 std::optional<QString> VaultModel::resolve(const QString& relPath) const {
-    if (!vaultURL_) return std::nullopt;
-    // The vault folder itself has no relative path of its own.
-    if (relPath.isEmpty()) return VaultPath::canonical(*vaultURL_);
+    if (!vaultURL_ || !vaultpaths::isVisibleRelative(relPath)) return std::nullopt;
     return VaultPath::resolve(*vaultURL_, relPath);
 }
 
-std::optional<QString> VaultModel::existingNotePath(const std::optional<QString>& subfolder,
-                                                    const QString& title) const {
+std::optional<QString> VaultModel::resolveFolder(const QString& relFolder) const {
     if (!vaultURL_) return std::nullopt;
-    const QString relPath = joinRelative({notesRelPath(subfolder), title + QStringLiteral(".md")});
-    const auto path = resolve(relPath);
-    if (!path || !itemExists(*path)) return std::nullopt;
-    return relPath;
-}
-
-std::optional<QString> VaultModel::createNote(const std::optional<QString>& subfolder, const QString& title,
-                                              const QString& body) {
-    if (!vaultURL_) return std::nullopt;
-    const QString folderRel = notesRelPath(subfolder);
-    if (const auto folder = resolve(folderRel)) QDir().mkpath(*folder);  // a failure shows in the write
-
-    // The first free name: "<title>.md", then "<title> 2.md", "<title> 3.md", …
-    for (std::int64_t n = 1;; ++n) {
-        const QString name = n == 1 ? title : title + u' ' + QString::number(n);
-        const QString relPath = joinRelative({folderRel, name + QStringLiteral(".md")});
-        const auto path = resolve(relPath);
-        if (!path) return std::nullopt;
-        if (itemExists(*path)) continue;
-        try {
-            NoteWriter::save(body, *path, std::nullopt);
-        } catch (const std::exception&) {
-            return std::nullopt;  // appeared meanwhile or could not be written: nothing replaced
-        }
-        rescan();
-        return relPath;
-    }
-}
-
-void VaultModel::appendStudyLog(const QString& entry, const QString& longDate, const QString& isoDay) {
-    if (!vaultURL_) return;
-    const QString folderRel = notesRelPath(QString::fromLatin1(studyLogFolder));
-    if (const auto folder = resolve(folderRel)) QDir().mkpath(*folder);
-    const auto path = resolve(joinRelative({folderRel, isoDay + QStringLiteral(".md")}));
-    if (!path) return;
-
-    if (itemExists(*path)) {
-        NoteWriter::Loaded loaded;
-        try {
-            loaded = NoteWriter::load(*path);
-        } catch (const std::exception&) {
-            return;  // unreadable: nothing written, nothing to re-index
-        }
-        try {
-            // Refused when another application changed the note since the read: the entry is dropped
-            // rather than that change overwritten.
-            NoteWriter::save(loaded.text + entry, *path, loaded.mtime);
-        } catch (const std::exception&) {
-        }
-    } else {
-        try {
-            NoteWriter::save(NoteScaffold::studyLogHeader(longDate) + entry, *path, std::nullopt);
-        } catch (const std::exception&) {
-        }
-    }
-    rescan();
+    // The vault folder itself has no relative path of its own.
+    if (relFolder.isEmpty()) return VaultPath::canonical(*vaultURL_);
+    return resolve(relFolder);
 }
 
 }  // namespace VaultKit

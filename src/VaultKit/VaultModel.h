@@ -1,14 +1,24 @@
 #pragma once
+#include "VaultKit/FolderNode.h"
+#include "VaultKit/NoteDocument.h"
 #include "VaultKit/VaultIndex.h"
+#include "VaultKit/VaultWatcher.h"
+#include "platform/SystemSearch.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 class Settings;
@@ -17,8 +27,10 @@ class Settings;
 namespace VaultKit {
 
 // The reader's notes vault as the rest of the application sees it: the chosen folder, the
-// main-thread connection to its index, the notes folder that receives new notes and the study log,
-// and the operations that find and create notes there. Main thread only.
+// main-thread connection to its index, the watcher of the folder, the background passes that keep
+// the index current, the notes published to the system search, the note open beside the reader and
+// the operations that find, create, move, rename and trash notes and keep the study log. Main thread
+// only.
 //
 // Re-indexing: every write asks for a background pass (rescan). A pass runs on the model's own
 // serial pool with a connection of its own and reports back on the main thread, where `revision`
@@ -27,43 +39,109 @@ namespace VaultKit {
 // and quitting never waits for a whole pass.
 //
 // Paths: every vault-relative path is turned into a file path by VaultPath, so nothing composed
-// from the notes-folder setting, a subfolder or a title can reach outside the vault; every write
-// goes through NoteWriter (new notes are created exclusively and never replace a file).
+// from the notes-folder setting, a subfolder, a title, a drag or the index can reach outside the
+// vault or a hidden item in it; every write goes through NoteWriter (new notes are created
+// exclusively and never replace a file; moves never replace either).
+//
+// The open note: its unsaved edits are written before anything replaces or closes it; when that
+// write is refused the note stays open with its edits and `conflictMessage` says why.
 class VaultModel : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* notesFolderKey = "vault.notesFolder";
+    static constexpr const char* notesFolderCheckedKey = "vault.notesFolderChecked";
     static constexpr const char* defaultNotesFolder = "Tovramere Study";
+    static constexpr const char* legacyNotesFolder = "Velmaran Study";
     static constexpr const char* studyLogFolder = "Study Log";
     static constexpr const char* indexFileName = "vault-index.sqlite";
+    static constexpr const char* searchDomain = "notes";
+    static constexpr const char* dragPrefix = "vaultnote:";
 
-    explicit VaultModel(platform::Settings& settings, QObject* parent = nullptr);
+    // What the folder chooser is asked for; the application installs a chooser that shows a dialog.
+    struct ChooserRequest {
+        QString message;
+        QString acceptLabel;
+        bool operator==(const ChooserRequest&) const = default;
+    };
+    using FolderChooser = std::function<std::optional<QString>(const ChooserRequest&)>;
+    using Clock = std::function<QDateTime()>;
+
+    // `systemSearch` receives the published notes; none: the model keeps a recording publisher.
+    explicit VaultModel(platform::Settings& settings,
+                        std::unique_ptr<platform::SystemSearch> systemSearch = {}, QObject* parent = nullptr);
     ~VaultModel() override;
 
     // --- Published state ---
     // The open vault folder (absolute, cleaned); none until a vault is opened.
     const std::optional<QString>& vaultURL() const { return vaultURL_; }
+    // The number of notes in the index after the last pass (0 when it cannot be read).
+    std::int64_t noteCount() const { return noteCount_; }
+    // Raised by one at the end of every background pass.
+    std::int64_t revision() const { return revision_; }
+    const std::optional<NoteDocument>& openNote() const { return openNote_; }
+    // One line for the reader after a failed save, move, rename or append; the notes panel shows it
+    // and clears it.
+    const std::optional<QString>& conflictMessage() const { return conflictMessage_; }
+    void clearConflictMessage();
+
     // The main thread's connection to the vault index; null until a vault is opened or when the
     // index could not be opened.
     VaultIndex* index() const { return index_.get(); }
-    // Raised by one at the end of every background pass.
-    std::int64_t revision() const { return revision_; }
+    const QString& indexPath() const { return indexPath_; }
     bool isScanning() const { return scanning_; }
+    bool isWatching() const { return watcher_ && watcher_->isWatching(); }
+    platform::SystemSearch& systemSearch() const { return *systemSearch_; }
 
     // The vault-relative folder for new notes and the study log ("vault.notesFolder").
     QString notesFolder() const;
     void setNotesFolder(const QString& folder);
+    // Whether the one-time look for the legacy notes folder has run ("vault.notesFolderChecked").
+    bool notesFolderChecked() const;
 
-    // --- Opening ---
+    // --- Settings of the environment (the application's defaults serve everywhere else) ---
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setUITest(bool uiTest) { uiTest_ = uiTest; }
+    void setWatcherTiming(VaultWatcher::Timing timing) { watcherTiming_ = timing; }
+    void setAutosaveDelay(int ms) { autosave_.setInterval(ms); }
+
+    // --- Opening and indexing ---
     // Opens the folder remembered by VaultBookmark, if it can still be listed.
     void openRememberedVault();
-    // Makes `folder` the vault, opens the index under the application-support folder and asks for
-    // a pass.
+    // Asks the installed chooser for a folder; a chosen folder is remembered and opened. Cancelling
+    // changes nothing.
+    void chooseVault();
+    // Makes `folder` the vault: the legacy notes folder check, the index under the
+    // application-support folder, a pass, and a new watcher in place of the old one.
     void openVault(const QString& folder);
+    // Once only, while "vault.notesFolderChecked" is false: a vault without the notes folder but
+    // with an item named "Velmaran Study" takes that as the notes folder.
+    void migrateNotesFolder(const QString& folder);
     // Asks for a background pass; nothing without a vault.
     void rescan();
+    // The vault-relative path of a file path below the vault, else its last component.
+    QString relativePath(const QString& path) const;
 
-    // --- Notes ---
+    // --- Folder tree and queries (from the index as of the last finished pass) ---
+    // The vault's folders with their notes, built once per revision; none without a vault.
+    std::optional<FolderNode> folderTree();
+    static FolderNode buildFolderNode(const QString& path, const QSet<QString>& folders,
+                                      const QHash<QString, QList<NoteRow>>& notesByFolder);
+    static QSet<QString> childFolders(const QSet<QString>& folders, const QString& path);
+    // Newest first; notes of equal time keep their order.
+    static QList<NoteRow> sortByRecency(QList<NoteRow> notes);
+    // Every title, newest note first (for link completion).
+    QStringList noteTitles();
+    // The note a wikilink target names: the one the indexer resolves the same target to.
+    std::optional<NoteRow> resolveWikilink(const QString& target);
+    // The number of distinct notes linking to the note at `relPath`.
+    int linkingNoteCount(const QString& relPath);
+    // Notes mentioning `title` as a phrase without linking it (at most 40 hits before `excluded`
+    // are left out); nothing for titles under three characters.
+    QList<std::pair<NoteRow, QString>> unlinkedMentions(const QString& title,
+                                                        const QSet<std::int64_t>& excluded);
+
+    // --- Creating, moving, renaming, trashing ---
     // The vault-relative path of "<title>.md" in the notes folder (or its `subfolder`) when an item
     // exists there; none without a vault. Never numbers and never creates folders.
     std::optional<QString> existingNotePath(const std::optional<QString>& subfolder,
@@ -73,28 +151,104 @@ public:
     // the new note's vault-relative path. None without a vault or when the write fails.
     std::optional<QString> createNote(const std::optional<QString>& subfolder, const QString& title,
                                       const QString& body);
+    // The same in a vault folder ("" for the vault folder itself).
+    std::optional<QString> createNoteInFolder(const QString& folder, const QString& title,
+                                              const QString& body);
+    std::optional<QString> noteText(const QString& relPath) const;
+    // A new chapter note ("<book> <chapter>.md", front matter only) that becomes the open note.
+    void createPassageNote(const QString& bookName, int chapter);
+    std::optional<QString> createVerseNote(const QString& bookName, int chapter, std::optional<int> verse,
+                                           const std::optional<QString>& text);
+    // Appends `text` to the note; re-read and tried once more when the note changed meanwhile.
+    void appendToNote(const QString& relPath, const QString& text);
+    // Moves the note to the desktop trash; true when it went there.
+    bool trashNote(const QString& relPath);
+    void createFolder(const QString& parent, const QString& name);
+    // The note's new vault-relative path, or none (same folder, a clash or a failed move).
+    std::optional<QString> moveNote(const QString& relPath, const QString& destinationFolder);
+    // Renames the note in its folder and rewrites the wikilinks naming it; the new path (the old one
+    // when the name does not change), or none.
+    std::optional<QString> renameNote(const QString& relPath, const QString& newName);
+    // The vault-relative path a "vaultnote:" drag payload names, or none.
+    static std::optional<QString> dragPayloadPath(const QString& payload);
+
+    // --- The study log ---
     // Appends `entry` to the day's note "<isoDay>.md" in "Study Log" of the notes folder, creating
-    // it with the header for `longDate` first. An append is conflict-checked against the time the
-    // note was read at; write failures drop the entry. Nothing without a vault.
+    // it with the header for `longDate` first.
     void appendStudyLog(const QString& entry, const QString& longDate, const QString& isoDay);
+    // "## <time> · <heading>" and the body quoted, appended to today's note.
+    void captureToStudyLog(const QString& heading, const QString& body);
+    // Today's note, created with its header when missing; its vault-relative path or none.
+    std::optional<QString> openTodaysNote();
+
+    // --- The open note ---
+    // Makes the note of `row` the open note, after writing the current one's edits.
+    void loadOpenNote(const NoteRow& row);
+    // The reader's edit: the open note's text, announced, with the autosave restarted.
+    void editOpenNote(const QString& text);
+    // Restarts the wait of the autosave (two seconds after the last edit).
+    void scheduleAutosave();
+    bool isAutosavePending() const { return autosave_.isActive(); }
+    // Writes the open note's edits; true when nothing is left unsaved.
+    bool saveOpenNote();
+    // Closes the open note after writing its edits; false (and the note stays) when that failed.
+    bool closeOpenNote();
+    // Replaces a clean open note by the text now on disk.
+    void reloadOpenNoteFromDisk(const NoteDocument& document);
+    // At quit: writes a pending autosave; edits that cannot be written go to a conflict copy beside
+    // the note. Returns the copy's vault-relative path when one was made.
+    std::optional<QString> saveBeforeQuit();
 
 signals:
     void vaultURLChanged();
+    void noteCountChanged();
     void revisionChanged();
+    void openNoteChanged();
+    void conflictMessageChanged();
 
 private:
+    std::optional<QString> resolve(const QString& relPath) const;
+    std::optional<QString> resolveFolder(const QString& relFolder) const;
     // The vault-relative path of the notes folder followed by `subfolder`, "/" between components.
     QString notesRelPath(const std::optional<QString>& subfolder) const;
-    std::optional<QString> resolve(const QString& relPath) const;
+    struct FreeName {
+        QString name;
+        QString relPath;
+        QString path;
+    };
+    std::optional<FreeName> freeFileName(const QString& folderRel, const QString& base) const;
+    std::optional<std::pair<QString, NoteWriter::Stamp>> createAt(const QString& folderRel,
+                                                                  const QString& base, const QString& body);
+    void appendWithRetry(const QString& path, const QString& text, const QString& relPath);
+    void setOpenNote(std::optional<NoteDocument> document);
+    void setConflictMessage(const QString& message);
+    // Writes the open note's edits, if any; false when they could not be written.
+    bool flushOpenNote();
+    void openNoteMoved(const QString& from, const QString& to);
     void scanFinished();
+    void indexSpotlight();
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
     platform::Settings& settings_;
+    std::unique_ptr<platform::SystemSearch> systemSearch_;
     std::optional<QString> vaultURL_;
+    std::int64_t noteCount_ = 0;
+    std::int64_t revision_ = 0;
+    std::optional<NoteDocument> openNote_;
+    std::optional<QString> conflictMessage_;
     std::unique_ptr<VaultIndex> index_;
     QString indexPath_;
-    std::int64_t revision_ = 0;
+    std::unique_ptr<VaultWatcher> watcher_;
     bool scanning_ = false;
     bool scanPending_ = false;
+    std::optional<FolderNode> cachedTree_;
+    std::int64_t cachedTreeRevision_ = -1;
+    QTimer autosave_;
+
+    FolderChooser chooser_;
+    Clock clock_;
+    bool uiTest_ = false;
+    VaultWatcher::Timing watcherTiming_;
     // The serial queue of the background passes (one thread at most).
     QThreadPool scanPool_;
     // Set when the model goes (at quit): a running pass stops before its next note.

@@ -103,6 +103,11 @@ QList<TopicSummary> ApparatusStore::allTopics() const {
         });
 }
 
+QStringList ApparatusStore::topicSources() const {
+    return db_->query<QString>("SELECT DISTINCT source FROM topic_sections ORDER BY source", {},
+                               [](const Row& row) { return row.text(0); });
+}
+
 QList<std::int64_t> ApparatusStore::topicVerses(const QString& topicID) const {
     return db_->query<std::int64_t>("SELECT verse_id FROM topics WHERE topic_id = ? ORDER BY verse_id",
                                     {topicID}, integerColumn);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include "corpus/ApparatusTypes.h"
 #include "corpus/SQLiteDB.h"
 
@@ -25,6 +26,8 @@ public:
     QList<TopicTag> topicTags(std::int64_t book, std::int64_t chapter) const;
     // One summary per topic, by name ignoring letter case.
     QList<TopicSummary> allTopics() const;
+    // The ids of the reference works the topic outlines come from ("nave", …), in id order.
+    QStringList topicSources() const;
     QList<std::int64_t> topicVerses(const QString& topicID) const;
     // "torrey" sections first, then the others, each group by `ord`.
     QList<TopicSection> topicSections(const QString& topicID) const;

@@ -1,11 +1,11 @@
 #include "desk/SessionModel.h"
 
 #include "VaultKit/NoteScaffold.h"
+#include "VaultKit/StudyLogDate.h"
 #include "corpus/SQLiteDB.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace desk {
@@ -71,18 +71,14 @@ void SessionModel::recordVisit(const QString& label) {
 }
 
 QString SessionModel::shortTime(double seconds) {
-    return QLocale().toString(localTime(seconds).time(), QLocale::ShortFormat);
+    return VaultKit::StudyLogDate::shortTime(localTime(seconds));
 }
 
 QString SessionModel::longDate(double seconds) {
-    // The locale's long date without its weekday ("December 15, 2026").
-    QString format = QLocale().dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|\\s*[,.]?\\s*d{4}$"));
-    format.remove(weekday);
-    return QLocale().toString(localTime(seconds).date(), format.trimmed());
+    return VaultKit::StudyLogDate::longDate(localTime(seconds));
 }
 
-QString SessionModel::isoDay(double seconds) { return localTime(seconds).date().toString(Qt::ISODate); }
+QString SessionModel::isoDay(double seconds) { return VaultKit::StudyLogDate::day(localTime(seconds)); }
 
 QString formatSessionDuration(double seconds) {
     // A clock that jumped can give anything; never let it reach the integer conversion.

@@ -25,8 +25,9 @@ void syncFolder(const QString& folder) {
     }
 }
 
-// Writes data to a fresh temporary file in the target's folder; returns its path.
-QString writeTemporary(const QString& path, const QByteArray& data) {
+}  // namespace
+
+QString SaveFile::writeTemporary(const QString& path, const QByteArray& data) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileWriteError(("cannot create folder " + info.absolutePath()).toStdString());
@@ -57,8 +58,6 @@ QString writeTemporary(const QString& path, const QByteArray& data) {
     }
     return tmp;
 }
-
-}  // namespace
 
 QString SaveFile::finalTarget(const QString& start) {
     QString path = start;

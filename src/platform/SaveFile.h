@@ -25,6 +25,10 @@ public:
     static void createExclusive(const QString& path, const QByteArray& data);
     // Renames `from` to `to`, refusing when `to` exists. Throws FileWriteError.
     static void moveNoReplace(const QString& from, const QString& to);
+    // Writes `data` to a new hidden temporary file (".<name>.XXXXXX", flushed to disk, with the
+    // permissions of `path` when it exists) in the folder of `path`, created as needed; returns its
+    // path. For callers that put it in place themselves. Throws FileWriteError.
+    static QString writeTemporary(const QString& path, const QByteArray& data);
 };
 
 }  // namespace platform

@@ -112,6 +112,34 @@ TEST_F(NoteWriterTest, MoveNeverReplaces) {
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/a.md"));
 }
 
+TEST_F(NoteWriterTest, TheFullExpectationCatchesWhatTimesMiss) {
+    const auto loaded = [&] {
+        NoteWriter::write("first", note(), std::nullopt);
+        return NoteWriter::load(note());
+    }();
+    EXPECT_EQ(loaded.stamp.size, 5);
+    EXPECT_EQ(loaded.stamp.sha256.size(), 32);
+    // Another program's write that keeps the time: same size (content) and a new file (inode).
+    const auto rewrite = [&](const QByteArray& text, bool replace) {
+        const QString target = replace ? note() + ".new" : note();
+        vaulttest::writeFile(target, text);
+        if (replace) ::rename(QFile::encodeName(target).constData(), QFile::encodeName(note()).constData());
+        vaulttest::setMTime(note(), loaded.stamp.mtime.seconds, loaded.stamp.mtime.nanoseconds);
+    };
+    for (const bool replace : {false, true}) {
+        rewrite("FIRST", replace);
+        EXPECT_THROW(NoteWriter::write("mine", note(), loaded.stamp), NoteWriter::SaveError) << replace;
+        EXPECT_EQ(vaulttest::readFile(note()), "FIRST") << replace;
+    }
+    // A note reached through a link is written where the link leads; the link stays a link.
+    const auto again = NoteWriter::load(note());
+    ASSERT_TRUE(QFile::link(note(), dir.path() + "/Link.md"));
+    const auto stamp = NoteWriter::write("through the link", dir.path() + "/Link.md", again.stamp);
+    EXPECT_TRUE(QFileInfo(dir.path() + "/Link.md").isSymLink());
+    EXPECT_EQ(vaulttest::readFile(note()), "through the link");
+    EXPECT_NO_THROW(NoteWriter::write("next", note(), stamp));
+}
+
 TEST(VaultPath, ContainmentTable) {
     QTemporaryDir dir;
     const QString vault = dir.path() + "/vault";

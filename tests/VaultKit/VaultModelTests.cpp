@@ -1,13 +1,11 @@
-#include "VaultKit/NoteScaffold.h"
+// The vault model's state, opening, passes, watching and publishing.
 #include "VaultKit/VaultBookmark.h"
 #include "VaultKit/VaultModel.h"
-#include "VaultTestSupport.h"
-#include "platform/Settings.h"
+#include "VaultModelFixture.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace VaultKit;
 using vaulttest::readFile;
@@ -15,26 +13,11 @@ using vaulttest::writeFile;
 
 namespace {
 
-class VaultModelTest : public ::testing::Test {
-protected:
-    testsupport::TempHome home;
-    QTemporaryDir vaultDir;
-    std::unique_ptr<VaultModel> vault;
+using VaultModelTest = vaulttest::VaultModelFixture;
 
-    void SetUp() override {
-        vaulttest::bookTable();  // the passes parse references with the shipped book table
-        vault = std::make_unique<VaultModel>(platform::Settings::standard());
-    }
-    QString vaultPath(const QString& relPath) const { return vaultDir.path() + "/" + relPath; }
-    // Opens the vault and lets the pass it asked for end.
-    void openAndSettle() {
-        vault->openVault(vaultDir.path());
-        settle();
-    }
-    void settle() {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
-    }
-};
+platform::SearchableItem noteItem(const QString& relPath, const QString& title) {
+    return {"note:" + relPath, "notes", title, relPath};
+}
 
 }  // namespace
 
@@ -46,88 +29,20 @@ TEST_F(VaultModelTest, WithoutAVaultNothingIsFoundWrittenOrScanned) {
     vault->appendStudyLog("\n## entry\n", "December 16, 2026", "2026-12-16");
     vault->rescan();
     EXPECT_FALSE(vault->isScanning());
+    EXPECT_FALSE(vault->isWatching());
+    EXPECT_EQ(vault->revision(), 0);
     EXPECT_TRUE(QDir(vaultDir.path()).isEmpty());
     // Nothing remembered: nothing opens.
     vault->openRememberedVault();
     EXPECT_FALSE(vault->vaultURL());
+    EXPECT_EQ(vault->folderTree(), std::nullopt);
 }
 
-TEST_F(VaultModelTest, NewNotesTakeTheFirstFreeNameInTheNotesFolder) {
-    openAndSettle();
-    EXPECT_EQ(vault->notesFolder(), "Tovramere Study");
-    // The notes folder and the subfolder are created on the way.
-    EXPECT_EQ(vault->createNote(QString("Research"), "Title", "one"), "Tovramere Study/Research/Title.md");
-    EXPECT_EQ(readFile(vaultPath("Tovramere Study/Research/Title.md")), "one");
-
-    EXPECT_EQ(vault->createNote(std::nullopt, "Romans 8", "a"), "Tovramere Study/Romans 8.md");
-    EXPECT_EQ(vault->createNote(std::nullopt, "Romans 8", "b"), "Tovramere Study/Romans 8 2.md");
-    QDir().mkpath(vaultPath("Tovramere Study/Romans 8 3.md"));  // a folder takes the name as well
-    EXPECT_EQ(vault->createNote(std::nullopt, "Romans 8", "c"), "Tovramere Study/Romans 8 4.md");
-    EXPECT_EQ(readFile(vaultPath("Tovramere Study/Romans 8.md")), "a");
-    EXPECT_EQ(readFile(vaultPath("Tovramere Study/Romans 8 4.md")), "c");
-
-    // Finding never numbers and never creates folders.
-    EXPECT_EQ(vault->existingNotePath(std::nullopt, "Romans 8"), "Tovramere Study/Romans 8.md");
-    EXPECT_EQ(vault->existingNotePath(std::nullopt, "Romans 9"), std::nullopt);
-    EXPECT_EQ(vault->existingNotePath(QString("Words"), "Romans 8"), std::nullopt);
-    EXPECT_FALSE(QFileInfo::exists(vaultPath("Tovramere Study/Words")));
-
-    // The notes folder is the reader's setting.
-    vault->setNotesFolder("Notes/Bible");
-    EXPECT_EQ(platform::Settings::standard().stringValue("vault.notesFolder"), "Notes/Bible");
-    EXPECT_EQ(vault->createNote(QString("Studies"), "John 3 Study", "x"),
-              "Notes/Bible/Studies/John 3 Study.md");
-    EXPECT_EQ(vault->existingNotePath(QString("Studies"), "John 3 Study"),
-              "Notes/Bible/Studies/John 3 Study.md");
-}
-
-TEST_F(VaultModelTest, NothingIsWrittenOutsideTheVault) {
-    openAndSettle();
-    QTemporaryDir outside;
-    ASSERT_TRUE(QFile::link(outside.path(), vaultPath("Linked")));
-    const struct {
-        const char* notesFolder;
-        const char* subfolder;
-        const char* title;
-    } cases[] = {
-        {"../escape", "Studies", "Note"},
-        {"Tovramere Study", "../../..", "Note"},
-        {"Tovramere Study", "Studies", "../../../Note"},
-        {"Linked", "Studies", "Note"},
-        {"", "", "Linked/Note"},
-    };
-    for (const auto& c : cases) {
-        vault->setNotesFolder(c.notesFolder);
-        EXPECT_EQ(vault->createNote(QString(c.subfolder), c.title, "body"), std::nullopt) << c.title;
-        EXPECT_EQ(vault->existingNotePath(QString(c.subfolder), c.title), std::nullopt) << c.title;
-        vault->appendStudyLog("entry", "date", c.title);
-    }
-    EXPECT_TRUE(QDir(outside.path()).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(vaultDir.path()).dir().filePath("escape")));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(vaultDir.path()).dir().filePath("Note.md")));
-}
-
-TEST_F(VaultModelTest, TheStudyLogGetsAHeaderOnceThenEntriesAppended) {
-    openAndSettle();
-    const QString day = vaultPath("Tovramere Study/Study Log/2026-12-16.md");
-    vault->appendStudyLog("\n## 9:00 AM · 1 hr\n\n", "December 16, 2026", "2026-12-16");
-    EXPECT_EQ(readFile(day), "# Study Log — December 16, 2026\n\n## 9:00 AM · 1 hr\n\n");
-    vault->appendStudyLog("\n## 3:00 PM · 5 min\n\nRead: [[John 3]]\n", "ignored", "2026-12-16");
-    EXPECT_EQ(
-        readFile(day),
-        "# Study Log — December 16, 2026\n\n## 9:00 AM · 1 hr\n\n\n## 3:00 PM · 5 min\n\nRead: [[John 3]]\n");
-
-    // A note that cannot be read as text is left alone.
-    const QString broken = vaultPath("Tovramere Study/Study Log/2026-12-17.md");
-    writeFile(broken, QByteArray("\xff\xfe broken"));
-    vault->appendStudyLog("entry", "December 17, 2026", "2026-12-17");
-    EXPECT_EQ(readFile(broken), QByteArray("\xff\xfe broken"));
-}
-
-TEST_F(VaultModelTest, WritesAskForPassesAndRequestsDuringAPassCoalesce) {
+TEST_F(VaultModelTest, RequestsDuringAPassCoalesceIntoOneMore) {
     QSignalSpy revisions(vault.get(), &VaultModel::revisionChanged);
     vault->openVault(vaultDir.path());
     ASSERT_NE(vault->index(), nullptr);
+    EXPECT_EQ(vault->indexPath(), home.supportDir() + "/vault-index.sqlite");
     EXPECT_TRUE(vault->isScanning());
     vault->rescan();
     vault->rescan();
@@ -139,17 +54,137 @@ TEST_F(VaultModelTest, WritesAskForPassesAndRequestsDuringAPassCoalesce) {
     EXPECT_EQ(revisions.count(), 2);
 
     // A new note reaches the index after the pass its creation asked for.
+    QSignalSpy counts(vault.get(), &VaultModel::noteCountChanged);
     ASSERT_TRUE(vault->createNote(QString("Studies"), "John 3 Study", "# John 3\n\nliving water"));
     settle();
     EXPECT_EQ(vault->revision(), 3);
+    EXPECT_EQ(vault->noteCount(), 1);
+    EXPECT_EQ(counts.count(), 1);
     const QList<NoteSearchHit> hits = vault->index()->search("living", 40);
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0].note.relPath, "Tovramere Study/Studies/John 3 Study.md");
+}
+
+TEST_F(VaultModelTest, AModelDestroyedDuringAPassNeitherCrashesNorCallsBack) {
+    for (int i = 0; i < 200; ++i) write(QString("n%1.md").arg(i), "# Note\n\n[[Other]] John 3:16");
+    vault->openVault(vaultDir.path());
+    ASSERT_TRUE(vault->isScanning());
+    int calls = 0;
+    QObject::connect(vault.get(), &VaultModel::revisionChanged, [&] { ++calls; });
+    vault.reset();
+    testsupport::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(VaultModelTest, AChangeTwoFoldersDeepLeadsToAPass) {
+    write("a/b/Deep.md", "# Deep\n\none");
+    vault->setWatcherTiming({50, 100});
+    openAndSettle();
+    ASSERT_TRUE(vault->isWatching());
+    const auto before = vault->revision();
+    // Another program's write, through the file system (inotify) only.
+    writeFile(vaultPath("a/b/Deep.md"), "# Deep\n\ntwo words");
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return vault->revision() > before && !vault->isScanning(); }, 10000));
+    EXPECT_EQ(vault->index()->search("words", 40).size(), 1);
+}
+
+TEST_F(VaultModelTest, EveryPassReplacesTheNotesDomain) {
+    search->index({{"other:1", "elsewhere", "kept", ""}, noteItem("Gone.md", "Gone")});
+    write("b.md", "# Beta");
+    write("a.md", "# Alpha");
+    openAndSettle();
+    EXPECT_EQ(search->items(), (QList<platform::SearchableItem>{{"other:1", "elsewhere", "kept", ""},
+                                                                noteItem("a.md", "Alpha"),
+                                                                noteItem("b.md", "Beta")}));
+    // An emptied vault empties the domain too.
+    QFile::remove(vaultPath("a.md"));
+    QFile::remove(vaultPath("b.md"));
+    pass();
+    EXPECT_EQ(search->items(), (QList<platform::SearchableItem>{{"other:1", "elsewhere", "kept", ""}}));
+}
+
+TEST_F(VaultModelTest, UnderUITestPassesRunButNothingIsPublished) {
+    search->index({noteItem("Old.md", "Old")});
+    vault->setUITest(true);
+    write("a.md", "# Alpha");
+    openAndSettle();
+    EXPECT_EQ(vault->revision(), 1);
+    EXPECT_EQ(vault->noteCount(), 1);
+    EXPECT_EQ(search->items(), (QList<platform::SearchableItem>{noteItem("Old.md", "Old")}));
+}
+
+TEST_F(VaultModelTest, TheLegacyNotesFolderIsAdoptedOnceOnly) {
+    struct Case {
+        const char* name;
+        QStringList folders;      // made in the vault before it opens
+        QStringList files;        // likewise, as plain files
+        bool checkedBefore;       // "vault.notesFolderChecked" already true
+        const char* notesFolder;  // afterwards
+    };
+    const Case cases[] = {
+        {"legacy only", {"Velmaran Study"}, {}, false, "Velmaran Study"},
+        {"neither", {}, {}, false, "Tovramere Study"},
+        {"both", {"Velmaran Study", "Tovramere Study"}, {}, false, "Tovramere Study"},
+        {"legacy as a file", {}, {"Velmaran Study"}, false, "Velmaran Study"},
+        {"already checked", {"Velmaran Study"}, {}, true, "Tovramere Study"},
+    };
+    for (const Case& c : cases) {
+        platform::Settings::standard().remove("vault.notesFolder");
+        platform::Settings::standard().setValue("vault.notesFolderChecked", c.checkedBefore);
+        QTemporaryDir folder;
+        for (const QString& f : c.folders) QDir().mkpath(folder.path() + "/" + f);
+        for (const QString& f : c.files) writeFile(folder.path() + "/" + f, "x");
+        vault->openVault(folder.path());
+        EXPECT_EQ(vault->notesFolder(), c.notesFolder) << c.name;
+        EXPECT_TRUE(vault->notesFolderChecked()) << c.name;
+        settle();
+    }
+    // A second vault after the check changes nothing, whatever it holds.
+    platform::Settings::standard().remove("vault.notesFolder");
+    QTemporaryDir second;
+    QDir().mkpath(second.path() + "/Velmaran Study");
+    vault->openVault(second.path());
+    EXPECT_EQ(vault->notesFolder(), "Tovramere Study");
+    settle();
 }
 
 TEST_F(VaultModelTest, TheRememberedFolderOpensAtStart) {
     VaultBookmark::save(vaultDir.path(), platform::Settings::standard());
     vault->openRememberedVault();
     EXPECT_EQ(vault->vaultURL(), QDir::cleanPath(vaultDir.path()));
+    EXPECT_TRUE(vault->isWatching());
     settle();
+}
+
+TEST_F(VaultModelTest, ChoosingAVault) {
+    QList<VaultModel::ChooserRequest> asked;
+    std::optional<QString> answer;
+    vault->setFolderChooser([&](const VaultModel::ChooserRequest& request) {
+        asked.append(request);
+        return answer;
+    });
+    vault->chooseVault();  // cancelled
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].message, "Choose the folder where your notes live (an existing vault works too)");
+    EXPECT_EQ(asked[0].acceptLabel, "Use This Vault");
+    EXPECT_FALSE(vault->vaultURL());
+    EXPECT_FALSE(platform::Settings::standard().contains("vault.bookmark"));
+
+    answer = vaultDir.path();
+    vault->chooseVault();
+    EXPECT_EQ(vault->vaultURL(), QDir::cleanPath(vaultDir.path()));
+    EXPECT_EQ(VaultBookmark::resolve(platform::Settings::standard()), QDir::cleanPath(vaultDir.path()));
+    settle();
+}
+
+TEST_F(VaultModelTest, RelativePaths) {
+    EXPECT_EQ(vault->relativePath("/elsewhere/Note.md"), "Note.md");
+    openAndSettle();
+    const QString root = *vault->vaultURL();
+    EXPECT_EQ(vault->relativePath(root + "/a/b/Note.md"), "a/b/Note.md");
+    EXPECT_EQ(vault->relativePath("/elsewhere/Note.md"), "Note.md");
+    EXPECT_EQ(vault->relativePath(root), QFileInfo(root).fileName());
+    EXPECT_EQ(vault->relativePath(root + "/"), "");  // the folder with a slash: its empty last part
+    EXPECT_EQ(vault->relativePath(root + "x/Note.md"), "Note.md");  // a sibling sharing the prefix
 }

@@ -216,7 +216,7 @@ TEST_F(PanesTest, BodySurvivesUnrelatedPublishesAndATabSwitchBuildsANewOne) {
     EXPECT_EQ(view(a)->body(), body);
 
     // Clicking the other chip selects it on the next turn; the pane then builds the other body.
-    QList<QToolButton*> chips = view(a)->tabChips();
+    QList<app::TabChip*> chips = view(a)->tabChips();
     ASSERT_EQ(chips.size(), 2);
     chips[1]->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return controller->layout().pane(a.id)->activeTab == 1; }));

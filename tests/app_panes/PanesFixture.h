@@ -8,6 +8,7 @@
 #include "app/panes/SplitDivider.h"
 #include "app/panes/SplitView.h"
 #include "app/panes/TabBody.h"
+#include "app/panes/TabChip.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"

@@ -140,11 +140,20 @@ TEST_F(ContentViewTest, SheetFactoryReplacesThePlaceholder) {
     EXPECT_EQ(window->sheet(Sheet::quickOpen)->findChild<QLabel*>("placeholderSheetText"), nullptr);
 }
 
-TEST_F(ContentViewTest, NotificationsReachEveryWindow) {
+TEST_F(ContentViewTest, WindowRequestsOpenInTheActiveWindowOnly) {
     ContentView* second = study->openWindow();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(second, &activate);
+    post(app::notification::quickOpenRequested);
     post(app::notification::showSessionHistory);
-    EXPECT_TRUE(window->isSheetShown(Sheet::history));
+    EXPECT_FALSE(window->isSheetShown(Sheet::quickOpen));
+    EXPECT_FALSE(window->isSheetShown(Sheet::history));
+    EXPECT_TRUE(second->isSheetShown(Sheet::quickOpen));
     EXPECT_TRUE(second->isSheetShown(Sheet::history));
+    QApplication::sendEvent(window, &activate);
+    post(app::notification::toggleModuleRail);
+    EXPECT_EQ(window->columns(), ContentView::Columns::detailOnly);
+    EXPECT_EQ(second->columns(), ContentView::Columns::all);
 }
 
 TEST_F(ContentViewTest, ToggleModuleRailTwiceRestoresTheRail) {

@@ -248,7 +248,7 @@ TEST_F(ResearchTest, SemanticStateFollowsTheResearchIndex) {
         EXPECT_EQ(registry.semantic(), nullptr);
         EXPECT_EQ(registry.research(plain, *scripture, notes).semantic, Semantic::absent);
     }
-    // Installed but without an engine: it never becomes ready and reports loading.
+    // Installed but carrying no model: loading fails, so it never becomes ready and reports loading.
     StoreRegistry registry(false);
     ASSERT_NE(registry.semantic(), nullptr);
     EXPECT_EQ(registry.semantic()->indexPath(), platform::AppPaths::modulesFolder() + "/research.sqlite");

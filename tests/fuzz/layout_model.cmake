@@ -1,1 +1,2 @@
 add_tovramere_fuzzer(fuzz_layout_json SOURCES fuzz_layout_json.cpp LIBS layout_model)
+add_tovramere_fuzzer(fuzz_drag_payload SOURCES fuzz_drag_payload.cpp LIBS layout_model)

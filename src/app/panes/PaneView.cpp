@@ -1,21 +1,30 @@
 #include "app/panes/PaneView.h"
 
+#include "app/panes/DragSource.h"
+#include "app/panes/DropHighlight.h"
 #include "app/panes/PaneEnvironment.h"
+#include "app/panes/PaneToolbar.h"
 #include "app/panes/TabBody.h"
+#include "app/panes/TabChip.h"
 #include "corpus/StrictInteger.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "desk/UITextScale.h"
+#include "platform/AppNotifications.h"
 #include "platform/Settings.h"
 
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
@@ -51,6 +60,38 @@ private:
     bool active_ = false;
 };
 
+std::optional<std::int64_t> indexOfTab(const Pane& pane, const QUuid& tabID) {
+    for (qsizetype i = 0; i < pane.tabs.size(); ++i)
+        if (pane.tabs[i].id == tabID) return std::int64_t(i);
+    return std::nullopt;
+}
+
+// The strip's scroll area asks for exactly the strip's width, so the gap after it takes the rest; when
+// the row is too narrow the strip scrolls (no scroll bars: the wheel scrolls it sideways).
+class StripScrollArea : public QScrollArea {
+public:
+    explicit StripScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("tabStripArea"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint delta = event->angleDelta();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
+                                        (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        event->accept();
+    }
+};
+
 }  // namespace
 
 PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent), env_(env) {
@@ -64,9 +105,21 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
 
     topRow_ = new QWidget(this);
     topRow_->setObjectName(QStringLiteral("paneTopRow"));
-    chipRow_ = new QHBoxLayout(topRow_);
+    topLayout_ = new QHBoxLayout(topRow_);
+    topLayout_->setSpacing(2);
+    stripArea_ = new StripScrollArea(topRow_);
+    strip_ = new QWidget;
+    strip_->setObjectName(QStringLiteral("tabStrip"));
+    chipRow_ = new QHBoxLayout(strip_);
+    chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(2);
-    chipRow_->addStretch(1);
+    chipRow_->setSizeConstraint(QLayout::SetFixedSize);
+    stripArea_->setWidget(strip_);
+    topLayout_->addWidget(stripArea_, 0, Qt::AlignVCenter);
+    topLayout_->addSpacing(4);
+    topLayout_->addStretch(1);
+    toolbar_ = new PaneToolbar(env_, topRow_);
+    topLayout_->addWidget(toolbar_, 0, Qt::AlignVCenter);
     column->addWidget(topRow_);
 
     auto* line = new QFrame(this);
@@ -82,8 +135,18 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
     contentLayout->setSpacing(0);
     column->addWidget(content_, 1);
 
+    highlight_ = new DropHighlight(this);
     marker_ = new ActivePaneMarker(this);
     marker_->raise();
+
+    setAcceptDrops(true);
+    // Hover events reach the pane while the pointer is anywhere over it: they clear a highlight left
+    // behind by a drag that ended outside the window.
+    setAttribute(Qt::WA_Hover);
+    connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
+            [this](const QString& name) {
+                if (name == QLatin1String(PaneDropDelegate::finishedNotification)) setDropZone(std::nullopt);
+            });
 }
 
 PaneView::~PaneView() = default;
@@ -208,45 +271,167 @@ void PaneView::updateMarker() {
 }
 
 void PaneView::updateTopRow() {
-    const double f = textScaleFactor(env_.settings ? env_.settings->stringValue(QStringLiteral("uiTextScale"))
-                                                   : QString());
+    const double f = env_.settings ? desk::factor(desk::currentUITextScale(*env_.settings)) : 1.0;
     const int h = int(std::lround(8 * f));
     const int v = int(std::lround(5 * f));
-    chipRow_->setContentsMargins(h, v, h, v);
+    topLayout_->setContentsMargins(h, v, h, v);
 
-    // A stand-in strip of one chip per tab, rebuilt only when a title, the order or the choice changed.
-    QStringList key;
-    for (const TabDescriptor& tab : pane_.tabs)
-        key << tab.id.toString() + u'|' + tabTitle(*env_.controller, tab);
-    key << QString::number(pane_.activeTab);
-    if (key == chipKey_) return;
-    chipKey_ = key;
-    for (QToolButton* chip : chips_) {
-        chip->hide();
-        chip->deleteLater();
+    // Chips are kept by tab id: only tabs that came or went add or remove one, and the order is
+    // restored by moving the kept chips.
+    QHash<QUuid, TabChip*> kept;
+    for (TabChip* chip : std::as_const(chips_)) kept.insert(chip->tabID(), chip);
+    QList<TabChip*> ordered;
+    for (const TabDescriptor& tab : pane_.tabs) {
+        TabChip* chip = kept.take(tab.id);
+        if (!chip) chip = makeChip(tab.id);
+        ordered.append(chip);
     }
-    chips_.clear();
-    for (qsizetype i = 0; i < pane_.tabs.size(); ++i) {
-        const TabDescriptor& tab = pane_.tabs[i];
-        auto* chip = new QToolButton(topRow_);
-        chip->setObjectName(QStringLiteral("tabChip"));
-        chip->setAutoRaise(true);
-        chip->setCheckable(true);
-        chip->setChecked(i == pane_.activeTab);
-        const QString title = tabTitle(*env_.controller, tab);
-        chip->setText(title);
-        chip->setAccessibleName(title + QStringLiteral(" tab"));
-        QPointer<desk::LayoutController> controller(env_.controller);
+    for (TabChip* gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (ordered != chips_) {
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            chipRow_->removeWidget(ordered[i]);
+            chipRow_->insertWidget(int(i), ordered[i]);
+        }
+        chips_ = ordered;
+    }
+    if (hoveredTab_ && !indexOfTab(pane_, *hoveredTab_)) hoveredTab_.reset();
+    updateChipLooks();
+    stripArea_->updateGeometry();
+    toolbar_->setPane(pane_);
+}
+
+TabChip* PaneView::makeChip(const QUuid& tabID) {
+    auto* chip = new TabChip(tabID, strip_);
+    QPointer<desk::LayoutController> controller(env_.controller);
+    connect(chip, &TabChip::hoverChanged, this, [this, tabID](bool inside) { onTabHover(inside, tabID); });
+    // The chip is rebuilt or removed by the change it asks for: ask after its handler has returned.
+    connect(chip, &QAbstractButton::clicked, this, [this, controller, tabID] {
+        const std::optional<std::int64_t> index = indexOfTab(pane_, tabID);
+        if (!index) return;
         const QUuid paneID = pane_.id;
-        connect(chip, &QToolButton::clicked, this, [controller, paneID, i] {
-            // The chip is rebuilt by the change it asks for: ask after its handler has returned.
-            QTimer::singleShot(0, controller, [controller, paneID, i] {
-                if (controller) controller->selectTab(i, paneID);
-            });
+        QTimer::singleShot(0, controller, [controller, paneID, index] {
+            if (controller) controller->selectTab(*index, paneID);
         });
-        chipRow_->insertWidget(int(i), chip);
-        chips_.append(chip);
+    });
+    connect(chip, &TabChip::closeClicked, this, [controller, tabID] {
+        QTimer::singleShot(0, controller, [controller, tabID] {
+            if (controller) controller->closeTab(tabID);
+        });
+    });
+    connect(chip, &TabChip::dragStarted, this, [this, chip, tabID] {
+        if (indexOfTab(pane_, tabID)) DragSource::exec(chip, layout_model::DragPayload::tabText(tabID));
+    });
+    chip->show();
+    return chip;
+}
+
+void PaneView::updateChipLooks() {
+    const double f = env_.settings ? desk::factor(desk::currentUITextScale(*env_.settings)) : 1.0;
+    for (qsizetype i = 0; i < chips_.size() && i < pane_.tabs.size(); ++i) {
+        const TabDescriptor& tab = pane_.tabs[i];
+        TabChip::Look look;
+        look.title = tabTitle(*env_.controller, tab);
+        look.symbol = tabIcon(tab.kind);
+        look.active = i == pane_.activeTab;
+        look.hovered = hoveredTab_ == tab.id;
+        look.scale = f;
+        if (!(look == chips_[i]->look())) chips_[i]->setLook(look);
     }
+}
+
+void PaneView::onTabHover(bool inside, const QUuid& tabID) {
+    if (inside)
+        hoveredTab_ = tabID;
+    else if (hoveredTab_ == tabID)
+        hoveredTab_.reset();
+    else
+        return;
+    updateChipLooks();
+}
+
+QMimeData* PaneView::tabDragItem(const TabDescriptor& tab) {
+    return DragSource::textItem(layout_model::DragPayload::tabText(tab.id));
+}
+
+QRect PaneView::zoneRect(DropZone zone, QSize size) {
+    const int w = size.width();
+    const int h = size.height();
+    switch (zone) {
+        case DropZone::leading:
+            return {0, 0, w / 2, h};
+        case DropZone::trailing:
+            return {w / 2, 0, w - w / 2, h};
+        case DropZone::top:
+            return {0, 0, w, h / 2};
+        case DropZone::bottom:
+            return {0, h / 2, w, h - h / 2};
+        case DropZone::centre:
+            return {0, 0, w, h};
+    }
+    return {};
+}
+
+void PaneView::setDropZone(std::optional<DropZone> zone) {
+    if (zone == dropZone_) return;
+    dropZone_ = zone;
+    if (dropZone_) {
+        highlight_->showZone(zoneRect(*dropZone_, size()));
+        marker_->raise();
+    } else {
+        highlight_->fadeOut();
+    }
+}
+
+PaneDropDelegate PaneView::dropDelegate() {
+    QPointer<PaneView> self(this);
+    return PaneDropDelegate(
+        env_.controller, pane_.id, [self] { return self ? self->paneSize_ : QSizeF(); },
+        [self] { return self ? self->dropZone_ : std::nullopt; },
+        [self](std::optional<DropZone> zone) {
+            if (self) self->setDropZone(zone);
+        });
+}
+
+// The text of a drag is there at once: only a drag that means something is taken.
+void PaneView::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasText() ||
+        layout_model::DragPayload::decode(data->text()).type == layout_model::DragPayload::Type::none) {
+        event->ignore();
+        return;
+    }
+    dropDelegate().dropEntered(event->position());
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void PaneView::dragMoveEvent(QDragMoveEvent* event) {
+    dropDelegate().dropUpdated(event->position());
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void PaneView::dragLeaveEvent(QDragLeaveEvent* event) {
+    dropDelegate().dropExited();
+    event->accept();
+}
+
+void PaneView::dropEvent(QDropEvent* event) {
+    if (dropDelegate().performDrop(event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool PaneView::event(QEvent* event) {
+    if ((event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove) && dropZone_)
+        setDropZone(std::nullopt);
+    return QWidget::event(event);
 }
 
 void PaneView::updateBody(bool activeIndexChanged) {
@@ -287,6 +472,8 @@ void PaneView::fadeIn(QWidget* widget) {
 
 void PaneView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    paneSize_ = QSizeF(size());
+    if (dropZone_) highlight_->showZone(zoneRect(*dropZone_, size()));
     marker_->setGeometry(0, 0, width(), markerHeight);
     marker_->raise();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/panes/PaneDropDelegate.h"
 #include "app/panes/TabBody.h"
 #include "layout_model/Pane.h"
 #include "layout_model/TabDescriptor.h"
@@ -11,7 +12,8 @@
 #include <QWidget>
 
 class QHBoxLayout;
-class QToolButton;
+class QMimeData;
+class QScrollArea;
 
 namespace desk {
 class LayoutController;
@@ -20,9 +22,13 @@ class LayoutController;
 namespace app {
 
 struct PaneEnvironment;
+class DropHighlight;
+class PaneToolbar;
+class TabChip;
 
-// One pane of the desk: its top row (the tab strip), a separator line, and the body of its active
-// tab, with the active-pane marker drawn over the top edge.
+// One pane of the desk: its top row (the tab strip in a scroll area, a gap and the pane toolbar), a
+// separator line, and the body of its active tab, with the active-pane marker drawn over the top
+// edge. The pane is a drop target for tabs and modules and shows where a drag would land.
 //
 // The pane is re-given its state on every published change of the desk, but keeps its body as long
 // as the active tab's id stays the same and only hands the new state to the body; a different tab
@@ -48,7 +54,28 @@ public:
     TabBody* body() const { return body_; }
     QWidget* topRow() const { return topRow_; }
     QWidget* contentArea() const { return content_; }
-    QList<QToolButton*> tabChips() const { return chips_; }
+    // One chip per tab in tab order. A chip lives as long as its tab stays in the pane: a publish
+    // that changes a title or the active tab updates the chips in place.
+    QList<TabChip*> tabChips() const { return chips_; }
+    QScrollArea* tabStripArea() const { return stripArea_; }
+    PaneToolbar* toolbar() const { return toolbar_; }
+
+    // The tab whose chip is under the pointer. Leaving a chip clears it only when it still names that
+    // chip's tab, so entering the next chip before the last one reports its exit keeps the new one.
+    std::optional<QUuid> hoveredTab() const { return hoveredTab_; }
+    void onTabHover(bool inside, const QUuid& tabID);
+    // The drag item of a chip: the tab's id as upper-case UUID text, nothing else.
+    static QMimeData* tabDragItem(const layout_model::TabDescriptor& tab);
+
+    // The drop side: the zone under a drag (absent while none hovers), the pane's measured size (zero
+    // until laid out) and the delegate that handles the drag events.
+    std::optional<DropZone> dropZone() const { return dropZone_; }
+    void setDropZone(std::optional<DropZone> zone);
+    QSizeF paneSize() const { return paneSize_; }
+    PaneDropDelegate dropDelegate();
+    DropHighlight* dropHighlight() const { return highlight_; }
+    // The part of a pane of the size that a zone covers, before the highlight's inset.
+    static QRect zoneRect(DropZone zone, QSize size);
 
     // The title that names a tab everywhere in the window.
     static QString tabTitle(const desk::LayoutController& controller, const layout_model::TabDescriptor& tab);
@@ -59,9 +86,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void updateTopRow();
+    void updateChipLooks();
+    TabChip* makeChip(const QUuid& tabID);
     void updateBody(bool activeIndexChanged);
     void updateMarker();
     void fadeIn(QWidget* widget);
@@ -72,9 +106,16 @@ private:
     bool active_ = false;
 
     QWidget* topRow_;
+    QHBoxLayout* topLayout_;
+    QScrollArea* stripArea_;
+    QWidget* strip_;
     QHBoxLayout* chipRow_;
-    QList<QToolButton*> chips_;
-    QStringList chipKey_;
+    QList<TabChip*> chips_;
+    PaneToolbar* toolbar_;
+    std::optional<QUuid> hoveredTab_;
+    std::optional<DropZone> dropZone_;
+    QSizeF paneSize_;
+    DropHighlight* highlight_;
     QWidget* content_;
     QPointer<TabBody> body_;
     QWidget* marker_;

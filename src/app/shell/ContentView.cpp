@@ -1,18 +1,24 @@
 #include "app/shell/ContentView.h"
 
 #include "DodozadAre/Tokens.h"
+#include "app/panes/ChromeColors.h"
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
+#include "app/shell/ChainChip.h"
+#include "app/shell/ModuleRail.h"
 #include "app/shell/PlaceholderSheet.h"
+#include "app/shell/SessionChip.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
 #include "platform/Updater.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,8 +58,10 @@ QString sheetObjectName(ContentView::Sheet sheet) {
     return {};
 }
 
-QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
+// The window that last became active; the window-scoped requests go to it alone.
+QPointer<ContentView>& lastActiveWindow() {
+    static QPointer<ContentView> window;
+    return window;
 }
 
 }  // namespace
@@ -67,9 +75,12 @@ ContentView::ContentView(Models models, platform::Settings& settings, Columns in
       columns_(initialColumns),
       baseFont_(QApplication::font()) {
     setObjectName("contentView");
+    openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!lastActiveWindow()) lastActiveWindow() = this;
     buildLayout();
     buildToolbar();
     buildMenus();
+    setReadingFontChoices(installedReadingFontChoices());
     observeModels();
     installSessionSheets();
     setColumns(initialColumns);
@@ -78,6 +89,8 @@ ContentView::ContentView(Models models, platform::Settings& settings, Columns in
     updateTitle();
     updateNotesPanel();
     updateChapterActions();
+    if (models_.controller) setModuleRailView(new ModuleRail(*models_.controller, settings_));
+    updateChips();
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             &ContentView::onNotification);
     connect(&settings_, &platform::Settings::changed, this, &ContentView::onSettingChanged);
@@ -149,13 +162,13 @@ void ContentView::buildToolbar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
 
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
     previousChapter_ =
-        toolbar_->addAction(themedIcon("go-previous", QStyle::SP_ArrowLeft), "Previous Chapter");
+        toolbar_->addAction(platform::SymbolIcon::icon("chevron.left", 14, ink), "Previous Chapter");
     previousChapter_->setObjectName("previousChapterAction");
-    nextChapter_ = toolbar_->addAction(themedIcon("go-next", QStyle::SP_ArrowRight), "Next Chapter");
+    nextChapter_ = toolbar_->addAction(platform::SymbolIcon::icon("chevron.right", 14, ink), "Next Chapter");
     nextChapter_->setObjectName("nextChapterAction");
-    notes_ = toolbar_->addAction(themedIcon("accessories-text-editor", QStyle::SP_FileDialogDetailedView),
-                                 "Notes");
+    notes_ = toolbar_->addAction(platform::SymbolIcon::icon("note.text", 14, ink), "Notes");
     notes_->setObjectName("notesAction");
     notes_->setCheckable(true);
     notes_->setToolTip("Show notes for this chapter (Shift+Ctrl+N)");
@@ -164,6 +177,7 @@ void ContentView::buildToolbar() {
     chipsSlot_->setObjectName("toolbarChipsSlot");
     auto* chipsLayout = new QHBoxLayout(chipsSlot_);
     chipsLayout->setContentsMargins(0, 0, 0, 0);
+    chipsLayout->setSpacing(6);
     toolbar_->addWidget(chipsSlot_);
 
     connect(previousChapter_, &QAction::triggered, this, [this] {
@@ -174,54 +188,6 @@ void ContentView::buildToolbar() {
     });
     connect(notes_, &QAction::triggered, this,
             [this] { settings_.setValue(showNotesKey, !settings_.boolValue(showNotesKey, false)); });
-}
-
-void ContentView::buildMenus() {
-    // The menu bar keeps the system's size whatever the interface scale.
-    menuBar()->setFont(baseFont_);
-    QMenu* file = menuBar()->addMenu("&File");
-    newWindow_ = file->addAction("New Window");
-    newWindow_->setObjectName("newWindowAction");
-    connect(newWindow_, &QAction::triggered, this, &ContentView::newWindowRequested);
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    checkForUpdates_ = help->addAction("Check for Updates…");
-    checkForUpdates_->setObjectName("checkForUpdatesAction");
-    checkForUpdates_->setEnabled(updater_ && updater_->canCheckForUpdates());
-    if (!updater_) return;
-    connect(updater_, &platform::Updater::canCheckForUpdatesChanged, checkForUpdates_, &QAction::setEnabled);
-    connect(checkForUpdates_, &QAction::triggered, this, [this] {
-        if (!updater_ || !updater_->canCheckForUpdates()) return;
-        awaitingUpdateCheck_ = true;
-        updater_->checkForUpdates();
-    });
-    connect(updater_, &platform::Updater::checkFinished, this,
-            [this](const platform::Updater::Result& result) {
-                // Only the window whose command asked shows the answer.
-                if (!awaitingUpdateCheck_) return;
-                awaitingUpdateCheck_ = false;
-                auto* box = new QMessageBox(this);
-                box->setObjectName("updateCheckResult");
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->setWindowTitle("Check for Updates");
-                switch (result.outcome) {
-                    case platform::Updater::Outcome::updateAvailable:
-                        box->setText(QString("Tovramere Study %1 is available.").arg(result.version));
-                        box->setInformativeText(result.downloadURL.isEmpty()
-                                                    ? result.notes
-                                                    : result.notes + "\n\n" + result.downloadURL);
-                        break;
-                    case platform::Updater::Outcome::upToDate:
-                        box->setText("Tovramere Study is up to date.");
-                        break;
-                    case platform::Updater::Outcome::failed:
-                        box->setIcon(QMessageBox::Warning);
-                        box->setText(result.message);
-                        break;
-                }
-                box->setTextInteractionFlags(Qt::TextBrowserInteraction);
-                box->open();
-            });
 }
 
 void ContentView::installSessionSheets() {
@@ -237,11 +203,66 @@ void ContentView::installSessionSheets() {
 }
 
 void ContentView::observeModels() {
+    if (models_.controller)
+        connect(models_.controller, &desk::LayoutController::followedChainChanged, this,
+                &ContentView::updateChips);
+    if (models_.sessions)
+        connect(models_.sessions, &desk::SessionModel::activeSessionChanged, this, &ContentView::updateChips);
     if (models_.reader) {
         connect(models_.reader, &desk::ReaderModel::changed, this, [this] {
             updateTitle();
             updateChapterActions();
         });
+    }
+}
+
+ModuleRail* ContentView::moduleRail() const { return qobject_cast<ModuleRail*>(rail_); }
+ChainChip* ContentView::chainChip() const { return chainChip_; }
+SessionChip* ContentView::sessionChip() const { return sessionChip_; }
+
+// The thread chip while a thread is followed, the session chip while a session runs.
+void ContentView::updateChips() {
+    auto* layout = static_cast<QHBoxLayout*>(chipsSlot_->layout());
+    desk::LayoutController* controller = models_.controller;
+    const auto& chain =
+        controller ? controller->followedChain() : std::optional<desk::LayoutController::FollowedChain>();
+    if (chain && chainChip_) {
+        chainChip_->setChain(*chain);
+    } else if (chain) {
+        QPointer<desk::LayoutController> weak(controller);
+        chainChip_ = new ChainChip(
+            *chain,
+            [weak](int delta) {
+                if (weak) weak->stepChain(delta);
+            },
+            [weak] {
+                if (weak) weak->setFollowedChain(std::nullopt);
+            },
+            settings_, chipsSlot_);
+        layout->insertWidget(0, chainChip_);
+    } else if (chainChip_) {
+        // Deferred: the chip's own stop button may have asked for this.
+        chainChip_->hide();
+        chainChip_->deleteLater();
+        chainChip_ = nullptr;
+    }
+
+    const auto& session =
+        models_.sessions ? models_.sessions->activeSession() : std::optional<corpus::StudySession>();
+    if (session) {
+        const QDateTime started = QDateTime::fromMSecsSinceEpoch(qint64(session->started * 1000));
+        if (sessionChip_) {
+            sessionChip_->setStartedAt(started);
+        } else {
+            sessionChip_ = new SessionChip(
+                started, [this] { showSheet(Sheet::endSession); }, settings_,
+                [this] { return sessionClock ? sessionClock() : QDateTime::currentDateTime(); }, chipsSlot_);
+            layout->addWidget(sessionChip_);
+        }
+    } else if (sessionChip_) {
+        sessionChip_->hide();
+        sessionChip_->deleteLater();
+        sessionChip_ = nullptr;
     }
 }
 
@@ -259,6 +280,7 @@ void ContentView::updateChapterActions() {
 }
 
 void ContentView::onSettingChanged(const QString& key) {
+    updateMenuStates();
     if (key == uiTextScaleKey)
         applyTextScale();
     else if (key == showNotesKey)
@@ -289,6 +311,19 @@ void ContentView::applyTint() {
         tinted.setColor(group, QPalette::Link, accent);
     }
     setPalette(tinted);
+}
+
+bool ContentView::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) lastActiveWindow() = this;
+    return QMainWindow::event(event);
+}
+
+bool ContentView::isCurrentWindow() const {
+    if (QWidget* active = QApplication::activeWindow()) {
+        for (QWidget* w = active; w; w = w->parentWidget())
+            if (auto* window = qobject_cast<const ContentView*>(w)) return window == this;
+    }
+    return !lastActiveWindow() || lastActiveWindow() == this;
 }
 
 // The application object itself is told of palette changes; a window with its own palette is not.
@@ -350,6 +385,11 @@ void ContentView::showSheet(Sheet sheet) {
 
 void ContentView::onNotification(const QString& name, const QVariantMap& userInfo) {
     Q_UNUSED(userInfo);
+    // Each of these opens or changes something of one window: the one the reader is working in.
+    static const QStringList windowScoped{
+        notification::quickOpenRequested, notification::showSessionHistory, notification::endSessionRequested,
+        notification::manageModulesRequested, notification::toggleModuleRail};
+    if (windowScoped.contains(name) && !isCurrentWindow()) return;
     try {
         if (name == notification::quickOpenRequested) {
             showSheet(Sheet::quickOpen);

@@ -1,19 +1,25 @@
 #pragma once
+#include "app/panes/PaneDropDelegate.h"
+#include "app/shell/ReadingFontChoices.h"
 #include "app/shell/UITextScale.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QDialog;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QUrl;
 
 namespace VaultKit {
 class VaultModel;
@@ -32,6 +38,10 @@ class Updater;
 
 namespace app {
 
+class ChainChip;
+class ModuleRail;
+class SessionChip;
+
 // The application's notification names (posted through platform::AppNotifications).
 namespace notification {
 inline constexpr const char* quickOpenRequested = "quickOpenRequested";
@@ -42,7 +52,7 @@ inline constexpr const char* toggleModuleRail = "toggleModuleRail";
 inline constexpr const char* insertVerseRequested = "insertVerseRequested";
 inline constexpr const char* exportNoteRequested = "exportNoteRequested";
 inline constexpr const char* appendToNote = "appendToNote";
-inline constexpr const char* paneDropFinished = "paneDropFinished";
+inline constexpr const char* paneDropFinished = PaneDropDelegate::finishedNotification;
 }  // namespace notification
 
 // The root content of one study window: the module rail and the detail (the pane tree with the
@@ -74,6 +84,9 @@ public:
     static constexpr int notesIdealWidth = 340;
     static constexpr int notesMaximumWidth = 520;
     static constexpr int detailTrailingInset = 10;
+
+    // The setting that holds the support mail address; "Contact Support" is disabled while it is empty.
+    static constexpr const char* supportAddressKey = "supportAddress";
 
     ContentView(Models models, platform::Settings& settings, Columns initialColumns,
                 platform::Updater* updater = nullptr, QWidget* parent = nullptr);
@@ -118,6 +131,24 @@ public:
     QAction* notesAction() const { return notes_; }
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* newWindowAction() const { return newWindow_; }
+    // A menu command by its object name ("backAction", "largerTypeAction", …).
+    QAction* menuAction(const QString& objectName) const;
+    QMenu* readingFontMenu() const { return readingFontMenu_; }
+    QMenu* textSizeMenu() const { return textSizeMenu_; }
+    ModuleRail* moduleRail() const;
+    ChainChip* chainChip() const;
+    SessionChip* sessionChip() const;
+
+    // The reading fonts offered (the installed ones unless a test gives others).
+    void setReadingFontChoices(QList<ReadingFontChoice> choices);
+    // Opens a link with the desktop (tests record it instead).
+    std::function<bool(const QUrl&)> openURL;
+    // The mail link "Contact Support" opens; none while the address is empty or no plain address.
+    static std::optional<QUrl> supportLink(const QString& address);
+    // The window that acts on the window-scoped notifications: the active one, else the one last active.
+    bool isCurrentWindow() const;
+    // The clock the study-session chip counts from (tests inject one).
+    std::function<QDateTime()> sessionClock;
 
 signals:
     void columnsChanged(app::ContentView::Columns columns);
@@ -126,12 +157,22 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyTint();
     void buildLayout();
     void buildToolbar();
     void buildMenus();
+    void buildFileAndEditMenus();
+    void buildViewMenu();
+    void buildDeskMenus();
+    void buildNotesAndHelpMenus();
+    void rebuildReadingFontMenu();
+    void updateMenuStates();
+    void updateChips();
+    QAction* command(QMenu* menu, const QString& objectName, const QString& title,
+                     const QList<QKeySequence>& keys, std::function<void()> effect);
     void observeModels();
     void installSessionSheets();
     void onNotification(const QString& name, const QVariantMap& userInfo);
@@ -177,6 +218,12 @@ private:
     QAction* checkForUpdates_ = nullptr;
     QAction* newWindow_ = nullptr;
     bool awaitingUpdateCheck_ = false;
+
+    QMenu* textSizeMenu_ = nullptr;
+    QMenu* readingFontMenu_ = nullptr;
+    QList<ReadingFontChoice> fontChoices_;
+    QPointer<ChainChip> chainChip_;
+    QPointer<SessionChip> sessionChip_;
 
     QHash<Sheet, QPointer<QDialog>> sheets_;
     QHash<Sheet, SheetFactory> sheetFactories_;

@@ -6,6 +6,7 @@
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/modules/ModuleCatalog.h"
 #include "app/panes/LayoutTreeView.h"
+#include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
@@ -52,7 +53,12 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     step("readerModel");
 
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);
+    vault_->setFolderChooser(chooseVaultFolder);
     vault_->openRememberedVault();
+    // Edits the notes panel has not written yet are written at quit, or kept in a copy beside the
+    // note when the note cannot take them.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, vault_.get(),
+            [vault = vault_.get()] { vault->saveBeforeQuit(); });
     step("vaultModel");
 
     stores_ = std::make_unique<desk::StoreRegistry>(uiTest);

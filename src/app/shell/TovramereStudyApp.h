@@ -1,5 +1,6 @@
 #pragma once
 #include "app/shell/ContentView.h"
+#include "app/shell/ReadingFontChoices.h"
 #include "platform/LaunchFlags.h"
 
 #include <QList>
@@ -47,6 +48,8 @@ public:
 
     // The defaults of the interface settings; answered while a key is absent, never written.
     static QVariantMap settingDefaults();
+    // The installed reading fonts the "Reading Font" menu offers, worked out once per process.
+    static const QList<ReadingFontChoice>& readingFontChoices() { return installedReadingFontChoices(); }
 
     // Opens one more window (the window scene) and queues its placement.
     ContentView* openWindow();

@@ -2,9 +2,12 @@
 // in dialogue style and a preset desk of several panes, kept under the build's artifacts folder to be
 // looked at, with the checks that need no eyes.
 #include "DodozadAre/Fonts.h"
+#include "app/panes/DropHighlight.h"
 #include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneToolbar.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
+#include "app/panes/TabChip.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -13,11 +16,34 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <iostream>
 
 namespace {
+
+// The desk over the real databases in a shown window of the given size.
+struct RealDesk {
+    desk::ReaderModel reader;
+    desk::StoreRegistry stores{false};
+    desk::LayoutController controller{reader, nullptr, stores, false};
+    app::LayoutTreeView tree;
+
+    RealDesk(platform::Settings& settings, QSize size)
+        : reader(testsupport::resourcesDir() + "/kjv_core.sqlite", testsupport::resourcesDir() + "/Chapters",
+                 settings, false),
+          tree(app::PaneEnvironment{&controller, &settings, app::PaneEnvironment::standardBodies(), {}}) {
+        tree.setWindowTitle("Tovramere Study");
+        tree.resize(size);
+        tree.move(0, 0);
+        tree.show();
+    }
+};
 
 class PaneScreens : public ::testing::Test {
 protected:
@@ -39,14 +65,10 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
     platform::Settings::resetStandard(home.settingsFile());
     platform::Settings& settings = platform::Settings::standard();
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(false);
-        desk::LayoutController controller(reader, nullptr, stores, false);
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
-        app::LayoutTreeView tree(std::move(env));
-        tree.setWindowTitle("Tovramere Study");
-        tree.resize(1200, 800);
-        tree.show();
+        RealDesk real(settings, {1200, 800});
+        desk::ReaderModel& reader = real.reader;
+        desk::LayoutController& controller = real.controller;
+        app::LayoutTreeView& tree = real.tree;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         QTest::qWait(300);
 
@@ -73,6 +95,64 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
         QTest::qWait(300);
         EXPECT_GT(tree.paneViews().size(), 1);
         save(tree, "panes-desk-2.png");
+    }
+    platform::Resources::setFolderOverride({});
+}
+
+// The Research Desk at John 3 with the reading pane's text-settings menu open (a window of its own, so
+// the screen is taken), then a module dragged over the trailing half of the reading pane.
+TEST_F(PaneScreens, ResearchDeskTopRowWithTextSettingsAndATrailingDropHighlight) {
+    const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(kjv);
+    platform::Resources::setFolderOverride(testsupport::resourcesDir());
+    platform::Settings::resetStandard(home.settingsFile());
+    platform::Settings& settings = platform::Settings::standard();
+    {
+        RealDesk real(settings, {1300, 800});
+        desk::LayoutController& controller = real.controller;
+        app::LayoutTreeView& tree = real.tree;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        controller.applyDesk(2);
+        controller.navigate(43, 3, 1, true);
+        QTest::qWait(400);
+
+        app::PaneView* reading = nullptr;
+        for (app::PaneView* pane : tree.paneViews())
+            if (pane->pane().activeTabDescriptor() &&
+                pane->pane().activeTabDescriptor()->kind == layout_model::TabKind::scripture)
+                reading = pane;
+        ASSERT_TRUE(reading);
+        ASSERT_FALSE(reading->tabChips().isEmpty());
+        EXPECT_EQ(reading->tabChips()[0]->look().title, "John 3");
+        EXPECT_TRUE(reading->toolbar()->backButton()->isVisible());
+        EXPECT_TRUE(reading->toolbar()->backButton()->isEnabled());
+
+        // Hover the second chip of the pane that has several, so its fill and close button show.
+        for (app::PaneView* pane : tree.paneViews())
+            if (pane->tabChips().size() > 1) pane->onTabHover(true, pane->pane().tabs[1].id);
+
+        QMenu* menu = reading->toolbar()->textSettingsMenu();
+        QToolButton* button = reading->toolbar()->textSettingsButton();
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::qWait(300);
+        const QRect area = tree.frameGeometry().united(menu->geometry());
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                  .toImage();
+        const QString path = testsupport::artifactsDir() + "/pane-top-row.png";
+        ASSERT_TRUE(screen.save(path));
+        std::cout << "screenshot " << path.toStdString() << '\n';
+        menu->close();
+        // The pointer rests outside the window: a hover over the pane would clear the highlight.
+        QCursor::setPos(1420, 880);
+        QTest::qWait(100);
+
+        reading->dropDelegate().dropEntered(QPointF(reading->width() * 0.9, reading->height() / 2.0));
+        QTest::qWait(300);
+        EXPECT_TRUE(reading->dropHighlight()->isVisible());
+        save(tree, "pane-drop-trailing.png");
+        reading->dropDelegate().dropExited();
     }
     platform::Resources::setFolderOverride({});
 }

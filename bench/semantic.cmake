@@ -1,0 +1,1 @@
+add_tovramere_benchmark(semantic_bench SOURCES SemanticBench.cpp LIBS semantic)

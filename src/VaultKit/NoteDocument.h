@@ -1,0 +1,27 @@
+#pragma once
+#include "VaultKit/NoteWriter.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace VaultKit {
+
+// The note open beside the reader: what the file held when it was last read or written (`savedText`
+// and its `stamp`, the expectation of the next save's conflict check) and the text being edited.
+// It has unsaved edits exactly when `text` differs from `savedText`.
+struct NoteDocument {
+    std::int64_t id = -1;  // the index row; -1 for a note created since the last pass
+    QString url;           // the note's file path
+    QString relPath;
+    QString title;  // as the index had it when the note was opened
+    QString text;
+    QString savedText;
+    std::optional<NoteWriter::Stamp> loadedMtime;
+
+    bool isEdited() const { return text != savedText; }
+    bool operator==(const NoteDocument&) const = default;
+};
+
+}  // namespace VaultKit

@@ -1,0 +1,297 @@
+#include "app/panes/PaneToolbar.h"
+
+#include "app/panes/ChromeColors.h"
+#include "app/panes/PaneEnvironment.h"
+#include "app/panes/PaneView.h"
+#include "corpus/StrictInteger.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "desk/UITextScale.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+
+namespace app {
+
+using layout_model::TabDescriptor;
+using layout_model::TabKind;
+using platform::SymbolIcon;
+
+namespace {
+
+constexpr double controlWidthBase = 30;
+constexpr double symbolBase = 13;
+constexpr double chevronBase = 12;
+
+const QString textStyleKey = QStringLiteral("textStyle");
+const QString readingFlowKey = QStringLiteral("readingFlow");
+const QString bodySizeKey = QStringLiteral("bodySize");
+
+}  // namespace
+
+PaneToolbar::PaneToolbar(const PaneEnvironment& env, QWidget* parent) : QWidget(parent), env_(env) {
+    setObjectName(QStringLiteral("paneToolbar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    back_ = makeButton(QStringLiteral("historyBack"));
+    back_->setToolTip(QStringLiteral("Back — the verse you came from (Alt+Left)"));
+    back_->setAccessibleName(QStringLiteral("Back in reading history"));
+    forward_ = makeButton(QStringLiteral("historyForward"));
+    forward_->setToolTip(QStringLiteral("Forward (Alt+Right)"));
+    forward_->setAccessibleName(QStringLiteral("Forward in reading history"));
+    auto* history = new QWidget(this);
+    auto* historyRow = new QHBoxLayout(history);
+    historyRow->setContentsMargins(0, 0, 0, 0);
+    historyRow->setSpacing(2);
+    historyRow->addWidget(back_);
+    historyRow->addWidget(forward_);
+    row->addWidget(history);
+    connect(back_, &QToolButton::clicked, this,
+            [this] { later([](desk::LayoutController& c) { c.goBack(); }); });
+    connect(forward_, &QToolButton::clicked, this,
+            [this] { later([](desk::LayoutController& c) { c.goForward(); }); });
+
+    sync_ = makeButton(QStringLiteral("syncToggle"));
+    row->addWidget(sync_);
+    connect(sync_, &QToolButton::clicked, this, [this] {
+        if (!tab_) return;
+        const std::optional<QString> key = syncKey(tab_->kind);
+        if (!key) return;
+        const QUuid id = tab_->id;
+        const QString value = syncValueAfterToggle(*tab_);
+        later([id, key, value](desk::LayoutController& c) { c.setTabState(id, *key, value); });
+    });
+
+    textSettings_ = makeButton(QStringLiteral("textSettingsButton"));
+    textSettings_->setToolTip(QStringLiteral("Text settings for this pane"));
+    textSettings_->setAccessibleName(QStringLiteral("Text settings"));
+    textMenu_ = new QMenu(textSettings_);
+    textMenu_->setObjectName(QStringLiteral("textSettingsMenu"));
+    textSettings_->setMenu(textMenu_);
+    textSettings_->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(textSettings_);
+
+    addTab_ = makeButton(QStringLiteral("addTabButton"));
+    addTab_->setAccessibleName(QStringLiteral("Add tab"));
+    addTab_->setToolTip(QStringLiteral("Add tab"));
+    addMenu_ = new QMenu(addTab_);
+    addMenu_->setObjectName(QStringLiteral("addTabMenu"));
+    addTab_->setMenu(addMenu_);
+    addTab_->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(addTab_);
+
+    // Whatever changed since the row was last given its pane (the vault, a store) shows on opening.
+    connect(textMenu_, &QMenu::aboutToShow, this, &PaneToolbar::rebuildMenus);
+    connect(addMenu_, &QMenu::aboutToShow, this, &PaneToolbar::rebuildMenus);
+}
+
+QToolButton* PaneToolbar::makeButton(const QString& objectName) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The menu buttons draw no arrow: the symbol says it all.
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    return button;
+}
+
+void PaneToolbar::later(std::function<void(desk::LayoutController&)> change) {
+    QPointer<desk::LayoutController> controller(env_.controller);
+    QTimer::singleShot(0, controller, [controller, change = std::move(change)] {
+        if (controller) change(*controller);
+    });
+}
+
+std::optional<QString> PaneToolbar::syncKey(TabKind kind) {
+    switch (kind) {
+        case TabKind::scripture:
+            return QStringLiteral("sync");
+        case TabKind::commentary:
+        case TabKind::map:
+            return QStringLiteral("follow");
+        default:
+            return std::nullopt;
+    }
+}
+
+bool PaneToolbar::isSyncOn(const TabDescriptor& tab) {
+    const std::optional<QString> key = syncKey(tab.kind);
+    if (!key) return false;
+    const auto value = tab.state.constFind(*key);
+    if (tab.kind == TabKind::commentary) return value != tab.state.cend() && *value == QLatin1String("1");
+    return value == tab.state.cend() || *value != QLatin1String("0");
+}
+
+QString PaneToolbar::syncValueAfterToggle(const TabDescriptor& tab) {
+    const bool on = isSyncOn(tab);
+    if (tab.kind == TabKind::commentary) return on ? QString() : QStringLiteral("1");
+    return on ? QStringLiteral("0") : QString();
+}
+
+std::pair<std::int64_t, std::int64_t> PaneToolbar::studyPassage(const desk::LayoutController& controller,
+                                                                const std::optional<TabDescriptor>& tab) {
+    const std::optional<std::int64_t> v =
+        tab && tab->position ? corpus::StrictInteger::parse(*tab->position) : std::nullopt;
+    if (!v) return {controller.reader().bookNum(), controller.reader().chapterNum()};
+    return {*v / 1'000'000, std::max<std::int64_t>((*v / 1'000) % 1'000, 1)};
+}
+
+QList<std::pair<TabKind, QString>> PaneToolbar::addableTabs(const desk::LayoutController& controller) {
+    const desk::StoreRegistry& stores = controller.stores();
+    QList<std::pair<TabKind, QString>> items{{TabKind::scripture, QStringLiteral("Scripture Tab")},
+                                             {TabKind::search, QStringLiteral("Research Tab")}};
+    if (stores.dictionary()) items.append({TabKind::dictionary, QStringLiteral("Dictionary Tab")});
+    if (stores.strongs()) items.append({TabKind::workbench, QStringLiteral("Word Workbench Tab")});
+    if (stores.apparatus()) items.append({TabKind::people, QStringLiteral("People & Places Tab")});
+    if (stores.commentary()) items.append({TabKind::commentary, QStringLiteral("Commentary Tab")});
+    if (stores.library()) items.append({TabKind::library, QStringLiteral("Library Tab")});
+    if (stores.geo()) items.append({TabKind::map, QStringLiteral("Atlas Tab")});
+    items.append({TabKind::notes, QStringLiteral("Notes Browser Tab")});
+    return items;
+}
+
+double PaneToolbar::bodySize() const {
+    const double size = env_.settings ? env_.settings->doubleValue(bodySizeKey, 0) : 0;
+    return size == 0 ? defaultBodySize : size;
+}
+
+void PaneToolbar::setPane(const layout_model::Pane& pane) {
+    pane_ = pane;
+    tab_ = pane_.activeTabDescriptor();
+    scale_ = env_.settings ? desk::factor(desk::currentUITextScale(*env_.settings)) : 1.0;
+    updateButtons();
+    if (!textMenu_->isVisible() && !addMenu_->isVisible()) rebuildMenus();
+}
+
+void PaneToolbar::updateButtons() {
+    const QPalette& pal = palette();
+    const TabKind kind = tab_ ? tab_->kind : TabKind::canvas;
+    const desk::LayoutController& controller = *env_.controller;
+    const int width = int(std::lround(controlWidthBase * scale_));
+    const double symbol = symbolBase * scale_;
+    const double chevron = chevronBase * scale_;
+
+    const bool scripture = tab_ && kind == TabKind::scripture;
+    back_->parentWidget()->setVisible(scripture);
+    back_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.backward"), chevron, chrome::secondary(pal),
+                                    SymbolIcon::Weight::medium));
+    forward_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.forward"), chevron, chrome::secondary(pal),
+                                       SymbolIcon::Weight::medium));
+    for (QToolButton* b : {back_, forward_}) b->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(chevron));
+    back_->setEnabled(!controller.backStack().isEmpty());
+    forward_->setEnabled(!controller.forwardStack().isEmpty());
+
+    const std::optional<QString> key = tab_ ? syncKey(kind) : std::nullopt;
+    sync_->setVisible(key.has_value());
+    if (key) {
+        const bool on = isSyncOn(*tab_);
+        sync_->setIcon(SymbolIcon::icon(QStringLiteral("dot.radiowaves.left.and.right"), symbol,
+                                        on ? chrome::accent(pal) : chrome::secondary(pal)));
+        sync_->setProperty("on", on);
+        if (kind == TabKind::scripture) {
+            sync_->setToolTip(
+                on ? QStringLiteral("Sync scroll: broadcasting the visible verse to commentary "
+                                    "panes — click to stop")
+                   : QStringLiteral("Sync scroll: broadcast the visible verse to commentary panes"));
+            sync_->setAccessibleName(QStringLiteral("Broadcast scroll position"));
+        } else {
+            sync_->setToolTip(on ? QStringLiteral("Sync: following the reading pane — click to stop")
+                                 : QStringLiteral("Sync: follow the reading pane as you read"));
+            sync_->setAccessibleName(QStringLiteral("Follow reading pane"));
+        }
+    }
+
+    textSettings_->setVisible(tab_ && kind != TabKind::notes);
+    textSettings_->setIcon(
+        SymbolIcon::icon(QStringLiteral("ellipsis.circle"), symbol, chrome::secondary(pal)));
+    addTab_->setIcon(
+        SymbolIcon::icon(QStringLiteral("plus"), symbol, chrome::secondary(pal), SymbolIcon::Weight::medium));
+    for (QToolButton* b : {sync_, textSettings_, addTab_}) {
+        b->setFixedWidth(width);
+        b->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(symbol));
+    }
+}
+
+void PaneToolbar::rebuildMenus() {
+    const desk::LayoutController& controller = *env_.controller;
+    platform::Settings* settings = env_.settings;
+
+    textMenu_->clear();
+    const double size = bodySize();
+    QAction* larger = textMenu_->addAction(QStringLiteral("Larger Text"));
+    larger->setObjectName(QStringLiteral("largerText"));
+    connect(larger, &QAction::triggered, this,
+            [this] { later([](desk::LayoutController& c) { c.adjustBodySize(1); }); });
+    QAction* smaller = textMenu_->addAction(QStringLiteral("Smaller Text"));
+    smaller->setObjectName(QStringLiteral("smallerText"));
+    connect(smaller, &QAction::triggered, this,
+            [this] { later([](desk::LayoutController& c) { c.adjustBodySize(-1); }); });
+    QAction* readout = textMenu_->addAction(QString::asprintf("%.0f pt · everywhere", size));
+    readout->setObjectName(QStringLiteral("bodySizeReadout"));
+    readout->setEnabled(false);
+    QAction* reset = textMenu_->addAction(QStringLiteral("Reset to 14 pt"));
+    reset->setObjectName(QStringLiteral("resetBodySize"));
+    reset->setEnabled(size != defaultBodySize);
+    connect(reset, &QAction::triggered, this, [settings] {
+        if (settings) settings->setValue(bodySizeKey, defaultBodySize);
+    });
+
+    if (tab_ && tab_->kind == TabKind::scripture) {
+        const auto choice = [&](const QString& title, const QString& key, const QString& fallback,
+                                const QList<std::pair<QString, QString>>& items) {
+            textMenu_->addSection(title);
+            auto* group = new QActionGroup(textMenu_);
+            const QString current = settings ? settings->stringValue(key, fallback) : fallback;
+            for (const auto& [label, value] : items) {
+                QAction* item = textMenu_->addAction(label);
+                item->setObjectName(key + u'.' + value);
+                item->setCheckable(true);
+                item->setChecked(current == value);
+                group->addAction(item);
+                connect(item, &QAction::triggered, this, [settings, key, value] {
+                    if (settings) settings->setValue(key, value);
+                });
+            }
+        };
+        textMenu_->addSeparator();
+        choice(QStringLiteral("Text"), textStyleKey, QStringLiteral("dialogue"),
+               {{QStringLiteral("Dialogue Typography"), QStringLiteral("dialogue")},
+                {QStringLiteral("Traditional Verses"), QStringLiteral("traditional")}});
+        textMenu_->addSeparator();
+        QAction* study = textMenu_->addAction(QStringLiteral("Start Passage Study"));
+        study->setObjectName(QStringLiteral("startPassageStudy"));
+        study->setEnabled(controller.vault() && controller.vault()->vaultURL().has_value());
+        const auto [book, chapter] = studyPassage(controller, tab_);
+        connect(study, &QAction::triggered, this, [this, book, chapter] {
+            later([book, chapter](desk::LayoutController& c) { c.newStudyNote(book, chapter); });
+        });
+        choice(QStringLiteral("Reading Flow"), readingFlowKey, QStringLiteral("continuous"),
+               {{QStringLiteral("Paged Chapters"), QStringLiteral("paged")},
+                {QStringLiteral("Continuous Scroll"), QStringLiteral("continuous")}});
+    }
+
+    addMenu_->clear();
+    const QUuid paneID = pane_.id;
+    const QPalette& pal = palette();
+    for (const auto& [kind, title] : addableTabs(controller)) {
+        QAction* item = addMenu_->addAction(title);
+        item->setObjectName(QStringLiteral("addTab.") + layout_model::rawValue(kind));
+        item->setIcon(SymbolIcon::icon(PaneView::tabIcon(kind), 12, chrome::secondary(pal)));
+        connect(item, &QAction::triggered, this, [this, kind, paneID] {
+            later([kind, paneID](desk::LayoutController& c) { c.addTab(kind, paneID); });
+        });
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,351 @@
+// The window's menu bar: File, Edit, View, Go, Layout, Session, Notes and Help. Every item is a thin
+// command over the shared models, a setting or a notification; its enabled state, title and tick
+// follow the models' change signals, so its shortcut works the same with the menus closed.
+#include "VaultKit/VaultModel.h"
+#include "app/shell/ChainChip.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/SessionChip.h"
+#include "desk/LayoutController.h"
+#include "desk/SessionModel.h"
+#include "platform/AppNotifications.h"
+#include "platform/Settings.h"
+#include "platform/Updater.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace app {
+namespace {
+
+constexpr const char* showNotesKey = "showNotes";
+constexpr const char* showRedLetterKey = "showRedLetter";
+constexpr const char* showDrawerKey = "showDrawer";
+constexpr const char* readingFontKey = "readingFont";
+
+void post(const char* name) { platform::AppNotifications::shared().post(QString::fromLatin1(name)); }
+
+// The standard editing commands go to whichever text widget has the focus.
+std::function<void()> editCommand(const char* slot) {
+    return [slot] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return;
+        const QByteArray signature = QByteArray(slot) + "()";
+        if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
+            QMetaObject::invokeMethod(focus, slot);
+    };
+}
+
+}  // namespace
+
+QAction* ContentView::command(QMenu* menu, const QString& objectName, const QString& title,
+                              const QList<QKeySequence>& keys, std::function<void()> effect) {
+    QAction* action = menu->addAction(title);
+    action->setObjectName(objectName);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, [name = objectName, effect = std::move(effect)] {
+        try {
+            effect();
+        } catch (const std::exception& error) {
+            // A failing command has no effect; it must not take the event loop down.
+            qWarning("%s: %s", qPrintable(name), error.what());
+        }
+    });
+    return action;
+}
+
+QAction* ContentView::menuAction(const QString& objectName) const {
+    return menuBar()->findChild<QAction*>(objectName);
+}
+
+void ContentView::buildMenus() {
+    // The menu bar keeps the system's size whatever the interface scale.
+    menuBar()->setFont(baseFont_);
+    buildFileAndEditMenus();
+    buildViewMenu();
+    buildDeskMenus();
+    buildNotesAndHelpMenus();
+
+    if (desk::LayoutController* controller = models_.controller) {
+        for (auto signal :
+             {&desk::LayoutController::backStackChanged, &desk::LayoutController::forwardStackChanged,
+              &desk::LayoutController::followedChainChanged})
+            connect(controller, signal, this, &ContentView::updateMenuStates);
+    }
+    if (models_.sessions)
+        connect(models_.sessions, &desk::SessionModel::activeSessionChanged, this,
+                &ContentView::updateMenuStates);
+    if (models_.vault)
+        connect(models_.vault, &VaultKit::VaultModel::vaultURLChanged, this, &ContentView::updateMenuStates);
+    updateMenuStates();
+}
+
+void ContentView::buildFileAndEditMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("fileMenu");
+    newWindow_ = file->addAction("New Window");
+    newWindow_->setObjectName("newWindowAction");
+    connect(newWindow_, &QAction::triggered, this, &ContentView::newWindowRequested);
+    file->addSeparator();
+    command(file, "exportNoteAction", "Export Note as PDF…", {QKeySequence("Shift+Ctrl+E")},
+            [] { post(notification::exportNoteRequested); });
+    file->addSeparator();
+    command(file, "dataModulesAction", "Data Modules…", {},
+            [] { post(notification::manageModulesRequested); });
+    file->addSeparator();
+    command(file, "quitAction", "Quit", {QKeySequence("Ctrl+Q")}, [] { QApplication::closeAllWindows(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->setObjectName("editMenu");
+    command(edit, "undoAction", "Undo", {QKeySequence::Undo}, editCommand("undo"));
+    command(edit, "redoAction", "Redo", {QKeySequence::Redo}, editCommand("redo"));
+    edit->addSeparator();
+    command(edit, "cutAction", "Cut", {QKeySequence::Cut}, editCommand("cut"));
+    command(edit, "copyAction", "Copy", {QKeySequence::Copy}, editCommand("copy"));
+    command(edit, "pasteAction", "Paste", {QKeySequence::Paste}, editCommand("paste"));
+    command(edit, "selectAllAction", "Select All", {QKeySequence::SelectAll}, editCommand("selectAll"));
+    edit->addSeparator();
+    command(edit, "insertVerseAction", "Insert Bible Verse…", {QKeySequence("Shift+Ctrl+B")},
+            [] { post(notification::insertVerseRequested); });
+}
+
+void ContentView::buildViewMenu() {
+    QMenu* view = menuBar()->addMenu("&View");
+    view->setObjectName("viewMenu");
+    desk::LayoutController* controller = models_.controller;
+    platform::Settings* settings = &settings_;
+    command(view, "largerTypeAction", "Larger Type", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")},
+            [controller] {
+                if (controller) controller->adjustBodySize(+1.0);
+            });
+    command(view, "smallerTypeAction", "Smaller Type", {QKeySequence("Ctrl+-")}, [controller] {
+        if (controller) controller->adjustBodySize(-1.0);
+    });
+    // Written as it is, without the clamping of the steps (14 lies inside it anyway).
+    command(view, "defaultTypeSizeAction", "Default Type Size", {QKeySequence("Ctrl+0")},
+            [settings] { settings->setValue(desk::LayoutController::bodySizeKey, 14.0); });
+    view->addSeparator();
+    QAction* redLetter = command(view, "redLetterAction", "Red Letter", {}, [settings] {
+        settings->setValue(showRedLetterKey, !settings->boolValue(showRedLetterKey, true));
+    });
+    redLetter->setCheckable(true);
+    view->addSeparator();
+
+    textSizeMenu_ = view->addMenu("Interface Text Size");
+    textSizeMenu_->setObjectName("interfaceTextSizeMenu");
+    auto* scales = new QActionGroup(textSizeMenu_);
+    scales->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (UITextScale scale : allUITextScales()) {
+        const QString raw = rawValue(scale);
+        QAction* item = command(textSizeMenu_, "textScale." + raw, label(scale), {},
+                                [settings, raw] { settings->setValue(uiTextScaleKey, raw); });
+        item->setCheckable(true);
+        item->setData(raw);
+        scales->addAction(item);
+    }
+    view->addSeparator();
+    readingFontMenu_ = view->addMenu("Reading Font");
+    readingFontMenu_->setObjectName("readingFontMenu");
+    view->addSeparator();
+}
+
+void ContentView::setReadingFontChoices(QList<ReadingFontChoice> choices) {
+    fontChoices_ = std::move(choices);
+    rebuildReadingFontMenu();
+}
+
+void ContentView::rebuildReadingFontMenu() {
+    readingFontMenu_->clear();
+    for (QActionGroup* old : readingFontMenu_->findChildren<QActionGroup*>()) old->deleteLater();
+    auto* fonts = new QActionGroup(readingFontMenu_);
+    fonts->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    platform::Settings* settings = &settings_;
+    for (const ReadingFontChoice& choice : std::as_const(fontChoices_)) {
+        const QString family = choice.family;
+        QAction* item = command(readingFontMenu_, "readingFont." + family, choice.label, {},
+                                [settings, family] { settings->setValue(readingFontKey, family); });
+        item->setCheckable(true);
+        item->setData(family);
+        fonts->addAction(item);
+    }
+    updateMenuStates();
+}
+
+void ContentView::buildDeskMenus() {
+    desk::LayoutController* controller = models_.controller;
+    const auto withController = [controller](std::function<void(desk::LayoutController&)> call) {
+        return [controller, call] {
+            if (controller) call(*controller);
+        };
+    };
+
+    QMenu* go = menuBar()->addMenu("&Go");
+    go->setObjectName("goMenu");
+    command(go, "goToAction", "Go to Verse or Note…", {QKeySequence("Ctrl+O")},
+            [] { post(notification::quickOpenRequested); });
+    go->addSeparator();
+    command(go, "backAction", "Back", {QKeySequence("Alt+Left")},
+            withController([](auto& c) { c.goBack(); }));
+    command(go, "forwardAction", "Forward", {QKeySequence("Alt+Right")},
+            withController([](auto& c) { c.goForward(); }));
+    go->addSeparator();
+    command(go, "goNextChapterAction", "Next Chapter", {QKeySequence("Ctrl+]")},
+            withController([](auto& c) { c.nextChapter(); }));
+    command(go, "goPreviousChapterAction", "Previous Chapter", {QKeySequence("Ctrl+[")},
+            withController([](auto& c) { c.previousChapter(); }));
+    go->addSeparator();
+    command(go, "nextLinkAction", "Next Link in Thread", {QKeySequence("Ctrl+Right")},
+            withController([](auto& c) { c.stepChain(+1); }));
+    command(go, "previousLinkAction", "Previous Link in Thread", {QKeySequence("Ctrl+Left")},
+            withController([](auto& c) { c.stepChain(-1); }));
+    command(go, "stopFollowingAction", "Stop Following Thread", {},
+            withController([](auto& c) { c.setFollowedChain(std::nullopt); }));
+
+    QMenu* layout = menuBar()->addMenu("&Layout");
+    layout->setObjectName("layoutMenu");
+    const QStringList desks{"Focus Reader", "Research Desk", "Parallel Columns", "Text over Apparatus",
+                            "Study Desk"};
+    for (int number = 1; number <= 5; ++number)
+        command(layout, QString("deskAction.%1").arg(number), desks[number - 1],
+                {QKeySequence(QString("Ctrl+%1").arg(number))},
+                withController([number](auto& c) { c.applyDesk(number); }));
+    command(layout, "toggleModuleRailAction", "Toggle Module Rail", {QKeySequence("Shift+Ctrl+M")},
+            [] { post(notification::toggleModuleRail); });
+    layout->addSeparator();
+    command(layout, "saveStudyDeskAction", "Save Layout as Study Desk", {},
+            withController([](auto& c) { c.saveStudyDesk(); }));
+    command(layout, "resetStudyDeskAction", "Reset Study Desk to Default", {},
+            withController([](auto& c) { c.deleteStudyDesk(); }));
+    layout->addSeparator();
+    command(layout, "closeTabAction", "Close Tab", {QKeySequence("Ctrl+W")},
+            withController([](auto& c) { c.closeActiveTab(); }));
+
+    QMenu* session = menuBar()->addMenu("&Session");
+    session->setObjectName("sessionMenu");
+    desk::SessionModel* sessions = models_.sessions;
+    command(session, "startSessionAction", "Start Study Session", {QKeySequence("Alt+Ctrl+S")}, [sessions] {
+        if (sessions) sessions->start();
+    });
+    command(session, "endSessionAction", "End Session…", {}, [] { post(notification::endSessionRequested); });
+    session->addSeparator();
+    command(session, "sessionHistoryAction", "Session History…", {},
+            [] { post(notification::showSessionHistory); });
+    session->addSeparator();
+    platform::Settings* settings = &settings_;
+    command(session, "beneathTheTextAction", "Beneath the Text", {QKeySequence("Alt+Ctrl+B")},
+            [settings] { settings->setValue(showDrawerKey, !settings->boolValue(showDrawerKey, false)); });
+}
+
+void ContentView::buildNotesAndHelpMenus() {
+    QMenu* notes = menuBar()->addMenu("&Notes");
+    notes->setObjectName("notesMenu");
+    platform::Settings* settings = &settings_;
+    command(notes, "showNotesAction", "Show Notes", {QKeySequence("Shift+Ctrl+N")},
+            [settings] { settings->setValue(showNotesKey, !settings->boolValue(showNotesKey, false)); });
+    // Choosing a vault and today's study-log note need operations the vault model does not offer
+    // yet; the two items stay in place, disabled, until it does.
+    QAction* today =
+        command(notes, "openTodaysNoteAction", "Open Today’s Note", {QKeySequence("Shift+Ctrl+D")}, [] {});
+    today->setProperty("unavailable", true);
+    QAction* choose = command(notes, "chooseVaultAction", "Choose Vault…", {}, [] {});
+    choose->setProperty("unavailable", true);
+    VaultKit::VaultModel* vault = models_.vault;
+    command(notes, "rescanVaultAction", "Rescan Vault", {}, [vault] {
+        if (vault && vault->vaultURL()) vault->rescan();
+    });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("helpMenu");
+    checkForUpdates_ = help->addAction("Check for Updates…");
+    checkForUpdates_->setObjectName("checkForUpdatesAction");
+    checkForUpdates_->setEnabled(updater_ && updater_->canCheckForUpdates());
+    command(help, "contactSupportAction", "Contact Support", {}, [this] {
+        if (const std::optional<QUrl> link = supportLink(settings_.stringValue(supportAddressKey)))
+            if (openURL) openURL(*link);
+    });
+    if (!updater_) return;
+    connect(updater_, &platform::Updater::canCheckForUpdatesChanged, checkForUpdates_, &QAction::setEnabled);
+    connect(checkForUpdates_, &QAction::triggered, this, [this] {
+        if (!updater_ || !updater_->canCheckForUpdates()) return;
+        awaitingUpdateCheck_ = true;
+        updater_->checkForUpdates();
+    });
+    connect(updater_, &platform::Updater::checkFinished, this,
+            [this](const platform::Updater::Result& result) {
+                // Only the window whose command asked shows the answer.
+                if (!awaitingUpdateCheck_) return;
+                awaitingUpdateCheck_ = false;
+                auto* box = new QMessageBox(this);
+                box->setObjectName("updateCheckResult");
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->setWindowTitle("Check for Updates");
+                switch (result.outcome) {
+                    case platform::Updater::Outcome::updateAvailable:
+                        box->setText(QString("Tovramere Study %1 is available.").arg(result.version));
+                        box->setInformativeText(result.downloadURL.isEmpty()
+                                                    ? result.notes
+                                                    : result.notes + "\n\n" + result.downloadURL);
+                        break;
+                    case platform::Updater::Outcome::upToDate:
+                        box->setText("Tovramere Study is up to date.");
+                        break;
+                    case platform::Updater::Outcome::failed:
+                        box->setIcon(QMessageBox::Warning);
+                        box->setText(result.message);
+                        break;
+                }
+                box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+                box->open();
+            });
+}
+
+// A plain address only: the text comes from a settings file and goes into a link, where a "?" or
+// "&" would add headers of its own to the mail.
+std::optional<QUrl> ContentView::supportLink(const QString& address) {
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
+    const QString trimmed = address.trimmed();
+    if (!plain.match(trimmed).hasMatch()) return std::nullopt;
+    const QUrl link(
+        QStringLiteral("mailto:") + trimmed + QStringLiteral("?subject=Tovramere%20Study%20support"),
+        QUrl::StrictMode);
+    if (!link.isValid()) return std::nullopt;
+    return link;
+}
+
+void ContentView::updateMenuStates() {
+    const auto enable = [this](const char* name, bool enabled) {
+        if (QAction* action = menuAction(name)) action->setEnabled(enabled);
+    };
+    desk::LayoutController* controller = models_.controller;
+    enable("backAction", controller && !controller->backStack().isEmpty());
+    enable("forwardAction", controller && !controller->forwardStack().isEmpty());
+    const bool following = controller && controller->followedChain().has_value();
+    for (const char* name : {"nextLinkAction", "previousLinkAction", "stopFollowingAction"})
+        enable(name, following);
+    const bool running = models_.sessions && models_.sessions->activeSession().has_value();
+    enable("startSessionAction", models_.sessions && !running);
+    enable("endSessionAction", running);
+    const bool haveVault = models_.vault && models_.vault->vaultURL().has_value();
+    enable("rescanVaultAction", haveVault);
+    enable("openTodaysNoteAction", false);
+    enable("chooseVaultAction", false);
+    enable("contactSupportAction", !settings_.stringValue(supportAddressKey).trimmed().isEmpty());
+
+    if (QAction* notes = menuAction("showNotesAction"))
+        notes->setText(settings_.boolValue(showNotesKey, false) ? "Hide Notes" : "Show Notes");
+    if (QAction* red = menuAction("redLetterAction"))
+        red->setChecked(settings_.boolValue(showRedLetterKey, true));
+    // A stored value that is no item ticks none.
+    const QString scale = settings_.stringValue(uiTextScaleKey, "standard");
+    for (QAction* item : textSizeMenu_->actions()) item->setChecked(item->data().toString() == scale);
+    const QString font = settings_.stringValue(readingFontKey, "Georgia");
+    for (QAction* item : readingFontMenu_->actions()) item->setChecked(item->data().toString() == font);
+}
+
+}  // namespace app

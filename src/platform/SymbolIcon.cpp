@@ -1,0 +1,119 @@
+#include "platform/SymbolIcon.h"
+
+#include <QByteArray>
+#include <QCache>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+static void registerSymbolResources() { Q_INIT_RESOURCE(symbol_icons); }
+
+namespace platform {
+namespace {
+
+const QString folder = QStringLiteral(":/symbols/");
+
+QByteArray strokeWidth(SymbolIcon::Weight weight) {
+    switch (weight) {
+        case SymbolIcon::Weight::regular:
+            return "1.75";
+        case SymbolIcon::Weight::medium:
+            return "2";
+        case SymbolIcon::Weight::semibold:
+            return "2.3";
+        case SymbolIcon::Weight::bold:
+            return "2.6";
+    }
+    return "2";
+}
+
+// The drawings as text, read once; the colour and weight are written into a copy per use.
+const QByteArray* source(const QString& name) {
+    static const QHash<QString, QByteArray> sources = [] {
+        registerSymbolResources();
+        QHash<QString, QByteArray> all;
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList({QStringLiteral("*.svg")}, QDir::Files)) {
+            QFile svg(dir.filePath(file));
+            if (svg.open(QIODevice::ReadOnly)) all.insert(file.chopped(4), svg.readAll());
+        }
+        return all;
+    }();
+    const auto it = sources.constFind(name);
+    return it == sources.cend() ? nullptr : &*it;
+}
+
+QByteArray styled(const QByteArray& svg, const QColor& color, SymbolIcon::Weight weight) {
+    QByteArray out = svg;
+    out.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    out.replace("stroke-width=\"2\"", "stroke-width=\"" + strokeWidth(weight) + '"');
+    return out;
+}
+
+}  // namespace
+
+bool SymbolIcon::exists(const QString& name) { return source(name) != nullptr; }
+
+QStringList SymbolIcon::names() {
+    registerSymbolResources();
+    QStringList all;
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("*.svg")}, QDir::Files))
+        all << file.chopped(4);
+    return all;
+}
+
+int SymbolIcon::sideFor(double pointSize) { return std::max(1, int(std::lround(pointSize * 1.2))); }
+
+void SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color,
+                       Weight weight) {
+    const QByteArray* svg = source(name);
+    if (!svg) return;
+    QSvgRenderer renderer(styled(*svg, color, weight));
+    if (!renderer.isValid()) return;
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    painter.save();
+    if (color.alphaF() < 1) painter.setOpacity(painter.opacity() * color.alphaF());
+    renderer.render(&painter, square);
+    painter.restore();
+}
+
+QPixmap SymbolIcon::pixmap(const QString& name, double pointSize, const QColor& color, Weight weight,
+                           qreal devicePixelRatio) {
+    // Rendering SVG is slow next to a blit, and strips render the same few symbols over and over.
+    static QCache<QString, QPixmap> cache(400);
+    const int side = sideFor(pointSize);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(name, color.name(QColor::HexArgb))
+                            .arg(side)
+                            .arg(int(weight))
+                            .arg(devicePixelRatio);
+    if (const QPixmap* hit = cache.object(key)) return *hit;
+    const int device = std::max(1, int(std::lround(side * devicePixelRatio)));
+    QPixmap out(device, device);
+    out.fill(Qt::transparent);
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, QRectF(0, 0, device, device), name, color, weight);
+    }
+    out.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, new QPixmap(out));
+    return out;
+}
+
+QIcon SymbolIcon::icon(const QString& name, double pointSize, const QColor& color, Weight weight) {
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(pixmap(name, pointSize, color, weight, ratio), QIcon::Normal);
+        QColor faded = color;
+        faded.setAlphaF(color.alphaF() * 0.35);
+        icon.addPixmap(pixmap(name, pointSize, faded, weight, ratio), QIcon::Disabled);
+    }
+    return icon;
+}
+
+}  // namespace platform

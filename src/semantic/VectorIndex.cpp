@@ -1,0 +1,173 @@
+#include "semantic/VectorIndex.h"
+
+#include "corpus/SQLiteDB.h"
+#include "corpus/StrictInteger.h"
+#include "semantic/SemanticError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace semantic {
+namespace {
+
+// Little-endian 32-bit elements of a blob; a remainder of one to three bytes is ignored.
+template <typename T>
+QList<T> elements(const QByteArray& blob) {
+    static_assert(sizeof(T) == 4);
+    QList<T> out(blob.size() / 4);
+    if (!out.isEmpty()) std::memcpy(out.data(), blob.constData(), size_t(out.size()) * 4);
+    return out;
+}
+
+// The dot product of D stored bytes with the query, in independent lanes so that the compiler
+// turns it into vector instructions without reordering any one sum.
+float dotBytesPortable(const std::int8_t* bytes, const float* query, std::int64_t dims) {
+    constexpr int lanes = 16;
+    float sums[lanes] = {};
+    std::int64_t d = 0;
+    for (; d + lanes <= dims; d += lanes)
+        for (int j = 0; j < lanes; ++j) sums[j] += float(bytes[d + j]) * query[d + j];
+    float total = 0;
+    for (; d < dims; ++d) total += float(bytes[d]) * query[d];
+    for (int j = 0; j < lanes; ++j) total += sums[j];
+    return total;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight bytes widened and converted per instruction pair, four accumulators in flight.
+__attribute__((target("avx2,fma"))) float dotBytesAVX2(const std::int8_t* bytes, const float* query,
+                                                       std::int64_t dims) {
+    __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    std::int64_t d = 0;
+    for (; d + 32 <= dims; d += 32) {
+        for (int j = 0; j < 4; ++j) {
+            const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + d + 8 * j));
+            const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(eight));
+            sums[j] = _mm256_fmadd_ps(values, _mm256_loadu_ps(query + d + 8 * j), sums[j]);
+        }
+    }
+    const __m256 all = _mm256_add_ps(_mm256_add_ps(sums[0], sums[1]), _mm256_add_ps(sums[2], sums[3]));
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, all);
+    float total = 0;
+    for (; d < dims; ++d) total += float(bytes[d]) * query[d];
+    for (float lane : lanes) total += lane;
+    return total;
+}
+#endif
+
+using DotBytes = float (*)(const std::int8_t*, const float*, std::int64_t);
+
+DotBytes chooseDotBytes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return dotBytesAVX2;
+#endif
+    return dotBytesPortable;
+}
+
+}  // namespace
+
+VectorIndex::VectorIndex(const QString& path) {
+    std::shared_ptr<corpus::SQLiteDB> db;
+    try {
+        db = corpus::SQLiteDB::open(path, corpus::SQLiteDB::OpenReadOnly);
+    } catch (const corpus::SQLiteError&) {
+        throw SemanticError::cannotOpen(path);
+    }
+    using Statement = corpus::SQLiteDB::Statement;
+
+    QHash<QString, QString> meta;
+    try {
+        db->query<int>("SELECT key, value FROM meta", {}, [&](const Statement& s) {
+            if (!s.isNull(0) && !s.isNull(1)) meta.insert(s.text(0), s.text(1));
+            return 0;
+        });
+    } catch (const corpus::SQLiteError&) {
+        meta.clear();  // no readable meta table: every value keeps its default
+    }
+    model_ = meta.value("model", "?");
+    queryPrefix_ = meta.value("query_prefix");
+    dims_ = corpus::StrictInteger::parse(meta.value("dims")).value_or(0);
+    packageName_ = meta.value("package_name", "model.mlpackage");
+    vocabText_ = meta.value("vocab");
+
+    QHash<QString, Corpus> corpora;
+    try {
+        db->query<int>(
+            "SELECT corpus, count, dims, ids, scales, data FROM vectors", {}, [&](const Statement& s) {
+                for (int column : {0, 3, 4, 5})
+                    if (s.isNull(column)) return 0;  // also an empty blob, which SQLite hands back as NULL
+                Corpus c;
+                c.name = s.text(0);
+                c.count = s.int64(1);
+                c.dims = s.int64(2);
+                if (c.count < 0 || c.dims < 1 || c.count > std::numeric_limits<std::int64_t>::max() / c.dims)
+                    return 0;
+                const QByteArray ids = s.blob(3), scales = s.blob(4), data = s.blob(5);
+                if (ids.isEmpty() || scales.isEmpty() || data.size() != c.count * c.dims) return 0;
+                c.ids = elements<std::int32_t>(ids);
+                c.scales = elements<float>(scales);
+                if (c.ids.size() != c.count || c.scales.size() != c.count) return 0;
+                c.data.resize(data.size());
+                std::memcpy(c.data.data(), data.constData(), size_t(data.size()));
+                corpora.insert(c.name, std::move(c));
+                return 0;
+            });
+        corpora_ = std::move(corpora);
+    } catch (const corpus::SQLiteError&) {
+        // No readable vectors table: no corpora.
+    }
+}
+
+QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString& corpusName,
+                                       std::int64_t k) const {
+    const auto found = corpora_.constFind(corpusName);
+    if (found == corpora_.constEnd() || k < 1) return {};
+    const Corpus& c = *found;
+    if (query.size() != c.dims || c.count <= 0) return {};
+
+    // The best so far, highest first; a later vector enters only with a strictly higher score, so equal
+    // scores keep storage order.
+    struct Entry {
+        std::int64_t position;
+        float score;
+    };
+    const auto keep = qsizetype(std::min<std::int64_t>(k, c.count));
+    QList<Entry> best;
+    best.reserve(keep + 1);
+    static const DotBytes dotBytes = chooseDotBytes();
+    const float* q = query.constData();
+    for (std::int64_t i = 0; i < c.count; ++i) {
+        const float score = dotBytes(c.data.constData() + i * c.dims, q, c.dims) * c.scales[i];
+        if (!std::isfinite(score)) continue;
+        if (best.size() == keep && !(score > best.last().score)) continue;
+        if (best.size() == keep) best.removeLast();
+        qsizetype at = best.size();
+        while (at > 0 && best[at - 1].score < score) --at;
+        best.insert(at, {i, score});
+    }
+    QList<SemanticHit> hits;
+    hits.reserve(best.size());
+    for (const Entry& e : best) hits.append({c.ids[e.position], e.score});
+    return hits;
+}
+
+QStringList VectorIndex::corpusNames() const {
+    QStringList names = corpora_.keys();
+    names.sort();
+    return names;
+}
+
+std::optional<VectorIndex::Corpus> VectorIndex::corpusNamed(const QString& name) const {
+    const auto it = corpora_.constFind(name);
+    if (it == corpora_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+}  // namespace semantic

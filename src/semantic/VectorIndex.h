@@ -1,0 +1,55 @@
+#pragma once
+#include "semantic/SemanticHit.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace semantic {
+
+// The research index database read into memory: its meta values and its quantised vector corpora.
+// Each stored vector is D signed bytes times one float scale; a query's score against it is the dot
+// product times the scale. Immutable after construction, so searches may run on any thread.
+class VectorIndex {
+public:
+    struct Corpus {
+        QString name;
+        std::int64_t count = 0;
+        std::int64_t dims = 0;
+        QList<std::int32_t> ids;
+        QList<float> scales;
+        QList<std::int8_t> data;  // row-major, count × dims
+        bool operator==(const Corpus&) const = default;
+    };
+
+    // Reads the meta values and every well-formed vectors row, then closes the database. Throws
+    // SemanticError 1 "cannot open <path>" when the database does not open; a missing table, a
+    // malformed value or a row whose lengths disagree is passed over silently.
+    explicit VectorIndex(const QString& path);
+
+    const QString& model() const { return model_; }
+    const QString& queryPrefix() const { return queryPrefix_; }
+    std::int64_t dims() const { return dims_; }
+    const QString& packageName() const { return packageName_; }
+    const QString& vocabText() const { return vocabText_; }
+
+    // At most k hits of the corpus, best first; among equal scores the vector stored first wins. An
+    // unknown corpus, a query of another width, k < 1 or an empty corpus give nothing; a vector whose
+    // score is not a finite number never enters.
+    QList<SemanticHit> search(const QList<float>& query, const QString& corpus, std::int64_t k) const;
+    QStringList corpusNames() const;
+    std::optional<Corpus> corpusNamed(const QString& name) const;
+
+private:
+    QString model_ = "?";
+    QString queryPrefix_;
+    std::int64_t dims_ = 0;
+    QString packageName_ = "model.mlpackage";
+    QString vocabText_;
+    QHash<QString, Corpus> corpora_;
+};
+
+}  // namespace semantic

@@ -1,0 +1,61 @@
+#include "SemanticFixture.h"
+#include "corpus/KJVStore.h"
+#include "desk/StoreRegistry.h"
+#include "platform/AppPaths.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+using desk::StoreRegistry;
+using Semantic = StoreRegistry::ResearchResults::Semantic;
+
+// The desk's research search with the real semantic engine over a research index installed in a
+// temporary modules folder.
+TEST(ResearchRegistry, TheInstalledIndexWarmsUpAndItsVersesAreFused) {
+    testsupport::TempHome home;
+    QTemporaryDir resources;
+    platform::Resources::setFolderOverride(resources.path());
+    const QString kjv = resources.path() + "/kjv_core.sqlite";
+    testsupport::buildDatabase(kjv, "kjv_core.sql");
+    testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
+    const corpus::KJVStore scripture(kjv);
+    QDir().mkpath(platform::AppPaths::modulesFolder());
+    semanticfixture::writeFixtureIndex(
+        platform::AppPaths::modulesFolder() + "/research.sqlite",
+        {{1001003, "Let there be light"}, {19023002, "The Lord is my shepherd"}});
+
+    // Occupy every pool thread so that the warm-up cannot start before the first question.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    auto release = std::make_shared<QSemaphore>();
+    const int blockers = pool->maxThreadCount();
+    for (int i = 0; i < blockers; ++i) pool->start([release] { release->acquire(); });
+    bool released = false;
+    const auto unblock = qScopeGuard([&] {
+        if (!released) release->release(blockers);  // also when an assertion ends the test early
+    });
+    StoreRegistry registry(false);
+    ASSERT_NE(registry.semantic(), nullptr);
+    const QString question = "light";
+    EXPECT_EQ(registry.research(question, scripture, {}).semantic, Semantic::loading);
+    release->release(blockers);
+    released = true;
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return registry.semantic()->isReady(); }, 30000))
+        << registry.semantic()->failureMessage().value_or("").toStdString();
+    ASSERT_EQ(scripture.search(question, 30).size(), 1);  // the word search finds Genesis 1:3 only
+    const StoreRegistry::ResearchResults r = registry.research(question, scripture, {});
+    EXPECT_EQ(r.semantic, Semantic::on);
+    QList<std::int64_t> ids;
+    for (const corpus::Verse& v : r.verses) ids.append(v.id);
+    EXPECT_EQ(ids.first(), 1001003);  // found by both searches
+    EXPECT_TRUE(ids.contains(19023002)) << "the verse only meaning found";
+    EXPECT_TRUE(
+        QFile::exists(platform::AppPaths::modulesFolder() + "/research-model/model.mlmodelc/weights.bin"));
+    platform::Resources::setFolderOverride({});
+}
