@@ -113,13 +113,6 @@ QList<std::int64_t> ApparatusStore::topicVerses(const QString& topicID) const {
                                     {topicID}, integerColumn);
 }
 
-QStringList ApparatusStore::topicSources() const {
-    const QList<QString> sources = db_->query<QString>(
-        "SELECT DISTINCT source FROM topic_sections WHERE source IS NOT NULL ORDER BY source", {},
-        [](const Row& s) { return s.text(0); });
-    return QStringList(sources.begin(), sources.end());
-}
-
 QList<TopicSection> ApparatusStore::topicSections(const QString& topicID) const {
     return db_->query<TopicSection>(
         "SELECT source, label, verse_ids FROM topic_sections\n"

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -31,8 +30,6 @@ public:
     QList<std::int64_t> topicVerses(const QString& topicID) const;
     // "torrey" sections first, then the others, each group by `ord`.
     QList<TopicSection> topicSections(const QString& topicID) const;
-    // The reference works the topic outlines come from ("nave", "torrey", …), by name.
-    QStringList topicSources() const;
 
     // Most votes first.
     QList<CrossReference> crossReferences(std::int64_t verseID, std::int64_t limit) const;

@@ -5,6 +5,7 @@
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/RefChip.h"
 #include "app/popovers/RefPreviewContent.h"
+#include "app/popovers/UIFont.h"
 #include "corpus/ApparatusStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -25,13 +26,6 @@
 namespace app {
 
 namespace {
-
-QFont uiFont(double designSize, QFont::Weight weight = QFont::Normal) {
-    QFont font;
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(designSize));
-    font.setWeight(weight);
-    return font;
-}
 
 void setRole(QLabel* label, QPalette::ColorRole role) {
     QPalette palette = label->palette();

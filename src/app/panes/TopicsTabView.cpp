@@ -3,6 +3,7 @@
 #include "DodozadAre/Fonts.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/TopicDetailView.h"
+#include "app/popovers/UIFont.h"
 #include "corpus/ApparatusStore.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
@@ -95,12 +96,6 @@ private:
     QFont sizeFont_;
 };
 
-QFont uiFont(double designSize) {
-    QFont font;
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(designSize));
-    return font;
-}
-
 }  // namespace
 
 TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
@@ -186,8 +181,7 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
                 renderDetail();
             });
 
-    // Read once for the life of the view: the apparatus database is read-only while the app runs, and
-    // grouping its topic rows anew on every keystroke would cost several frames.
+    // Not re-read per keystroke: grouping the topic rows anew would cost several frames.
     all_ = allTopics(*controller_);
     selectOnAppear();
     renderList();
@@ -205,13 +199,9 @@ void TopicsTabView::refresh(const layout_model::Pane& pane, const layout_model::
 }
 
 QList<corpus::TopicSummary> TopicsTabView::allTopics(const desk::LayoutController& controller) {
-    const corpus::ApparatusStore* store = controller.stores().apparatus();
-    if (!store) return {};
-    try {
-        return store->allTopics();
-    } catch (const std::exception&) {
-        return {};
-    }
+    // The registry's index: read once per launch from the read-only apparatus database, empty
+    // without a store or when the query fails.
+    return controller.stores().topicIndex();
 }
 
 QList<corpus::TopicSummary> TopicsTabView::filteredTopics(const QList<corpus::TopicSummary>& topics,

@@ -1,6 +1,7 @@
 #include "app/popovers/RefPreviewContent.h"
 
 #include "DodozadAre/Fonts.h"
+#include "app/popovers/UIFont.h"
 #include "platform/Settings.h"
 
 #include <QHBoxLayout>
@@ -11,17 +12,6 @@
 #include <cmath>
 
 namespace app {
-
-namespace {
-
-QFont systemFont(double designSize, QFont::Weight weight) {
-    QFont font;
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(designSize));
-    font.setWeight(weight);
-    return font;
-}
-
-}  // namespace
 
 RefPreviewContent::RefPreviewContent(const QString& label, const QString& text, double factor,
                                      std::function<void()> onOpen, QWidget* parent)
@@ -87,10 +77,10 @@ QString RefPreviewContent::text() const { return plainText_; }
 
 void RefPreviewContent::applySizes() {
     const double body = bodySize(platform::Settings::standard());
-    QFont title = systemFont(11 * factor_, QFont::DemiBold);
+    QFont title = uiFont(11 * factor_, QFont::DemiBold);
     title.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     label_->setFont(title);
-    open_->setFont(systemFont(10 * factor_, QFont::Normal));
+    open_->setFont(uiFont(10 * factor_, QFont::Normal));
     const QFont reading = DodozadAre::Fonts::reading(false, body + 1, QFont::Normal);
     text_->setFont(reading);
     setFixedWidth(static_cast<int>(std::lround(contentWidth(factor_, body))));
