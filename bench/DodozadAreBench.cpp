@@ -71,7 +71,7 @@ BENCHMARK(BM_BuildPsalm119Poetry)->Unit(benchmark::kMillisecond);
 void BM_BuildPsalm119Traditional(benchmark::State& state) {
     const Chapter chapter = chapterOf(false);
     ChapterApparatus apparatus;
-    for (std::int64_t v = 1; v <= 176; v += 8) apparatus.glossesByVerse[v] = {{"thy", "your", ""}};
+    for (std::int64_t v = 1; v <= 176; v += 8) apparatus.glossesByVerse[v] = {{"thy", "your", "", ""}};
     for (auto _ : state) {
         auto document = ChapterBuilder(chapter, 14, apparatus).build();
         benchmark::DoNotOptimize(document.get());

@@ -10,7 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   # widget tests, screenshots, fonts
-  xvfb xauth xdotool poppler-utils fonts-ebgaramond fonts-ebgaramond-extra fonts-dejavu-core
+  xvfb xauth xdotool x11-utils openbox poppler-utils fonts-ebgaramond fonts-ebgaramond-extra
+  fonts-dejavu-core
   # corpus data sources and the tools the data builders use
   sword-text-kjv sword-comm-mhcc sword-comm-scofield sword-comm-tdavid sword-dict-naves
   sword-dict-strongs-greek sword-dict-strongs-hebrew python3-sword dict-gcide gmt gmt-gshhg-high
@@ -21,11 +22,14 @@ PACKAGES=(
 # npm (for the map data packages) comes from Debian only where the machine has no Node.js of its own.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 
+# One query for the whole list: the run command pays for it on every launch.
+declare -A present=()
+while read -r name status; do
+  [ "$status" = "ii" ] && present["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${present[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -76,7 +76,7 @@ _ACCENTS = {"'": "\u0301", "`": "\u0300", "^": "\u0302", "=": "\u0304", ".": "\u
             '"': "\u0308", ",": "\u0327"}
 _NAMED = {"ae": "æ", "AE": "Æ", "oe": "œ", "OE": "Œ", "eth": "ð", "thorn": "þ", "root": "√", "deg": "°",
           "sect": "§", "yogh": "ȝ", "ng": "ŋ", "=oo": "o\u035eo", "oo^": "o\u035do", "=ae": "ǣ", "add": "",
-          "asl": "", "udd": ""}
+          "asl": "", "udd": "", "*a": "å", "*A": "Å"}
 
 
 def _accent(m):
@@ -91,9 +91,27 @@ def _accent(m):
         return code[1]
     if len(code) == 4 and code.endswith("mac") and code[0].isalpha():
         return unicodedata.normalize("NFC", code[0] + "\u0304")
+    if len(code) == 2 and code[0] == "*" and code[1].isalpha():
+        return unicodedata.normalize("NFC", code[1] + "\u030a")  # ring above
+    if len(code) == 3 and code.endswith("um") and code[0].isalpha():
+        return unicodedata.normalize("NFC", code[0] + "\u0308")
     if len(code) == 4 and code.endswith("um") and code[0].isalpha() and code[1] != "u":
         return unicodedata.normalize("NFC", code[0] + "\u0308")
     return m.group(0)
+
+
+# A word of a respelling: syllable stars, or a stress mark between two letters (a quotation mark
+# never stands there).
+_RESPELLING = re.compile(r"[^\s()]*(?:\*|[^\W\d_]\"[^\W\d_])[^\s()]*")
+
+
+_MARKED_WORD = re.compile(r"[^\s()\[\]]*[^\W\d_]\*[^\W\d_][^\s()\[\]]*")
+
+
+def _syllables(word):
+    """A pronunciation as Webster printed it: syllables parted by a middle dot, the stressed ones
+    followed by an accent mark (GCIDE writes * between syllables, " and ` after stressed ones)."""
+    return word.replace("*", "·").replace('"', "´").replace("`", "´")
 
 
 def plain_text(text):
@@ -101,7 +119,15 @@ def plain_text(text):
     dropped, \\pro*nun"ci*a*tion\\ in parentheses with syllable dots, "--" as a dash."""
     text = re.sub(r"\[([^\]\s]{2,5})\]", _accent, text)
     text = re.sub(r"^(\S[^\\\n]*?) \\\1\\", r"\1", text)  # a pronunciation that only repeats the word
-    text = re.sub(r"\\([^\\\n]{1,80})\\", lambda m: "(" + m.group(1).replace("*", "·") + ")", text)
+    text = re.sub(r"\\([^\\\n]{1,80})\\", lambda m: "(" + _syllables(m.group(1)) + ")", text)
+    # Respellings in parentheses carry the same marks: "(ȧ*bās")", "(-sĕpt"ȧ*b'l; 277)".
+    text = re.sub(r"\(([^()]*)\)", lambda m: "(" + _RESPELLING.sub(lambda t: _syllables(t.group(0)), m.group(1)) + ")",
+                  text)
+    # The respelling right after the headword's pronunciation is all marks and sounds: "(bēt"'n; 95)".
+    text = re.sub(r"^([^()\n]*\([^()]*\)) \(([^()]*[*\"`][^()]*)\)",
+                  lambda m: m.group(1) + " (" + _syllables(m.group(2)) + ")", text)
+    # Derived forms run on after a dash: "— Ap*prov"ing*ly, adv.".
+    text = _MARKED_WORD.sub(lambda t: _syllables(t.group(0)), text)
     text = text.replace("{", "").replace("}", "")
     text = text.replace("--", "—")
     return re.sub(r"[ \t]+", " ", text).strip()

@@ -5,8 +5,10 @@ from .books import BOOKS
 MODULE = "engKJV2006eb"
 
 
-def raw_verses():
-    """Yields (book, chapter, verse, raw OSIS entry) for every verse of the canon, in canonical order."""
+def raw_verses(chapter_headings=False):
+    """Yields (book, chapter, verse, raw OSIS entry) for every verse of the canon, in canonical order.
+    With chapter_headings, each chapter's heading entry (where Psalm 119's first acrostic title
+    sits) comes first as verse 0."""
     try:
         import Sword
     except ImportError:
@@ -20,6 +22,7 @@ def raw_verses():
     key = Sword.VerseKey()
     key.setVersificationSystem("KJV")
     key.setAutoNormalize(False)
+    key.setIntros(chapter_headings)
     num = 0
     for testament in (1, 2):
         key.setTestament(testament)
@@ -30,7 +33,7 @@ def raw_verses():
                 raise RuntimeError(f"unexpected book order in {MODULE}: {key.getOSISBookName()}")
             for chapter in range(1, key.getChapterMax() + 1):
                 key.setChapter(chapter)
-                for verse in range(1, key.getVerseMax() + 1):
+                for verse in range(0 if chapter_headings else 1, key.getVerseMax() + 1):
                     key.setVerse(verse)
                     module.setKey(key)
                     yield num, chapter, verse, module.getRawEntry()

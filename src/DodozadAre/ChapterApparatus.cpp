@@ -7,7 +7,7 @@
 namespace DodozadAre {
 
 size_t qHash(const Gloss& gloss, size_t seed) {
-    return qHashMulti(seed, gloss.word, gloss.shortText, gloss.webster);
+    return qHashMulti(seed, gloss.word, gloss.shortText, gloss.webster, gloss.source);
 }
 
 bool ChapterApparatus::isEmpty() const {
@@ -19,7 +19,8 @@ std::optional<ChapterApparatus> ChapterApparatus::assemble(
     const QMap<std::int64_t, QList<RedSpan>>& redSpans) {
     ChapterApparatus apparatus;
     for (const corpus::GlossEntry& entry : glosses)
-        apparatus.glossesByVerse[entry.verseID % 1000].append({entry.word, entry.definition, entry.webster});
+        apparatus.glossesByVerse[entry.verseID % 1000].append(
+            {entry.word, entry.definition, entry.webster, entry.source});
 
     QList<corpus::TopicTag> ordered = topics;
     std::stable_sort(

@@ -18,6 +18,7 @@ struct Gloss {
     QString word;       // as it stands in the verse
     QString shortText;  // its short definition ("short" is a C++ keyword)
     QString webster;    // its Webster entry; empty when there is none
+    QString source;     // where the short definition comes from (the translators' margin, …)
 
     bool operator==(const Gloss&) const = default;
 };
@@ -47,8 +48,8 @@ struct ChapterApparatus {
     // True when all three dictionaries are empty. Pass no apparatus rather than an empty one.
     bool isEmpty() const;
 
-    // The apparatus of a chapter from what the stores give for it: glosses (short definition from
-    // the gloss's definition, its source dropped), each topic once at its first verse, and the red
+    // The apparatus of a chapter from what the stores give for it: glosses (short definition and
+    // its source from the gloss), each topic once at its first verse, and the red
     // spans as given (the caller passes none outside the Gospels or for typeset chapters). Keys are
     // verse identifiers modulo 1,000. None when everything is empty.
     static std::optional<ChapterApparatus> assemble(const QList<corpus::GlossEntry>& glosses,

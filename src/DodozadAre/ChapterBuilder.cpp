@@ -120,6 +120,11 @@ QTextCharFormat foregroundFormat(const DynamicColor& color, Appearance appearanc
     return format;
 }
 
+// Psalm 119's headings: a Hebrew letter and its name ("א ALEPH.").
+bool isAcrostic(const QString& heading) {
+    return !heading.isEmpty() && heading.front().script() == QChar::Script_Hebrew;
+}
+
 QTextCharFormat intFormat(int property, std::int64_t value) {
     QTextCharFormat format;
     format.setProperty(property, Attr::integerValue(value));
@@ -187,6 +192,13 @@ void ChapterBuilder::build(QTextDocument& document) const {
     for (qsizetype i = 0; i < blocks.size();) {
         const Block& block = blocks[i];
         const bool newVerse = block.v != previousVerse;
+        if (newVerse) {
+            // A title the typeset header already shows as its subtitle is not printed twice.
+            const auto heading = chapter_.headings.constFind(block.v);
+            if (heading != chapter_.headings.cend() && !heading->isEmpty() &&
+                !(block.v == 1 && *heading == chapter_.display.subtitle))
+                paras.append(headingPara(*heading, isAcrostic(*heading)));
+        }
         const qsizetype count = paras.size();
         qsizetype next = i + 1;
         switch (block.kind) {
@@ -267,6 +279,24 @@ QList<ChapterBuilder::Para> ChapterBuilder::headerParas() const {
         paras.append(std::move(subtitle));
     }
     return paras;
+}
+
+ChapterBuilder::Para ChapterBuilder::headingPara(const QString& heading, bool acrostic) const {
+    // Belongs to no verse: copying, focusing and the margin read the verse below it.
+    Para para;
+    if (acrostic) {
+        para.text.append(heading, runFormat(Fonts::ui(8 * s_, QFont::DemiBold), Tokens::accent(), 1.2 * s_));
+        para.style = centredStyle();
+        // The Hebrew letter would otherwise turn the line right to left: "ALEPH. א".
+        para.style.setLayoutDirection(Qt::LeftToRight);
+        para.spacingBefore = 14 * s_;
+    } else {
+        para.text.append(heading, runFormat(Fonts::reading(true, 0.9 * bodySize_), Tokens::subtle()));
+        para.style = naturalStyle();
+        setLineHeightMultiple(para.style, 1.3);
+        para.spacingBefore = 6 * s_;
+    }
+    return para;
 }
 
 ChapterBuilder::Para ChapterBuilder::narrationPara(const Block& block, bool newVerse) const {
@@ -510,6 +540,7 @@ void ChapterBuilder::markGlosses(StyledText& text, std::int64_t verse, qsizetype
         format.setProperty(Attr::glossWord, gloss.word);
         format.setProperty(Attr::glossDefinition, gloss.shortText);
         format.setProperty(Attr::glossWebster, gloss.webster);
+        if (!gloss.source.isEmpty()) format.setProperty(Attr::glossSource, gloss.source);
         text.merge(match.capturedStart(), match.capturedLength(), format);
     }
 }

@@ -52,6 +52,7 @@ private:
     class StyledText;
 
     QList<Para> headerParas() const;
+    Para headingPara(const QString& heading, bool acrostic) const;
     Para narrationPara(const dialogue_format::Block& block, bool newVerse) const;
     void appendVerseNumber(StyledText& text, std::int64_t verse) const;
     Para prosePara(const QList<dialogue_format::Block>& run, bool parenthetical) const;

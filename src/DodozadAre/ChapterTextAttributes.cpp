@@ -66,7 +66,7 @@ std::optional<GlossMark> glossAt(const QTextDocument& document, int position) {
     const auto format = charFormatAt(document, position);
     if (!format || !format->hasProperty(glossWord)) return std::nullopt;
     return GlossMark{format->stringProperty(glossWord), format->stringProperty(glossDefinition),
-                     format->stringProperty(glossWebster)};
+                     format->stringProperty(glossWebster), format->stringProperty(glossSource)};
 }
 
 std::optional<std::int64_t> verseNumberTapAt(const QTextDocument& document, int position) {

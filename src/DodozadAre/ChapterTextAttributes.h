@@ -38,6 +38,7 @@ namespace DodozadAre {
 //   glossWord       QString  the first whole-word, case-insensitive match of each gloss in its
 //   glossDefinition QString  verse: the word as the apparatus lists it, its short definition and
 //   glossWebster    QString  its Webster entry. Always inside a range with the same verseID.
+//   glossSource     QString  where the short definition comes from (with the three above).
 //   verseNumberTap  qint64   every verse-number run: the number shown.
 //   chapterNavDelta qint64   the footer's previous (−1) and next (+1) chapter labels.
 //   foregroundToken DynamicColor  the palette colour behind the run's foreground brush, and
@@ -60,6 +61,7 @@ inline constexpr int verseNumberTap = QTextFormat::UserProperty + 9;
 inline constexpr int chapterNavDelta = QTextFormat::UserProperty + 10;
 inline constexpr int foregroundToken = QTextFormat::UserProperty + 11;
 inline constexpr int underlineToken = QTextFormat::UserProperty + 12;
+inline constexpr int glossSource = QTextFormat::UserProperty + 13;
 
 // The stored form of an integer attribute: an int when it fits (the document's format table
 // hashes int values but lumps every qlonglong together, which makes building a chapter
@@ -81,6 +83,7 @@ struct GlossMark {
     QString word;
     QString definition;
     QString webster;
+    QString source;
     bool operator==(const GlossMark&) const = default;
 };
 std::optional<GlossMark> glossAt(const QTextDocument& document, int position);

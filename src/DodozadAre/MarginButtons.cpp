@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextOption>
+#include <algorithm>
 
 namespace DodozadAre {
 
@@ -19,18 +19,41 @@ void TopicTagButton::setStyle(const QFont& font, const QColor& color, Qt::Alignm
     update();
 }
 
+QStringList TopicTagButton::fittedLines(const QString& text, const QFont& font, const QSizeF& box,
+                                        bool wraps) {
+    const QFontMetricsF metrics(font);
+    const double width = std::max(0.0, box.width());
+    const int maxLines = wraps ? std::max(1, int(box.height() / metrics.lineSpacing())) : 1;
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    auto fit = [&](const QString& line) { return metrics.elidedText(line, Qt::ElideRight, width); };
+    QStringList lines;
+    qsizetype i = 0;
+    while (i < words.size()) {
+        if (lines.size() + 1 == maxLines) {
+            // The last line the box holds takes the rest, ending in "…" when it does not fit.
+            lines.append(fit(QStringList(words.mid(i)).join(u' ')));
+            break;
+        }
+        QString line = words[i++];
+        while (i < words.size() && metrics.horizontalAdvance(line + u' ' + words[i]) <= width)
+            line += u' ' + words[i++];
+        lines.append(fit(line));  // a single word wider than the box is elided too
+    }
+    if (lines.isEmpty()) lines.append(QString());
+    return lines;
+}
+
+QStringList TopicTagButton::shownLines() const { return fittedLines(text(), font(), size(), wraps_); }
+
 void TopicTagButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(isDown() ? color_.darker(130) : color_);
-    const QRectF area = rect();
-    if (wraps_) {
-        QTextOption option(alignment_ | Qt::AlignTop);
-        option.setWrapMode(QTextOption::WordWrap);
-        painter.drawText(area, text(), option);
-    } else {
-        const QString shown = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, area.width());
-        painter.drawText(area, int(alignment_ | Qt::AlignTop), shown);
+    const double step = QFontMetricsF(font()).lineSpacing();
+    const QStringList lines = shownLines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF line(0, i * step, width(), step);
+        painter.drawText(line, int((alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop), lines[i]);
     }
 }
 

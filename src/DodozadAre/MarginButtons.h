@@ -24,6 +24,13 @@ public:
 
     void setStyle(const QFont& font, const QColor& color, Qt::Alignment alignment, bool wraps);
     bool wraps() const { return wraps_; }
+    // The lines the tag shows in its current frame.
+    QStringList shownLines() const;
+
+    // A text set in a box: broken at spaces when `wraps` (else one line), as many lines as the
+    // height holds (at least one), and the last shown line ending in an ellipsis when the rest
+    // does not fit. Every line fits the width, so no letter is ever cut by the frame.
+    static QStringList fittedLines(const QString& text, const QFont& font, const QSizeF& box, bool wraps);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -67,9 +68,32 @@ std::optional<std::int64_t> firstVerseFrom(const QTextDocument& document, int po
     return std::nullopt;
 }
 
-// The selected text with paragraph and line breaks as line feeds.
+// The selected text as a reader would type it: paragraph and line breaks as line feeds, and each
+// verse number parted from its words by a space ("16 For God…"), since on screen only its size
+// and raised baseline set it apart.
 QString plainSelection(const QTextCursor& cursor) {
-    QString text = cursor.selectedText();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    const QTextDocument& document = *cursor.document();
+    QString text;
+    auto endsWithSpace = [&text] { return text.isEmpty() || text.back().isSpace(); };
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        if (block.position() > start) text += u'\n';
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int a = std::max(start, fragment.position());
+            const int b = std::min(end, fragment.position() + fragment.length());
+            if (a >= b) continue;
+            const QString piece = fragment.text().mid(a - fragment.position(), b - a);
+            const bool number = fragment.charFormat().hasProperty(Attr::verseNumberTap);
+            if (number && !endsWithSpace()) text += u' ';
+            text += piece;
+            if (number && b < end) {
+                const QChar next = document.characterAt(b);
+                if (!next.isSpace() && next != QChar::ParagraphSeparator) text += u' ';
+            }
+        }
+    }
     for (QChar& c : text)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
     return text;
@@ -79,7 +103,10 @@ QString plainSelection(const QTextCursor& cursor) {
 
 RailTextView::RailTextView(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selectable with the mouse only: a read-only text shows no caret. The keys scroll the chapter
+    // instead (keyPressEvent); Ctrl+A and Ctrl+C still select and copy.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::StrongFocus);
     setUndoRedoEnabled(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -552,8 +579,9 @@ QWidget* RailTextView::topicTagView(const LabelSpec& spec) {
         palette.setColor(QPalette::WindowText, spec.color);
         label->setPalette(palette);
         label->setAlignment(spec.alignment | Qt::AlignTop);
-        label->setText(QFontMetricsF(spec.font).elidedText(spec.text, Qt::ElideRight, spec.frame.width()));
+        // Elided to the width the label really gets, so the frame never cuts a letter.
         label->setGeometry(spec.frame.toRect());
+        label->setText(QFontMetricsF(spec.font).elidedText(spec.text, Qt::ElideRight, label->width()));
         return label;
     }
     auto* tag = new TopicTagButton(viewport());
@@ -722,6 +750,100 @@ void RailTextView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     drawStudyHighlights(painter);
     drawRails(painter);
+    if (focusRingShown_ && hasFocus()) {
+        QColor ring = Tokens::accent().resolve();
+        ring.setAlphaF(0.55);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(visibleRect().adjusted(3, 3, -3, -3), 6, 6);
+    }
+}
+
+// --- Keyboard ---
+
+bool RailTextView::scrollByKey(KeyScroll step) {
+    QAbstractScrollArea* area = enclosingScrollArea();
+    if (!area) return false;
+    QScrollBar* bar = area->verticalScrollBar();
+    const int line = std::max(1, int(std::lround(14 * tokenScale)));
+    const int page = std::max(line, area->viewport()->height() - 2 * line);
+    const int before = bar->value();
+    switch (step) {
+        case KeyScroll::lineDown:
+            bar->setValue(before + line);
+            break;
+        case KeyScroll::lineUp:
+            bar->setValue(before - line);
+            break;
+        case KeyScroll::pageDown:
+            bar->setValue(before + page);
+            break;
+        case KeyScroll::pageUp:
+            bar->setValue(before - page);
+            break;
+        case KeyScroll::top:
+            bar->setValue(bar->minimum());
+            break;
+        case KeyScroll::bottom:
+            bar->setValue(bar->maximum());
+            break;
+    }
+    return bar->value() != before;
+}
+
+void RailTextView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    std::optional<KeyScroll> step;
+    switch (event->key()) {
+        case Qt::Key_Down:
+            if (plain) step = KeyScroll::lineDown;
+            break;
+        case Qt::Key_Up:
+            if (plain) step = KeyScroll::lineUp;
+            break;
+        case Qt::Key_PageDown:
+            if (plain) step = KeyScroll::pageDown;
+            break;
+        case Qt::Key_PageUp:
+            if (plain) step = KeyScroll::pageUp;
+            break;
+        case Qt::Key_Space:
+            if (plain)
+                step = KeyScroll::pageDown;
+            else if (modifiers == Qt::ShiftModifier)
+                step = KeyScroll::pageUp;
+            break;
+        case Qt::Key_Home:
+            if (plain || modifiers == Qt::ControlModifier) step = KeyScroll::top;
+            break;
+        case Qt::Key_End:
+            if (plain || modifiers == Qt::ControlModifier) step = KeyScroll::bottom;
+            break;
+        default:
+            break;
+    }
+    if (step && enclosingScrollArea()) {
+        scrollByKey(*step);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RailTextView::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    const bool fromKeyboard = event->reason() == Qt::TabFocusReason ||
+                              event->reason() == Qt::BacktabFocusReason ||
+                              event->reason() == Qt::ShortcutFocusReason;
+    // A window coming back to the front keeps the ring it had.
+    if (event->reason() != Qt::ActiveWindowFocusReason) focusRingShown_ = fromKeyboard;
+    viewport()->update();
+}
+
+void RailTextView::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
 }
 
 // --- Gestures ---
@@ -823,13 +945,17 @@ bool RailTextView::handleMouseDown(QMouseEvent* event, int clickCount) {
                 end = std::max(end, b);
             }
         }
-        showGlossPopover(gloss->word, gloss->definition, gloss->webster, start, end - start);
+        showGlossPopover(gloss->word, gloss->definition, gloss->webster, start, end - start, gloss->source);
         return true;
     }
     return false;
 }
 
 void RailTextView::mousePressEvent(QMouseEvent* event) {
+    if (focusRingShown_) {
+        focusRingShown_ = false;  // a click shows where the focus is by itself
+        viewport()->update();
+    }
     if (!handleMouseDown(event, 1)) QTextEdit::mousePressEvent(event);
 }
 
@@ -838,7 +964,7 @@ void RailTextView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void RailTextView::showGlossPopover(const QString& word, const QString& definition, const QString& webster,
-                                    int location, int length) {
+                                    int location, int length, const QString& source) {
     const double base = 10 * tokenScale;
     const double k = std::max(base / 14, 1.0);
     const int maxWidth = int(std::lround(300 * k));
@@ -869,6 +995,15 @@ void RailTextView::showGlossPopover(const QString& word, const QString& definiti
     meaning->setFont(Fonts::readingFont(false, base + 2, QFont::Medium));
     colored(meaning, Tokens::ink().resolve());
     stack->addWidget(meaning);
+    QColor muted = Tokens::muted().resolve();
+    muted.setAlphaF(0.75);
+    if (!source.isEmpty()) {
+        auto* origin = new QLabel(source);
+        origin->setObjectName(QStringLiteral("glossDefinitionSource"));
+        origin->setFont(Fonts::ui(10));
+        colored(origin, muted);
+        stack->addWidget(origin);
+    }
     if (!webster.isEmpty()) {
         auto* separator = new QFrame;
         separator->setObjectName(QStringLiteral("glossSeparator"));
@@ -899,13 +1034,12 @@ void RailTextView::showGlossPopover(const QString& word, const QString& definiti
         entry->setFixedHeight(std::clamp(height, 44, 240));
         stack->addWidget(entry);
 
-        auto* source = new QLabel(QStringLiteral("Webster\u2019s American Dictionary, 1828"));
-        source->setObjectName(QStringLiteral("glossSource"));
-        source->setFont(Fonts::ui(10));
-        QColor muted = Tokens::muted().resolve();
-        muted.setAlphaF(0.75);
-        colored(source, muted);
-        stack->addWidget(source);
+        // Names the dictionary the entries really come from: GCIDE's 1913 text.
+        auto* dictionary = new QLabel(QStringLiteral("Webster\u2019s Revised Unabridged Dictionary (1913)"));
+        dictionary->setObjectName(QStringLiteral("glossSource"));
+        dictionary->setFont(Fonts::ui(10));
+        colored(dictionary, muted);
+        stack->addWidget(dictionary);
     }
 
     if (!glossPopover_) {
@@ -1045,6 +1179,7 @@ QMimeData* RailTextView::createMimeDataFromSelection() const {
     const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
     auto* data = new QMimeData;
     for (const QString& format : standard->formats()) data->setData(format, standard->data(format));
+    if (textCursor().hasSelection()) data->setText(plainSelection(textCursor()));
     if (const auto callout = writeVerseCallout())
         data->setData(verseCalloutPasteboardType(), callout->toUtf8());
     return data;

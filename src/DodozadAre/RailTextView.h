@@ -138,6 +138,12 @@ public:
     // The first verse at or after the point (inset + 2, y).
     std::optional<std::int64_t> verseAtY(double y) const;
 
+    // Scrolls the enclosing scroll area as a reader's keys do: by lines, by pages less a line of
+    // overlap, or to either end. False when there is nothing to scroll.
+    enum class KeyScroll { lineDown, lineUp, pageDown, pageUp, top, bottom };
+    bool scrollByKey(KeyScroll step);
+    bool focusRingShown() const { return focusRingShown_; }
+
     // The part of the view the reader sees (its whole rect without an enclosing scroll area).
     QRectF visibleRect() const;
     // The nearest scroll area this view scrolls in; none when it stands alone.
@@ -213,8 +219,10 @@ public:
     static QString verseCalloutPasteboardType();  // "app.tovramere.verse-callout"
     // What copying the selection writes: the standard types and the verse callout.
     QMimeData* selectionMimeData() const { return createMimeDataFromSelection(); }
+    // The gloss's word, short definition (with the source it comes from, when known) and Webster
+    // entry, below the glossed range.
     void showGlossPopover(const QString& word, const QString& definition, const QString& webster,
-                          int location, int length);
+                          int location, int length, const QString& source = {});
     // Made on first use.
     platform::Popover* glossPopover() const { return glossPopover_; }
     // The menu of the last note dot clicked, while it is open.
@@ -233,6 +241,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -262,6 +273,7 @@ private:
 
     ReadingTiming timing_;
     bool tracksTextHeight_ = false;
+    bool focusRingShown_ = false;  // focus arrived from the keyboard (Tab), so it is drawn
     QPointF inset_{0, 0};
     double containerWidth_ = 0;
     QPointer<QAbstractScrollArea> observedClip_;

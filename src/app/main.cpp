@@ -15,16 +15,30 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 // One instance per user: a later launch forwards its link or intent to the running one and ends;
 // the first builds the application, opens its window and answers what later launches forward.
 int main(int argc, char** argv) {
+    // Answered before any window system is needed: they work in a terminal without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s", qPrintable(desk::CommandLineRequest::usage()));
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Tovramere Study %s\n", TOVRAMERE_VERSION);
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tovramere Study");
     QApplication::setApplicationVersion(TOVRAMERE_VERSION);
     QApplication::setDesktopFileName("tovramere-study");
 
-    const desk::CommandLineRequest request = desk::CommandLineRequest::parse(application.arguments().mid(1));
+    const QStringList arguments = application.arguments().mid(1);
+
+    const desk::CommandLineRequest request = desk::CommandLineRequest::parse(arguments);
     platform::SingleInstance instance(platform::SingleInstance::defaultName());
     if (const auto status = desk::forwardToRunningInstance(instance, request)) return *status;
 
@@ -70,7 +84,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     desk::AppRouter& router = desk::AppRouter::shared();
-    router.serve(instance, trace);
+    // A later launch's request is answered in view: the window comes to the front first.
+    QPointer<app::TovramereStudyApp> shell(&study);
+    router.serve(instance, [shell, trace] {
+        if (shell) shell->raiseWindow();
+        trace();
+    });
     if (request.isRequest()) {
         QTimer::singleShot(0, &application, [&router, request, trace] {
             const QString answer = router.perform(request);

@@ -25,6 +25,10 @@ KJVStore::KJVStore(const QString& path) : db_(SQLiteDB::open(path, SQLiteDB::Ope
                                   return Book{s.int64(0), s.text(1), s.text(2), s.int64(3)};
                               });
     for (const Book& b : books_) bySlug_.insert(b.slug, b);
+    hasPsalmTitles_ = !db_->query<std::int64_t>(
+                              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'psalm_titles'",
+                              {}, [](const SQLiteDB::Statement& s) { return s.int64(0); })
+                           .isEmpty();
 }
 
 QString KJVStore::normalizedSlug(const QString& name) {
@@ -107,6 +111,19 @@ QMap<std::int64_t, QList<RedSpan>> KJVStore::redLetterSpans(std::int64_t book, s
     QMap<std::int64_t, QList<RedSpan>> spans;
     for (const Row& r : rows) spans[r.verseID % 1000].append(RedSpan{r.start, r.length});
     return spans;
+}
+
+QMap<std::int64_t, QString> KJVStore::psalmTitles(std::int64_t book, std::int64_t chapter) const {
+    QMap<std::int64_t, QString> titles;
+    if (!hasPsalmTitles_) return titles;
+    const auto [low, high] = VerseID::chapterRange(book, chapter);
+    const auto rows = db_->query<std::pair<std::int64_t, QString>>(
+        "SELECT verse_id, text FROM psalm_titles WHERE verse_id BETWEEN ? AND ? ORDER BY verse_id",
+        {low, high}, [](const SQLiteDB::Statement& s) {
+            return std::pair{s.int64(0), s.text(1)};
+        });
+    for (const auto& [id, text] : rows) titles.insert(id % 1000, text);
+    return titles;
 }
 
 QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const {

@@ -28,6 +28,9 @@ public:
     QList<Verse> versesByID(const QList<std::int64_t>& ids) const;
     // Verse number (1…999) → spans in ascending start.
     QMap<std::int64_t, QList<RedSpan>> redLetterSpans(std::int64_t book, std::int64_t chapter) const;
+    // Verse number → the title printed above it (a psalm's title, Psalm 119's acrostic letters).
+    // Empty for other chapters and for a database built before titles were kept.
+    QMap<std::int64_t, QString> psalmTitles(std::int64_t book, std::int64_t chapter) const;
 
     // Best first by FTS5 rank; empty (no SQL) when the question yields no search term.
     QList<Verse> search(const QString& question, std::int64_t limit) const;
@@ -43,6 +46,7 @@ private:
     std::shared_ptr<SQLiteDB> db_;
     QList<Book> books_;
     QHash<QString, Book> bySlug_;
+    bool hasPsalmTitles_ = false;
 };
 
 }  // namespace corpus

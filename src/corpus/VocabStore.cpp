@@ -50,6 +50,11 @@ std::optional<VocabStore::Status> VocabStore::statusFromRaw(const QString& text)
 
 VocabStore::VocabStore(const QString& path, UnixClock clock)
     : db_(SQLiteDB::openWritable(path)), clock_(std::move(clock)) {
+    // Encounters are counted on every chapter step: with a write-ahead log and no sync per commit
+    // that step does not wait on the disk. A crash of the application loses nothing; a power cut
+    // at most the last counts.
+    db_->exec("PRAGMA journal_mode=WAL");
+    db_->exec("PRAGMA synchronous=NORMAL");
     // One transaction for both tables: a new file is written and synced once, not once per table.
     db_->exec("BEGIN");
     try {

@@ -71,6 +71,7 @@ void AppRouter::openNoteFromOutside(const QString& path) {
     // Every link that became a tab is saved with the desk: only real notes of the vault get one.
     if (!acceptsNoteLink(path)) return;
     if (openNote) openNote(path);
+    linkAnswer_ = QStringLiteral("Opened the note “") + path + QStringLiteral("”.");
 }
 
 void AppRouter::handleURL(const QString& url) {
@@ -98,7 +99,11 @@ void AppRouter::handleVerseLink(QStringView rest) {
     const QString component = QUrl::fromPercentEncoding(last.toUtf8());
     const auto id = corpus::StrictInteger::parse(component);
     if (!id || !controller) return;
-    if (*id > 999'999 && *id < 67'000'000) navigateToVerseID(*id);
+    if (*id > 999'999 && *id < 67'000'000) {
+        navigateToVerseID(*id);
+        if (controller)
+            linkAnswer_ = QStringLiteral("Opened ") + controller->reader().referenceTitle() + u'.';
+    }
 }
 
 void AppRouter::navigateToVerseID(std::int64_t id) {
@@ -187,8 +192,12 @@ QString StartStudySessionIntent::perform(AppRouter& router) const {
 QString AppRouter::perform(const CommandLineRequest& request) {
     switch (request.kind) {
         case CommandLineRequest::Kind::openURL:
+            linkAnswer_.clear();
             handleURL(request.text);
-            return {};
+            // Answered like the verbs, so the launch that forwarded the link can tell what it did.
+            return linkAnswer_.isEmpty()
+                       ? QStringLiteral("Couldn't open “") + request.text + QStringLiteral("”.")
+                       : linkAnswer_;
         case CommandLineRequest::Kind::openPassage:
             return OpenPassageIntent{request.text}.perform(*this);
         case CommandLineRequest::Kind::startStudySession:

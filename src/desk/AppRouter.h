@@ -74,6 +74,8 @@ private:
     void handleVerseLink(QStringView rest);
     void handleNoteLink(QStringView rest);
     void openNoteFromOutside(const QString& path);
+
+    QString linkAnswer_;  // what the last link handled did, for perform()'s answer
 };
 
 // "Open Passage": the passage as the user gave it, e.g. "Habakkuk 2" or "Rom 1:17".

@@ -63,6 +63,7 @@ QStringList CommandLineRequest::arguments() const {
 QString CommandLineRequest::usage() {
     return QStringLiteral(
         "usage: tovramere-study [-uitest] [request]\n"
+        "       tovramere-study --help | --version\n"
         "requests (sent to the running instance when there is one):\n"
         "  tovramere://verse/<verse id>     open a verse (book × 1000000 + chapter × 1000 + verse)\n"
         "  tovramere://note?p=<path>        open a note of the vault by its relative path\n"

@@ -172,8 +172,8 @@ double ModuleManager::InstalledMeta::now() {
 const QList<ModuleManager::Module>& ModuleManager::modules() {
     static const QList<Module> table = {
         {"commentary", "Commentary Library", "Gill, Calvin, Keil & Delitzsch, Poole and more", "entries"},
-        {"dictionaries", "Bible Dictionaries", "Webster's 1828, and the classic Bible dictionaries",
-         "entries"},
+        {"dictionaries", "Bible Dictionaries",
+         "Webster's Revised Unabridged Dictionary (1913), Easton's and Nave's", "entries"},
         {"strongs", "Strong's Concordance", "Hebrew and Greek lexicon with KJV tagging", "entries"},
         {"library", "Classic Library", "Spurgeon's 63 volumes of sermons, and more", "works"},
         {"geo", "Atlas Places", "Biblical place coordinates for the Atlas", "places"},

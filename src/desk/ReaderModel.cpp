@@ -113,11 +113,21 @@ bool ReaderModel::hasDialogue(const QString& key, std::int64_t chapter) const {
 
 Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber, TextStyle style) const {
     const corpus::Book& book = resolveBook(bookNumber);
+    QMap<std::int64_t, QString> headings;
+    try {
+        headings = store_->psalmTitles(book.num, chapterNumber);
+    } catch (const std::exception&) {
+        headings.clear();  // the text reads without its titles
+    }
     if (style == TextStyle::dialogue) {
         const auto it = dialogue_.constFind(book.slug);
         if (it != dialogue_.cend()) {
             const auto found = it->constFind(chapterNumber);
-            if (found != it->cend()) return *found;
+            if (found != it->cend()) {
+                Chapter typeset = *found;
+                typeset.headings = headings;
+                return typeset;
+            }
         }
     }
     QList<corpus::Verse> verses;
@@ -136,6 +146,7 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
     out.display.chapterDisplay = romanNumeral(chapterNumber);
     out.display.subtitle = QString();
     out.display.runningHead = book.name.toUpper() + " " + QString::number(chapterNumber);
+    out.headings = headings;
     out.blocks.reserve(verses.size());
     for (const corpus::Verse& verse : verses) {
         Block block;

@@ -100,6 +100,9 @@ struct Chapter {
     QList<Conversation> conversations;
     QMap<std::int64_t, QString> convOf;
     QList<Block> blocks;
+    // Titles printed above verses (a psalm's title, Psalm 119's acrostic letters), verse → text.
+    // The reader fills them from the scripture store; the typeset-chapter file does not carry them.
+    QMap<std::int64_t, QString> headings;
 
     // For each verse that has blocks: the plain texts of its blocks joined with one space, then
     // re-spaced (runs of whitespace become one space, none at either end).

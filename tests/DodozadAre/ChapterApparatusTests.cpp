@@ -8,7 +8,7 @@ using namespace DodozadAre;
 TEST(ChapterApparatus, EmptyOnlyWhenAllThreeAreEmpty) {
     ChapterApparatus apparatus;
     EXPECT_TRUE(apparatus.isEmpty());
-    apparatus.glossesByVerse[3] = {{"wist", "knew", ""}};  // a gloss without Webster still counts
+    apparatus.glossesByVerse[3] = {{"wist", "knew", "", ""}};  // a gloss without Webster still counts
     EXPECT_FALSE(apparatus.isEmpty());
     ChapterApparatus margins;
     margins.marginNotes[1] = {};
@@ -30,7 +30,7 @@ TEST(ChapterApparatus, AssembledFromTheStores) {
     const auto apparatus = ChapterApparatus::assemble(glosses, topics, red);
     ASSERT_TRUE(apparatus);
     EXPECT_EQ(apparatus->glossesByVerse.keys(), QList<std::int64_t>{2});
-    EXPECT_EQ(apparatus->glossesByVerse[2][1], (Gloss{"wist", "knew", "To know."}));
+    EXPECT_EQ(apparatus->glossesByVerse[2][1], (Gloss{"wist", "knew", "To know.", "archaic"}));
     // Each topic once, at its first verse, in the store's order within a verse.
     EXPECT_EQ(apparatus->marginNotes.keys(), QList<std::int64_t>{3});
     EXPECT_EQ(apparatus->marginNotes[3].right,

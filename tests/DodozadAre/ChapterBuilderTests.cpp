@@ -206,8 +206,9 @@ TEST_F(ChapterBuilderTest, RedLettersFollowThePreference) {
 
 TEST_F(ChapterBuilderTest, GlossWordIsMarkedOncePerVerse) {
     ChapterApparatus apparatus;
-    apparatus.glossesByVerse[1] = {{"firmament", "expansion", "The sky."}, {"ab(", "bad pattern text", ""}};
-    apparatus.glossesByVerse[2] = {{"Firmament", "expansion", ""}};
+    apparatus.glossesByVerse[1] = {{"firmament", "expansion", "The sky.", ""},
+                                   {"ab(", "bad pattern text", "", ""}};
+    apparatus.glossesByVerse[2] = {{"Firmament", "expansion", "", ""}};
     const auto document =
         build(chapter({narr(1, "Let the firmament divide; the firmament stays."),
                        prose(2, 1, "Under the FIRMAMENT."), prose(3, 1, "firmament again")}),
@@ -217,7 +218,7 @@ TEST_F(ChapterBuilderTest, GlossWordIsMarkedOncePerVerse) {
     const int second = int(plain.indexOf("firmament", first + 1));
     const auto mark = Attr::glossAt(*document, first);
     ASSERT_TRUE(mark);
-    EXPECT_EQ(*mark, (Attr::GlossMark{"firmament", "expansion", "The sky."}));
+    EXPECT_EQ(*mark, (Attr::GlossMark{"firmament", "expansion", "The sky.", ""}));
     EXPECT_TRUE(Attr::glossAt(*document, first + 8));
     EXPECT_FALSE(Attr::glossAt(*document, first + 9));
     EXPECT_FALSE(Attr::glossAt(*document, first - 1));
@@ -232,6 +233,44 @@ TEST_F(ChapterBuilderTest, GlossWordIsMarkedOncePerVerse) {
     EXPECT_EQ(Attr::glossAt(*document, upper)->word, "Firmament");
     EXPECT_EQ(Attr::verseAt(*document, upper), 2);
     EXPECT_FALSE(Attr::glossAt(*document, int(plain.indexOf("firmament again"))));
+}
+
+TEST_F(ChapterBuilderTest, GlossCarriesWhereItsDefinitionComesFrom) {
+    ChapterApparatus apparatus;
+    apparatus.glossesByVerse[1] = {{"firmament", "Heb. expansion", "", "KJV 1611 translators\u2019 margin"}};
+    const auto document = build(chapter({narr(1, "Let the firmament divide.")}), apparatus);
+    const auto mark = Attr::glossAt(*document, positionOf(*document, "firmament"));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->source, "KJV 1611 translators\u2019 margin");
+}
+
+TEST_F(ChapterBuilderTest, PsalmTitlesStandAboveTheirVerseInNoVerse) {
+    Chapter psalm = chapter({poetry(1, {line("LORD, how are they increased that trouble me!", 0)}),
+                             poetry(2, {line("Many there be which say of my soul,", 0)})},
+                            "Psalms");
+    psalm.headings = {{1, "A Psalm of David, when he fled from Absalom his son."}, {2, "\u05D1 BETH."}};
+    auto document = build(psalm);
+    const QString plain = document->toPlainText();
+    const int title = positionOf(*document, "A Psalm of David");
+    const int acrostic = positionOf(*document, "\u05D1 BETH.");
+    ASSERT_GE(title, 0);
+    ASSERT_GE(acrostic, 0);
+    EXPECT_LT(title, positionOf(*document, "1LORD"));
+    EXPECT_LT(acrostic, positionOf(*document, "2Many"));
+    // Titles are paragraphs of their own that belong to no verse.
+    for (int at : {title, acrostic}) {
+        EXPECT_FALSE(Attr::verseAt(*document, at));
+        EXPECT_FALSE(Attr::blockAnchor(document->findBlock(at)));
+        EXPECT_EQ(document->findBlock(at).text(), at == title ? psalm.headings[1] : psalm.headings[2]);
+    }
+    EXPECT_EQ(document->findBlock(acrostic).blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(document->findBlock(acrostic).blockFormat().layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(Attr::blockAnchor(document->findBlock(positionOf(*document, "1LORD"))), 1);
+
+    // A typeset psalm that shows its title as the subtitle does not print it twice.
+    psalm.display.subtitle = psalm.headings[1];
+    document = build(psalm);
+    EXPECT_EQ(document->toPlainText().count("A Psalm of David"), 1);
 }
 
 TEST_F(ChapterBuilderTest, ChapterWithoutApparatusCarriesNoGlossKeys) {
@@ -343,7 +382,7 @@ TEST_F(ChapterBuilderTest, LineBreaksInsideABlockStayInItsParagraph) {
 
 TEST_F(ChapterBuilderTest, ApplyAppearanceRecoloursWithoutRebuilding) {
     ChapterApparatus apparatus;
-    apparatus.glossesByVerse[1] = {{"word", "meaning", ""}};
+    apparatus.glossesByVerse[1] = {{"word", "meaning", "", ""}};
     auto document = build(chapter({narr(1, "A word here.")}), apparatus);
     const int word = positionOf(*document, "word");
     Attr::applyAppearance(*document, Appearance::dark);

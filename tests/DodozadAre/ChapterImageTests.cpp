@@ -96,7 +96,7 @@ TEST_F(ChapterImages, John3Traditional) {
 
     ChapterApparatus apparatus;
     apparatus.redSpansByVerse = store.redLetterSpans(43, 3);
-    apparatus.glossesByVerse[16] = {{"begotten", "born, brought forth", ""}};
+    apparatus.glossesByVerse[16] = {{"begotten", "born, brought forth", "", ""}};
     const auto document =
         ChapterBuilder(chapter, kBodySize, apparatus, QString("John 2"), QString("John 4"), Appearance::light)
             .build();

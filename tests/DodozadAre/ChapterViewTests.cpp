@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -269,7 +270,7 @@ TEST_F(ReadingViewTest, UnchangedContentKeyDoesNotRebuild) {
     QSignalSpy rebuilt(view->textView()->document(), &QTextDocument::contentsChange);
 
     fields.apparatus = ChapterApparatus{};
-    fields.apparatus->glossesByVerse[1] = {{"serpent", "snake", ""}};
+    fields.apparatus->glossesByVerse[1] = {{"serpent", "snake", "", ""}};
     fields.previousLabel = "Genesis 2";
     view->updateFields(fields);
     EXPECT_EQ(rebuilt.size(), 0);
@@ -354,4 +355,66 @@ TEST_F(ReadingViewTest, FixedViewHeightForNoWidthAndItsCache) {
     EXPECT_EQ(view.sizeThatFits(std::numeric_limits<double>::infinity())->height(), size->height());
     EXPECT_EQ(view.heightLayouts(), layouts);                     // answered from the cache
     EXPECT_GT(view.sizeThatFits(300)->height(), size->height());  // narrower column, taller text
+}
+
+// --- Keyboard and caret ---
+
+TEST_F(ReadingViewTest, KeysScrollTheChapterAsInAnyReader) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    RailTextView* text = view->textView();
+    text->setFocus();
+    const int page = view->viewport()->height();
+    QTest::keyClick(text, Qt::Key_PageDown);
+    const int afterPage = scrollY(view);
+    EXPECT_GT(afterPage, page / 2);
+    EXPECT_LT(afterPage, page);  // a line of the last page stays in view
+    QTest::keyClick(text, Qt::Key_Down);
+    EXPECT_GT(scrollY(view), afterPage);
+    QTest::keyClick(text, Qt::Key_Up);
+    EXPECT_EQ(scrollY(view), afterPage);
+    QTest::keyClick(text, Qt::Key_Space);
+    EXPECT_GT(scrollY(view), afterPage);
+    QTest::keyClick(text, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(scrollY(view), afterPage);
+    QTest::keyClick(text, Qt::Key_End);
+    EXPECT_EQ(scrollY(view), view->verticalScrollBar()->maximum());
+    QTest::keyClick(text, Qt::Key_PageUp);
+    EXPECT_LT(scrollY(view), view->verticalScrollBar()->maximum());
+    QTest::keyClick(text, Qt::Key_Home);
+    EXPECT_EQ(scrollY(view), 0);
+    // Copying still answers its shortcut.
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(text->textCursor().hasSelection());
+}
+
+TEST_F(ReadingViewTest, AClickLeavesNoCaretAndTabShowsTheFocus) {
+    ChapterView::Fields fields;
+    fields.chapter = longChapter();
+    ChapterView* view = show(fields);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    RailTextView* text = view->textView();
+    const int position = int(text->document()->toPlainText().indexOf("woman"));
+    QTextCursor at(text->document());
+    at.setPosition(position);
+    const QRect caret = text->cursorRect(at).adjusted(-3, -2, 3, 2);
+    const QImage before = text->viewport()->grab(caret).toImage();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, caret.center());
+    ASSERT_TRUE(text->hasFocus());
+    QCoreApplication::processEvents();
+    // The click put the insertion point there; a read-only text draws nothing for it.
+    EXPECT_NEAR(text->textCursor().position(), position, 1);
+    EXPECT_EQ(text->viewport()->grab(caret).toImage(), before);
+    EXPECT_FALSE(text->focusRingShown());
+
+    // Focus reached from the keyboard is drawn.
+    text->clearFocus();
+    text->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(text->focusRingShown());
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, caret.center());
+    EXPECT_FALSE(text->focusRingShown());
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -318,8 +319,9 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
                                        narr(2, "And the earth was without form, and void."),
                                        narr(3, "Let there be light: and there was light.")});
     ChapterApparatus apparatus;
-    apparatus.glossesByVerse[2] = {{"void", "empty", ""}};
-    apparatus.glossesByVerse[3] = {{"light", "brightness", "LIGHT, n. That which illuminates."}};
+    apparatus.glossesByVerse[2] = {{"void", "empty", "", ""}};
+    apparatus.glossesByVerse[3] = {
+        {"light", "brightness", "LIGHT, n. That which illuminates.", "KJV 1611 translators\u2019 margin"}};
     fields.apparatus = apparatus;
     fields.previousLabel = "Genesis 2";
     fields.nextLabel = "Genesis 4";
@@ -375,10 +377,15 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     EXPECT_EQ(content->findChild<QLabel*>("glossDefinition")->text(), "empty");
     EXPECT_FALSE(content->findChild<QWidget*>("glossWebster"));
     EXPECT_FALSE(content->findChild<QWidget*>("glossSource"));
+    EXPECT_FALSE(content->findChild<QWidget*>("glossDefinitionSource"));
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(positionOf("light") + 1));
     content = view->glossPopover()->contentWidget();
     EXPECT_TRUE(content->findChild<QWidget*>("glossWebster"));
-    EXPECT_EQ(content->findChild<QLabel*>("glossSource")->text(), "Webster\u2019s American Dictionary, 1828");
+    EXPECT_EQ(content->findChild<QLabel*>("glossSource")->text(),
+              "Webster\u2019s Revised Unabridged Dictionary (1913)");
+    // The short definition says where it comes from.
+    EXPECT_EQ(content->findChild<QLabel*>("glossDefinitionSource")->text(),
+              "KJV 1611 translators\u2019 margin");
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(view->glossPopover()->isShown());
 
@@ -477,16 +484,16 @@ TEST_F(RailTextViewTest, CopyWritesAVerseCalloutBesideThePlainText) {
     EXPECT_EQ(QString::fromUtf8(data->data("app.tovramere.verse-callout")),
               "> [!verse] Genesis 3:3\u20135\n"
               "> Verse 3 and the LORD spake, saying, Go thy way.\n"
-              "> 4Verse 4 and the LORD spake, saying, Go thy way.\n"
-              "> 5Verse 5 and the LORD spake, saying,");
+              "> 4 Verse 4 and the LORD spake, saying, Go thy way.\n"
+              "> 5 Verse 5 and the LORD spake, saying,");
     EXPECT_TRUE(data->hasText());
 
     // Without a reference label: the quoted lines only.
     view->referenceLabel = nullptr;
     EXPECT_EQ(*view->writeVerseCallout(),
               "> Verse 3 and the LORD spake, saying, Go thy way.\n"
-              "> 4Verse 4 and the LORD spake, saying, Go thy way.\n"
-              "> 5Verse 5 and the LORD spake, saying,");
+              "> 4 Verse 4 and the LORD spake, saying, Go thy way.\n"
+              "> 5 Verse 5 and the LORD spake, saying,");
 
     // White space alone: no callout, the standard types only.
     const int space = positionOf(" and", from);
@@ -496,4 +503,68 @@ TEST_F(RailTextViewTest, CopyWritesAVerseCalloutBesideThePlainText) {
     EXPECT_EQ(data->text(), " ");
     select(0, 0);
     EXPECT_FALSE(view->writeVerseCallout());
+}
+
+TEST_F(RailTextViewTest, PlainTextCopyPartsEachVerseNumberFromItsWords) {
+    const QString v16 =
+        "For God so loved the world, that he gave his only begotten Son, that whosoever believeth in him "
+        "should not perish, but have everlasting life.";
+    const QString v17 =
+        "For God sent not his Son into the world to condemn the world; but that the world through him "
+        "might be saved.";
+    ChapterView::Fields fields;
+    fields.chapter = samples::chapter({narr(16, v16), narr(17, v17)}, "John");
+    fields.bodySize = 14;
+    make(fields);
+    view->referenceLabel = [](std::int64_t first, std::int64_t last) {
+        return QString("John 3:%1\u2013%2").arg(first).arg(last);
+    };
+    const int from = positionOf("16For"), to = positionOf("saved.") + 6;
+    select(from, to);
+    std::unique_ptr<QMimeData> data(view->selectionMimeData());
+    EXPECT_EQ(data->text(), "16 " + v16 + "\n17 " + v17);
+    EXPECT_EQ(QString::fromUtf8(data->data(RailTextView::verseCalloutPasteboardType())),
+              "> [!verse] John 3:16\u201317\n> 16 " + v16 + "\n> 17 " + v17);
+    // A selection that ends on a verse number adds nothing after it.
+    select(from, from + 2);
+    data.reset(view->selectionMimeData());
+    EXPECT_EQ(data->text(), "16");
+}
+
+TEST_F(RailTextViewTest, TagsTooLongForTheGutterEndInAnEllipsis) {
+    ChapterView::Fields fields = verses(2);
+    ChapterApparatus apparatus;
+    const QString name = "Israel, prophecies concerning the restoration of the kingdom after the captivity";
+    apparatus.marginNotes[1] = MarginNote{{{"a", name}, {"b", "Jerusalemites"}}};
+    fields.apparatus = apparatus;
+    fields.onTopicClick = [](const QString&, const QString&, std::int64_t, QWidget*) {};
+    make(fields, 700, 400);
+    view->buildMarginColumn();
+    ASSERT_EQ(view->marginLabelViews().size(), 2);
+    auto* tag = qobject_cast<TopicTagButton*>(view->marginLabelViews()[0]);
+    ASSERT_TRUE(tag);
+    ASSERT_TRUE(tag->wraps());
+    const QStringList lines = tag->shownLines();
+    const QFontMetricsF metrics(tag->font());
+    ASSERT_GE(lines.size(), 2) << lines.join(" | ").toStdString();
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), tag->height());
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    // Every shown line fits the tag and is whole words of the name (the last up to the ellipsis).
+    QString shown;
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), tag->width()) << line.toStdString();
+        shown += (shown.isEmpty() ? "" : " ") + line;
+    }
+    shown.chop(1);
+    EXPECT_TRUE(tag->text().startsWith(shown.trimmed())) << shown.toStdString();
+
+    // One word wider than the whole box is elided on its line, never cut by the frame.
+    const QStringList word =
+        TopicTagButton::fittedLines("\u25B8 JERUSALEMITESANDSAMARITANS", tag->font(), QSizeF(40, 100), true);
+    ASSERT_EQ(word.size(), 2);
+    EXPECT_TRUE(word[1].endsWith(QChar(0x2026)));
+    EXPECT_LE(metrics.horizontalAdvance(word[1]), 40);
+    // What fits is shown whole.
+    EXPECT_EQ(TopicTagButton::fittedLines("\u25B8 WELLS", tag->font(), QSizeF(200, 20), false),
+              QStringList{"\u25B8 WELLS"});
 }

@@ -253,7 +253,8 @@ TEST_F(ScriptureTest, RedLettersOnlyForVerseTextOfTheGospels) {
     ASSERT_TRUE(genesis1);
     ASSERT_EQ(genesis1->glossesByVerse.value(6).size(), 1);
     EXPECT_EQ(genesis1->glossesByVerse.value(6)[0],
-              (DodozadAre::Gloss{"firmament", "expansion", "The region of the air; the sky or heavens."}));
+              (DodozadAre::Gloss{"firmament", "expansion", "The region of the air; the sky or heavens.",
+                                 "margin"}));
     const auto john3 = ScriptureTabView::apparatus(*controller, dial, 43, 3);
     ASSERT_TRUE(john3);
     EXPECT_FALSE(john3->marginNotes.isEmpty());

@@ -100,7 +100,7 @@ TEST_F(ApplicationRequestsTest, ASecondLaunchHandsItsLinkToTheRunningInstance) {
     startInstance();
     const Launch second = launch({"tovramere://verse/45001017"});
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.output, "");  // links answer nothing
+    EXPECT_EQ(second.output, "Opened Romans 1.");  // links answer like the verbs
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return instanceOutput().contains("position 45001017 Romans 1\n"); }, 30000))
         << qPrintable(output);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -90,7 +91,7 @@ TEST_F(MenuTest, EveryCommandWithItsTitleKeysAndStartingState) {
         {"beneathTheTextAction", "Beneath the Text", "Ctrl+Alt+B", true},
         {"showNotesAction", "Show Notes", "Ctrl+Shift+N", true},
         {"openTodaysNoteAction", "Open Today’s Note", "Ctrl+Shift+D", false},
-        {"chooseVaultAction", "Choose Vault…", "", false},
+        {"chooseVaultAction", "Choose Vault…", "", true},
         {"rescanVaultAction", "Rescan Vault", "", false},
         {"contactSupportAction", "Contact Support", "", false},
     };
@@ -175,6 +176,23 @@ TEST_F(MenuTest, CommandEffects) {
     const qsizetype tabs = controller().activePane()->tabs.size();
     action("closeTabAction")->trigger();
     EXPECT_NE(controller().activePane()->tabs.size(), tabs);
+}
+
+TEST_F(MenuTest, TodaysNoteOpensTheStudyLogOnceAVaultIsChosen) {
+    EXPECT_FALSE(action("openTodaysNoteAction")->isEnabled());
+    EXPECT_TRUE(action("chooseVaultAction")->isEnabled());
+    QTemporaryDir vaultDir;
+    study->vault()->openVault(vaultDir.path());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return action("openTodaysNoteAction")->isEnabled(); }, 5000));
+    action("openTodaysNoteAction")->trigger();
+    const auto pane = controller().activePane();
+    ASSERT_TRUE(pane);
+    const auto tabOrNone = pane->activeTabDescriptor();
+    ASSERT_TRUE(tabOrNone);
+    const layout_model::TabDescriptor tab = *tabOrNone;
+    EXPECT_EQ(tab.kind, TabKind::note);
+    EXPECT_TRUE(tab.resourceID.contains("Study Log/")) << tab.resourceID.toStdString();
+    EXPECT_TRUE(QFile::exists(vaultDir.path() + "/" + tab.resourceID)) << tab.resourceID.toStdString();
 }
 
 TEST_F(MenuTest, PickersTickTheStoredValueOrNothing) {

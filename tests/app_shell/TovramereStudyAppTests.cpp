@@ -195,6 +195,24 @@ TEST(StartupProcess, OpensItsWindowAndStaysUp) {
     process.waitForFinished(10000);
 }
 
+TEST(StartupProcess, HelpAndVersionPrintAndExitWithoutAWindow) {
+    QTemporaryDir home, emptyResources;
+    struct Case {
+        QString argument;
+        QString starts;
+    };
+    for (const Case& c : {Case{"--help", "usage: tovramere-study"}, Case{"--version", "Tovramere Study "}}) {
+        QProcess process;
+        process.setProcessEnvironment(appEnvironment(home.path(), emptyResources.path()));
+        process.start(appBinary(), {c.argument});
+        ASSERT_TRUE(process.waitForFinished(30000)) << qPrintable(c.argument);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(c.argument);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(c.starts))
+            << qPrintable(c.argument);
+    }
+}
+
 // The book table ships with the application: without it, or broken, the launch ends at once with
 // the right word and status 1 (not an abort at the first reference).
 TEST(StartupProcess, AMissingOrMalformedBookTableEndsTheLaunchWithItsMessage) {

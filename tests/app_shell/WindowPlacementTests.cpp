@@ -31,3 +31,13 @@ TEST(WindowPlacement, KeepsWindowsInsideTheAvailableArea) {
     };
     for (const Case& c : cases) EXPECT_EQ(keptOnScreen(c.frame, available), c.expected) << c.what;
 }
+
+TEST(WindowPlacement, ANewWindowStandsOffsetFromItsSource) {
+    using app::WindowPlacement::newWindowFrame;
+    const QRect available(0, 30, 1440, 870);
+    EXPECT_EQ(newWindowFrame(QRect(100, 100, 800, 600), available), QRect(128, 128, 800, 600));
+    // Against the bottom right it steps up and left instead of landing on its source.
+    EXPECT_EQ(newWindowFrame(QRect(640, 300, 800, 600), available), QRect(612, 272, 800, 600));
+    // A source as large as the area: the new one is kept inside, at the area's origin.
+    EXPECT_EQ(newWindowFrame(available, available), available);
+}

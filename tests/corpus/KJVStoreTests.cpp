@@ -70,3 +70,20 @@ TEST(KJVStoreOpen, MissingDatabaseThrows) {
     testsupport::runSQL(dir.path() + "/empty.sqlite", "CREATE TABLE other (x)");
     EXPECT_THROW(KJVStore(dir.path() + "/empty.sqlite"), SQLiteError);
 }
+
+TEST(KJVStorePsalmTitles, ReadByChapterAndAbsentFromAnOlderDatabase) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/kjv_core.sqlite";
+    testsupport::buildDatabase(path, "kjv_core.sql");
+    // A database built before titles were kept has no table: no titles, no error.
+    EXPECT_TRUE(KJVStore(path).psalmTitles(19, 23).isEmpty());
+    testsupport::runSQL(
+        path,
+        "CREATE TABLE psalm_titles (verse_id INTEGER PRIMARY KEY, kind TEXT NOT NULL, text TEXT NOT NULL);"
+        "INSERT INTO psalm_titles VALUES (19023001, 'psalm', 'A Psalm of David.'),"
+        " (19119009, 'acrostic', 'BETH.'), (19024001, 'psalm', 'A Psalm of David.');");
+    const KJVStore store(path);
+    EXPECT_EQ(store.psalmTitles(19, 23), (QMap<std::int64_t, QString>{{1, "A Psalm of David."}}));
+    EXPECT_EQ(store.psalmTitles(19, 119), (QMap<std::int64_t, QString>{{9, "BETH."}}));
+    EXPECT_TRUE(store.psalmTitles(43, 3).isEmpty());
+}

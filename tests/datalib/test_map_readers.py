@@ -10,7 +10,8 @@ import unittest
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
 sys.path.insert(0, SCRIPTS)
 from datalib import geometry  # noqa: E402
-from datalib.webster1913 import clean, headwords, webster_blocks  # noqa: E402
+from datalib.gcide_reader import plain_text, webster_1913_paragraphs  # noqa: E402
+from datalib.webster1913 import headwords  # noqa: E402
 
 
 def load_builder(name):
@@ -89,11 +90,18 @@ class Webster(unittest.TestCase):
     ARTICLE = ('Wist \\Wist\\, archaic imp. of {Wit}.\n   Knew.\n   [1913 Webster]\n\n'
                '   2. A later sense.\n   [PJC]\n\n   3. Also l[e^]t and [ae]ther.\n   [1913 Webster]\n')
 
-    def test_only_1913_blocks_are_kept(self):
-        blocks = webster_blocks(self.ARTICLE)
-        self.assertEqual(len(blocks), 2)
-        self.assertNotIn("later sense", "".join(blocks))
-        self.assertEqual(clean(blocks[1]).strip(), "3. Also let and æther.")
+    def test_only_1913_paragraphs_are_kept_and_read_cleanly(self):
+        paragraphs = [plain_text(p) for p in webster_1913_paragraphs(self.ARTICLE)]
+        self.assertEqual(paragraphs, ["Wist, archaic imp. of Wit. Knew.", "3. Also lĕt and æther."])
+
+    def test_headword_pronunciations_lose_their_markup(self):
+        # Wrapped lines join into one paragraph; syllable and stress marks become printed ones.
+        article = ('Abase \\A*base"\\ ([.a]*b[=a]s"), v. t. [imp. & p. p. {Abased}\n'
+                   '   ([.a]*b[=a]st"); p. pr. & vb. n.\n   [1913 Webster]\n')
+        text = plain_text(webster_1913_paragraphs(article)[0])
+        self.assertEqual(text, "Abase (A·base´) (ȧ·bās´), v. t. [imp. & p. p. Abased (ȧ·bāst´); p. pr. & vb. n.")
+        self.assertEqual(plain_text('Beaten \\Beat"en\\ (b[=e]t"\'n; 95), a. -- Ap*prov"ing*ly, adv. [thus, *]'),
+                         "Beaten (Beat´en) (bēt´'n; 95), a. — Ap·prov´ing·ly, adv. [thus, *]")
 
     def test_headwords_ignore_stress_marks(self):
         self.assertEqual(headwords('Firmament \\Fir"ma*ment\\, n.'), {"firmament"})

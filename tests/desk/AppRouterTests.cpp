@@ -260,8 +260,12 @@ TEST_F(AppRouterTest, StartStudySessionSaysWhatHappened) {
 
 TEST_F(AppRouterTest, CommandLineRequestsReachTheRouter) {
     using Kind = desk::CommandLineRequest::Kind;
-    EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/43003016"}), "");
+    EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/43003016"}), "Opened John 3.");
     EXPECT_EQ(position(), 43003016);
+    EXPECT_EQ(router.perform({Kind::openURL, "tovramere://note?p=Romans.md"}),
+              "Opened the note “Romans.md”.");
+    EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/x"}), "Couldn't open “tovramere://verse/x”.");
+    openedNotes.clear();
     EXPECT_EQ(router.perform({Kind::openPassage, "Gen 1:3"}), "Opened Genesis 1.");
     EXPECT_EQ(router.perform({Kind::searchResult, "note:Romans.md"}), "");
     EXPECT_EQ(openedNotes, QStringList{"Romans.md"});

@@ -3,3 +3,5 @@ add_tovramere_fuzzer(fuzz_note_parsing SOURCES fuzz_note_parsing.cpp LIBS VaultK
 foreach(target fuzz_reference_parser fuzz_note_parsing)
   target_compile_definitions(${target} PRIVATE BOOKS_JSON="${CMAKE_SOURCE_DIR}/resources/books.json")
 endforeach()
+add_tovramere_fuzzer(fuzz_linked_text SOURCES fuzz_linked_text.cpp LIBS VaultKit)
+target_compile_definitions(fuzz_linked_text PRIVATE BOOKS_JSON="${CMAKE_SOURCE_DIR}/resources/books.json")

@@ -247,13 +247,17 @@ void ContentView::buildNotesAndHelpMenus() {
     platform::Settings* settings = &settings_;
     command(notes, "showNotesAction", "Show Notes", {QKeySequence("Shift+Ctrl+N")},
             [settings] { settings->setValue(showNotesKey, !settings->boolValue(showNotesKey, false)); });
-    // Choosing a vault and today's study-log note need operations the vault model does not offer
-    // yet; the two items stay in place, disabled, until it does.
-    QAction* today =
-        command(notes, "openTodaysNoteAction", "Open Today’s Note", {QKeySequence("Shift+Ctrl+D")}, [] {});
-    today->setProperty("unavailable", true);
-    QAction* choose = command(notes, "chooseVaultAction", "Choose Vault…", {}, [] {});
-    choose->setProperty("unavailable", true);
+    VaultKit::VaultModel* vaultModel = models_.vault;
+    desk::LayoutController* notesController = models_.controller;
+    command(notes, "openTodaysNoteAction", "Open Today’s Note", {QKeySequence("Shift+Ctrl+D")},
+            [vaultModel, notesController] {
+                if (!vaultModel || !notesController) return;
+                if (const std::optional<QString> path = vaultModel->openTodaysNote())
+                    notesController->openNote(*path);
+            });
+    command(notes, "chooseVaultAction", "Choose Vault…", {}, [vaultModel] {
+        if (vaultModel) vaultModel->chooseVault();
+    });
     VaultKit::VaultModel* vault = models_.vault;
     command(notes, "rescanVaultAction", "Rescan Vault", {}, [vault] {
         if (vault && vault->vaultURL()) vault->rescan();
@@ -333,8 +337,8 @@ void ContentView::updateMenuStates() {
     enable("endSessionAction", running);
     const bool haveVault = models_.vault && models_.vault->vaultURL().has_value();
     enable("rescanVaultAction", haveVault);
-    enable("openTodaysNoteAction", false);
-    enable("chooseVaultAction", false);
+    enable("openTodaysNoteAction", haveVault);
+    enable("chooseVaultAction", true);
     enable("contactSupportAction", !settings_.stringValue(supportAddressKey).trimmed().isEmpty());
 
     if (QAction* notes = menuAction("showNotesAction"))

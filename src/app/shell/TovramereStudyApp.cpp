@@ -18,8 +18,10 @@
 #include "platform/Settings.h"
 #include "platform/Updater.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QThreadPool>
 
@@ -131,7 +133,7 @@ QVariantMap TovramereStudyApp::settingDefaults() {
             {"uiTextScale", "standard"}};
 }
 
-ContentView* TovramereStudyApp::openWindow() {
+ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     const bool shots = flags_.marketingShots() || flags_.socialShots();
     ContentView::Models models{model_.get(), vault(), controller(), sessions()};
     auto* window =
@@ -141,7 +143,8 @@ ContentView* TovramereStudyApp::openWindow() {
     // The desk: the layout tree of panes in the window's central place.
     window->setPaneTreeView(new LayoutTreeView(
         {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
-    connect(window, &ContentView::newWindowRequested, this, [this] { openWindow(); });
+    QPointer<ContentView> source(window);
+    connect(window, &ContentView::newWindowRequested, this, [this, source] { openWindow(source); });
     // Each window has its own module manager and catalog for its data-modules sheet.
     auto* moduleManager = new desk::ModuleManager(window);
     moduleManager->setObjectName("moduleManager");
@@ -152,12 +155,45 @@ ContentView* TovramereStudyApp::openWindow() {
     // Closed windows delete themselves: their empty guards go rather than pile up.
     windows_.removeAll(QPointer<ContentView>());
     windows_.append(window);
-    window->resize(defaultWindowWidth, defaultWindowHeight);
+    platform::Settings& settings = platform::Settings::standard();
+    // Under "-uitest" the window neither comes back where the reader left it nor is remembered.
+    const bool persist = !flags_.uiTest();
+    std::optional<QRect> frame;
+    bool maximized = false;
+    if (from) {
+        const QRect available = from->screen() ? from->screen()->availableGeometry() : from->frameGeometry();
+        frame = WindowPlacement::newWindowFrame(from->frameGeometry(), available);
+    } else if (persist && windows().size() == 1 &&
+               settings.boolValue(WindowPlacement::sizedOnFirstLaunchKey)) {
+        if (const auto saved = WindowPlacement::savedFrame(settings)) {
+            frame = saved->frame;
+            maximized = saved->maximized;
+        }
+    }
+    // The frame goes on as the client area first; once the window manager has framed the window
+    // the watcher sets it as the outer frame.
+    if (frame)
+        window->setGeometry(*frame);
+    else
+        window->resize(defaultWindowWidth, defaultWindowHeight);
+    if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    WindowPlacement::watch(window, &settings, persist, frame);
     window->show();
     WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
     WindowPlacement::scheduleKeepOnScreen();
     emit windowOpened(window);
     return window;
+}
+
+void TovramereStudyApp::raiseWindow() {
+    ContentView* window = qobject_cast<ContentView*>(QApplication::activeWindow());
+    if (!window && !windows().isEmpty()) window = windows().constLast();
+    if (!window) return;
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QList<ContentView*> TovramereStudyApp::windows() const {

@@ -51,9 +51,13 @@ public:
     // The installed reading fonts the "Reading Font" menu offers, worked out once per process.
     static const QList<ReadingFontChoice>& readingFontChoices() { return installedReadingFontChoices(); }
 
-    // Opens one more window (the window scene) and queues its placement.
-    ContentView* openWindow();
+    // Opens one more window (the window scene) and queues its placement. The first window of a
+    // launch comes back where the last one was left; one opened from another stands offset from it.
+    ContentView* openWindow(QWidget* from = nullptr);
     QList<ContentView*> windows() const;
+    // Brings the study window the reader used last to the front, restored from the task bar: a
+    // request forwarded from another launch is answered in view.
+    void raiseWindow();
 
     const platform::LaunchFlags& flags() const { return flags_; }
     platform::Updater& updater() const { return *updater_; }

@@ -1,14 +1,19 @@
 #include "app/shell/WindowPlacement.h"
 
+#include "platform/Debouncer.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace app::WindowPlacement {
 namespace {
@@ -24,7 +29,142 @@ bool isPlacedWindow(QWidget* widget) {
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+// The window's outer frame as the window system knows it now: the widget's own frame geometry is
+// only refreshed when the window moves, and being framed by the window manager may move nothing.
+QRect outerFrame(QWidget* window) {
+    if (QWindow* handle = window->windowHandle())
+        return window->geometry().marginsAdded(handle->frameMargins());
+    return window->frameGeometry();
+}
+
+// The placement of one study window; lives as the window's child.
+//
+// States: placing (from Show, for two seconds: the window manager reparents and frames the window
+// then, so each Move, Resize and activation re-applies the wanted frame once the frame margins are
+// known and pulls the window inside its screen) → settled (later moves are the reader's). The save
+// runs in both, debounced, and at Close.
+class PlacementWatcher : public QObject {
+public:
+    PlacementWatcher(QWidget* window, platform::Settings* settings, bool persist, std::optional<QRect> frame)
+        : QObject(window), window_(window), settings_(settings), persist_(persist), wanted_(frame) {
+        save_ = new platform::Debouncer(500, this);
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        switch (event->type()) {
+            case QEvent::Show:
+                shown_.start();
+                QTimer::singleShot(0, this, [this] { place(); });
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+            case QEvent::WindowStateChange:
+                if (shown_.isValid() && shown_.elapsed() < 2000)
+                    QTimer::singleShot(0, this, [this] { place(); });
+                if (persist_ && event->type() != QEvent::WindowActivate && window_->isVisible())
+                    save_->schedule([this] { save(); });
+                break;
+            case QEvent::Close:
+                if (persist_) save();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void place() {
+        // Until the window manager has framed the window its frame is its client area.
+        const bool framed = outerFrame(window_) != window_->geometry();
+        if (wanted_ && !window_->isMaximized()) {
+            // A frame saved on a larger screen, or beside this one, is wanted inside it.
+            if (QScreen* screen = screenOf(window_))
+                wanted_ = keptOnScreen(*wanted_, screen->availableGeometry()).value_or(*wanted_);
+            if (framed && outerFrame(window_) != *wanted_)
+                setFrame(window_, *wanted_);
+            else if (framed || shown_.elapsed() >= 2000)
+                wanted_.reset();  // in place, or no window manager frames it: the client is the frame
+        }
+        keepWindowOnScreen(window_);
+        // Being framed may move nothing, so no event says it happened: look again shortly.
+        if (!framed && shown_.isValid() && shown_.elapsed() < 2000 && !retryPending_) {
+            retryPending_ = true;
+            QTimer::singleShot(50, this, [this] {
+                retryPending_ = false;
+                place();
+            });
+        }
+    }
+
+    void save() {
+        if (!settings_ || !window_->isVisible() || window_->isMinimized()) return;
+        SavedFrame saved;
+        saved.maximized = window_->isMaximized() || window_->isFullScreen();
+        // A maximised window keeps the frame it will return to.
+        const auto previous = savedFrame(*settings_);
+        saved.frame = saved.maximized && previous ? previous->frame : outerFrame(window_);
+        saveFrame(*settings_, saved);
+    }
+
+    QWidget* window_;
+    QPointer<platform::Settings> settings_;
+    bool persist_;
+    std::optional<QRect> wanted_;
+    platform::Debouncer* save_;
+    QElapsedTimer shown_;
+    bool retryPending_ = false;
+};
+
+std::optional<int> wholeNumber(const QVariant& value) {
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || number != std::floor(number) || std::abs(number) > 1e6) return std::nullopt;
+    return int(number);
+}
+
 }  // namespace
+
+QRect newWindowFrame(const QRect& from, const QRect& available) {
+    QRect frame = from.translated(newWindowOffset, newWindowOffset);
+    if (!available.contains(frame)) frame = from.translated(-newWindowOffset, -newWindowOffset);
+    return keptOnScreen(frame, available).value_or(frame);
+}
+
+std::optional<SavedFrame> savedFrame(const platform::Settings& settings) {
+    const QVariantMap map = settings.value(geometryKey).toMap();
+    const auto x = wholeNumber(map.value("x")), y = wholeNumber(map.value("y"));
+    const auto width = wholeNumber(map.value("width")), height = wholeNumber(map.value("height"));
+    // Settings are outside input: a frame that is not whole numbers or is too small to use is ignored.
+    if (!x || !y || !width || !height || *width < 200 || *height < 150) return std::nullopt;
+    return SavedFrame{QRect(*x, *y, *width, *height), map.value("maximized").toBool()};
+}
+
+void saveFrame(platform::Settings& settings, const SavedFrame& saved) {
+    const QVariantMap map{{"x", saved.frame.x()},
+                          {"y", saved.frame.y()},
+                          {"width", saved.frame.width()},
+                          {"height", saved.frame.height()},
+                          {"maximized", saved.maximized}};
+    if (settings.value(geometryKey).toMap() != map) settings.setValue(geometryKey, map);
+}
+
+void watch(QWidget* window, platform::Settings* settings, bool persist, std::optional<QRect> frame) {
+    new PlacementWatcher(window, settings, persist, frame);
+}
+
+bool keepWindowOnScreen(QWidget* window) {
+    if (!isPlacedWindow(window)) return false;
+    QScreen* screen = screenOf(window);
+    if (!screen) return false;
+    const auto frame = keptOnScreen(outerFrame(window), screen->availableGeometry());
+    if (!frame) return false;
+    setFrame(window, *frame);
+    return true;
+}
 
 QRect firstLaunchFrame(const QRect& available) {
     return available.adjusted(firstLaunchInset, firstLaunchInset, -firstLaunchInset, -firstLaunchInset);
@@ -42,7 +182,7 @@ std::optional<QRect> keptOnScreen(const QRect& frame, const QRect& available) {
 void setFrame(QWidget* window, const QRect& frame) {
     // Decorations: what the outer frame adds around the client area (none before the window manager
     // has framed the window).
-    const QRect outer = window->frameGeometry();
+    const QRect outer = outerFrame(window);
     const QRect inner = window->geometry();
     const int left = inner.x() - outer.x();
     const int top = inner.y() - outer.y();
@@ -72,13 +212,7 @@ bool sizeWindowOnFirstLaunch(platform::Settings& settings) {
 }
 
 void keepWindowsOnScreen() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!isPlacedWindow(widget)) continue;
-        QScreen* screen = screenOf(widget);
-        if (!screen) continue;
-        if (auto frame = keptOnScreen(widget->frameGeometry(), screen->availableGeometry()))
-            setFrame(widget, *frame);
-    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) keepWindowOnScreen(widget);
 }
 
 void scheduleFirstLaunchSizing(platform::Settings& settings) {

@@ -7,6 +7,7 @@
 #include "corpus/KJVStore.h"
 #include "corpus/VerseID.h"
 #include "dialogue_format/ChapterJSON.h"
+#include "dialogue_format/PoeticLineBreaker.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(ReadingViewScreens, John4DialogueWithRailsAndMarginMarks) {
     apparatus.marginNotes[9] =
         MarginNote{{{"jews", "Jews and Samaritans"}, {"sam", "Samaria"}, {"women", "Women"}, {"law", "Law"}}};
     apparatus.marginNotes[10] = MarginNote{{{"gift", "The gift of God"}}};
-    apparatus.glossesByVerse[9] = {{"Samaria", "the region between Judæa and Galilee", ""}};
+    apparatus.glossesByVerse[9] = {{"Samaria", "the region between Judæa and Galilee", "", ""}};
     fields.apparatus = apparatus;
     ReadingNoteActions actions;
     actions.dotVerses = {7, 10, 14};
@@ -124,4 +125,29 @@ TEST_F(ReadingViewScreens, John4DialogueWithRailsAndMarginMarks) {
     EXPECT_EQ(dots, 3);
     EXPECT_EQ(tags, 2 + 4 + 1);  // three of verse 9's topics and "+1 more"
     save(window, "reading-view-john4-rails.png");
+}
+
+TEST_F(ReadingViewScreens, Psalm119WithItsAcrosticHeadings) {
+    const QString path = testsupport::resourcesDir() + "/kjv_core.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    const corpus::KJVStore store(path);
+    ChapterView::Fields fields;
+    fields.chapter.book = "Psalms";
+    fields.chapter.chapter = 119;
+    fields.chapter.display = {"The Book of Psalms", "CXIX", "", "PSALMS 119"};
+    fields.chapter.headings = store.psalmTitles(19, 119);
+    for (const corpus::Verse& verse : store.chapter(19, 119)) {
+        dialogue_format::Block block;
+        block.v = verse.verse;
+        block.kind = dialogue_format::BlockKind::poetry;
+        block.lines = dialogue_format::PoeticLineBreaker::lines(verse.text);
+        fields.chapter.blocks.append(block);
+    }
+    fields.focusVerseID = corpus::VerseID::make(19, 119, 7);
+    ChapterView* view = showFocused(fields, "Psalm 119", {900, 700});
+    if (HasFailure()) return;
+    // BETH stands above verse 9, in view with it.
+    const QString plain = view->textView()->document()->toPlainText();
+    EXPECT_LT(plain.indexOf("\u05D1 BETH."), plain.indexOf("Wherewithal shall a young man"));
+    save(window, "reading-view-psalm119-acrostic.png");
 }

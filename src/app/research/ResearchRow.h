@@ -1,0 +1,71 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+
+namespace app {
+
+// What a research row shows; built by its caller for every hit.
+struct ResearchRowSpec {
+    QString source;                  // caption: where the hit comes from
+    std::optional<QString> title;    // none for verse and commentary hits
+    std::optional<QString> passage;  // an empty text counts as none
+    double size = 14;                // the reading size ("bodySize")
+    QStringList emphasis;            // terms whose words are drawn bold
+    std::function<void()> open;      // a click anywhere on the texts
+};
+
+// One research hit: caption, optional title and up to three lines of passage with the query's
+// words in bold, and beside it the caller's cite button, faint until the pointer is over the row.
+// The texts are painted, never read as markup: corpus text is always plain text.
+class ResearchRow : public QWidget {
+public:
+    // `cite` (may be null) is reparented into the row; `scale` is the interface text factor.
+    ResearchRow(ResearchRowSpec spec, double scale, QWidget* cite = nullptr, QWidget* parent = nullptr);
+
+    void setHovering(bool hovering);
+    bool hovering() const { return hovering_; }
+    double citeOpacity() const;
+
+    QFont captionFont() const;
+    QFont titleFont() const;
+    QFont passageFont() const;
+    QColor passageColor() const;
+    bool showsPassage() const;
+    // The rectangle that takes clicks: the whole text column, not only its glyphs.
+    QRect contentRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr int maxPassageLines = 3;
+    int textWidth(int rowWidth) const;
+    int passageHeight(int width) const;
+    void placeCite();
+
+    ResearchRowSpec spec_;
+    double scale_ = 1.0;
+    bool hovering_ = false;
+    QPointer<QWidget> cite_;
+    QGraphicsOpacityEffect* citeEffect_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,78 @@
+#include "app/research/ResearchRow.h"
+
+#include "DodozadAre/Fonts.h"
+
+#include <QEnterEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using app::ResearchRow;
+using app::ResearchRowSpec;
+
+namespace {
+
+ResearchRowSpec spec(std::optional<QString> title, std::optional<QString> passage, int* opened = nullptr) {
+    return {QStringLiteral("Matthew Henry on John 3:16"),
+            std::move(title),
+            std::move(passage),
+            14,
+            {QStringLiteral("love")},
+            [opened] {
+                if (opened) ++*opened;
+            }};
+}
+
+TEST(ResearchRow, SizesFollowTheInterfaceScaleAndTitle) {
+    ResearchRow titled(spec(QStringLiteral("Of Prayer"), QStringLiteral("God so loved the world")), 1.25);
+    EXPECT_DOUBLE_EQ(titled.captionFont().pointSizeF(), 13.125);
+    EXPECT_DOUBLE_EQ(titled.titleFont().pointSizeF(), 14.875);
+    EXPECT_EQ(titled.passageFont(), DodozadAre::Fonts::reading(false, 14 * 0.8));
+    EXPECT_EQ(titled.passageColor(), titled.palette().color(QPalette::PlaceholderText));
+
+    ResearchRow untitled(spec(std::nullopt, QStringLiteral("God so loved the world")), 1.25);
+    EXPECT_EQ(untitled.passageFont(), DodozadAre::Fonts::reading(false, 14 * 0.92));
+    EXPECT_EQ(untitled.passageColor(), untitled.palette().color(QPalette::WindowText));
+
+    ResearchRow empty(spec(std::nullopt, QString()), 1.0);
+    ResearchRow none(spec(std::nullopt, std::nullopt), 1.0);
+    EXPECT_FALSE(empty.showsPassage());
+    EXPECT_EQ(empty.heightForWidth(300), none.heightForWidth(300));
+    EXPECT_LT(none.heightForWidth(300), untitled.heightForWidth(300));
+}
+
+TEST(ResearchRow, PassageStopsAtThreeLines) {
+    const QString longText = QStringLiteral("For God so loved the world ").repeated(40);
+    ResearchRow three(spec(std::nullopt, longText), 1.0);
+    ResearchRow one(spec(std::nullopt, QStringLiteral("love")), 1.0);
+    EXPECT_LT(three.heightForWidth(300),
+              one.heightForWidth(300) + 4 * QFontMetrics(three.passageFont()).height());
+    three.resize(300, three.heightForWidth(300));
+    three.grab();  // paints the elided third line without fault
+}
+
+TEST(ResearchRow, HoverRaisesTheCiteButtonAndClicksBesideGlyphsOpen) {
+    int opened = 0;
+    auto* cite = new QPushButton(QStringLiteral("Cite"));
+    ResearchRow row(spec(std::nullopt, QStringLiteral("love"), &opened), 1.0, cite);
+    row.resize(400, row.heightForWidth(400));
+    row.show();
+    EXPECT_DOUBLE_EQ(row.citeOpacity(), 0.4);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&row, &enter);
+    EXPECT_TRUE(row.hovering());
+    EXPECT_DOUBLE_EQ(row.citeOpacity(), 1.0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&row, &leave);
+    EXPECT_DOUBLE_EQ(row.citeOpacity(), 0.4);
+
+    // Far right of the text column, past the end of the short caption and passage.
+    const QRect content = row.contentRect();
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(content.right() - 2, content.bottom() - 1));
+    EXPECT_EQ(opened, 1);
+    QTest::mouseClick(cite, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
