@@ -2,6 +2,7 @@
 
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
+#include "app/panes/TopicsTabView.h"
 
 namespace app {
 
@@ -14,6 +15,9 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
         layout_model::TabKind::scripture,
         [](const PaneEnvironment& env, const layout_model::Pane& pane,
            const layout_model::TabDescriptor& tab) { return new ScriptureTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::topics,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new TopicsTabView(env, pane, tab); });
     return bodies;
 }
 

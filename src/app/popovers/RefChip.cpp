@@ -1,0 +1,105 @@
+#include "app/popovers/RefChip.h"
+
+#include "app/popovers/RefPreviewPresenter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+
+namespace app {
+
+namespace {
+
+int graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1) ++count;
+    return count;
+}
+
+}  // namespace
+
+RefChip::RefChip(std::int64_t verseID, const QString& label, const QFont& font, double factor,
+                 FetchText fetchText, OnOpen onOpen, QWidget* parent)
+    : QAbstractButton(parent),
+      verseID_(verseID),
+      factor_(factor),
+      fetchText_(std::move(fetchText)),
+      onOpen_(std::move(onOpen)) {
+    setObjectName(QStringLiteral("refChip"));
+    setText(label);
+    setFont(font);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &RefChip::showPreview);
+}
+
+const QHash<std::int64_t, QString>& RefChip::bookAbbreviations() {
+    static const QHash<std::int64_t, QString> table = [] {
+        static const char* const names[] = {
+            "Gen",   "Exod",    "Lev",     "Num",    "Deut",  "Josh",  "Judg",  "Ruth", "1 Sam", "2 Sam",
+            "1 Kgs", "2 Kgs",   "1 Chr",   "2 Chr",  "Ezra",  "Neh",   "Esth",  "Job",  "Ps",    "Prov",
+            "Eccl",  "Song",    "Isa",     "Jer",    "Lam",   "Ezek",  "Dan",   "Hos",  "Joel",  "Amos",
+            "Obad",  "Jonah",   "Mic",     "Nah",    "Hab",   "Zeph",  "Hag",   "Zech", "Mal",   "Matt",
+            "Mark",  "Luke",    "John",    "Acts",   "Rom",   "1 Cor", "2 Cor", "Gal",  "Eph",   "Phil",
+            "Col",   "1 Thess", "2 Thess", "1 Tim",  "2 Tim", "Titus", "Phlm",  "Heb",  "Jas",   "1 Pet",
+            "2 Pet", "1 John",  "2 John",  "3 John", "Jude",  "Rev"};
+        QHash<std::int64_t, QString> map;
+        for (std::int64_t i = 0; i < 66; ++i) map.insert(i + 1, QString::fromLatin1(names[i]));
+        return map;
+    }();
+    return table;
+}
+
+QString RefChip::shortLabel(std::int64_t verseID, const QList<corpus::Book>& books) {
+    const std::int64_t book = verseID / 1'000'000;
+    const std::int64_t chapter = verseID / 1'000 - book * 1'000;
+    const std::int64_t verse = verseID % 1'000;
+    QString name = QStringLiteral("?");
+    for (const corpus::Book& b : books) {
+        if (b.num == book) {
+            name = b.name;
+            break;
+        }
+    }
+    if (graphemeCount(name) > 6) {
+        const auto& table = bookAbbreviations();
+        if (auto it = table.constFind(book); it != table.cend()) name = *it;
+    }
+    return QStringLiteral("%1 %2:%3").arg(name).arg(chapter).arg(verse);
+}
+
+void RefChip::showPreview() {
+    std::optional<QString> text = fetchText_ ? fetchText_(verseID_) : std::nullopt;
+    const std::int64_t id = verseID_;
+    OnOpen open = onOpen_;
+    RefPreviewPresenter::show(label(), text.value_or(RefPreviewContent::notFoundText()), factor_, [open, id] {
+        if (open) open(id);
+    });
+}
+
+QSize RefChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding,
+            metrics.height() + 2 * verticalPadding};
+}
+
+void RefChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor accent = palette().color(QPalette::Highlight);
+    QColor fill = accent;
+    fill.setAlphaF(0.1);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = bounds.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bounds, radius, radius);
+    painter.setPen(accent);
+    painter.setFont(font());
+    painter.drawText(
+        rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
+        Qt::AlignCenter, text());
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#pragma once
+#include "corpus/ScriptureTypes.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace app {
+
+// One verse as a small accent capsule; pressing it shows the verse's preview by the pointer.
+class RefChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    using FetchText = std::function<std::optional<QString>(std::int64_t)>;
+    using OnOpen = std::function<void(std::int64_t)>;
+
+    RefChip(std::int64_t verseID, const QString& label, const QFont& font, double factor, FetchText fetchText,
+            OnOpen onOpen, QWidget* parent = nullptr);
+
+    // "Gen 1:1", "1 Thess 4:16": the store's book name, abbreviated when longer than 6 graphemes;
+    // "?" for a book the list does not hold.
+    static QString shortLabel(std::int64_t verseID, const QList<corpus::Book>& books);
+    // The fixed abbreviations of the 66 books, by book number.
+    static const QHash<std::int64_t, QString>& bookAbbreviations();
+
+    std::int64_t verseID() const { return verseID_; }
+    QString label() const { return text(); }
+    void showPreview();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr int horizontalPadding = 7;
+    static constexpr int verticalPadding = 3;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int64_t verseID_;
+    double factor_;
+    FetchText fetchText_;
+    OnOpen onOpen_;
+};
+
+}  // namespace app

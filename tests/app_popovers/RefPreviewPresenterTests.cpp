@@ -1,0 +1,115 @@
+#include "app/popovers/CrossRefsPresenter.h"
+#include "app/popovers/RefChip.h"
+#include "app/popovers/RefPreviewPresenter.h"
+#include "platform/Popover.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using app::RefPreviewContent;
+using app::RefPreviewPresenter;
+
+struct PresenterTest : ::testing::Test {
+    testsupport::TempHome home;
+    void SetUp() override { platform::Settings::resetStandard(home.settingsFile()); }
+    void TearDown() override {
+        RefPreviewPresenter::shared().popover()->hide();
+        QApplication::setActiveWindow(nullptr);
+    }
+};
+
+TEST_F(PresenterTest, ASecondShowReplacesContentAndDropsTheFirstCloseAction) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    int firstClosed = 0, secondClosed = 0, opened = 0;
+    RefPreviewPresenter::show(
+        "Gen 1:1", "In the beginning", 1.0, [] {}, [&] { ++firstClosed; });
+    auto& presenter = RefPreviewPresenter::shared();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presenter.popover()->isShown(); }));
+    RefPreviewPresenter::show(
+        "John 3:16", "For God so loved", 1.0, [&] { ++opened; }, [&] { ++secondClosed; });
+    QCoreApplication::processEvents();
+    ASSERT_NE(presenter.content(), nullptr);
+    EXPECT_EQ(presenter.content()->label(), "John 3:16");
+    EXPECT_EQ(firstClosed, 0);
+    EXPECT_TRUE(presenter.popover()->isShown());
+
+    // "Open in Reader" closes first (running the close action once), then opens.
+    presenter.content()->openButton()->click();
+    EXPECT_FALSE(presenter.popover()->isShown());
+    EXPECT_EQ(secondClosed, 1);
+    EXPECT_EQ(opened, 1);
+    presenter.popover()->hide();
+    presenter.popoverDidClose();
+    EXPECT_EQ(secondClosed, 1);
+    EXPECT_EQ(firstClosed, 0);
+}
+
+TEST_F(PresenterTest, WithoutAnActiveWindowNothingShowsButTheContentIsKept) {
+    QApplication::setActiveWindow(nullptr);
+    int closed = 0;
+    RefPreviewPresenter::show(
+        "Ps 23:1", "The LORD is my shepherd", 1.0, [] {}, [&] { ++closed; });
+    auto& presenter = RefPreviewPresenter::shared();
+    EXPECT_FALSE(presenter.popover()->isShown());
+    ASSERT_NE(presenter.content(), nullptr);
+    EXPECT_EQ(presenter.content()->text(), "The LORD is my shepherd");
+    EXPECT_TRUE(presenter.hasCloseAction());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(PresenterTest, OpenStillRunsWhenThePresenterIsGone) {
+    int opened = 0;
+    app::RefPreviewPresenter::closeThenOpen(nullptr, [&] { ++opened; })();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(PresenterTest, WidthFollowsTheLargerOfScaleAndReadingSize) {
+    EXPECT_DOUBLE_EQ(RefPreviewContent::contentWidth(1.4, 14), 448);
+    EXPECT_DOUBLE_EQ(RefPreviewContent::contentWidth(1.0, 21), 480);
+    EXPECT_DOUBLE_EQ(RefPreviewContent::bodySize(platform::Settings::standard()), 14);
+
+    platform::Settings::standard().setValue("bodySize", 21.0);
+    RefPreviewContent content("Gen 1:1", "text", 1.0, [] {});
+    EXPECT_EQ(content.width(), 480);
+    platform::Settings::standard().setValue("bodySize", 14.0);
+    EXPECT_EQ(content.width(), 320);
+    RefPreviewContent large("Gen 1:1", "<b>not markup</b>", 1.4, [] {});
+    EXPECT_EQ(large.width(), 448);
+    EXPECT_EQ(large.text(), "<b>not markup</b>");
+}
+
+TEST_F(PresenterTest, AChipOfAMissingVerseSaysSoAndStillOpens) {
+    std::int64_t openedID = 0;
+    app::RefChip chip(
+        45'001'016, "Rom 1:16", QFont(), 1.0, [](std::int64_t) { return std::nullopt; },
+        [&](std::int64_t id) { openedID = id; });
+    chip.click();
+    auto& presenter = RefPreviewPresenter::shared();
+    ASSERT_NE(presenter.content(), nullptr);
+    EXPECT_EQ(presenter.content()->text(), "This verse could not be found.");
+    EXPECT_EQ(presenter.content()->label(), "Rom 1:16");
+    EXPECT_FALSE(presenter.hasCloseAction());
+    presenter.content()->openButton()->click();
+    EXPECT_EQ(openedID, 45'001'016);
+}
+
+TEST_F(PresenterTest, VerseTextReadsTheScriptureStore) {
+    const QString path = home.supportDir() + "/kjv.sqlite";
+    testsupport::buildDatabase(path, "kjv_core.sql");
+    corpus::KJVStore store(path);
+    EXPECT_TRUE(app::CrossRefsPresenter::verseText(43'003'016, store).has_value());
+    for (std::int64_t id : {43'003'000LL, 43'099'001LL, 67'001'001LL, 0LL, -1'001'001LL})
+        EXPECT_FALSE(app::CrossRefsPresenter::verseText(id, store).has_value()) << id;
+}
+
+}  // namespace
