@@ -10,6 +10,8 @@
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 
+#include "platform/SymbolIcon.h"
+
 #include <QAbstractListModel>
 #include <QFontDatabase>
 #include <QLabel>
@@ -157,6 +159,13 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
     QPalette tertiary = hint->palette();
     tertiary.setColor(QPalette::WindowText, tertiary.color(QPalette::PlaceholderText));
     hint->setPalette(tertiary);
+    auto* symbol = new QLabel(placeholder_);
+    symbol->setObjectName(QStringLiteral("topicsSymbol"));
+    symbol->setPixmap(platform::SymbolIcon::pixmap(
+        QStringLiteral("tag"), 28 * factor, tertiary.color(QPalette::PlaceholderText),
+        platform::SymbolIcon::Weight::regular, devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    placeholderStack->addWidget(symbol);
     placeholderStack->addWidget(summary_);
     placeholderStack->addWidget(hint);
     placeholderStack->addStretch(1);
