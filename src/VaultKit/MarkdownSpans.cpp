@@ -298,10 +298,6 @@ MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange>
     }
 
     MarkdownSpans out;
-    qsizetype runs = c.length > 0 ? 1 : 0;
-    for (qsizetype i = 1; i < c.length; ++i)
-        if (!c.same(i - 1, i)) ++runs;
-    out.spans.reserve(runs);
     for (qsizetype start = 0; start < c.length;) {
         qsizetype end = start + 1;
         while (end < c.length && c.same(start, end)) ++end;
