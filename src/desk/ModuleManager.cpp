@@ -372,8 +372,13 @@ bool ModuleManager::mergeItemPackFile(const QString& pack, const Module& module,
             db->exec(QString("INSERT INTO %1 (%2)\nSELECT %2 FROM p.%1 WHERE %3 = ?1")
                          .arg(spec->childTable, spec->columns, spec->keyColumn),
                      item);
-            // Inside the transaction: a failed rebuild leaves the module as it was.
-            if (spec->ftsTable)
+            // Inside the transaction: a failed rebuild leaves the module as it was. A copy adopted
+            // from a pack has no full-text table (packs carry none): nothing to rebuild there.
+            if (spec->ftsTable &&
+                !db->query<int>("SELECT 1 FROM main.sqlite_master WHERE type = 'table' "
+                                "AND name = ?1",
+                                {*spec->ftsTable}, [](const corpus::SQLiteDB::Statement&) { return 1; })
+                     .isEmpty())
                 db->exec(QString("INSERT INTO %1(%1) VALUES('rebuild')").arg(*spec->ftsTable));
         });
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);

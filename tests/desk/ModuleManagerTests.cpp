@@ -302,6 +302,13 @@ TEST_F(ModuleManagerTest, WithoutAnyCopyThePackBecomesTheModule) {
     EXPECT_FALSE(QFile::exists(p));
     EXPECT_FALSE(QFile::exists(modules + "/commentary.json"));
     EXPECT_EQ(manager.externalIDs(), QSet<QString>{"commentary"});
+
+    // A second item merges into the adopted copy although it has no full-text table.
+    const QString second = work.filePath("second.sqlite");
+    testsupport::runSQL(second, QString(packSQL).replace("o''brien", "poole").replace("O''Brien", "Poole"));
+    manager.mergeItemPack(second, commentary, "poole");
+    EXPECT_EQ(ModuleManager::installedItemIDs("commentary"), (QSet<QString>{"o'brien", "poole"}));
+    EXPECT_EQ(count(external("commentary"), "SELECT count(*) FROM entries WHERE source = 'poole'"), 2);
 }
 
 TEST_F(ModuleManagerTest, AFailedMergeLeavesTheModuleByteIdentical) {
