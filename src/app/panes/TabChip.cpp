@@ -1,11 +1,10 @@
 #include "app/panes/TabChip.h"
 
-#include "DodozadAre/Fonts.h"
 #include "app/panes/ChromeColors.h"
 #include "app/panes/DragSource.h"
+#include "app/popovers/UIFont.h"
 #include "platform/SymbolIcon.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -115,10 +114,7 @@ void TabChip::animateHover() {
 }
 
 QFont TabChip::titleFont() const {
-    QFont font = QApplication::font();
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(titleBase * look_.scale));
-    font.setWeight(look_.active ? QFont::Medium : QFont::Normal);
-    return font;
+    return uiFont(titleBase * look_.scale, look_.active ? QFont::Medium : QFont::Normal);
 }
 
 QSize TabChip::sizeHint() const {

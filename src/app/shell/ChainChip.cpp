@@ -1,12 +1,11 @@
 #include "app/shell/ChainChip.h"
 
-#include "DodozadAre/Fonts.h"
 #include "app/panes/ChromeColors.h"
+#include "app/popovers/UIFont.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -95,10 +94,7 @@ void ChainChip::restyle() {
     stop_->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(8 * f));
     link_->setPixmap(SymbolIcon::pixmap(QStringLiteral("link"), 9 * f, ink, SymbolIcon::Weight::regular,
                                         devicePixelRatioF()));
-    QFont font = QApplication::font();
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(labelPoints()));
-    font.setWeight(QFont::Medium);
-    label_->setFont(font);
+    label_->setFont(uiFont(labelPoints(), QFont::Medium));
 }
 
 void ChainChip::paintEvent(QPaintEvent*) {

@@ -1,8 +1,8 @@
 #include "app/shell/ModuleRail.h"
 
-#include "DodozadAre/Fonts.h"
 #include "app/panes/ChromeColors.h"
 #include "app/panes/DragSource.h"
+#include "app/popovers/UIFont.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
@@ -10,7 +10,6 @@
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,13 +28,6 @@ constexpr double headerBase = 10;
 constexpr double hintBase = 9;
 constexpr double rowBase = 12;
 constexpr double hoverSymbolBase = 11;
-
-QFont systemFont(double designPoints, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(designPoints));
-    font.setWeight(weight);
-    return font;
-}
 
 // "A, B and C"; past `most` names, the first ones and how many more.
 QString namesList(const QStringList& names, qsizetype most) {
@@ -193,7 +185,7 @@ void ModuleRail::render() {
     // Sizes follow the interface scale read at every render.
     const double f = desk::factor(desk::currentUITextScale(settings_));
     QPalette pal = palette();
-    header_->setFont(systemFont(headerBase * f, QFont::DemiBold));
+    header_->setFont(uiFont(headerBase * f, QFont::DemiBold));
     QFont headerFont = header_->font();
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     header_->setFont(headerFont);
@@ -201,7 +193,7 @@ void ModuleRail::render() {
     QPalette headerPalette = pal;
     headerPalette.setColor(QPalette::WindowText, chrome::secondary(pal));
     header_->setPalette(headerPalette);
-    hint_->setFont(systemFont(hintBase * f, QFont::Normal));
+    hint_->setFont(uiFont(hintBase * f, QFont::Normal));
     QPalette hintPalette = pal;
     hintPalette.setColor(QPalette::WindowText, chrome::tertiary(pal));
     hint_->setPalette(hintPalette);
@@ -225,7 +217,7 @@ void ModuleRail::Row::setScale(double scale) {
 
 QString ModuleRail::Row::dragText() const { return layout_model::DragPayload::moduleText(module_.kind); }
 
-QFont ModuleRail::Row::nameFont() const { return systemFont(rowBase * scale_, QFont::Normal); }
+QFont ModuleRail::Row::nameFont() const { return uiFont(rowBase * scale_, QFont::Normal); }
 
 QSize ModuleRail::Row::sizeHint() const {
     const QFontMetricsF metrics(nameFont());

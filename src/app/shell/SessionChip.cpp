@@ -1,10 +1,9 @@
 #include "app/shell/SessionChip.h"
 
-#include "DodozadAre/Fonts.h"
+#include "app/popovers/UIFont.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -52,12 +51,7 @@ void SessionChip::setStartedAt(const QDateTime& startedAt) {
 
 double SessionChip::labelPoints() const { return 11 * desk::factor(desk::currentUITextScale(settings_)); }
 
-QFont SessionChip::labelFont() const {
-    QFont font = QApplication::font();
-    font.setPointSizeF(DodozadAre::Fonts::qtPointSize(labelPoints()));
-    font.setWeight(QFont::Medium);
-    return font;
-}
+QFont SessionChip::labelFont() const { return uiFont(labelPoints(), QFont::Medium); }
 
 QSize SessionChip::sizeHint() const {
     const QFontMetricsF metrics(labelFont());
