@@ -1,0 +1,546 @@
+#include "app/panes/CompareCommentaryView.h"
+
+#include "DodozadAre/Fonts.h"
+#include "VaultKit/LinkedText.h"
+#include "VaultKitEditor/LinkedTextDocument.h"
+#include "app/panes/CommentaryTabView.h"
+#include "app/popovers/LinkedProseView.h"
+#include "app/popovers/UIFont.h"
+#include "app/popovers/VersePopoverContent.h"
+#include "corpus/KJVStore.h"
+#include "corpus/StrictInteger.h"
+#include "corpus/VerseID.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/UITextScale.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace app {
+
+using corpus::CommentaryEntry;
+using corpus::VerseID::book;
+using corpus::VerseID::chapter;
+using corpus::VerseID::verse;
+
+namespace {
+
+const QString kCompareSourcesSetting = QStringLiteral("commentary.compareSources");
+
+QStringList splitIDs(const QString& text) { return text.split(u',', Qt::SkipEmptyParts); }
+
+double readingBase(const platform::Settings& settings) {
+    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
+    return size == 0 || !std::isfinite(size) ? 14 : std::clamp(size, 6.0, 72.0);
+}
+
+bool exists(const corpus::KJVStore& kjv, std::int64_t id) {
+    try {
+        return !kjv.versesByID({id}).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// --- Derived values ---
+
+std::optional<std::int64_t> CompareCommentaryView::readableVerse(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return std::nullopt;
+    const auto value = corpus::StrictInteger::parse(*text);
+    if (!value) return std::nullopt;
+    // Stepping builds identifiers of the neighbouring chapters; one from a damaged desk file that
+    // would overflow there is no verse at all.
+    if (!corpus::VerseID::checkedMake(book(*value), chapter(*value) + 1, 999) ||
+        !corpus::VerseID::checkedMake(book(*value), chapter(*value) - 1, -999))
+        return std::nullopt;
+    return value;
+}
+
+std::int64_t CompareCommentaryView::comparedVerse(const layout_model::TabDescriptor& tab,
+                                                  std::int64_t readerBook, std::int64_t readerChapter) {
+    const auto state = tab.state.find(QStringLiteral("compareVerse"));
+    if (state != tab.state.cend())
+        if (const auto v = readableVerse(*state)) return *v;
+    if (const auto v = readableVerse(tab.position)) return *v;
+    return corpus::VerseID::checkedMake(readerBook, readerChapter, 1).value_or(1'001'001);
+}
+
+QString CompareCommentaryView::referenceLabel(const desk::LayoutController& controller, std::int64_t id) {
+    return controller.chapterLabel(book(id), std::max<std::int64_t>(1, chapter(id))) + u':' +
+           QString::number(std::max<std::int64_t>(1, verse(id)));
+}
+
+QList<CommentaryEntry> CompareCommentaryView::entriesForSource(const corpus::CommentaryStore& store,
+                                                               const QString& sourceID,
+                                                               std::int64_t verseID) {
+    QList<CommentaryEntry> entries;
+    try {
+        entries = store.entriesCovering(sourceID, verseID);
+    } catch (const std::exception&) {
+        return {};
+    }
+    entries.removeIf([](const CommentaryEntry& e) { return e.isOverview(); });
+    return entries;
+}
+
+QStringList CompareCommentaryView::comparedSourceIDs(const layout_model::TabDescriptor& tab,
+                                                     const corpus::CommentaryStore& store,
+                                                     const platform::Settings& settings,
+                                                     std::int64_t verseID) {
+    const QString listed = tab.state.value(QStringLiteral("compareSources"));
+    QStringList ids;
+    if (!listed.isEmpty()) {
+        const QStringList pieces = splitIDs(listed);
+        for (const corpus::CommentarySource& s : store.sources())
+            if (pieces.contains(s.id)) ids.append(s.id);
+        return ids;
+    }
+    QStringList available;
+    for (const corpus::CommentarySource& s : store.sources())
+        if (!entriesForSource(store, s.id, verseID).isEmpty()) available.append(s.id);
+    if (settings.contains(kCompareSourcesSetting)) {
+        const QStringList chosen = splitIDs(settings.stringValue(kCompareSourcesSetting));
+        QStringList kept;
+        for (const QString& id : available)
+            if (chosen.contains(id)) kept.append(id);
+        if (kept.size() >= 2) return kept;
+    }
+    if (available.isEmpty())
+        for (const corpus::CommentarySource& s : store.sources()) available.append(s.id);
+    return available.mid(0, 4);
+}
+
+QList<CompareCommentaryView::Column> CompareCommentaryView::columns(const corpus::CommentaryStore& store,
+                                                                    const QStringList& ids,
+                                                                    std::int64_t verseID) {
+    QList<Column> out;
+    for (const QString& id : ids)
+        for (const corpus::CommentarySource& s : store.sources())
+            if (s.id == id) {
+                out.append({s, entriesForSource(store, id, verseID)});
+                break;
+            }
+    return out;
+}
+
+QString CompareCommentaryView::columnText(const Column& column) {
+    QStringList texts;
+    for (const CommentaryEntry& e : column.entries) texts.append(e.text);
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+QString CompareCommentaryView::cleanedText(const Column& column) {
+    return CommentaryTabView::cleanNoteText(columnText(column));
+}
+
+std::optional<QString> CompareCommentaryView::verseRangeLabel(const Column& column) {
+    if (column.entries.isEmpty()) return std::nullopt;
+    const CommentaryEntry& first = column.entries.first();
+    if (first.verseStart >= first.verseEnd) return std::nullopt;
+    return QStringLiteral("verses %1\u2013%2").arg(first.verseStart).arg(first.verseEnd);
+}
+
+int CompareCommentaryView::columnWidth(int areaWidth, qsizetype count) {
+    return std::max(300, int((areaWidth - 28) / std::max<qsizetype>(count, 1)));
+}
+
+std::optional<std::int64_t> CompareCommentaryView::steppedVerse(std::int64_t id, int delta,
+                                                                const corpus::KJVStore& kjv) {
+    const std::int64_t b = book(id), c = chapter(id), v = verse(id);
+    const auto make = [](std::int64_t bb, std::int64_t cc, std::int64_t vv) {
+        return corpus::VerseID::checkedMake(bb, cc, vv);
+    };
+    if (delta < 0) {
+        if (v > 1) return id - 1;
+        if (c <= 1) return std::nullopt;
+        for (std::int64_t n = 176; n >= 1; --n)
+            if (const auto candidate = make(b, c - 1, n); candidate && exists(kjv, *candidate))
+                return candidate;
+        return id;
+    }
+    if (const auto next = make(b, c, v + 1); next && exists(kjv, *next)) return next;
+    if (const auto first = make(b, c + 1, 1); first && exists(kjv, *first)) return first;
+    return std::nullopt;
+}
+
+std::optional<QStringList> CompareCommentaryView::toggledSources(const QStringList& compared,
+                                                                 const QString& id,
+                                                                 const corpus::CommentaryStore& store) {
+    QStringList wanted = compared;
+    if (wanted.contains(id))
+        wanted.removeAll(id);
+    else
+        wanted.append(id);
+    QStringList ordered;
+    for (const corpus::CommentarySource& s : store.sources())
+        if (wanted.contains(s.id)) ordered.append(s.id);
+    if (ordered.isEmpty()) return std::nullopt;
+    return ordered;
+}
+
+// --- The view ---
+
+CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
+                                             const layout_model::TabDescriptor& tab,
+                                             const corpus::CommentaryStore& store, const QString& find,
+                                             platform::Settings& settings, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      tab_(tab),
+      store_(store),
+      settings_(settings),
+      dialogs_(CompareExportDialogs::standard()),
+      find_(find) {
+    setObjectName(QStringLiteral("compareCommentary"));
+    const auto stateFind = tab.state.find(QStringLiteral("compareFind"));
+    if (stateFind != tab.state.cend()) lastStateFind_ = *stateFind;
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+
+    const double factor = desk::factor(desk::currentUITextScale(settings_));
+    const QColor accent = accentColor(this);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->setSpacing(8);
+    const auto symbolButton = [&](const QString& name, const QString& objectName, const QString& help,
+                                  double size) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(objectName);
+        b->setAutoRaise(true);
+        b->setIcon(platform::SymbolIcon::icon(name, size * factor, secondary));
+        b->setToolTip(help);
+        return b;
+    };
+    auto* stepper = new QHBoxLayout;
+    stepper->setSpacing(2);
+    auto* previous = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("comparePrevious"),
+                                  QStringLiteral("Previous verse"), 12);
+    reference_ = new QLabel(this);
+    reference_->setObjectName(QStringLiteral("compareReference"));
+    reference_->setFont(uiFont(12 * factor, QFont::DemiBold));
+    QPalette accentPalette = reference_->palette();
+    accentPalette.setColor(QPalette::WindowText, accent);
+    reference_->setPalette(accentPalette);
+    auto* next = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("compareNext"),
+                              QStringLiteral("Next verse"), 12);
+    connect(previous, &QToolButton::clicked, this, [this] { stepVerse(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { stepVerse(+1); });
+    stepper->addWidget(previous);
+    stepper->addWidget(reference_);
+    stepper->addWidget(next);
+    bar->addLayout(stepper);
+
+    sources_ = new QToolButton(this);
+    sources_->setObjectName(QStringLiteral("compareSources"));
+    sources_->setAutoRaise(true);
+    sources_->setPopupMode(QToolButton::InstantPopup);
+    sources_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sources_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
+    sources_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor,
+                                                 palette().color(QPalette::WindowText)));
+    sources_->setFont(uiFont(12 * factor, QFont::Medium));
+    sources_->setToolTip(QStringLiteral("Which commentators to compare"));
+    sources_->setAccessibleName(QStringLiteral("Commentators"));
+    sources_->setMenu(new QMenu(sources_));
+    bar->addWidget(sources_);
+
+    auto* findBox = new QFrame(this);
+    findBox->setObjectName(QStringLiteral("compareFindBox"));
+    findBox->setToolTip(QStringLiteral("Ask every column the same question; matches are bold, silence dims"));
+    auto* findRow = new QHBoxLayout(findBox);
+    findRow->setContentsMargins(7, 3, 7, 3);
+    findRow->setSpacing(4);
+    auto* glass = new QLabel(findBox);
+    glass->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("magnifyingglass"), 10 * factor, secondary));
+    findField_ = new QLineEdit(findBox);
+    findField_->setObjectName(QStringLiteral("compareFind"));
+    findField_->setPlaceholderText(QStringLiteral("Find within"));
+    findField_->setFrame(false);
+    findField_->setFont(uiFont(11.5 * factor));
+    findField_->setMinimumWidth(90);
+    findField_->setMaximumWidth(180);
+    findField_->setText(find_);
+    clearFind_ =
+        symbolButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("compareFindClear"), QString(), 10);
+    clearFind_->setVisible(!find_.isEmpty());
+    connect(clearFind_, &QToolButton::clicked, this, [this] { setFind(QString()); });
+    connect(findField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        find_ = text;
+        clearFind_->setVisible(!find_.isEmpty());
+        applyFind();
+    });
+    findBox->setStyleSheet(
+        QStringLiteral("#compareFindBox { border-radius: 7px; background: rgba(127,127,127,0.09); }"));
+    findRow->addWidget(glass);
+    findRow->addWidget(findField_);
+    findRow->addWidget(clearFind_);
+    bar->addWidget(findBox);
+    bar->addStretch(1);
+
+    auto* exportButton = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("compareExport"),
+                                      QStringLiteral("Export this comparison as a PDF"), 13);
+    connect(exportButton, &QToolButton::clicked, this, [this] { exportMarkdown(); });
+    bar->addWidget(exportButton);
+    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setObjectName(QStringLiteral("compareDone"));
+    doneButton->setFlat(true);
+    doneButton->setFont(uiFont(11 * factor, QFont::Medium));
+    doneButton->setPalette(accentPalette);
+    doneButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 6px; }").arg(accent.name()));
+    doneButton->setToolTip(QStringLiteral("Back to one commentator on the chapter"));
+    connect(doneButton, &QPushButton::clicked, this, [this] { done(); });
+    bar->addWidget(doneButton);
+    outer->addLayout(bar);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    outer->addWidget(divider);
+
+    area_ = new QScrollArea(this);
+    area_->setObjectName(QStringLiteral("compareColumns"));
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setWidgetResizable(false);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    row_ = new QWidget;
+    row_->setObjectName(QStringLiteral("compareRow"));
+    rowLayout_ = new QHBoxLayout(row_);
+    rowLayout_->setContentsMargins(14, 14, 14, 14);
+    rowLayout_->setSpacing(0);
+    rowLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    area_->setWidget(row_);
+    outer->addWidget(area_, 1);
+
+    rebuild();
+}
+
+void CompareCommentaryView::refresh(const layout_model::TabDescriptor& tab) {
+    tab_ = tab;
+    const auto stateFind = tab.state.find(QStringLiteral("compareFind"));
+    if (stateFind != tab.state.cend() && lastStateFind_ != *stateFind) {
+        lastStateFind_ = *stateFind;
+        setFind(*stateFind);
+    }
+    rebuild();
+}
+
+void CompareCommentaryView::setFind(const QString& find) {
+    find_ = find;
+    if (findField_->text() != find) findField_->setText(find);
+    clearFind_->setVisible(!find_.isEmpty());
+    applyFind();
+}
+
+void CompareCommentaryView::rebuild() {
+    const desk::ReaderModel& reader = controller_.reader();
+    const std::int64_t verseID = comparedVerse(tab_, reader.bookNum(), reader.chapterNum());
+    const QStringList ids = comparedSourceIDs(tab_, store_, settings_, verseID);
+    reference_->setText(referenceLabel(controller_, verseID));
+    if (builtOnce_ && verseID == verse_ && ids == ids_) return;
+    builtOnce_ = true;
+    verse_ = verseID;
+    ids_ = ids;
+    columns_ = columns(store_, ids_, verse_);
+
+    sources_->setText(menuLabel());
+    QMenu* menu = sources_->menu();
+    menu->clear();
+    QList<corpus::CommentarySource> silent;
+    const auto addItem = [&](const corpus::CommentarySource& s, const QString& suffix) {
+        const QString title =
+            (ids_.contains(s.id) ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) + s.name + suffix;
+        const QString id = s.id;
+        // The menu is rebuilt by the toggle's own refresh: act after the menu has closed.
+        menu->addAction(title, this, [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { toggleSource(id); }, Qt::QueuedConnection);
+        });
+    };
+    for (const corpus::CommentarySource& s : store_.sources()) {
+        if (entriesForSource(store_, s.id, verse_).isEmpty())
+            silent.append(s);
+        else
+            addItem(s, QString());
+    }
+    if (!silent.isEmpty()) {
+        menu->addSeparator();
+        for (const corpus::CommentarySource& s : silent) addItem(s, QStringLiteral(" (no note here)"));
+    }
+    rebuildColumns();
+}
+
+QString CompareCommentaryView::menuLabel() const {
+    return QStringLiteral("%1 of %2").arg(ids_.size()).arg(store_.sources().size());
+}
+
+QStringList CompareCommentaryView::menuItems() const {
+    QStringList items;
+    for (QAction* a : sources_->menu()->actions())
+        items.append(a->isSeparator() ? QStringLiteral("\u2014") : a->text());
+    return items;
+}
+
+void CompareCommentaryView::rebuildColumns() {
+    for (const ColumnView& v : views_) delete v.widget;
+    views_.clear();
+    const double factor = desk::factor(desk::currentUITextScale(settings_));
+    const double base = readingBase(settings_);
+    const QColor accent = accentColor(this);
+    const QColor tertiary = palette().color(QPalette::PlaceholderText);
+    for (const Column& column : columns_) {
+        ColumnView view;
+        view.widget = new QWidget(row_);
+        view.widget->setObjectName(QStringLiteral("compareColumn.") + column.source.id);
+        auto* stack = new QVBoxLayout(view.widget);
+        stack->setContentsMargins(0, 0, 16, 0);
+        stack->setSpacing(6);
+        stack->setAlignment(Qt::AlignTop);
+        auto* header = new QHBoxLayout;
+        header->setSpacing(6);
+        auto* name = new QLabel(column.source.name.toUpper(), view.widget);
+        QFont nameFont = uiFont(10 * factor, QFont::DemiBold);
+        nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        name->setFont(nameFont);
+        name->setWordWrap(true);
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        header->addWidget(name, 0, Qt::AlignBaseline);
+        if (const auto range = verseRangeLabel(column)) {
+            auto* label = new QLabel(*range, view.widget);
+            label->setObjectName(QStringLiteral("compareRange"));
+            label->setFont(uiFont(10 * factor));
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
+            header->addWidget(label, 0, Qt::AlignBaseline);
+        }
+        header->addStretch(1);
+        view.count = new QLabel(view.widget);
+        view.count->setObjectName(QStringLiteral("compareCount"));
+        view.count->setFont(uiFont(10 * factor));
+        view.count->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
+        view.count->hide();
+        header->addWidget(view.count, 0, Qt::AlignBaseline);
+        stack->addLayout(header);
+        if (column.entries.isEmpty()) {
+            auto* none = new QLabel(QStringLiteral("No note on this verse."), view.widget);
+            none->setObjectName(QStringLiteral("compareNoNote"));
+            none->setFont(DodozadAre::Fonts::reading(false, base + 1));
+            none->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
+            stack->addWidget(none);
+        } else {
+            view.runs = VaultKit::LinkedText::linkedText(columnText(column));
+            view.cleaned = cleanedText(column);
+            view.text = new LinkedProseView(view.widget);
+            view.text->setObjectName(QStringLiteral("compareText"));
+            view.text->onLink = [this](const QString& href) { handleLink(href); };
+            stack->addWidget(view.text);
+        }
+        view.widget->setGraphicsEffect(new QGraphicsOpacityEffect(view.widget));
+        rowLayout_->addWidget(view.widget, 0, Qt::AlignTop);
+        views_.append(view);
+    }
+    applyFind();
+    layoutColumns();
+}
+
+void CompareCommentaryView::applyFind() {
+    const QStringList terms = findTerms(find_);
+    const double base = readingBase(settings_);
+    const QFont font = DodozadAre::Fonts::reading(false, base + 2);
+    for (ColumnView& view : views_) {
+        const int count = terms.isEmpty() ? 0 : matchCount(view.cleaned, terms);
+        if (view.text) view.text->setRuns(highlightMatches(view.runs, terms), font, 0.22 * base);
+        view.count->setText(matchLabel(count));
+        view.count->setVisible(!terms.isEmpty() && count > 0);
+        auto* effect = static_cast<QGraphicsOpacityEffect*>(view.widget->graphicsEffect());
+        effect->setOpacity(terms.isEmpty() || count > 0 ? 1.0 : 0.4);
+    }
+    layoutColumns();
+}
+
+void CompareCommentaryView::layoutColumns() {
+    if (!row_) return;
+    const int width = columnWidth(area_->width(), columns_.size());
+    int height = 0;
+    for (const ColumnView& view : views_) {
+        view.widget->setFixedWidth(width);
+        view.widget->layout()->activate();
+        height = std::max(height, view.widget->layout()->heightForWidth(width) > 0
+                                      ? view.widget->layout()->heightForWidth(width)
+                                      : view.widget->sizeHint().height());
+    }
+    row_->resize(28 + width * int(views_.size()), std::max(height + 28, area_->viewport()->height()));
+}
+
+void CompareCommentaryView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+QWidget* CompareCommentaryView::columnWidget(int index) const {
+    return index >= 0 && index < views_.size() ? views_.at(index).widget : nullptr;
+}
+
+LinkedProseView* CompareCommentaryView::columnText(int index) const {
+    return index >= 0 && index < views_.size() ? views_.at(index).text : nullptr;
+}
+
+QString CompareCommentaryView::columnCountLabel(int index) const {
+    if (index < 0 || index >= views_.size() || views_.at(index).count->isHidden()) return {};
+    return views_.at(index).count->text();
+}
+
+double CompareCommentaryView::columnOpacity(int index) const {
+    if (index < 0 || index >= views_.size()) return 1;
+    return static_cast<QGraphicsOpacityEffect*>(views_.at(index).widget->graphicsEffect())->opacity();
+}
+
+void CompareCommentaryView::handleLink(const QString& href) {
+    QPointer<desk::LayoutController> controller(&controller_);
+    VaultKitEditor::LinkedTextDocument::openLink(href, [controller](std::int64_t id) {
+        if (controller) VersePopoverContent::present(id, *controller);
+    });
+}
+
+// --- Actions ---
+
+void CompareCommentaryView::stepVerse(int delta) {
+    if (const auto next = steppedVerse(verse_, delta, controller_.reader().store()))
+        controller_.setTabState(tab_.id, QStringLiteral("compareVerse"), QString::number(*next));
+}
+
+void CompareCommentaryView::toggleSource(const QString& id) {
+    const auto next = toggledSources(ids_, id, store_);
+    if (!next) return;
+    const QString joined = next->join(u',');
+    settings_.setValue(kCompareSourcesSetting, joined);
+    controller_.setTabState(tab_.id, QStringLiteral("compareSources"), joined);
+}
+
+void CompareCommentaryView::done() {
+    controller_.setTabState(tab_.id, QStringLiteral("compare"), QStringLiteral("0"));
+}
+
+}  // namespace app

@@ -1,0 +1,169 @@
+#pragma once
+#include "VaultKit/InlineMarkdown.h"
+#include "corpus/CommentaryStore.h"
+#include "layout_model/TabDescriptor.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QHBoxLayout;
+
+namespace corpus {
+class KJVStore;
+}
+namespace desk {
+class LayoutController;
+}
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+class LinkedProseView;
+
+// The save panel and the alert of the export, behind one seam so tests never block on a dialog.
+class CompareExportDialogs {
+public:
+    virtual ~CompareExportDialogs() = default;
+    // Asks where to save a PDF; `done` runs later with the chosen path, or not at all on cancel.
+    virtual void choosePDF(QWidget* parent, const QString& proposedName,
+                           std::function<void(QString)> done) = 0;
+    virtual void showFailure(QWidget* parent, const QString& message, const QString& description) = 0;
+    // A non-blocking file dialog and a message box.
+    static std::shared_ptr<CompareExportDialogs> standard();
+};
+
+// Several commentators' notes on one verse, side by side, shown by a commentary tab while its
+// "compare" state is "1". Everything it remembers lives in the tab's state ("compareVerse",
+// "compareSources", "compare") and in the setting "commentary.compareSources"; only the find text
+// is its own (it starts from "compareFind" and takes every later value written there, and typing
+// never writes it back). Columns are rebuilt when the verse or the commentators change; a find
+// keystroke only re-marks the words of the columns already shown.
+class CompareCommentaryView : public QWidget {
+    Q_OBJECT
+public:
+    struct Column {
+        corpus::CommentarySource source;
+        QList<corpus::CommentaryEntry> entries;
+        bool operator==(const Column&) const = default;
+    };
+
+    CompareCommentaryView(desk::LayoutController& controller, const layout_model::TabDescriptor& tab,
+                          const corpus::CommentaryStore& store, const QString& find,
+                          platform::Settings& settings, QWidget* parent = nullptr);
+
+    void refresh(const layout_model::TabDescriptor& tab);
+
+    // --- Derived from the tab, the setting and the stores (headless) ---
+    // A state value that names a verse that can be stepped from: a whole decimal number whose
+    // neighbouring chapters still fit the identifier arithmetic.
+    static std::optional<std::int64_t> readableVerse(const std::optional<QString>& text);
+    static std::int64_t comparedVerse(const layout_model::TabDescriptor& tab, std::int64_t readerBook,
+                                      std::int64_t readerChapter);
+    static QString referenceLabel(const desk::LayoutController& controller, std::int64_t verseID);
+    static QList<corpus::CommentaryEntry> entriesForSource(const corpus::CommentaryStore& store,
+                                                           const QString& sourceID, std::int64_t verseID);
+    static QStringList comparedSourceIDs(const layout_model::TabDescriptor& tab,
+                                         const corpus::CommentaryStore& store,
+                                         const platform::Settings& settings, std::int64_t verseID);
+    static QList<Column> columns(const corpus::CommentaryStore& store, const QStringList& ids,
+                                 std::int64_t verseID);
+    static QString columnText(const Column& column);
+    static QString cleanedText(const Column& column);
+    static std::optional<QString> verseRangeLabel(const Column& column);
+    static int columnWidth(int areaWidth, qsizetype columnCount);
+    // The verse one step away inside the book, none when the stepper stays put.
+    static std::optional<std::int64_t> steppedVerse(std::int64_t verseID, int delta,
+                                                    const corpus::KJVStore& kjv);
+    // The commentators after toggling one, store order; none when the last one would go.
+    static std::optional<QStringList> toggledSources(const QStringList& compared, const QString& id,
+                                                     const corpus::CommentaryStore& store);
+
+    // --- Find ---
+    static QStringList findTerms(const QString& find);
+    static int matchCount(const QString& cleanedText, const QStringList& terms);
+    static QList<VaultKit::InlineRun> highlightMatches(const QList<VaultKit::InlineRun>& runs,
+                                                       const QStringList& terms);
+    static QString matchLabel(int count);  // "1 match", "<n> matches"
+
+    // --- Export ---
+    static QString comparisonMarkdown(const QString& referenceLabel, const std::optional<QString>& verseText,
+                                      const QList<Column>& columns);
+    static QString proposedFileName(const QString& referenceLabel);
+    void exportMarkdown();
+    void setDialogs(std::shared_ptr<CompareExportDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+
+    // --- Actions ---
+    void stepVerse(int delta);
+    void toggleSource(const QString& id);
+    void done();
+    QString find() const { return find_; }
+    void setFind(const QString& find);
+
+    // --- What is shown (tests) ---
+    std::int64_t shownVerse() const { return verse_; }
+    const QList<Column>& shownColumns() const { return columns_; }
+    QStringList shownSourceIDs() const { return ids_; }
+    QString menuLabel() const;
+    QStringList menuItems() const;  // the menu's texts, "—" for the divider
+    QWidget* columnWidget(int index) const;
+    LinkedProseView* columnText(int index) const;
+    QString columnCountLabel(int index) const;  // the match count shown, empty when hidden
+    double columnOpacity(int index) const;
+    QLineEdit* findField() const { return findField_; }
+    QScrollArea* columnsArea() const { return area_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildColumns();
+    void applyFind();
+    void layoutColumns();
+    void handleLink(const QString& href);
+
+    desk::LayoutController& controller_;
+    layout_model::TabDescriptor tab_;
+    const corpus::CommentaryStore& store_;
+    platform::Settings& settings_;
+    std::shared_ptr<CompareExportDialogs> dialogs_;
+    QString find_;
+    std::optional<QString> lastStateFind_;
+
+    std::int64_t verse_ = 0;
+    QStringList ids_;
+    QList<Column> columns_;
+    bool builtOnce_ = false;
+
+    struct ColumnView {
+        QWidget* widget = nullptr;
+        LinkedProseView* text = nullptr;
+        QLabel* count = nullptr;
+        QList<VaultKit::InlineRun> runs;
+        QString cleaned;
+    };
+    QList<ColumnView> views_;
+
+    QLabel* reference_ = nullptr;
+    QToolButton* sources_ = nullptr;
+    QLineEdit* findField_ = nullptr;
+    QToolButton* clearFind_ = nullptr;
+    QScrollArea* area_ = nullptr;
+    QWidget* row_ = nullptr;
+    QHBoxLayout* rowLayout_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#include "app/popovers/LinkedProseView.h"
+
+#include "VaultKitEditor/LinkedTextDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace app {
+
+QColor accentColor(const QWidget* widget) {
+    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    return palette.color(QPalette::Highlight);
+}
+
+LinkedProseView::LinkedProseView(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred));
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (onLink) onLink(url.toString(QUrl::FullyEncoded));
+    });
+}
+
+void LinkedProseView::setRuns(const QList<VaultKit::InlineRun>& runs, const QFont& font, double lineSpacing) {
+    document()->setDefaultFont(font);
+    QTextCharFormat base;
+    base.setFont(font);
+    VaultKitEditor::LinkedTextDocument::fill(*document(), runs, base, accentColor(this));
+    // Extra space between lines, the same in every paragraph.
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(block);
+    updateGeometry();
+}
+
+int LinkedProseView::heightForWidth(int width) const {
+    QTextDocument* doc = document();
+    const qreal old = doc->textWidth();
+    doc->setTextWidth(width);
+    const int height = int(std::ceil(doc->size().height()));
+    if (old != width) doc->setTextWidth(old);
+    return height + 2;
+}
+
+QSize LinkedProseView::sizeHint() const {
+    const int width = std::max(100, this->width());
+    return {width, heightForWidth(width)};
+}
+
+QSize LinkedProseView::minimumSizeHint() const { return {60, 0}; }
+
+void LinkedProseView::resizeEvent(QResizeEvent* event) {
+    QTextBrowser::resizeEvent(event);
+    const int wanted = heightForWidth(width());
+    if (wanted != height()) updateGeometry();
+}
+
+}  // namespace app
