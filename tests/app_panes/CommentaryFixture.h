@@ -17,7 +17,7 @@ INSERT INTO entries VALUES
  (101, 'mhcc', 45, 1, 1, 3, 'Paul a servant. ' || printf('%.*c', 2400, 'x')),
  (102, 'mhcc', 45, 1, 7, 9, 'To all that be in Rome. ' || printf('%.*c', 2400, 'y')),
  (103, 'mhcc', 45, 1, 16, 17, 'The gospel is the power of God unto salvation; see John 3:16. ' || printf('%.*c', 2400, 'z')),
- (104, 'scofield', 45, 1, 17, 17, 'Righteousness of God: by [faith](verse://45001017) alone, **grace** upon grace.'),
+ (104, 'scofield', 45, 1, 17, 17, 'Righteousness of God: by [faith](verse://45001017) alone, **grace** for ever.'),
  (105, 'tdavid', 45, 1, 17, 17, 'Graces and graceless men, not disgrace.'),
  (106, 'ntonly', 45, 1, 17, 17, 'The just shall live by faith.'),
  (107, 'partial', 45, 1, 17, 17, 'Faith from first to last.'),
