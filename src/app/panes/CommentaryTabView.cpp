@@ -290,6 +290,7 @@ void CommentaryTabView::buildHeader() {
     sourceMenu_->setLayoutDirection(Qt::RightToLeft);
     sourceMenu_->setAccessibleName(QStringLiteral("Commentator"));
     sourceMenu_->setMenu(new QMenu(sourceMenu_));
+    sourceMenu_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     scope_ = new QLabel(header_);
     scope_->setObjectName(QStringLiteral("commentaryScope"));
     chapterLabel_ = new QLabel(header_);
@@ -678,6 +679,7 @@ bool CommentaryTabView::handleURL(const QString& href) {
 }
 
 bool CommentaryTabView::eventFilter(QObject* watched, QEvent* event) {
+    if (column_ && watched == column_->viewport() && event->type() == QEvent::Resize) applyColumnMargins();
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         activatePane();

@@ -263,6 +263,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     sources_->setToolTip(QStringLiteral("Which commentators to compare"));
     sources_->setAccessibleName(QStringLiteral("Commentators"));
     sources_->setMenu(new QMenu(sources_));
+    sources_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     bar->addWidget(sources_);
 
     auto* findBox = new QFrame(this);
@@ -427,6 +428,8 @@ void CompareCommentaryView::rebuildColumns() {
         name->setFont(nameFont);
         name->setWordWrap(true);
         name->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        // A wrapping label asks for little width; let the name take its own up to most of a column.
+        name->setMinimumWidth(std::min(QFontMetrics(nameFont).horizontalAdvance(name->text()) + 2, 200));
         header->addWidget(name, 0, Qt::AlignBaseline);
         if (const auto range = verseRangeLabel(column)) {
             auto* label = new QLabel(*range, view.widget);
