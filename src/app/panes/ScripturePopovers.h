@@ -1,0 +1,21 @@
+#pragma once
+#include "DodozadAre/ChapterView.h"
+
+#include <QUuid>
+#include <cstdint>
+
+namespace desk {
+class LayoutController;
+}
+
+namespace app {
+
+// The popovers of a scripture tab's text: a verse number opens the commentary peek, "All
+// Commentators…" the commentary hub (both only while the commentary store is open), a topic tag
+// the topic's chain and a tag of several topics the list of them.
+struct ScripturePopovers {
+    static void install(DodozadAre::ChapterView::Fields& fields, desk::LayoutController& controller,
+                        const QUuid& paneID, std::int64_t book, std::int64_t chapter);
+};
+
+}  // namespace app

@@ -1,0 +1,297 @@
+#include "app/popovers/CommentaryPopoverView.h"
+
+#include "DodozadAre/Fonts.h"
+#include "VaultKit/CitationInsertion.h"
+#include "VaultKit/LinkedText.h"
+#include "VaultKitEditor/LinkedTextDocument.h"
+#include "app/popovers/FlowLayout.h"
+#include "app/popovers/LinkedProseView.h"
+#include "app/popovers/UIFont.h"
+#include "desk/ResearchExcerpt.h"
+#include "desk/UITextScale.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+double bodySizeOf(const platform::Settings& settings) {
+    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
+    return size == 0 || !std::isfinite(size) ? 14 : std::clamp(size, 6.0, 72.0);
+}
+
+QString colorStyle(const QColor& color) {
+    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+}
+
+}  // namespace
+
+QList<CommentaryPopoverView::Section> CommentaryPopoverView::visibleSections(
+    const QList<Section>& sections, const Mode& mode, const std::optional<QString>& selected) {
+    const Section* chosen = nullptr;
+    if (selected)
+        for (const Section& s : sections)
+            if (s.id == *selected) chosen = &s;
+    if (chosen) return {*chosen};
+    if (mode.kind == Mode::Kind::hub) return sections;
+    for (const Section& s : sections)
+        if (s.id == mode.preferred) return {s};
+    if (sections.isEmpty()) return {};
+    return {sections.first()};
+}
+
+int CommentaryPopoverView::popoverWidth(double factor, double bodySize) {
+    return int(std::lround(460 * std::max(factor, bodySize / 14)));
+}
+
+QString CommentaryPopoverView::title(const Mode& mode, const QString& reference) {
+    return (mode.kind == Mode::Kind::hub ? QStringLiteral("Commentaries \u2014 ")
+                                         : QStringLiteral("Commentary \u2014 ")) +
+           reference;
+}
+
+QString CommentaryPopoverView::countLine(qsizetype sections, qsizetype sources) {
+    return QStringLiteral("%1 of %2 comment here").arg(sections).arg(sources);
+}
+
+QString CommentaryPopoverView::citeBlock(const Section& section, const QString& reference) {
+    return VaultKit::CitationInsertion::block(section.name, reference,
+                                              desk::ResearchExcerpt::plainExcerpt(section.text));
+}
+
+CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& settings, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), settings_(settings) {
+    setObjectName(QStringLiteral("commentaryPopover"));
+    factor_ = desk::factor(desk::currentUITextScale(settings_));
+    bodySize_ = bodySizeOf(settings_);
+    setFixedWidth(popoverWidth(factor_, bodySize_));
+    const QColor accent = accentColor(this);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const bool hub = inputs_.mode.kind == Mode::Kind::hub;
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(CommentaryPopoverView::title(inputs_.mode, inputs_.reference), this);
+    title->setObjectName(QStringLiteral("commentaryPopoverTitle"));
+    title->setFont(uiFont(12 * factor_, QFont::DemiBold));
+    title->setStyleSheet(colorStyle(accent));
+    title_ = title;
+    header->addWidget(title, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    if (hub) {
+        auto* count = new QLabel(countLine(inputs_.sections.size(), inputs_.sourceCount), this);
+        count->setObjectName(QStringLiteral("commentaryPopoverCount"));
+        count->setFont(uiFont(9.5 * factor_));
+        count->setStyleSheet(colorStyle(secondary));
+        header->addWidget(count, 0, Qt::AlignBaseline);
+        if (inputs_.compare && inputs_.sections.size() >= 2) {
+            auto* side = new QPushButton(QStringLiteral("Side by side"), this);
+            side->setObjectName(QStringLiteral("commentaryPopoverSideBySide"));
+            side->setFlat(true);
+            side->setCursor(Qt::PointingHandCursor);
+            side->setFont(uiFont(10.5 * factor_, QFont::Medium));
+            side->setStyleSheet(
+                QStringLiteral("QPushButton { %1 border: none; padding: 0 2px; }").arg(colorStyle(accent)));
+            side->setToolTip(QStringLiteral("Open these commentators in columns, in a pane"));
+            const auto compare = inputs_.compare;
+            connect(side, &QPushButton::clicked, this, [compare] { compare(); });
+            header->addWidget(side, 0, Qt::AlignBaseline);
+            sideBySide_ = side;
+        }
+    }
+    stack->addLayout(header);
+
+    if (hub && inputs_.sections.size() >= 2) {
+        chips_ = new QWidget(this);
+        chips_->setObjectName(QStringLiteral("commentaryPopoverChips"));
+        new FlowLayout(5, chips_);
+        stack->addWidget(chips_);
+    }
+    if (!hub && inputs_.sections.size() >= 2) {
+        menu_ = new QToolButton(this);
+        menu_->setObjectName(QStringLiteral("commentaryPopoverMenu"));
+        menu_->setAutoRaise(true);
+        menu_->setPopupMode(QToolButton::InstantPopup);
+        menu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        menu_->setLayoutDirection(Qt::RightToLeft);
+        menu_->setStyleSheet(
+            QStringLiteral("QToolButton { %1 } QToolButton::menu-indicator { image: none; width: 0; }")
+                .arg(colorStyle(accent)));
+        menu_->setFont(uiFont(11 * factor_, QFont::Medium));
+        menu_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7.5 * factor_, accent,
+                                                  platform::SymbolIcon::Weight::semibold));
+        menu_->setAccessibleName(QStringLiteral("Commentator \u2014 only those with a note here"));
+        menu_->setMenu(new QMenu(menu_));
+        stack->addWidget(menu_, 0, Qt::AlignLeft);
+    }
+    bodyHolder_ = new QWidget(this);
+    auto* holder = new QVBoxLayout(bodyHolder_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(bodyHolder_);
+    renderBody();
+}
+
+QStringList CommentaryPopoverView::chipTitles() const {
+    QStringList titles;
+    if (!chips_) return titles;
+    for (auto* chip : chips_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        titles.append((chip->isChecked() ? QStringLiteral("[") : QString()) + chip->text() +
+                      (chip->isChecked() ? QStringLiteral("]") : QString()));
+    return titles;
+}
+
+QString CommentaryPopoverView::titleText() const { return static_cast<QLabel*>(title_)->text(); }
+
+QString CommentaryPopoverView::bodyText() const {
+    QStringList blocks;
+    if (!body_) return {};
+    if (auto* label = qobject_cast<QLabel*>(body_)) return label->text();
+    for (auto* prose : body_->findChildren<LinkedProseView*>()) blocks.append(prose->toPlainText());
+    if (blocks.isEmpty())
+        for (auto* label : body_->findChildren<QLabel*>()) blocks.append(label->text());
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+void CommentaryPopoverView::renderBody() {
+    const QColor accent = accentColor(this);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const bool hub = inputs_.mode.kind == Mode::Kind::hub;
+    const QList<Section> shown = shownSections();
+
+    if (chips_) {
+        qDeleteAll(chips_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly));
+        const auto addChip = [&](const QString& label, bool selected, std::function<void()> press) {
+            auto* chip = new QPushButton(label, chips_);
+            chip->setObjectName(QStringLiteral("commentaryPopoverChip"));
+            chip->setCheckable(true);
+            chip->setChecked(selected);
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setFont(uiFont(10.5 * factor_, selected ? QFont::DemiBold : QFont::Normal));
+            QColor fill = selected ? accent : palette().color(QPalette::WindowText);
+            fill.setAlphaF(selected ? 0.22f : 0.06f);
+            chip->setStyleSheet(
+                QStringLiteral("QPushButton { %1 background: %2; border: none; border-radius: %3px; "
+                               "padding: 3px 9px; }")
+                    .arg(colorStyle(selected ? accent : secondary), fill.name(QColor::HexArgb))
+                    .arg(int(chip->sizeHint().height() / 2)));
+            connect(chip, &QPushButton::clicked, this, [this, press] {
+                // The chips are rebuilt by the press: act after the click has finished.
+                QMetaObject::invokeMethod(this, press, Qt::QueuedConnection);
+            });
+            chips_->layout()->addWidget(chip);
+        };
+        const bool none =
+            !inputs_.selected || !std::any_of(inputs_.sections.cbegin(), inputs_.sections.cend(),
+                                              [&](const Section& s) { return s.id == *inputs_.selected; });
+        addChip(QStringLiteral("All"), none, [this] { clearSelection(); });
+        for (const Section& s : inputs_.sections) {
+            const QString id = s.id;
+            addChip(s.shortName, inputs_.selected == s.id, [this, id] { selectSource(id); });
+        }
+    }
+    if (menu_) {
+        const QString shownID = shown.isEmpty() ? QString() : shown.first().id;
+        menu_->setText(shown.isEmpty() ? QString() : shown.first().name);
+        QMenu* menu = menu_->menu();
+        menu->clear();
+        for (const Section& s : inputs_.sections) {
+            const QString id = s.id;
+            menu->addAction((s.id == shownID ? QStringLiteral("\u2713 ") : QString()) + s.name, this,
+                            [this, id] {
+                                QMetaObject::invokeMethod(
+                                    this, [this, id] { chooseCommentator(id); }, Qt::QueuedConnection);
+                            });
+        }
+    }
+
+    delete body_;
+    body_ = nullptr;
+    if (inputs_.sections.isEmpty()) {
+        auto* empty = new QLabel(QStringLiteral("No commentator has a note on this verse."), bodyHolder_);
+        empty->setObjectName(QStringLiteral("commentaryPopoverEmpty"));
+        empty->setFont(uiFont(11 * factor_));
+        empty->setStyleSheet(colorStyle(secondary));
+        body_ = empty;
+        bodyHolder_->layout()->addWidget(body_);
+        adjustSize();
+        return;
+    }
+    auto* scroll = new QScrollArea(bodyHolder_);
+    scroll->setObjectName(QStringLiteral("commentaryPopoverBody"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    auto* blocks = new QVBoxLayout(column);
+    blocks->setContentsMargins(0, 2, 0, 2);
+    blocks->setSpacing(14);
+    const int width = popoverWidth(factor_, bodySize_) - 28;
+    int height = 4;
+    for (const Section& s : shown) {
+        auto* block = new QWidget(column);
+        auto* parts = new QVBoxLayout(block);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(4);
+        if (hub) {
+            auto* heading = new QLabel(s.name.toUpper(), block);
+            heading->setObjectName(QStringLiteral("commentaryPopoverHeading"));
+            QFont font = uiFont(9 * factor_, QFont::DemiBold);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+            heading->setFont(font);
+            heading->setStyleSheet(colorStyle(accent));
+            parts->addWidget(heading);
+            height += heading->sizeHint().height() + 4;
+        }
+        auto* text = new LinkedProseView(block);
+        text->setObjectName(QStringLiteral("commentaryPopoverText"));
+        text->setRuns(VaultKit::LinkedText::linkedText(s.text), DodozadAre::Fonts::reading(false, bodySize_),
+                      3);
+        text->onLink = [this](const QString& href) { handleURL(href); };
+        parts->addWidget(text);
+        height += text->heightForWidth(width - 16) + 14;
+        blocks->addWidget(block);
+    }
+    blocks->addStretch(1);
+    scroll->setWidget(column);
+    scroll->setFixedHeight(std::min(380, height));
+    body_ = scroll;
+    bodyHolder_->layout()->addWidget(body_);
+    adjustSize();
+}
+
+void CommentaryPopoverView::selectSource(const QString& id) {
+    inputs_.selected = id;
+    if (inputs_.onSelect) inputs_.onSelect(inputs_.selected);
+    renderBody();
+}
+
+void CommentaryPopoverView::clearSelection() {
+    inputs_.selected.reset();
+    if (inputs_.onSelect) inputs_.onSelect(inputs_.selected);
+    renderBody();
+}
+
+void CommentaryPopoverView::chooseCommentator(const QString& id) {
+    settings_.setValue(QStringLiteral("commentary.lastSource"), id);
+    selectSource(id);
+}
+
+bool CommentaryPopoverView::handleURL(const QString& href) {
+    const auto open = inputs_.openVerse;
+    return VaultKitEditor::LinkedTextDocument::openLink(href, [open](std::int64_t id) {
+        if (open) open(id);
+    });
+}
+
+}  // namespace app
