@@ -268,9 +268,17 @@ TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
     EXPECT_EQ(CommentaryTabView::citationReference(*controller, overview, 45, 2), "Romans 2 (overview)");
     EXPECT_EQ(CommentaryTabView::citationName(nullptr, "mhcc"), "commentary");
 
-    std::unique_ptr<QMenu> menu(view->entryContextMenu(e, 45, 2, nullptr));
-    EXPECT_EQ(menu->actions().first()->text(), "Copy with Citation");
-    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    const auto titles = [&] {
+        std::unique_ptr<QMenu> menu(view->entryContextMenu(e, 45, 2, nullptr));
+        QStringList out;
+        for (QAction* a : menu->actions()) out << (a->isSeparator() ? QString("-") : a->text());
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Copy with Citation", "-",
+                                     QString::fromUtf8("Cite to Today’s Study Log"), "Cite in a New Note"}));
+    controller->setLastNoteRelPath("Studies/Romans 8 Study.md");
+    EXPECT_EQ(titles(), (QStringList{"Copy with Citation", "-", QString::fromUtf8("Cite to “Romans 8 Study”"),
+                                     QString::fromUtf8("Cite to Today’s Study Log")}));
 }
 
 TEST_F(CommentaryTest, MissingStoreShowsOnlyTheChapterLabel) {

@@ -1,6 +1,8 @@
 // A commentary note taken out of the tab: copied with its citation, or cited into a note.
 #include "app/panes/CommentaryTabView.h"
 
+#include "VaultKit/CitationInsertion.h"
+#include "app/popovers/CiteMenu.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 
@@ -8,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace app {
@@ -76,6 +79,25 @@ QMenu* CommentaryTabView::entryContextMenu(const corpus::CommentaryEntry& entry,
     menu->addAction(QStringLiteral("Copy with Citation"), this,
                     [this, entry, book, chapter] { copyWithCitation(entry, book, chapter); });
     menu->addSeparator();
+    const QString name = citationName(controller_.stores().commentary(), source_);
+    const QString reference = citationReference(controller_, entry, book, chapter);
+    const QString heading = name + QStringLiteral(" on ") + reference;
+    const QString block = VaultKit::CitationInsertion::block(name, reference, cleanNoteText(entry.text));
+    QPointer<desk::LayoutController> controller(&controller_);
+    if (const auto note = CiteMenu::activeNote(controller_)) {
+        const QString path = note->relPath;
+        menu->addAction(QStringLiteral("Cite to \u201C%1\u201D").arg(note->displayName), this,
+                        [controller, block, path] {
+                            if (controller) CiteMenu::appendToNote(block, path, *controller);
+                        });
+    }
+    menu->addAction(QStringLiteral("Cite to Today\u2019s Study Log"), this, [controller, block, heading] {
+        if (controller) CiteMenu::appendToStudyLog(block, heading, *controller);
+    });
+    if (!CiteMenu::activeNote(controller_))
+        menu->addAction(QStringLiteral("Cite in a New Note"), this, [controller, block, heading] {
+            if (controller) CiteMenu::createNoteAndCite(heading, block, *controller);
+        });
     return menu;
 }
 

@@ -1,9 +1,11 @@
 #include "app/panes/CompareCommentaryView.h"
 
 #include "DodozadAre/Fonts.h"
+#include "VaultKit/CitationInsertion.h"
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/CommentaryTabView.h"
+#include "app/popovers/CiteMenu.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
@@ -459,6 +461,18 @@ void CompareCommentaryView::rebuildColumns() {
             view.text->setObjectName(QStringLiteral("compareText"));
             view.text->onLink = [this](const QString& href) { handleLink(href); };
             stack->addWidget(view.text);
+            const QString reference = referenceLabel(controller_, verse_);
+            const QString name = column.source.name, cleaned = view.cleaned;
+            auto* cite = new CiteMenu(
+                controller_, name + QStringLiteral(" on ") + reference, std::nullopt, true,
+                [name, reference, cleaned] {
+                    return VaultKit::CitationInsertion::block(name, reference, cleaned);
+                },
+                view.widget);
+            cite->setObjectName(QStringLiteral("compareCite"));
+            cite->setFont(uiFont(10.5 * factor));
+            cite->setLabelColor(accent);
+            stack->addWidget(cite, 0, Qt::AlignRight);
         }
         view.widget->setGraphicsEffect(new QGraphicsOpacityEffect(view.widget));
         rowLayout_->addWidget(view.widget, 0, Qt::AlignTop);

@@ -4,9 +4,11 @@
 #include "VaultKit/CitationInsertion.h"
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
+#include "app/popovers/CiteMenu.h"
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
+#include "desk/LayoutController.h"
 #include "desk/ResearchExcerpt.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
@@ -260,6 +262,18 @@ void CommentaryPopoverView::renderBody() {
         text->onLink = [this](const QString& href) { handleURL(href); };
         parts->addWidget(text);
         height += text->heightForWidth(width - 16) + 14;
+        if (inputs_.controller) {
+            const Section section = s;
+            const QString reference = inputs_.reference;
+            auto* cite = new CiteMenu(
+                *inputs_.controller, s.name + QStringLiteral(" on ") + reference, std::nullopt, false,
+                [section, reference] { return citeBlock(section, reference); }, block);
+            cite->setObjectName(QStringLiteral("commentaryPopoverCite"));
+            cite->setFont(uiFont(10.5 * factor_));
+            cite->setLabelColor(secondary);
+            parts->addWidget(cite, 0, Qt::AlignRight);
+            height += cite->sizeHint().height() + 4;
+        }
         blocks->addWidget(block);
     }
     blocks->addStretch(1);
