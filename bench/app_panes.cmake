@@ -2,3 +2,5 @@
 add_tovramere_benchmark(pane_cold_start SOURCES PaneColdStart.cpp LIBS app_panes app_shell)
 # A keystroke in the Topics tab's filter over every topic, to the painted list.
 add_tovramere_benchmark(topics_filter_bench SOURCES TopicsFilterBench.cpp LIBS app_panes)
+# The commentary tab following the reader, a long chapter to first paint, the comparison find, the peek.
+add_tovramere_benchmark(commentary_bench SOURCES CommentaryBench.cpp LIBS app_panes)

@@ -14,6 +14,11 @@ void LinkedTextDocument::fill(QTextDocument& document, const QList<VaultKit::Inl
                               const QTextCharFormat& base, const QColor& linkColor) {
     document.clear();
     QTextCursor cursor(&document);
+    insert(cursor, runs, base, linkColor);
+}
+
+void LinkedTextDocument::insert(QTextCursor& cursor, const QList<VaultKit::InlineRun>& runs,
+                                const QTextCharFormat& base, const QColor& linkColor) {
     for (const VaultKit::InlineRun& run : runs) {
         QTextCharFormat format = base;
         if (run.intents & VaultKit::InlineRun::emphasis) format.setFontItalic(true);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace VaultKitEditor {
@@ -18,6 +19,9 @@ class LinkedTextDocument {
 public:
     static void fill(QTextDocument& document, const QList<VaultKit::InlineRun>& runs,
                      const QTextCharFormat& base, const QColor& linkColor);
+    // The same runs inserted at a cursor, into a document that holds other text too.
+    static void insert(QTextCursor& cursor, const QList<VaultKit::InlineRun>& runs,
+                       const QTextCharFormat& base, const QColor& linkColor);
 
     // The open-link rule of every view of corpus prose: a verse link calls `openVerse`; http, https
     // and mailto go to the desktop; anything else is dropped. True when the link was acted on.

@@ -32,7 +32,6 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTimer>
 #include <QToolButton>
@@ -463,12 +462,10 @@ void CommentaryTabView::rebuildDocument() {
                           label);
         if (showIntro_) {
             newBlock(6);
-            QTextDocument part;
             QTextCharFormat text;
             text.setFont(DodozadAre::Fonts::reading(false, base + 2));
-            VaultKitEditor::LinkedTextDocument::fill(part, VaultKit::LinkedText::linkedText(intro_->text),
-                                                     text, accent);
-            cursor.insertFragment(QTextDocumentFragment(&part));
+            VaultKitEditor::LinkedTextDocument::insert(cursor, VaultKit::LinkedText::linkedText(intro_->text),
+                                                       text, accent);
         }
     }
     if (entries_.isEmpty()) {
@@ -518,10 +515,8 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
         body.setTopMargin(4);
         body.setLineHeight(0.22 * base, QTextBlockFormat::LineDistanceHeight);
         cursor.insertBlock(body);
-        QTextDocument part;
-        VaultKitEditor::LinkedTextDocument::fill(part, VaultKit::LinkedText::linkedText(entry.text), text,
-                                                 accent);
-        cursor.insertFragment(QTextDocumentFragment(&part));
+        VaultKitEditor::LinkedTextDocument::insert(cursor, VaultKit::LinkedText::linkedText(entry.text), text,
+                                                   accent);
     }
     if (filled_ < entries_.size()) fillMoreLater();
 }

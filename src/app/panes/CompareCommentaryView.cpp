@@ -14,6 +14,7 @@
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ResearchExcerpt.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -456,6 +457,7 @@ void CompareCommentaryView::rebuildColumns() {
             stack->addWidget(none);
         } else {
             view.runs = VaultKit::LinkedText::linkedText(columnText(column));
+            view.plain = VaultKit::InlineMarkdown::plainText(view.runs);
             view.cleaned = cleanedText(column);
             view.text = new LinkedProseView(view.widget);
             view.text->setObjectName(QStringLiteral("compareText"));
@@ -486,15 +488,26 @@ void CompareCommentaryView::applyFind() {
     const QStringList terms = findTerms(find_);
     const double base = readingBase(settings_);
     const QFont font = DodozadAre::Fonts::reading(false, base + 2);
+    bool redrawn = false;
     for (ColumnView& view : views_) {
         const int count = terms.isEmpty() ? 0 : matchCount(view.cleaned, terms);
-        if (view.text) view.text->setRuns(highlightMatches(view.runs, terms), font, 0.22 * base);
+        if (view.text) {
+            QList<std::pair<qsizetype, qsizetype>> bold;
+            if (!terms.isEmpty())
+                for (const desk::TextRange& r : desk::ResearchExcerpt::emphasised(view.plain, terms))
+                    bold.append({r.start, r.length});
+            if (view.bold != bold) {
+                view.text->setRuns(highlightMatches(view.runs, terms), font, 0.22 * base);
+                view.bold = bold;
+                redrawn = true;
+            }
+        }
         view.count->setText(matchLabel(count));
         view.count->setVisible(!terms.isEmpty() && count > 0);
         auto* effect = static_cast<QGraphicsOpacityEffect*>(view.widget->graphicsEffect());
         effect->setOpacity(terms.isEmpty() || count > 0 ? 1.0 : 0.4);
     }
-    layoutColumns();
+    if (redrawn) layoutColumns();
 }
 
 void CompareCommentaryView::layoutColumns() {

@@ -153,7 +153,10 @@ private:
         LinkedProseView* text = nullptr;
         QLabel* count = nullptr;
         QList<VaultKit::InlineRun> runs;
+        QString plain;  // the runs' text
         QString cleaned;
+        // The words drawn bold now; a keystroke that marks the same words draws nothing again.
+        std::optional<QList<std::pair<qsizetype, qsizetype>>> bold;
     };
     QList<ColumnView> views_;
 

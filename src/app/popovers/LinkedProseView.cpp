@@ -49,12 +49,10 @@ void LinkedProseView::setRuns(const QList<VaultKit::InlineRun>& runs, const QFon
 }
 
 int LinkedProseView::heightForWidth(int width) const {
+    // The view lays its text out at its own width anyway; asking at that width costs nothing more.
     QTextDocument* doc = document();
-    const qreal old = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    if (old != width) doc->setTextWidth(old);
-    return height + 2;
+    if (doc->textWidth() != width) doc->setTextWidth(width);
+    return int(std::ceil(doc->size().height())) + 2;
 }
 
 QSize LinkedProseView::sizeHint() const {
