@@ -5,6 +5,7 @@
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/CompareCommentaryView.h"
 #include "app/panes/PaneEnvironment.h"
+#include "app/panes/ScriptureTabView.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
@@ -61,11 +62,6 @@ auto orFallback(F&& read, decltype(read()) fallback) {
     } catch (const std::exception&) {
         return fallback;
     }
-}
-
-double readingBase(const platform::Settings& settings) {
-    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
-    return size == 0 || !std::isfinite(size) ? 14 : std::clamp(size, 6.0, 72.0);
 }
 
 // The position as a verse identifier whose arithmetic cannot overflow; anything else is no number.
@@ -435,7 +431,7 @@ void CommentaryTabView::rebuildDocument() {
     ++scrollGeneration_;
     applyColumnMargins();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const double base = readingBase(settings_);
+    const double base = ScriptureTabView::bodySize(settings_);
     const QColor accent = accentColor(this);
     QTextCursor cursor(doc);
     bool firstBlock = true;
@@ -483,7 +479,7 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
     row = std::min(row, entries_.size() - 1);
     if (row < filled_) return;
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const double base = readingBase(settings_);
+    const double base = ScriptureTabView::bodySize(settings_);
     const QColor accent = accentColor(this);
     QTextDocument* doc = column_->document();
     QTextCursor cursor(doc);

@@ -5,6 +5,7 @@
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/CommentaryTabView.h"
+#include "app/panes/ScriptureTabView.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
@@ -43,11 +44,6 @@ namespace {
 const QString kCompareSourcesSetting = QStringLiteral("commentary.compareSources");
 
 QStringList splitIDs(const QString& text) { return text.split(u',', Qt::SkipEmptyParts); }
-
-double readingBase(const platform::Settings& settings) {
-    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
-    return size == 0 || !std::isfinite(size) ? 14 : std::clamp(size, 6.0, 72.0);
-}
 
 bool exists(const corpus::KJVStore& kjv, std::int64_t id) {
     try {
@@ -412,7 +408,7 @@ void CompareCommentaryView::rebuildColumns() {
     for (const ColumnView& v : views_) delete v.widget;
     views_.clear();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const double base = readingBase(settings_);
+    const double base = ScriptureTabView::bodySize(settings_);
     const QColor accent = accentColor(this);
     const QColor tertiary = palette().color(QPalette::PlaceholderText);
     for (const Column& column : columns_) {
@@ -486,7 +482,7 @@ void CompareCommentaryView::rebuildColumns() {
 
 void CompareCommentaryView::applyFind() {
     const QStringList terms = findTerms(find_);
-    const double base = readingBase(settings_);
+    const double base = ScriptureTabView::bodySize(settings_);
     const QFont font = DodozadAre::Fonts::reading(false, base + 2);
     bool redrawn = false;
     for (ColumnView& view : views_) {
