@@ -1,0 +1,137 @@
+#include "app/popovers/InterlinearPopover.h"
+
+#include "app/popovers/FlowLayout.h"
+#include "app/popovers/PopoverText.h"
+#include "app/popovers/UIFont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace app {
+namespace {
+
+// A word's box: a faint rounded fill, fainter for a word with nothing behind it.
+class WordBox : public QWidget {
+public:
+    WordBox(double fillAlpha, QWidget* parent = nullptr) : QWidget(parent), fillAlpha_(fillAlpha) {
+        setObjectName(QStringLiteral("interlinearWord"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(styleColor(palette(), TextStyle::primary, fillAlpha_));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+
+private:
+    double fillAlpha_;
+};
+
+}  // namespace
+
+InterlinearPopover::InterlinearPopover(const QString& reference, const QString& sourceLabel,
+                                       const QList<InterlinearCell>& cells, OpenWorkbench onOpenWorkbench,
+                                       double factor, QWidget* parent)
+    : QWidget(parent), onOpenWorkbench_(std::move(onOpenWorkbench)) {
+    setObjectName(QStringLiteral("interlinearPopover"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    QFont titleFont = uiFont(12 * factor, QFont::DemiBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    auto* title = styledLabel(reference, titleFont, TextStyle::accent, this);
+    title->setObjectName(QStringLiteral("interlinearTitle"));
+    titleRow->addWidget(title, 0, Qt::AlignBaseline);
+    titleRow->addStretch(1);
+    auto* source = styledLabel(sourceLabel, uiFont(9.5 * factor), TextStyle::secondary, this);
+    source->setObjectName(QStringLiteral("interlinearSource"));
+    titleRow->addWidget(source, 0, Qt::AlignBaseline);
+    column->addLayout(titleRow);
+
+    if (cells.isEmpty()) {
+        empty_ = styledLabel(emptyText(), uiFont(11 * factor), TextStyle::secondary, this);
+        empty_->setObjectName(QStringLiteral("interlinearEmpty"));
+        column->addWidget(empty_);
+    } else {
+        auto* words = new QWidget;
+        auto* flow = new FlowLayout(6, words);
+        flow->setContentsMargins(0, 2, 0, 2);
+        for (const InterlinearCell& cell : cells) flow->addWidget(wordBox(cell, factor));
+        auto* list = new QScrollArea(this);
+        list->setObjectName(QStringLiteral("interlinearList"));
+        list->setFrameShape(QFrame::NoFrame);
+        list->setWidgetResizable(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setWidget(words);
+        const int inner = static_cast<int>(std::lround(contentWidth * factor)) - 28;
+        list->setFixedHeight(std::min(maxListHeight, flow->heightForWidth(inner)));
+        column->addWidget(list);
+        caption_ = styledLabel(caption(), uiFont(9 * factor), TextStyle::tertiary, this);
+        caption_->setObjectName(QStringLiteral("interlinearCaption"));
+        column->addWidget(caption_);
+    }
+    setFixedWidth(static_cast<int>(std::lround(contentWidth * factor)));
+}
+
+QWidget* InterlinearPopover::wordBox(const InterlinearCell& cell, double factor) {
+    auto* box = new WordBox(cell.originals.isEmpty() ? 0.03 : 0.055);
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(7, 5, 7, 5);
+    stack->setSpacing(2);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+    stack->addWidget(
+        styledLabel(cell.english, serifFont(12 * factor, QFont::Medium), TextStyle::primary, box));
+    if (cell.originals.isEmpty()) {
+        stack->addWidget(styledLabel(QStringLiteral("—"), uiFont(10 * factor), TextStyle::quaternary, box));
+        return box;
+    }
+    for (const InterlinearCell::Original& original : cell.originals) {
+        auto* entry = new QVBoxLayout;
+        entry->setSpacing(1);
+        auto* lemma = styledLabel(original.lemma, uiFont(13.5 * factor), TextStyle::primary, box);
+        lemma->setObjectName(QStringLiteral("interlinearLemma"));
+        entry->addWidget(lemma);
+        QFont italic = uiFont(9.5 * factor);
+        italic.setItalic(true);
+        entry->addWidget(styledLabel(original.translit, italic, TextStyle::secondary, box));
+        auto* number = new QPushButton(original.id, box);
+        number->setObjectName(QStringLiteral("interlinearNumber"));
+        number->setFlat(true);
+        number->setCursor(Qt::PointingHandCursor);
+        number->setFont(monospacedFont(9 * factor));
+        number->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+        QPalette accent = number->palette();
+        accent.setColor(QPalette::ButtonText, styleColor(accent, TextStyle::accent));
+        number->setPalette(accent);
+        const QString id = original.id;
+        connect(number, &QPushButton::clicked, this, [this, id] {
+            // A copy: opening closes the popover, which may replace this content.
+            auto open = onOpenWorkbench_;
+            if (open) open(id);
+        });
+        entry->addWidget(number, 0, Qt::AlignLeft);
+        stack->addLayout(entry);
+    }
+    return box;
+}
+
+QList<QPushButton*> InterlinearPopover::numberButtons() const {
+    return findChildren<QPushButton*>(QStringLiteral("interlinearNumber"));
+}
+
+QList<QLabel*> InterlinearPopover::lemmaLabels() const {
+    return findChildren<QLabel*>(QStringLiteral("interlinearLemma"));
+}
+
+}  // namespace app
