@@ -2,6 +2,7 @@
 
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/InterlinearPresenter.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "app/popovers/WordStudyPresenter.h"
 #include "corpus/ApparatusStore.h"
 #include "corpus/StrongsStore.h"
@@ -47,14 +48,8 @@ void ScriptureTabPopovers::openInWorkbench(desk::LayoutController& controller, c
 
 void ScriptureTabPopovers::openCrossReference(desk::LayoutController& controller, const QUuid& paneID,
                                               std::int64_t verseID) {
-    inActivePane(controller, paneID, [verseID](desk::LayoutController& c) {
-        if (verseID < 1'000'000 || verseID >= 67'000'000) return;
-        const std::int64_t book = verseID / 1'000'000;
-        const std::int64_t chapter = (verseID / 1'000) % 1'000;
-        const std::int64_t verse = verseID % 1'000;
-        if (chapter < 1) return;
-        c.navigate(book, std::min(chapter, c.chapterCount(book)), verse == 0 ? 1 : verse, true);
-    });
+    inActivePane(controller, paneID,
+                 [verseID](desk::LayoutController& c) { VersePopoverContent::navigateToVerse(verseID, c); });
 }
 
 void ScriptureTabPopovers::attach(DodozadAre::ChapterContent& fields, desk::LayoutController& controller,

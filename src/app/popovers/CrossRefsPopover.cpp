@@ -36,23 +36,15 @@ CrossRefsPopover::CrossRefsPopover(const QString& reference, const QList<Ref>& r
         empty_->setObjectName(QStringLiteral("crossRefsEmpty"));
         column->addWidget(empty_);
     } else {
-        auto* chipsBox = new QWidget;
-        auto* flow = new FlowLayout(5, chipsBox);
-        flow->setContentsMargins(0, 2, 0, 2);
+        FlowLayout* flow = nullptr;
+        list_ = flowList(flow, 5, QStringLiteral("crossRefsList"), this);
         const QFont chipFont = uiFont(11 * factor);
         for (const Ref& ref : refs) {
-            auto* chip = new RefChip(ref.verseID, ref.label, chipFont, factor, fetchText, onOpen, chipsBox);
+            auto* chip = new RefChip(ref.verseID, ref.label, chipFont, factor, fetchText, onOpen);
             chip->setHostPopover(host);
             flow->addWidget(chip);
         }
-        list_ = new QScrollArea(this);
-        list_->setObjectName(QStringLiteral("crossRefsList"));
-        list_->setFrameShape(QFrame::NoFrame);
-        list_->setWidgetResizable(true);
-        list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list_->setWidget(chipsBox);
-        const int inner = static_cast<int>(std::lround(contentWidth * factor)) - 28;
-        list_->setFixedHeight(std::min(maxListHeight, flow->heightForWidth(inner)));
+        fitFlowList(list_, static_cast<int>(std::lround(contentWidth * factor)) - 28, maxListHeight);
         column->addWidget(list_);
         caption_ = styledLabel(caption(), uiFont(9 * factor), TextStyle::tertiary, this);
         caption_->setObjectName(QStringLiteral("crossRefsCaption"));

@@ -13,11 +13,7 @@ CrossRefsPresenter& CrossRefsPresenter::shared() {
 }
 
 platform::Popover* CrossRefsPresenter::popover() {
-    if (!popover_) {
-        popover_ = new platform::Popover;
-        popover_->setObjectName(QStringLiteral("crossRefsPopoverWindow"));
-        popover_->setBehavior(platform::Popover::Behavior::transient);
-    }
+    if (!popover_) popover_ = newSharedPopover(QStringLiteral("crossRefsPopoverWindow"));
     return popover_;
 }
 

@@ -64,18 +64,10 @@ InterlinearPopover::InterlinearPopover(const QString& reference, const QString& 
         empty_->setObjectName(QStringLiteral("interlinearEmpty"));
         column->addWidget(empty_);
     } else {
-        auto* words = new QWidget;
-        auto* flow = new FlowLayout(6, words);
-        flow->setContentsMargins(0, 2, 0, 2);
+        FlowLayout* flow = nullptr;
+        QScrollArea* list = flowList(flow, 6, QStringLiteral("interlinearList"), this);
         for (const InterlinearCell& cell : cells) flow->addWidget(wordBox(cell, factor));
-        auto* list = new QScrollArea(this);
-        list->setObjectName(QStringLiteral("interlinearList"));
-        list->setFrameShape(QFrame::NoFrame);
-        list->setWidgetResizable(true);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setWidget(words);
-        const int inner = static_cast<int>(std::lround(contentWidth * factor)) - 28;
-        list->setFixedHeight(std::min(maxListHeight, flow->heightForWidth(inner)));
+        fitFlowList(list, static_cast<int>(std::lround(contentWidth * factor)) - 28, maxListHeight);
         column->addWidget(list);
         caption_ = styledLabel(caption(), uiFont(9 * factor), TextStyle::tertiary, this);
         caption_->setObjectName(QStringLiteral("interlinearCaption"));

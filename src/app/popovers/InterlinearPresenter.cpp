@@ -14,11 +14,7 @@ InterlinearPresenter& InterlinearPresenter::shared() {
 }
 
 platform::Popover* InterlinearPresenter::popover() {
-    if (!popover_) {
-        popover_ = new platform::Popover;
-        popover_->setObjectName(QStringLiteral("interlinearPopoverWindow"));
-        popover_->setBehavior(platform::Popover::Behavior::transient);
-    }
+    if (!popover_) popover_ = newSharedPopover(QStringLiteral("interlinearPopoverWindow"));
     return popover_;
 }
 

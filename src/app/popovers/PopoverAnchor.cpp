@@ -7,6 +7,13 @@
 
 namespace app {
 
+platform::Popover* newSharedPopover(const QString& objectName) {
+    auto* popover = new platform::Popover;
+    popover->setObjectName(objectName);
+    popover->setBehavior(platform::Popover::Behavior::transient);
+    return popover;
+}
+
 PopoverAnchor PopoverAnchor::aroundText(const QRectF& rect, QWidget* view) {
     return {view, rect.adjusted(-2, -2, 2, 2).toAlignedRect()};
 }

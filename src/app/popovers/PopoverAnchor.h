@@ -13,6 +13,9 @@ class Popover;
 namespace app {
 
 // Where a popover is shown: a rectangle in a widget's coordinates.
+// A presenter's popover: transient, named for tests, kept by its presenter until the process ends.
+platform::Popover* newSharedPopover(const QString& objectName);
+
 struct PopoverAnchor {
     QPointer<QWidget> widget;
     QRect rect;

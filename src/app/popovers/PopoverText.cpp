@@ -4,8 +4,12 @@
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 
+#include "app/popovers/FlowLayout.h"
+
 #include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
+#include <algorithm>
 
 namespace app {
 
@@ -51,6 +55,23 @@ QFont monospacedFont(double designSize, QFont::Weight weight) {
     font.setFamilies({QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
     return font;
+}
+
+QScrollArea* flowList(FlowLayout*& flow, int spacing, const QString& objectName, QWidget* parent) {
+    auto* content = new QWidget;
+    flow = new FlowLayout(spacing, content);
+    flow->setContentsMargins(0, 2, 0, 2);
+    auto* list = new QScrollArea(parent);
+    list->setObjectName(objectName);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setWidgetResizable(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setWidget(content);
+    return list;
+}
+
+void fitFlowList(QScrollArea* list, int width, int maxHeight) {
+    list->setFixedHeight(std::min(maxHeight, list->widget()->layout()->heightForWidth(width)));
 }
 
 double interfaceFactor() { return desk::factor(desk::currentUITextScale(platform::Settings::standard())); }

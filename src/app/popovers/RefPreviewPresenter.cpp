@@ -13,9 +13,7 @@ RefPreviewPresenter& RefPreviewPresenter::shared() {
 
 platform::Popover* RefPreviewPresenter::popover() {
     if (!popover_) {
-        popover_ = new platform::Popover;
-        popover_->setObjectName(QStringLiteral("refPreviewPopover"));
-        popover_->setBehavior(platform::Popover::Behavior::transient);
+        popover_ = newSharedPopover(QStringLiteral("refPreviewPopover"));
         connect(popover_, &platform::Popover::closed, this, &RefPreviewPresenter::popoverDidClose);
     }
     return popover_;

@@ -18,9 +18,7 @@ VersePopoverContent& VersePopoverContent::shared() {
 
 platform::Popover* VersePopoverContent::popover() {
     if (!popover_) {
-        popover_ = new platform::Popover;
-        popover_->setObjectName(QStringLiteral("versePopover"));
-        popover_->setBehavior(platform::Popover::Behavior::transient);
+        popover_ = newSharedPopover(QStringLiteral("versePopover"));
         connect(popover_, &platform::Popover::closed, this, &VersePopoverContent::popoverDidClose);
     }
     return popover_;
@@ -62,6 +60,10 @@ void VersePopoverContent::openInReader(std::int64_t verseID, desk::LayoutControl
     VersePopoverContent& presenter = shared();
     if (presenter.popover_) presenter.popover_->close();
     if (presenter.commentary_) presenter.commentary_->close();
+    navigateToVerse(verseID, controller);
+}
+
+void VersePopoverContent::navigateToVerse(std::int64_t verseID, desk::LayoutController& controller) {
     if (verseID < 1'000'000 || verseID >= 67'000'000) return;
     const std::int64_t book = verseID / 1'000'000;
     const std::int64_t chapter = (verseID / 1'000) % 1'000;

@@ -13,9 +13,7 @@ WordStudyPresenter& WordStudyPresenter::shared() {
 
 platform::Popover* WordStudyPresenter::popover() {
     if (!popover_) {
-        popover_ = new platform::Popover;
-        popover_->setObjectName(QStringLiteral("wordStudyPopoverWindow"));
-        popover_->setBehavior(platform::Popover::Behavior::transient);
+        popover_ = newSharedPopover(QStringLiteral("wordStudyPopoverWindow"));
         connect(popover_, &platform::Popover::closed, this, &WordStudyPresenter::popoverWillClose);
     }
     return popover_;
