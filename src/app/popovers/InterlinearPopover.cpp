@@ -4,10 +4,10 @@
 #include "app/popovers/PopoverText.h"
 #include "app/popovers/UIFont.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -36,7 +36,45 @@ private:
     double fillAlpha_;
 };
 
+// A Strong's number as a plain-style button: accent text, no bezel. Drawn directly: a verse can
+// hold a hundred of them, and a styled push button each would slow the popover's opening.
+class NumberButton : public QAbstractButton {
+public:
+    NumberButton(const QString& id, const QFont& font, QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("interlinearNumber"));
+        setText(id);
+        setFont(font);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 1, metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(styleColor(palette(), TextStyle::accent, isDown() ? 0.6 : 1.0));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
 }  // namespace
+
+// The fonts of a word box, made once per popover.
+struct InterlinearPopover::BoxFonts {
+    explicit BoxFonts(double factor)
+        : english(serifFont(12 * factor, QFont::Medium)),
+          dash(uiFont(10 * factor)),
+          lemma(uiFont(13.5 * factor)),
+          translit(uiFont(9.5 * factor)),
+          number(monospacedFont(9 * factor)) {
+        translit.setItalic(true);
+    }
+    QFont english, dash, lemma, translit, number;
+};
 
 InterlinearPopover::InterlinearPopover(const QString& reference, const QString& sourceLabel,
                                        const QList<InterlinearCell>& cells, OpenWorkbench onOpenWorkbench,
@@ -66,7 +104,8 @@ InterlinearPopover::InterlinearPopover(const QString& reference, const QString& 
     } else {
         FlowLayout* flow = nullptr;
         QScrollArea* list = flowList(flow, 6, QStringLiteral("interlinearList"), this);
-        for (const InterlinearCell& cell : cells) flow->addWidget(wordBox(cell, factor));
+        const BoxFonts fonts(factor);
+        for (const InterlinearCell& cell : cells) flow->addWidget(wordBox(cell, fonts));
         fitFlowList(list, static_cast<int>(std::lround(contentWidth * factor)) - 28, maxListHeight);
         column->addWidget(list);
         caption_ = styledLabel(caption(), uiFont(9 * factor), TextStyle::tertiary, this);
@@ -76,38 +115,27 @@ InterlinearPopover::InterlinearPopover(const QString& reference, const QString& 
     setFixedWidth(static_cast<int>(std::lround(contentWidth * factor)));
 }
 
-QWidget* InterlinearPopover::wordBox(const InterlinearCell& cell, double factor) {
+QWidget* InterlinearPopover::wordBox(const InterlinearCell& cell, const BoxFonts& fonts) {
     auto* box = new WordBox(cell.originals.isEmpty() ? 0.03 : 0.055);
     auto* stack = new QVBoxLayout(box);
     stack->setContentsMargins(7, 5, 7, 5);
     stack->setSpacing(2);
     stack->setSizeConstraint(QLayout::SetFixedSize);
-    stack->addWidget(
-        styledLabel(cell.english, serifFont(12 * factor, QFont::Medium), TextStyle::primary, box));
+    stack->addWidget(styledLabel(cell.english, fonts.english, TextStyle::primary, box));
     if (cell.originals.isEmpty()) {
-        stack->addWidget(styledLabel(QStringLiteral("—"), uiFont(10 * factor), TextStyle::quaternary, box));
+        stack->addWidget(styledLabel(QStringLiteral("—"), fonts.dash, TextStyle::quaternary, box));
         return box;
     }
     for (const InterlinearCell::Original& original : cell.originals) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(1);
-        auto* lemma = styledLabel(original.lemma, uiFont(13.5 * factor), TextStyle::primary, box);
+        auto* lemma = styledLabel(original.lemma, fonts.lemma, TextStyle::primary, box);
         lemma->setObjectName(QStringLiteral("interlinearLemma"));
         entry->addWidget(lemma);
-        QFont italic = uiFont(9.5 * factor);
-        italic.setItalic(true);
-        entry->addWidget(styledLabel(original.translit, italic, TextStyle::secondary, box));
-        auto* number = new QPushButton(original.id, box);
-        number->setObjectName(QStringLiteral("interlinearNumber"));
-        number->setFlat(true);
-        number->setCursor(Qt::PointingHandCursor);
-        number->setFont(monospacedFont(9 * factor));
-        number->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
-        QPalette accent = number->palette();
-        accent.setColor(QPalette::ButtonText, styleColor(accent, TextStyle::accent));
-        number->setPalette(accent);
+        entry->addWidget(styledLabel(original.translit, fonts.translit, TextStyle::secondary, box));
+        auto* number = new NumberButton(original.id, fonts.number, box);
         const QString id = original.id;
-        connect(number, &QPushButton::clicked, this, [this, id] {
+        connect(number, &QAbstractButton::clicked, this, [this, id] {
             // A copy: opening closes the popover, which may replace this content.
             auto open = onOpenWorkbench_;
             if (open) open(id);
@@ -118,8 +146,8 @@ QWidget* InterlinearPopover::wordBox(const InterlinearCell& cell, double factor)
     return box;
 }
 
-QList<QPushButton*> InterlinearPopover::numberButtons() const {
-    return findChildren<QPushButton*>(QStringLiteral("interlinearNumber"));
+QList<QAbstractButton*> InterlinearPopover::numberButtons() const {
+    return findChildren<QAbstractButton*>(QStringLiteral("interlinearNumber"));
 }
 
 QList<QLabel*> InterlinearPopover::lemmaLabels() const {

@@ -7,7 +7,7 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 
 namespace app {
 
@@ -31,13 +31,14 @@ public:
                        const QList<InterlinearCell>& cells, OpenWorkbench onOpenWorkbench, double factor,
                        QWidget* parent = nullptr);
 
-    QList<QPushButton*> numberButtons() const;
+    QList<QAbstractButton*> numberButtons() const;
     QList<QLabel*> lemmaLabels() const;
     QLabel* captionLabel() const { return caption_; }
     QLabel* emptyLabel() const { return empty_; }
 
 private:
-    QWidget* wordBox(const InterlinearCell& cell, double factor);
+    struct BoxFonts;
+    QWidget* wordBox(const InterlinearCell& cell, const BoxFonts& fonts);
 
     OpenWorkbench onOpenWorkbench_;
     QLabel* caption_ = nullptr;
