@@ -99,8 +99,9 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     content_ = new QWidget(main);
     content_->setObjectName("notesContent");
     content_->installEventFilter(this);
-    auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    // No layout: the area measures the width it is given, not what its panes would like, and the
+    // split follows it by hand.
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     split_ = new QSplitter(Qt::Horizontal, content_);
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(1);
@@ -126,7 +127,6 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
     split_->setSizes({270, 600});
-    contentLayout->addWidget(split_);
     column->addWidget(content_, 1);
     pages_->addWidget(main);
 
@@ -415,7 +415,10 @@ void NotesBrowserTabView::rebuildList() {
         list = view;
     }
     list_ = list;
-    if (list) listLayout_->addWidget(list);
+    if (list) {
+        listLayout_->addWidget(list);
+        list->show();
+    }
 }
 
 void NotesBrowserTabView::rebuildPreview() {
