@@ -8,6 +8,7 @@
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
+#include "app/vault/NotesPanel.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ModuleManager.h"
@@ -143,6 +144,8 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     // The desk: the layout tree of panes in the window's central place.
     window->setPaneTreeView(new LayoutTreeView(
         {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
+    // The chapter notes panel beside the desk while "showNotes" is on.
+    window->setNotesPanelFactory([this] { return new NotesPanel(vault(), model_.get()); });
     QPointer<ContentView> source(window);
     connect(window, &ContentView::newWindowRequested, this, [this, source] { openWindow(source); });
     // Each window has its own module manager and catalog for its data-modules sheet.
