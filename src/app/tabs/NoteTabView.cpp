@@ -254,12 +254,15 @@ void NoteTabView::writePDF(const QString& destination) {
 }
 
 void NoteTabView::openLink(const VaultKit::EditorLink& link) {
+    openLink(link, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+void NoteTabView::openLink(const VaultKit::EditorLink& link, bool forceNewPane) {
     if (!controller_) return;
+    // The pane is chosen (and split off when needed) before the link is resolved.
     std::optional<QUuid> target;
-    if (const auto pane = controller_->layout().paneContainingTab(tab_.id)) {
-        const bool forceNew = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-        target = controller_->companionPane(pane->id, forceNew);
-    }
+    if (const auto pane = controller_->layout().paneContainingTab(tab_.id))
+        target = controller_->companionPane(pane->id, forceNewPane);
     if (link.kind == VaultKit::EditorLink::Kind::wiki) {
         VaultKit::VaultModel* vault = controller_->vault();
         if (!vault) return;

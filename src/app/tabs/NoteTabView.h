@@ -60,7 +60,9 @@ public:
     void beginRename();
     void exportPDF();
     void writePDF(const QString& destination);
+    // A clicked link; with `forceNewPane` (Ctrl held) it opens in a new pane split off this one.
     void openLink(const VaultKit::EditorLink& link);
+    void openLink(const VaultKit::EditorLink& link, bool forceNewPane);
     bool isActiveTab() const;
     void insertPending(const QString& block);
     void showVerseInsert();
