@@ -30,7 +30,8 @@ struct NoteTabTest : VaultViewsTest {
         VaultViewsTest::SetUp();
         app::SharedNotes::shared().setAutosaveInterval(20);
         VaultKit::NoteWriter::beforeReplaceHook() = [this](const QString&) { ++saves; };
-        NoteTabView::savePathProvider() = [this](QWidget*, const QString& name, std::function<void(const QString&)>) {
+        NoteTabView::savePathProvider() = [this](QWidget*, const QString& name,
+                                                 std::function<void(const QString&)>) {
             exportsAsked.append(name);
         };
     }
@@ -125,7 +126,8 @@ TEST_F(NoteTabTest, NotificationsReachOnlyTheActiveTabAndAppendOnce) {
     const TabDescriptor scripture = TabDescriptor::make(TabKind::scripture, {}, "43003016");
     const Pane left(QUuid::createUuid(), {a, scripture}, 1);
     const Pane right(QUuid::createUuid(), {b, aAgain}, 0);
-    desk(LayoutNode(layout_model::Split{layout_model::Axis::horizontal, 0.5, LayoutNode(left), LayoutNode(right)}));
+    desk(LayoutNode(
+        layout_model::Split{layout_model::Axis::horizontal, 0.5, LayoutNode(left), LayoutNode(right)}));
     controller->setActivePaneID(left.id);
     NoteTabView* viewA = show(a);
     NoteTabView* viewB = show(b);
@@ -149,7 +151,8 @@ TEST_F(NoteTabTest, NotificationsReachOnlyTheActiveTabAndAppendOnce) {
 
     // An append of another path is ignored; this one's arrives once for both views of A.
     platform::AppNotifications::shared().post("appendToNote", {{"relPath", "C.md"}, {"snippet", "x"}});
-    platform::AppNotifications::shared().post("appendToNote", {{"relPath", "A.md"}, {"snippet", "\n[[B]]\n"}});
+    platform::AppNotifications::shared().post("appendToNote",
+                                              {{"relPath", "A.md"}, {"snippet", "\n[[B]]\n"}});
     EXPECT_EQ(viewA->text(), "# A\n\n[[B]]\n");
     EXPECT_EQ(viewA2->text(), "# A\n\n[[B]]\n");
     ASSERT_TRUE(testsupport::waitUntil([&] { return !viewA->isDirty(); }, 2000));

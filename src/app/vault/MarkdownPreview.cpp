@@ -27,6 +27,7 @@ MarkdownPreview::MarkdownPreview(QWidget* parent) : QWidget(parent) {
     const bool dark = VaultKit::EditorPalette::isDark(palette());
     QPalette p = view_->palette();
     p.setColor(QPalette::Base, VaultKit::MarkdownEditor::backgroundColor(dark));
+    p.setColor(QPalette::Window, VaultKit::MarkdownEditor::backgroundColor(dark));
     view_->setPalette(p);
     view_->setAutoFillBackground(true);
     layout->addWidget(view_);

@@ -99,9 +99,12 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     content_ = new QWidget(main);
     content_->setObjectName("notesContent");
     content_->installEventFilter(this);
-    // No layout: the area measures the width it is given, not what its panes would like, and the
-    // split follows it by hand.
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The area's own width decides the narrow layout, not what its panes would like: the layout
+    // does not pass their minimum widths up.
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    content_->setMinimumSize(1, 1);
     split_ = new QSplitter(Qt::Horizontal, content_);
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(1);
@@ -127,6 +130,7 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
     split_->setSizes({270, 600});
+    contentLayout->addWidget(split_);
     column->addWidget(content_, 1);
     pages_->addWidget(main);
 
