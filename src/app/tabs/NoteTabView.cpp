@@ -44,14 +44,6 @@ NoteTabView::SavePathProvider& NoteTabView::savePathProvider() {
     return provider;
 }
 
-static QToolButton* toolButton(const QString& objectName, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model::TabDescriptor& tab,
                          QWidget* parent)
     : QWidget(parent), controller_(controller), tab_(tab) {
@@ -65,17 +57,12 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     name_ = new QLabel(noteFileStem(tab.resourceID), this);
     name_->setObjectName("noteTabName");
     name_->setFont(vaultstyle::font(13, QFont::DemiBold));
-    dot_ = new QWidget(this);
-    dot_->setObjectName("noteDirtyDot");
-    dot_->setFixedSize(7, 7);
-    dot_->setStyleSheet(QString("background: %1; border-radius: 3px;").arg(vaultstyle::accent(this).name()));
+    dot_ = vaultstyle::unsavedDot("noteDirtyDot", this);
     dot_->hide();
-    mode_ = toolButton("noteModeButton", this);
-    renameButton_ = toolButton("noteRenameButton", this);
-    renameButton_->setIcon(platform::SymbolIcon::icon("pencil", 13, vaultstyle::secondary(this)));
+    mode_ = vaultstyle::symbolButton({}, "noteModeButton", this);
+    renameButton_ = vaultstyle::symbolButton("pencil", "noteRenameButton", this);
     renameButton_->setToolTip("Rename this note (links to it update everywhere)");
-    export_ = toolButton("noteExportButton", this);
-    export_->setIcon(platform::SymbolIcon::icon("arrow.down.doc", 13, vaultstyle::secondary(this)));
+    export_ = vaultstyle::symbolButton("arrow.down.doc", "noteExportButton", this);
     export_->setToolTip("Export this note as a PDF");
     save_ = new QPushButton("Save", this);
     save_->setObjectName("noteSaveButton");

@@ -13,13 +13,13 @@ namespace app {
 SharedNote::SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* parent)
     : QObject(parent), vault_(vault), relPath_(std::move(relPath)), autosave_(autosaveMs) {}
 
-std::optional<QString> SharedNote::filePath() const {
-    if (!vault_ || !vault_->vaultURL()) return std::nullopt;
-    return VaultKit::VaultPath::resolve(*vault_->vaultURL(), relPath_);
-}
+std::optional<QString> SharedNote::filePath() const { return path_; }
 
 void SharedNote::load() {
-    const auto path = filePath();
+    // The file is the one of the vault open now; a vault chosen later never receives this text.
+    path_ = vault_ && vault_->vaultURL() ? VaultKit::VaultPath::resolve(*vault_->vaultURL(), relPath_)
+                                         : std::nullopt;
+    const auto path = path_;
     if (!path) {
         missing_ = true;
         emit stateChanged();

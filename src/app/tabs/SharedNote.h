@@ -34,7 +34,7 @@ public:
     SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* parent = nullptr);
 
     const QString& relPath() const { return relPath_; }
-    // The file's path; none without a vault (or for a path outside it).
+    // The file's path, fixed when the note is loaded; none without a vault (or outside it).
     std::optional<QString> filePath() const;
     const QString& text() const { return text_; }
     const QString& savedText() const { return savedText_; }
@@ -65,6 +65,7 @@ signals:
 private:
     QPointer<VaultKit::VaultModel> vault_;
     QString relPath_;
+    std::optional<QString> path_;
     QString text_;
     QString savedText_;
     std::optional<VaultKit::NoteWriter::Stamp> stamp_;

@@ -15,15 +15,6 @@
 
 namespace app {
 
-static QToolButton* iconButton(const QString& symbol, const QString& objectName, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setIcon(platform::SymbolIcon::icon(symbol, 13, vaultstyle::secondary(parent)));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultModel* vault, QUuid paneID,
                          std::function<void(const VaultKit::NoteRow&)> onRename, QWidget* parent)
     : QWidget(parent),
@@ -55,12 +46,12 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
     open_ = new QPushButton("Open", this);
     open_->setObjectName("notePreviewOpen");
     header->addWidget(open_);
-    rename_ = iconButton("pencil", "notePreviewRename", this);
+    rename_ = vaultstyle::symbolButton("pencil", "notePreviewRename", this);
     rename_->setToolTip("Rename this note (links to it update everywhere)");
     header->addWidget(rename_);
-    link_ = iconButton("link", "notePreviewCopyLink", this);
+    link_ = vaultstyle::symbolButton("link", "notePreviewCopyLink", this);
     header->addWidget(link_);
-    append_ = iconButton("text.append", "notePreviewAppend", this);
+    append_ = vaultstyle::symbolButton("text.append", "notePreviewAppend", this);
     header->addWidget(append_);
     column->addLayout(header);
     column->addWidget(vaultstyle::divider(this));

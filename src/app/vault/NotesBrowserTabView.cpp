@@ -156,9 +156,7 @@ void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 8, 8, 8);
     header->setSpacing(8);
-    toggle_ = new QToolButton(main);
-    toggle_->setObjectName("noteListToggle");
-    toggle_->setAutoRaise(true);
+    toggle_ = vaultstyle::symbolButton({}, "noteListToggle", main);
     toggle_->setAccessibleName("Toggle note list");
     connect(toggle_, &QToolButton::clicked, this, &NotesBrowserTabView::toggleList);
     header->addWidget(toggle_);
@@ -192,11 +190,8 @@ void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { setMode(static_cast<Mode>(id)); });
     header->addWidget(picker);
 
-    newNote_ = new QToolButton(main);
-    newNote_->setObjectName("newNoteButton");
-    newNote_->setAutoRaise(true);
+    newNote_ = vaultstyle::symbolButton("square.and.pencil", "newNoteButton", main, 14);
     newNote_->setToolTip("New note…");
-    newNote_->setIcon(platform::SymbolIcon::icon("square.and.pencil", 14, vaultstyle::secondary(this)));
     connect(newNote_, &QToolButton::clicked, this, &NotesBrowserTabView::openNewNote);
     header->addWidget(newNote_);
     column->addLayout(header);
@@ -399,10 +394,7 @@ void NotesBrowserTabView::rebuildList() {
         auto* header = new QHBoxLayout;
         header->setContentsMargins(10, 6, 10, 6);
         header->setSpacing(8);
-        auto* back = new QToolButton(view);
-        back->setObjectName("tagBackButton");
-        back->setAutoRaise(true);
-        back->setIcon(platform::SymbolIcon::icon("chevron.left", 13, vaultstyle::secondary(this)));
+        QToolButton* back = vaultstyle::symbolButton("chevron.left", "tagBackButton", view);
         connect(back, &QToolButton::clicked, this, [this] { setSelectedTag(std::nullopt); });
         auto* name = new QLabel("#" + *selectedTag_, view);
         name->setFont(vaultstyle::font(12, QFont::DemiBold));

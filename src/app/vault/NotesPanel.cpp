@@ -130,10 +130,7 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     search_->setPlaceholderText("Search notes");
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &NotesPanel::rebuildList);
-    newNote_ = new QToolButton(listPart);
-    newNote_->setObjectName("notesPanelNewNote");
-    newNote_->setAutoRaise(true);
-    newNote_->setIcon(platform::SymbolIcon::icon("square.and.pencil", 14, vaultstyle::secondary(this)));
+    newNote_ = vaultstyle::symbolButton("square.and.pencil", "notesPanelNewNote", listPart, 14);
     connect(newNote_, &QToolButton::clicked, this, [this] {
         if (vault_ && reader_)
             vault_->createPassageNote(reader_->currentBook().name, static_cast<int>(reader_->chapterNum()));
@@ -159,10 +156,7 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     title_ = new QLabel(editorPart_);
     title_->setObjectName("notesPanelNoteTitle");
     title_->setFont(vaultstyle::font(13, QFont::DemiBold));
-    dot_ = new QWidget(editorPart_);
-    dot_->setObjectName("unsavedDot");
-    dot_->setFixedSize(7, 7);
-    dot_->setStyleSheet(QString("background: %1; border-radius: 3px;").arg(vaultstyle::accent(this).name()));
+    dot_ = vaultstyle::unsavedDot("unsavedDot", editorPart_);
     save_ = new QPushButton("Save", editorPart_);
     save_->setObjectName("notesPanelSave");
     // Ctrl+S saves the note while the panel has the focus, not while another view of the window does.
@@ -172,11 +166,8 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     connect(save_, &QPushButton::clicked, this, [this] {
         if (vault_) vault_->saveOpenNote();
     });
-    close_ = new QToolButton(editorPart_);
-    close_->setObjectName("notesPanelClose");
-    close_->setAutoRaise(true);
+    close_ = vaultstyle::symbolButton("xmark.circle.fill", "notesPanelClose", editorPart_, 14);
     close_->setToolTip("Close note");
-    close_->setIcon(platform::SymbolIcon::icon("xmark.circle.fill", 14, vaultstyle::secondary(this)));
     connect(close_, &QToolButton::clicked, this, [this] {
         // Unsaved edits are written first; refused, the note stays open with them.
         if (vault_) vault_->closeOpenNote();

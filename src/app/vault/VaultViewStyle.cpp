@@ -6,9 +6,11 @@
 #include "app/popovers/UIFont.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QToolButton>
 #include <QWidget>
 
 namespace app::vaultstyle {
@@ -48,6 +50,23 @@ std::optional<QString> editorFamily() {
     const QString family = DodozadAre::Fonts::readingFamily();
     if (family == DodozadAre::Fonts::uiFallbackFamily()) return std::nullopt;
     return family;
+}
+
+QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWidget* parent, double size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!symbol.isEmpty()) button->setIcon(platform::SymbolIcon::icon(symbol, size, secondary(parent)));
+    return button;
+}
+
+QWidget* unsavedDot(const QString& objectName, QWidget* parent) {
+    auto* dot = new QWidget(parent);
+    dot->setObjectName(objectName);
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QString("background: %1; border-radius: 3px;").arg(accent(parent).name()));
+    return dot;
 }
 
 QWidget* divider(QWidget* parent) {

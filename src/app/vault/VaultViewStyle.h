@@ -7,6 +7,7 @@
 
 class QWidget;
 class QLabel;
+class QToolButton;
 
 namespace app::vaultstyle {
 
@@ -26,6 +27,12 @@ void setTextColor(QLabel* label, const QColor& color);
 double bodySize();
 // The reading family for the editors and previews: none (the system font) for "Source Sans 3".
 std::optional<QString> editorFamily();
+
+// A borderless button showing a symbol in the secondary colour (no symbol: set later).
+QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWidget* parent,
+                          double size = 13);
+// The 7-point accent dot that marks unsaved edits.
+QWidget* unsavedDot(const QString& objectName, QWidget* parent);
 
 // A horizontal hairline between the parts of a view.
 QWidget* divider(QWidget* parent = nullptr);
