@@ -1,8 +1,10 @@
 #pragma once
 #include "DodozadAre/AtlasData.h"
 #include "app/atlas/MapFocus.h"
+#include "app/atlas/PlacePopoverContent.h"
 #include "corpus/GeoStore.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -14,6 +16,13 @@ class AtlasMapView;
 }
 namespace desk {
 class LayoutController;
+}
+namespace corpus {
+class DictionaryStore;
+struct DictionarySource;
+}  // namespace corpus
+namespace platform {
+class Popover;
 }
 
 namespace app {
@@ -47,6 +56,13 @@ public:
 
     struct Coordinator {
         std::optional<QString> lastFocusID;
+        QPointer<platform::Popover> popover;  // made at the first place click, then refilled
+    };
+    struct VerseTarget {
+        std::int64_t book = 0;
+        std::int64_t chapter = 0;
+        std::int64_t verse = 0;
+        bool operator==(const VerseTarget&) const = default;
     };
 
     // Makes the view from `fields`, then applies them as an update does.
@@ -68,12 +84,35 @@ public:
     // non-finite one dropped. The coordinates come from a downloadable database.
     static QList<QList<double>> soundPairs(const QList<QList<double>>& coords);
 
+    // Where opening a verse of a list goes: ids from 1,000,000 to 66,999,999 with a chapter of 1 or
+    // more; the chapter clamped to the book's count, verse 0 read as 1.
+    static std::optional<VerseTarget> verseTarget(
+        std::int64_t id, const std::function<std::int64_t(std::int64_t)>& chapterCount);
+    // "Genesis 28:19".
+    static QString verseLabel(const desk::LayoutController& controller, std::int64_t id);
+    // The first of the source's headwords (three at most, by the place's name) that begins with the
+    // name, ignoring case.
+    static std::optional<PlacePopoverContent::Article> placeArticle(const corpus::DictionaryStore& store,
+                                                                    const corpus::DictionarySource& source,
+                                                                    const corpus::GeoPlace& place);
+    // The text of a new place note: "Identified with …" (and its confidence below 0.999), then the
+    // first eight mentions.
+    static QString placeNoteText(const corpus::GeoPlace& place, const QStringList& mentionLabels);
+
+    // The popover of a place clicked in the view (also for tests).
+    void showPlacePopover(const DodozadAre::AtlasPlace& clicked, const QRectF& anchor);
+    void openVerse(std::int64_t id);
+    void openArticle(const QString& source, const QString& slug);
+    void createPlaceNote(const corpus::GeoPlace& place, const QList<std::int64_t>& verses);
+
 private:
+    void closePopover();
     void applyJourney(const Fields& fields);
     void applyEra(const Fields& fields);
 
     DodozadAre::AtlasMapView* view_;
     Coordinator coordinator_;
+    Fields fields_;  // the latest, for the click handlers
 };
 
 }  // namespace app
