@@ -1,4 +1,5 @@
 #include "DodozadAre/AtlasMapView.h"
+#include "app/atlas/AtlasInputs.h"
 #include "app/atlas/AtlasMap.h"
 #include "support/TestSupport.h"
 
@@ -70,7 +71,7 @@ TEST_F(AtlasMapTest, SavedViewportsOfExactlyThreeFiniteNumbers) {
         {"1,2,3,4", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(AtlasMap::parseViewport(c.text), c.parsed) << qPrintable(c.text);
+    for (const Case& c : cases) EXPECT_EQ(app::parseSavedViewport(c.text), c.parsed) << qPrintable(c.text);
 
     AtlasMap::Fields f = fields();
     f.savedViewport = "35.0,31.5,12.0";

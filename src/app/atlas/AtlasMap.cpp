@@ -1,5 +1,7 @@
 #include "app/atlas/AtlasMap.h"
 
+#include "app/atlas/AtlasInputs.h"
+
 #include "DodozadAre/AtlasConversion.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "VaultKit/NoteScaffold.h"
@@ -38,37 +40,18 @@ QList<DodozadAre::AtlasJourneyPoint> soundPoints(const QList<corpus::GeoJourneyP
 
 }  // namespace
 
-QList<QList<double>> AtlasMap::soundPairs(const QList<QList<double>>& coords) {
-    QList<QList<double>> out;
-    out.reserve(coords.size());
-    for (const QList<double>& pair : coords)
-        if (pair.size() >= 2 && std::isfinite(pair[0]) && std::isfinite(pair[1])) out.append(pair);
-    return out;
-}
-
 DodozadAre::AtlasData AtlasMap::atlasData(const corpus::GeoStore& store) {
     std::optional<DodozadAre::AtlasData>& cache = atlasCache();
     if (!cache) {
         DodozadAre::AtlasData data = DodozadAre::atlasData(store);
-        for (DodozadAre::AtlasFeature& feature : data.features) feature.coords = soundPairs(feature.coords);
+        for (DodozadAre::AtlasFeature& feature : data.features)
+            feature.coords = soundCoordinatePairs(feature.coords);
         data.places.removeIf([](const DodozadAre::AtlasPlace& place) {
             return !std::isfinite(place.lat) || !std::isfinite(place.lon);
         });
         cache = std::move(data);
     }
     return *cache;
-}
-
-std::optional<std::array<double, 3>> AtlasMap::parseViewport(const QString& text) {
-    QList<double> numbers;
-    for (const QString& piece : text.split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double value = piece.toDouble(&ok);
-        // "nan" and "inf" parse as numbers but place nothing: they count as not parsing.
-        if (ok && std::isfinite(value)) numbers.append(value);
-    }
-    if (numbers.size() != 3) return std::nullopt;
-    return std::array<double, 3>{numbers[0], numbers[1], numbers[2]};
 }
 
 AtlasMap::AtlasMap(const Fields& fields, QWidget* parent) : QWidget(parent) {
@@ -79,7 +62,7 @@ AtlasMap::AtlasMap(const Fields& fields, QWidget* parent) : QWidget(parent) {
     layout->addWidget(view_);
     if (fields.store) view_->setData(atlasData(*fields.store));
     if (fields.savedViewport)
-        if (const auto viewport = parseViewport(*fields.savedViewport))
+        if (const auto viewport = parseSavedViewport(*fields.savedViewport))
             view_->setViewport((*viewport)[0], (*viewport)[1], (*viewport)[2]);
     view_->setOnViewportChange(fields.onViewportChange);
     view_->setShowsOnlyHighlighted(fields.showsOnlyHighlighted);
@@ -184,7 +167,7 @@ void AtlasMap::applyEra(const Fields& fields) {
             if (era.id == *fields.eraID) {
                 DodozadAre::AtlasEra mapped = DodozadAre::atlasEra(era);
                 for (DodozadAre::AtlasEraRegion& region : mapped.regions)
-                    region.coords = soundPairs(region.coords);
+                    region.coords = soundCoordinatePairs(region.coords);
                 view_->setEra(mapped);
                 return;
             }

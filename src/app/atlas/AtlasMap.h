@@ -77,13 +77,6 @@ public:
 
     // The atlas data of the process: built from the first store asked, then the same for every view.
     static DodozadAre::AtlasData atlasData(const corpus::GeoStore& store);
-    // Exactly three finite numbers among the pieces between commas (empty or unparsable pieces
-    // dropped), as (longitude, latitude, zoom).
-    static std::optional<std::array<double, 3>> parseViewport(const QString& text);
-    // Coordinate pairs as the view may read them: pairs of fewer than two numbers or with a
-    // non-finite one dropped. The coordinates come from a downloadable database.
-    static QList<QList<double>> soundPairs(const QList<QList<double>>& coords);
-
     // Where opening a verse of a list goes: ids from 1,000,000 to 66,999,999 with a chapter of 1 or
     // more; the chapter clamped to the book's count, verse 0 read as 1.
     static std::optional<VerseTarget> verseTarget(
