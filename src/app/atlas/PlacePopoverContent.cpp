@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
+#include "app/popovers/FlowLayout.h"
 #include "app/popovers/UIFont.h"
 
 #include <QApplication>
@@ -91,8 +92,9 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
         layout->addWidget(line);
     }
 
-    auto* actionsRow = new QHBoxLayout;
-    actionsRow->setSpacing(10);
+    // The links wrap when the dictionaries' short names do not fit on one line.
+    auto* actionsHost = new QWidget(this);
+    auto* actionsRow = new FlowLayout(10, actionsHost);
     QPushButton* note = link("Study Note", uiFont(10.5 * factor, QFont::Medium), "studyNote", this);
     connect(note, &QPushButton::clicked, this, [open = actions.onStudyNote] {
         if (open) open();
@@ -106,8 +108,7 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
         });
         actionsRow->addWidget(button);
     }
-    actionsRow->addStretch();
-    layout->addLayout(actionsRow);
+    layout->addWidget(actionsHost);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
