@@ -5,6 +5,7 @@
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/modules/ModuleCatalog.h"
+#include "app/modules/ModulesSheet.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
@@ -171,6 +172,9 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
+    window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
+        return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
+    });
     // Closed windows delete themselves: their empty guards go rather than pile up.
     windows_.removeAll(QPointer<ContentView>());
     windows_.append(window);
