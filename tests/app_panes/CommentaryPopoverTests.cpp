@@ -5,6 +5,7 @@
 #include "app/popovers/RefPreviewPresenter.h"
 #include "app/popovers/TopicListPopover.h"
 #include "app/popovers/TopicPopoverPresenter.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "corpus/ApparatusStore.h"
 #include "platform/Popover.h"
 
@@ -153,9 +154,8 @@ TEST_F(PopoverTest, VerseLinksKeepThePopoverOpenUntilThePreviewCloses) {
     EXPECT_TRUE(peek->handleURL("verse://43003016"));
     EXPECT_EQ(popover->behavior(), Behavior::applicationDefined);
     EXPECT_TRUE(popover->isShown());
-    app::RefPreviewContent* preview = app::RefPreviewPresenter::shared().content();
-    ASSERT_NE(preview, nullptr);
-    app::RefPreviewPresenter::shared().popover()->close();
+    ASSERT_NE(app::VersePopoverContent::shared().content(), nullptr);
+    app::VersePopoverContent::shared().popover()->close();
     EXPECT_EQ(popover->behavior(), Behavior::transient);
 
     const CommentaryPopoverView::Section section{"s", "Scofield", "Scofield",

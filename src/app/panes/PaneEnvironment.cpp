@@ -1,9 +1,12 @@
 #include "app/panes/PaneEnvironment.h"
 
 #include "app/panes/CommentaryTabView.h"
+#include "app/panes/NoteTabBody.h"
+#include "app/panes/NotesTabBody.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TopicsTabView.h"
+#include "desk/LayoutController.h"
 
 namespace app {
 
@@ -23,7 +26,17 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
         layout_model::TabKind::commentary,
         [](const PaneEnvironment& env, const layout_model::Pane& pane,
            const layout_model::TabDescriptor& tab) { return new CommentaryTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::note,
+                  [](const PaneEnvironment& env, const layout_model::Pane&,
+                     const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });
+    bodies.insert(layout_model::TabKind::notes,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new NotesTabBody(env, pane, tab); });
     return bodies;
+}
+
+VaultKit::VaultModel* PaneEnvironment::vaultModel() const {
+    return controller ? controller->vault() : nullptr;
 }
 
 }  // namespace app

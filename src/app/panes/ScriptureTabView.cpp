@@ -1,6 +1,7 @@
 #include "app/panes/ScriptureTabView.h"
 
 #include "app/panes/PaneEnvironment.h"
+#include "app/panes/ScriptureTabPopovers.h"
 #include "app/panes/ScripturePopovers.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
@@ -237,6 +238,7 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(std::int64_t book
             if (self && syncEnabled(self->tab_)) self->reportVisibleVerse(verse, book, chapter);
         };
     }
+    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
     ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
     f.focusVerseID = focusVerseID(tab_);
     f.focusNonce = tab_.state.value(QStringLiteral("focusNonce"));

@@ -22,6 +22,8 @@ platform::Popover* CommentaryPopoverPresenter::popover() {
         popover_ = new platform::Popover;
         popover_->setObjectName(QStringLiteral("commentaryPopoverWindow"));
         popover_->setBehavior(platform::Popover::Behavior::transient);
+        // "Open in Reader" of a verse opened from here closes this popover too.
+        VersePopoverContent::setCommentaryPopover(popover_);
     }
     return popover_;
 }
