@@ -8,6 +8,7 @@
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
+#include "corpus/Canon.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ModuleManager.h"
@@ -52,6 +53,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     step("editorColors");
 
     model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    // The books the scripture database listed when it opened are the canon of the whole process.
+    corpus::Canon::install(model_->canon());
     step("readerModel");
 
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);
