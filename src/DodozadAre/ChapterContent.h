@@ -25,6 +25,7 @@ struct ChapterContent {
     RailTextView::VerseRectCallback onVersePeek;
     std::optional<ReadingNoteActions> noteActions;
     RailTextView::ReferenceLabel referenceLabel;
+    RailTextView::CalloutFormatter calloutFormatter;
     RailTextView::VerseCallback onVisibleVerse;
 };
 

@@ -1,5 +1,6 @@
 #include "app/panes/ScriptureTabView.h"
 
+#include "VaultKit/VerseInsertion.h"
 #include "app/panes/PaneEnvironment.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
@@ -215,6 +216,7 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(std::int64_t book
         if (self) self->magnify(m, size);
     };
     f.apparatus = apparatus(controller_, style, book, chapter);
+    f.calloutFormatter = VaultKit::VerseInsertion::callout;
     f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
         return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
     };

@@ -51,7 +51,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     VaultKit::MarkdownEditor::setBackgroundColor(editorColor(DodozadAre::Tokens::paper()));
     step("editorColors");
 
-    model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    model_ = desk::ReaderModel::create(settings, uiTest);
     step("readerModel");
 
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);
