@@ -2,6 +2,7 @@
 
 #include "corpus/ResearchLexicon.h"
 #include "corpus/ResearchQuery.h"
+#include "desk/Logging.h"
 #include "desk/ModuleManager.h"
 #include "desk/RankFusion.h"
 #include "platform/AppPaths.h"
@@ -23,7 +24,8 @@ std::unique_ptr<Store> openStore(const std::optional<QString>& path) {
     if (!path) return nullptr;
     try {
         return std::make_unique<Store>(*path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << *path << "not opened:" << e.what();
         return nullptr;
     }
 }

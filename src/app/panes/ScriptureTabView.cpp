@@ -1,5 +1,6 @@
 #include "app/panes/ScriptureTabView.h"
 
+#include "VaultKit/VerseInsertion.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabPopovers.h"
 #include "corpus/Canon.h"
@@ -136,6 +137,7 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
         if (self) self->magnify(m, size);
     };
     f.apparatus = apparatus(controller_, style, book, chapter);
+    f.calloutFormatter = VaultKit::VerseInsertion::callout;
     f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
         return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
     };
