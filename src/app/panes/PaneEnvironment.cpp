@@ -1,5 +1,6 @@
 #include "app/panes/PaneEnvironment.h"
 
+#include "app/panes/ResearchTabView.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TopicsTabView.h"
@@ -18,6 +19,9 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::topics,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new TopicsTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::search,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new ResearchTabView(env, pane, tab); });
     return bodies;
 }
 
