@@ -5,3 +5,4 @@ target_compile_definitions(research_desk PUBLIC TOVRAMERE_RESOURCE_DIR="${TOVRAM
 add_tovramere_benchmark(research_eval SOURCES ResearchEval.cpp LIBS research_desk)
 add_tovramere_benchmark(research_bench SOURCES ResearchBench.cpp LIBS research_desk)
 target_compile_definitions(research_bench PRIVATE TOVRAMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_tovramere_benchmark(quick_open_bench SOURCES QuickOpenBench.cpp LIBS desk)
