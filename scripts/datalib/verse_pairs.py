@@ -7,6 +7,10 @@ import html
 import random
 import re
 
+from . import MissingSource
+
+WEB_MODULE = "engWEB2015eb"
+
 VERSE_LINK = re.compile(r"\[([^\]]*)\]\(verse://(\d+)\)")
 MARKUP = re.compile(r"[*_`#>]")
 SPACES = re.compile(r"\s+")
@@ -101,3 +105,37 @@ def held_out(verse_ids, fraction, seed):
 def split(pairs, held):
     """Pairs whose verse is not held out."""
     return [(t, v) for t, v in pairs if v not in held]
+
+
+def read_web_verses():
+    """id -> plain World English Bible text (Debian's sword-text-web), read in the module's own
+    versification; references outside the KJV's numbering are the caller's to skip."""
+    from .sword_text import OSIS_NUMBER, import_sword
+    Sword = import_sword()
+    manager = Sword.SWMgr()
+    module = manager.getModule(WEB_MODULE)
+    if module is None:
+        raise MissingSource(f"missing the SWORD module {WEB_MODULE}: install the Debian package sword-text-web "
+                            "(scripts/install-deps.sh)")
+    key = Sword.VerseKey()
+    key.setVersificationSystem(module.getConfigEntry("Versification") or "KJV")
+    key.setAutoNormalize(False)
+    key.setIntros(False)
+    out = {}
+    for testament in (1, 2):
+        key.setTestament(testament)
+        for b in range(1, key.getBookMax() + 1):
+            key.setBook(b)
+            book = OSIS_NUMBER.get(key.getOSISBookName().lower())
+            if book is None:
+                continue
+            for chapter in range(1, key.getChapterMax() + 1):
+                key.setChapter(chapter)
+                for verse in range(1, key.getVerseMax() + 1):
+                    key.setVerse(verse)
+                    module.setKey(key)
+                    text = osis_plain(module.getRawEntry())
+                    if text:
+                        out[book * 1000000 + chapter * 1000 + verse] = text
+    del module, manager
+    return out
