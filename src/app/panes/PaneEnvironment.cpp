@@ -1,8 +1,11 @@
 #include "app/panes/PaneEnvironment.h"
 
+#include "app/panes/NoteTabBody.h"
+#include "app/panes/NotesTabBody.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TopicsTabView.h"
+#include "desk/LayoutController.h"
 
 namespace app {
 
@@ -18,7 +21,17 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::topics,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new TopicsTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::note,
+                  [](const PaneEnvironment& env, const layout_model::Pane&,
+                     const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });
+    bodies.insert(layout_model::TabKind::notes,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new NotesTabBody(env, pane, tab); });
     return bodies;
+}
+
+VaultKit::VaultModel* PaneEnvironment::vaultModel() const {
+    return controller ? controller->vault() : nullptr;
 }
 
 }  // namespace app

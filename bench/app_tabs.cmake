@@ -1,0 +1,1 @@
+add_tovramere_benchmark(note_backlinks_bench SOURCES NoteBacklinksBench.cpp LIBS app_tabs)
