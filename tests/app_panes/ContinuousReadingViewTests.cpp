@@ -71,7 +71,7 @@ struct ContinuousTest : ::testing::Test {
 
 TEST_F(ContinuousTest, GrowsDownwardWithTheReaderFollowingWithoutHistory) {
     ContinuousReadingView& view = open({43, 3});
-    EXPECT_EQ(Ref({43, 3}).id(), "43.3");
+    EXPECT_EQ(ContinuousReadingView::rowID({43, 3}), "43.3");
     // John 3 appeared and was the last row: John 4 follows below it.
     EXPECT_EQ(view.chapters(), refs({{43, 3}, {43, 4}}));
     EXPECT_EQ(reader->chapterNum(), 3);
@@ -81,7 +81,9 @@ TEST_F(ContinuousTest, GrowsDownwardWithTheReaderFollowingWithoutHistory) {
     EXPECT_GE(reader->chapterNum(), 4);
     EXPECT_TRUE(controller->backStack().isEmpty());
     QList<Ref> unique = view.chapters();
-    std::sort(unique.begin(), unique.end(), [](const Ref& a, const Ref& b) { return a.id() < b.id(); });
+    std::sort(unique.begin(), unique.end(), [](const Ref& a, const Ref& b) {
+        return ContinuousReadingView::rowID(a) < ContinuousReadingView::rowID(b);
+    });
     EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
 }
 
@@ -111,7 +113,7 @@ TEST_F(ContinuousTest, EndsOfTheCanonAndBookBoundaries) {
     };
     for (const auto& c : cases) {
         ContinuousReadingView& view = open(c.start);
-        const QString name = c.start.id();
+        const QString name = ContinuousReadingView::rowID(c.start);
         if (c.below)
             EXPECT_EQ(view.chapters().value(1), *c.below) << name.toStdString();
         else

@@ -1,7 +1,9 @@
 #include "app/panes/ContinuousReadingView.h"
 
 #include "DodozadAre/Tokens.h"
+#include "corpus/Canon.h"
 #include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -10,8 +12,8 @@
 
 namespace app {
 
-QString ContinuousReadingView::ChapterRef::id() const {
-    return QString::number(book) + u'.' + QString::number(chapter);
+QString ContinuousReadingView::rowID(const ChapterRef& ref) {
+    return QString::number(ref.book) + u'.' + QString::number(ref.chapter);
 }
 
 ContinuousReadingView::ContinuousReadingView(desk::LayoutController& controller, ChapterRef start,
@@ -80,7 +82,7 @@ void ContinuousReadingView::clearRows() {
 
 void ContinuousReadingView::insertRow(qsizetype index, const ChapterRef& ref) {
     auto* view = new DodozadAre::FixedChapterView(rowFields_(ref.book, ref.chapter), timing_, stack_);
-    view->setObjectName(QStringLiteral("chapterRow ") + ref.id());
+    view->setObjectName(QStringLiteral("chapterRow ") + rowID(ref));
     layout_->insertWidget(int(index), view);
     chapters_.insert(index, ref);
     rows_.insert(index, view);
@@ -94,30 +96,20 @@ void ContinuousReadingView::chapterAppeared(const ChapterRef& ref) {
 
 void ContinuousReadingView::appendNextChapter() {
     if (chapters_.isEmpty()) return;
-    const ChapterRef last = chapters_.last();
-    ChapterRef next;
-    if (last.chapter < controller_.chapterCount(last.book))
-        next = {last.book, last.chapter + 1};
-    else if (last.book <= 65)
-        next = {last.book + 1, 1};
-    else
-        return;  // the column ends after book 66
-    if (chapters_.contains(next)) return;
-    insertRow(chapters_.size(), next);
+    // None after the last chapter of the canon: the column ends there.
+    const std::optional<ChapterRef> next = controller_.reader().canon().adjacentChapter(chapters_.last(), +1);
+    if (!next || chapters_.contains(*next)) return;
+    insertRow(chapters_.size(), *next);
     scheduleAppearanceCheck();
 }
 
 void ContinuousReadingView::prependPreviousChapter() {
     if (isPrepending_ || chapters_.isEmpty()) return;
-    const ChapterRef first = chapters_.first();
-    ChapterRef previous;
-    if (first.chapter >= 2)
-        previous = {first.book, first.chapter - 1};
-    else if (first.book >= 2)
-        previous = {first.book - 1, controller_.chapterCount(first.book - 1)};
-    else
-        return;  // Genesis 1 is the top
-    if (chapters_.contains(previous)) return;
+    // None above Genesis 1.
+    const std::optional<ChapterRef> found =
+        controller_.reader().canon().adjacentChapter(chapters_.first(), -1);
+    if (!found || chapters_.contains(*found)) return;
+    const ChapterRef previous = *found;
     DodozadAre::RailTextView* anchor = topChapterView();
     if (!anchor) return;
     isPrepending_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "DodozadAre/FixedChapterView.h"
+#include "corpus/VerseRef.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,13 +25,9 @@ namespace app {
 class ContinuousReadingView : public QScrollArea {
     Q_OBJECT
 public:
-    struct ChapterRef {
-        std::int64_t book = 0;
-        std::int64_t chapter = 0;
-        // "43.3" for John 3: the identity of the chapter's row.
-        QString id() const;
-        bool operator==(const ChapterRef&) const = default;
-    };
+    using ChapterRef = corpus::ChapterRef;
+    // "43.3" for John 3: the identity of the chapter's row.
+    static QString rowID(const ChapterRef& ref);
     // The host's description of one row (chapter, size, apparatus, callbacks, focus).
     using RowFields =
         std::function<DodozadAre::FixedChapterView::Fields(std::int64_t book, std::int64_t chapter)>;
