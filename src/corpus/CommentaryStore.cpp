@@ -1,7 +1,9 @@
 #include "corpus/CommentaryStore.h"
 
+#include "corpus/Logging.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 
 #include <algorithm>
 
@@ -90,9 +92,7 @@ std::optional<CommentaryEntry> CommentaryStore::entry(std::int64_t id) const {
 }
 
 QList<CommentaryEntry> CommentaryStore::entriesCovering(const QString& source, std::int64_t verseID) const {
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = verseID / 1'000 - book * 1'000;
-    const std::int64_t verse = verseID % 1'000;
+    const auto [book, chapter, verse] = VerseRef::decode(verseID);
     return db_->query<CommentaryEntry>(QString(kEntryColumns) +
                                            "FROM entries\n"
                                            "WHERE source = ? AND book = ? AND chapter = ?\n"
@@ -107,7 +107,8 @@ bool CommentaryStore::hasFullTextIndex() const {
             db_->query<bool>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries_fts'", {},
                              [](const SQLiteDB::Statement&) { return true; });
         return !rows.isEmpty();
-    } catch (const SQLiteError&) {
+    } catch (const SQLiteError& e) {
+        qCWarning(corpusLog) << "commentary full-text check failed:" << e.what();
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "desk/ReaderModel.h"
 
+#include "desk/Logging.h"
 #include "dialogue_format/ChapterJSON.h"
 #include "dialogue_format/PoeticLineBreaker.h"
 #include "platform/Resources.h"
@@ -7,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
-#include <cstdlib>
 
 namespace desk {
 
@@ -39,17 +38,11 @@ ReaderModel::ReaderModel(const QString& scripturePath, const QString& chaptersFo
     restorePosition();
 }
 
-std::unique_ptr<ReaderModel> ReaderModel::createOrExit(platform::Settings& settings, bool uiTest) {
-    const QString folder = platform::Resources::folder();
-    try {
-        const auto path = platform::Resources::path("kjv_core", "sqlite");
-        if (!path) throw ScriptureUnavailable();
-        return std::make_unique<ReaderModel>(*path, folder + "/Chapters", settings, uiTest);
-    } catch (const ScriptureUnavailable&) {
-        std::fprintf(stderr, "%s\n", ScriptureUnavailable::message());
-        std::fflush(stderr);
-        std::exit(1);
-    }
+std::unique_ptr<ReaderModel> ReaderModel::create(platform::Settings& settings, bool uiTest) {
+    const auto path = platform::Resources::path("kjv_core", "sqlite");
+    if (!path) throw ScriptureUnavailable();
+    return std::make_unique<ReaderModel>(*path, platform::Resources::folder() + "/Chapters", settings,
+                                         uiTest);
 }
 
 void ReaderModel::loadDialogue(const QString& folder) {
@@ -68,9 +61,7 @@ void ReaderModel::restorePosition() {
     // of that book, falls back to the first valid value instead of reaching identifier arithmetic.
     const std::int64_t storedBook = settings_.intValue("position.book", 0);
     const std::int64_t storedChapter = settings_.intValue("position.chapter", 0);
-    const corpus::Book* book = nullptr;
-    for (const corpus::Book& b : store_->books())
-        if (b.num == storedBook) book = &b;
+    const corpus::Book* book = canon().book(storedBook);
     if (!book) {
         bookNum_ = store_->books().first().num;
         chapterNum_ = 1;
@@ -95,8 +86,7 @@ void ReaderModel::setChapterNum(std::int64_t chapter) {
 }
 
 const corpus::Book& ReaderModel::resolveBook(std::int64_t num) const {
-    for (const corpus::Book& b : store_->books())
-        if (b.num == num) return b;
+    if (const corpus::Book* b = canon().book(num)) return *b;
     return store_->books().first();
 }
 
@@ -116,7 +106,8 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
     QMap<std::int64_t, QString> headings;
     try {
         headings = store_->psalmTitles(book.num, chapterNumber);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "psalm titles not read:" << e.what();
         headings.clear();  // the text reads without its titles
     }
     if (style == TextStyle::dialogue) {
@@ -133,7 +124,8 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
     QList<corpus::Verse> verses;
     try {
         verses = store_->chapter(book.num, chapterNumber);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "chapter not read:" << e.what();
         verses.clear();  // a query error gives a chapter without blocks
     }
     const bool poetic =

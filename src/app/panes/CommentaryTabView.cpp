@@ -6,6 +6,7 @@
 #include "app/panes/CompareCommentaryView.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabView.h"
+#include "desk/ReadingPreferences.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
@@ -431,7 +432,7 @@ void CommentaryTabView::rebuildDocument() {
     ++scrollGeneration_;
     applyColumnMargins();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const double base = ScriptureTabView::bodySize(settings_);
+    const double base = desk::ReadingPreferences::layoutBodySize(settings_);
     const QColor accent = accentColor(this);
     QTextCursor cursor(doc);
     bool firstBlock = true;
@@ -479,7 +480,7 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
     row = std::min(row, entries_.size() - 1);
     if (row < filled_) return;
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const double base = ScriptureTabView::bodySize(settings_);
+    const double base = desk::ReadingPreferences::layoutBodySize(settings_);
     const QColor accent = accentColor(this);
     QTextDocument* doc = column_->document();
     QTextCursor cursor(doc);

@@ -6,6 +6,7 @@
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/CommentaryTabView.h"
 #include "app/panes/ScriptureTabView.h"
+#include "desk/ReadingPreferences.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
@@ -408,7 +409,7 @@ void CompareCommentaryView::rebuildColumns() {
     for (const ColumnView& v : views_) delete v.widget;
     views_.clear();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const double base = ScriptureTabView::bodySize(settings_);
+    const double base = desk::ReadingPreferences::layoutBodySize(settings_);
     const QColor accent = accentColor(this);
     const QColor tertiary = palette().color(QPalette::PlaceholderText);
     for (const Column& column : columns_) {
@@ -482,7 +483,7 @@ void CompareCommentaryView::rebuildColumns() {
 
 void CompareCommentaryView::applyFind() {
     const QStringList terms = findTerms(find_);
-    const double base = ScriptureTabView::bodySize(settings_);
+    const double base = desk::ReadingPreferences::layoutBodySize(settings_);
     const QFont font = DodozadAre::Fonts::reading(false, base + 2);
     bool redrawn = false;
     for (ColumnView& view : views_) {

@@ -35,7 +35,7 @@ void showChain(QPointer<desk::LayoutController> controller, QUuid paneID, const 
 
 }  // namespace
 
-void ScripturePopovers::install(DodozadAre::ChapterView::Fields& f, desk::LayoutController& controller,
+void ScripturePopovers::install(DodozadAre::ChapterContent& f, desk::LayoutController& controller,
                                 const QUuid& paneID, std::int64_t book, std::int64_t chapter) {
     QPointer<desk::LayoutController> weak(&controller);
     if (controller.stores().commentary()) {

@@ -14,7 +14,7 @@ namespace app {
 // Commentators…" the commentary hub (both only while the commentary store is open), a topic tag
 // the topic's chain and a tag of several topics the list of them.
 struct ScripturePopovers {
-    static void install(DodozadAre::ChapterView::Fields& fields, desk::LayoutController& controller,
+    static void install(DodozadAre::ChapterContent& fields, desk::LayoutController& controller,
                         const QUuid& paneID, std::int64_t book, std::int64_t chapter);
 };
 

@@ -1,14 +1,18 @@
 #pragma once
 #include "DodozadAre/ChapterApparatus.h"
 #include "DodozadAre/ChapterView.h"
+#include "DodozadAre/FixedChapterView.h"
 #include "app/panes/TabBody.h"
+#include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 
 #include <QPointer>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+class QFrame;
 class QLabel;
 
 namespace desk {
@@ -20,6 +24,8 @@ class Settings;
 
 namespace app {
 
+class ContinuousReadingView;
+class DrawerView;
 struct PaneEnvironment;
 
 // The body of a scripture tab: one chapter in the reading view, chosen by the tab's position (or the
@@ -27,19 +33,20 @@ struct PaneEnvironment;
 // with the chapter's apparatus from the stores and links to the neighbouring chapters.
 //
 // It keeps nothing of its own: every refresh recomputes the reading view's description from the
-// tab, the controller and the settings, and the reading view rebuilds its text only when the
-// chapter, the size or the style changes. What lasts goes into the tab: the scroll offset of one
-// chapter under "scroll". The verse at the top is reported to the controller unless "sync" is "0".
+// tab (desk::ScriptureTabState), the controller and the reading preferences, and the reading view
+// rebuilds its text only when the chapter, the size or the style changes. What lasts goes into the
+// tab: the scroll offset of one chapter under "scroll". The verse at the top is reported to the
+// controller unless "sync" is "0".
 // A click in the text activates the pane; every call into the controller made from the reading
 // view's event handlers is deferred to the next turn of the event loop, since the change it
 // publishes can replace this body.
 //
-// Not yet here: the continuous column (every "readingFlow" shows the paged chapter for now), the
-// apparatus drawer, and the popovers and note actions of the text.
+// With "readingFlow" "continuous" (the default) the text is one column of whole chapters instead of
+// the paged chapter; while "showDrawer" is on the chapter's apparatus strip sits beneath the text.
 class ScriptureTabView : public TabBody {
     Q_OBJECT
 public:
-    using Chapter = std::pair<std::int64_t, std::int64_t>;  // book, chapter
+    using Chapter = corpus::ChapterRef;
 
     ScriptureTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
@@ -47,41 +54,27 @@ public:
     void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
 
     const layout_model::TabDescriptor& tab() const { return tab_; }
+    // The paged chapter (none in the continuous flow) and the continuous column (none when paged).
     DodozadAre::ChapterView* chapterView() const { return chapterView_; }
+    ContinuousReadingView* continuousView() const { return continuous_; }
+    DrawerView* drawer() const { return drawer_; }
     // Shown over the text when the chapter read back without a verse (a damaged scripture database).
     QLabel* unavailableNotice() const { return notice_; }
     QWidget* readingContent() const;
     Chapter shownChapter() const { return shown_; }
 
-    // --- The tab's choices ---
-    static Chapter startChapter(const layout_model::TabDescriptor& tab, const desk::ReaderModel& reader);
-    static std::optional<std::int64_t> focusVerseID(const layout_model::TabDescriptor& tab);
-    static bool syncEnabled(const layout_model::TabDescriptor& tab);
-    static std::optional<double> savedScrollOffset(const layout_model::TabDescriptor& tab, std::int64_t book,
-                                                   std::int64_t chapter);
-    // The "scroll" value for an offset (its fraction dropped toward zero); none for a non-finite one.
-    static std::optional<QString> scrollStateValue(std::int64_t book, std::int64_t chapter, double offset);
-
-    // --- Settings ---
-    // "bodySize" as the reading view uses it: 14 when unset, else within the sizes a text can be read at.
-    static double bodySize(const platform::Settings& settings);
-    static constexpr double minimumBodySize = 6;
-    static constexpr double maximumBodySize = 72;
-    static desk::ReaderModel::TextStyle textStyle(const platform::Settings& settings);
-    static bool continuousFlow(const platform::Settings& settings);
-    // "bodySize" after a pinch of magnification m at size s: (m + 1) × s within 10 … 28.
-    static double magnifiedBodySize(double magnification, double base);
-
     // --- The chapter and its surroundings ---
     static std::optional<DodozadAre::ChapterApparatus> apparatus(const desk::LayoutController& controller,
                                                                  desk::ReaderModel::TextStyle style,
                                                                  std::int64_t book, std::int64_t chapter);
-    static std::optional<Chapter> previousChapter(const desk::LayoutController& controller, Chapter chapter);
-    static std::optional<Chapter> nextChapter(const desk::LayoutController& controller, Chapter chapter);
     static QString referenceLabel(const desk::ReaderModel& reader, std::int64_t book, std::int64_t chapter,
                                   std::int64_t first, std::int64_t last);
     // The reading view's description for a chapter at the current state.
-    DodozadAre::ChapterView::Fields pagedChapter(std::int64_t book, std::int64_t chapter, double bodySize);
+    DodozadAre::ChapterView::Fields pagedChapter(Chapter chapter, const desk::ReadingPreferences& prefs);
+    // One row of the continuous column: no reference line on copied callouts, the focus verse only
+    // in its own chapter.
+    DodozadAre::FixedChapterView::Fields continuousRow(Chapter chapter,
+                                                       const desk::ReadingPreferences& prefs);
 
     // --- Actions (called by the reading view) ---
     void activatePane();
@@ -96,6 +89,9 @@ protected:
 private:
     void render();
     void showFields(DodozadAre::ChapterView::Fields fields);
+    // Builds the reading content for the flow when it is not the one shown.
+    void showFlow(const desk::ReadingPreferences& prefs);
+    void showDrawer();
     void watchClicks(QWidget* widget);
 
     const PaneEnvironment& env_;
@@ -103,9 +99,15 @@ private:
     layout_model::Pane pane_;
     layout_model::TabDescriptor tab_;
     Chapter shown_{1, 1};
+    std::optional<QString> shownPosition_;
     QLabel* notice_ = nullptr;
     DodozadAre::ChapterView* chapterView_ = nullptr;
+    ContinuousReadingView* continuous_ = nullptr;
+    QFrame* drawerDivider_ = nullptr;
+    DrawerView* drawer_ = nullptr;
     QPointF pressPosition_;
+    // Focus requests taken up so far: each new one focuses the position's verse again.
+    int focusRequests_ = 0;
 };
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ChainChip.h"
+#include "app/shell/Logging.h"
 #include "app/shell/ModuleRail.h"
 #include "app/shell/PlaceholderSheet.h"
 #include "app/shell/SessionChip.h"
@@ -298,19 +299,19 @@ void ContentView::updateChapterActions() {
 
 void ContentView::onSettingChanged(const QString& key) {
     updateMenuStates();
-    if (key == uiTextScaleKey)
+    if (key == desk::uiTextScaleKey)
         applyTextScale();
     else if (key == showNotesKey)
         updateNotesPanel();
 }
 
 void ContentView::applyTextScale() {
-    scale_ = currentUITextScale(settings_);
+    scale_ = desk::currentUITextScale(settings_);
     QFont font = baseFont_;
     if (baseFont_.pointSizeF() > 0)
-        font.setPointSizeF(scaled(baseFont_.pointSizeF(), scale_));
+        font.setPointSizeF(desk::scaled(baseFont_.pointSizeF(), scale_));
     else if (baseFont_.pixelSize() > 0)
-        font.setPixelSize(qRound(scaled(baseFont_.pixelSize(), scale_)));
+        font.setPixelSize(qRound(desk::scaled(baseFont_.pixelSize(), scale_)));
     setFont(font);
 }
 
@@ -422,7 +423,7 @@ void ContentView::onNotification(const QString& name, const QVariantMap& userInf
         }
     } catch (const std::exception& error) {
         // A failing sheet must not take the event loop down; the request simply has no effect.
-        qWarning("%s: %s", qPrintable(name), error.what());
+        qCWarning(appLog, "%s: %s", qPrintable(name), error.what());
     }
 }
 

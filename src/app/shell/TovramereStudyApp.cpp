@@ -12,6 +12,7 @@
 #include "app/tabs/SharedNote.h"
 #include "app/vault/NotesPanel.h"
 #include "app/vault/VaultPrompts.h"
+#include "corpus/Canon.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ModuleManager.h"
@@ -55,7 +56,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     VaultKit::MarkdownEditor::setBackgroundColor(editorColor(DodozadAre::Tokens::paper()));
     step("editorColors");
 
-    model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    model_ = desk::ReaderModel::create(settings, uiTest);
+    // The books the scripture database listed when it opened are the canon of the whole process.
+    corpus::Canon::install(model_->canon());
     step("readerModel");
 
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);
