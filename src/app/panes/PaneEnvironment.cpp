@@ -3,6 +3,8 @@
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TopicsTabView.h"
+#include "app/tabs/DictionaryTabView.h"
+#include "app/tabs/LibraryTabView.h"
 
 namespace app {
 
@@ -18,6 +20,13 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::topics,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new TopicsTabView(env, pane, tab); });
+    bodies.insert(
+        layout_model::TabKind::dictionary,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane,
+           const layout_model::TabDescriptor& tab) { return new DictionaryTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::library,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new LibraryTabView(env, pane, tab); });
     return bodies;
 }
 
