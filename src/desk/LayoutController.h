@@ -2,6 +2,7 @@
 #include "VaultKit/VaultModel.h"
 #include "corpus/GeoStore.h"
 #include "desk/NoteHitLite.h"
+#include "desk/ShownNotes.h"
 #include "layout_model/Layout.h"
 #include "layout_model/SplitEdge.h"
 #include "layout_model/TabKind.h"
@@ -103,6 +104,9 @@ public:
     VaultModel* vault() const { return vault_; }
     StoreRegistry& stores() const { return stores_; }
     bool isUITest() const { return uiTest_; }
+    // The notes a note view shows on screen now; note views keep it current.
+    ShownNotes& shownNotes() { return shownNotes_; }
+    const ShownNotes& shownNotes() const { return shownNotes_; }
 
     // --- Active pane and tabs ---
     // The pane `activePaneID` names, else the first pane in tree order.
@@ -269,6 +273,7 @@ private:
     // one that could not be read is never written this session.
     enum class DeskFileState { usable, damaged, unreadable };
     DeskFileState launchLayoutState_ = DeskFileState::usable;
+    ShownNotes shownNotes_;
 };
 
 }  // namespace desk

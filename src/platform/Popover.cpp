@@ -91,8 +91,10 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
     if (behavior_ != Behavior::transient || !isVisible()) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        // Presses inside the popover (or its own menus) keep it open.
-        if (widget && widget->window() != this && !isAncestorOf(widget)) hide();
+        // Presses inside the popover or in a window it opened (a button's menu) keep it open.
+        bool inside = false;
+        for (const QWidget* w = widget; w && !inside; w = w->parentWidget()) inside = w == this;
+        if (widget && !inside) hide();
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         hide();
         return true;

@@ -1,6 +1,8 @@
 #include "app/research/ResearchRow.h"
 
 #include "DodozadAre/Fonts.h"
+#include "app/popovers/CiteMenu.h"
+#include "desk/DeskFixture.h"
 
 #include <QEnterEvent>
 #include <QPushButton>
@@ -21,7 +23,8 @@ ResearchRowSpec spec(std::optional<QString> title, std::optional<QString> passag
             {QStringLiteral("love")},
             [opened] {
                 if (opened) ++*opened;
-            }};
+            },
+            std::nullopt};
 }
 
 TEST(ResearchRow, SizesFollowTheInterfaceScaleAndTitle) {
@@ -73,6 +76,36 @@ TEST(ResearchRow, HoverRaisesTheCiteButtonAndClicksBesideGlyphsOpen) {
     EXPECT_EQ(opened, 1);
     QTest::mouseClick(cite, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using CitedRowTest = desktest::DeskTest;
+
+TEST_F(CitedRowTest, ACiteSpecGivesTheRowACompactCiteMenuHeadedByItsCaption) {
+    auto desk = make(true);
+    int blocks = 0;
+    ResearchRowSpec cited = spec(std::nullopt, QStringLiteral("love"));
+    cited.cite = app::CiteSpec{desk.get(), QStringLiteral("love"), [&] {
+                                   ++blocks;
+                                   return QStringLiteral("> quote");
+                               }};
+    ResearchRow row(cited, 1.25);
+    auto* menu = row.findChild<app::CiteMenu*>(QStringLiteral("citeMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_DOUBLE_EQ(menu->font().pointSizeF(), 10.5 * 1.25);
+    // A question is given: the new note is one for the question.
+    EXPECT_EQ(menu->itemTitles(), QStringList({QStringLiteral("Cite to Today’s Study Log"),
+                                               QStringLiteral("Cite in a New Note for This Question")}));
+    EXPECT_DOUBLE_EQ(row.citeOpacity(), 0.4);
+    row.setHovering(true);
+    EXPECT_DOUBLE_EQ(row.citeOpacity(), 1.0);
+    row.setHovering(false);
+    EXPECT_DOUBLE_EQ(row.citeOpacity(), 0.4);
+    EXPECT_EQ(blocks, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
+#include "app/popovers/CiteMenu.h"
+#include "desk/LayoutController.h"
 #include "desk/ResearchExcerpt.h"
 
 #include <QApplication>
@@ -41,6 +43,12 @@ QList<QTextLayout::FormatRange> boldRanges(const QString& passage, const QString
 ResearchRow::ResearchRow(ResearchRowSpec spec, double scale, QWidget* cite, QWidget* parent)
     : QWidget(parent), spec_(std::move(spec)), scale_(scale), cite_(cite) {
     setObjectName(QStringLiteral("researchRow"));
+    if (!cite_ && spec_.cite && spec_.cite->controller) {
+        auto* menu = new CiteMenu(*spec_.cite->controller, spec_.source, spec_.cite->question, true,
+                                  spec_.cite->block);
+        menu->setLabelColor(DodozadAre::Tokens::accent().resolve());
+        cite_ = menu;
+    }
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);

@@ -1,4 +1,6 @@
 #pragma once
+#include "app/research/CiteSpec.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -21,6 +23,7 @@ struct ResearchRowSpec {
     double size = 14;                // the reading size ("bodySize")
     QStringList emphasis;            // terms whose words are drawn bold
     std::function<void()> open;      // a click anywhere on the texts
+    std::optional<CiteSpec> cite;    // present when the hit can be cited
 };
 
 // One research hit: caption, optional title and up to three lines of passage with the query's
@@ -28,7 +31,8 @@ struct ResearchRowSpec {
 // The texts are painted, never read as markup: corpus text is always plain text.
 class ResearchRow : public QWidget {
 public:
-    // `cite` (may be null) is reparented into the row; `scale` is the interface text factor.
+    // `cite` (may be null) is reparented into the row; without one, a spec's `cite` gives the row a
+    // compact cite menu headed by the caption. `scale` is the interface text factor.
     ResearchRow(ResearchRowSpec spec, double scale, QWidget* cite = nullptr, QWidget* parent = nullptr);
 
     void setHovering(bool hovering);

@@ -1,0 +1,100 @@
+#include "desk/CiteMenuModel.h"
+
+#include "VaultKit/NoteScaffold.h"
+#include "VaultKit/StudyLogDate.h"
+#include "VaultKit/VaultModel.h"
+#include "desk/LayoutController.h"
+#include "platform/AppNotifications.h"
+
+#include <QVariantMap>
+
+namespace desk::CiteMenuModel {
+namespace {
+
+// Only spaces and tabs count as blank here: a question of line breaks is still a question.
+bool blankOfSpacesAndTabs(const QString& text) {
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ActiveNote> activeNote(const LayoutController& controller) {
+    const auto path = controller.lastNoteRelPath();
+    if (!path) return std::nullopt;
+    const QString name = path->section(u'/', -1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return ActiveNote{*path, dot > 0 ? name.left(dot) : name};
+}
+
+QList<Item> items(const LayoutController& controller, const std::optional<QString>& question) {
+    QList<Item> out;
+    const auto note = activeNote(controller);
+    if (note)
+        out.append(
+            {Target::activeNote, QStringLiteral("Cite to “") + note->displayName + QStringLiteral("”")});
+    out.append({Target::studyLog, QStringLiteral("Cite to Today’s Study Log")});
+    const bool asksQuestion = question && !blankOfSpacesAndTabs(*question);
+    if (asksQuestion)
+        out.append({Target::questionNote, QStringLiteral("Cite in a New Note for This Question")});
+    if (!asksQuestion && !note) out.append({Target::newNote, QStringLiteral("Cite in a New Note")});
+    return out;
+}
+
+void appendToNote(const QString& block, const QString& relPath, LayoutController& controller) {
+    if (block.isEmpty()) return;
+    const QString snippet = u'\n' + block + u'\n';
+    if (controller.shownNotes().contains(relPath)) {
+        platform::AppNotifications::shared().post(
+            QStringLiteral("appendToNote"),
+            {{QStringLiteral("relPath"), relPath}, {QStringLiteral("snippet"), snippet}});
+        return;
+    }
+    // A tab that is not on screen reads the file again when it is shown.
+    if (VaultKit::VaultModel* vault = controller.vault()) vault->appendToNote(relPath, snippet);
+}
+
+void appendToStudyLog(const QString& block, const QString& heading, LayoutController& controller,
+                      const QDateTime& now) {
+    if (block.isEmpty()) return;
+    VaultKit::VaultModel* vault = controller.vault();
+    if (!vault) return;
+    namespace day = VaultKit::StudyLogDate;
+    const QString entry = QStringLiteral("\n## ") + day::shortTime(now) + QStringLiteral(" · ") + heading +
+                          QStringLiteral("\n\n") + block + u'\n';
+    // The local day, as every other study-log writer names it.
+    vault->appendStudyLog(entry, day::longDate(now), day::day(now));
+}
+
+std::optional<QString> createNoteAndCite(const QString& title, const QString& block,
+                                         LayoutController& controller) {
+    VaultKit::VaultModel* vault = controller.vault();
+    if (!vault) return std::nullopt;
+    // Scaffold and block in one write before the tab opens, so the tab loads the finished note.
+    const auto path = vault->createNote(QStringLiteral("Research"), VaultKit::NoteScaffold::fileName(title),
+                                        VaultKit::NoteScaffold::questionNote(title) + block + u'\n');
+    if (!path) return std::nullopt;
+    controller.openNote(*path);
+    return path;
+}
+
+void perform(Target target, const QString& block, const QString& heading,
+             const std::optional<QString>& question, LayoutController& controller) {
+    switch (target) {
+        case Target::activeNote:
+            if (const auto note = activeNote(controller)) appendToNote(block, note->relPath, controller);
+            return;
+        case Target::studyLog:
+            appendToStudyLog(block, heading, controller);
+            return;
+        case Target::questionNote:
+            createNoteAndCite(question.value_or(QString()), block, controller);
+            return;
+        case Target::newNote:
+            createNoteAndCite(heading, block, controller);
+            return;
+    }
+}
+
+}  // namespace desk::CiteMenuModel
