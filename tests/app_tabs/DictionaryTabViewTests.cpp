@@ -1,3 +1,4 @@
+#include "app/popovers/CiteMenu.h"
 #include "app/tabs/DictionaryTabView.h"
 #include "app/tabs/ProseView.h"
 #include "app_panes/PanesFixture.h"
@@ -107,6 +108,9 @@ TEST_F(DictionaryTest, PositionOpensFillsTheFieldAndListsNeighbours) {
     EXPECT_EQ(view->headwordLabel()->text(), "Abel");
     EXPECT_FALSE(view->fromLabel()->isVisibleTo(view));
     EXPECT_EQ(view->body()->toPlainText(), "Keeper of sheep, the second son of Adam and Eve.");
+    ASSERT_NE(view->citeMenu(), nullptr);
+    EXPECT_EQ(view->citeMenu()->itemTitles(),
+              (QStringList{"Cite to Today’s Study Log", "Cite in a New Note"}));
 
     // A row chosen in the list opens its article; the position stays as it was.
     view->field()->setText("a");

@@ -5,6 +5,7 @@
 #include "app/panes/TopicsTabView.h"
 #include "app/tabs/DictionaryTabView.h"
 #include "app/tabs/LibraryTabView.h"
+#include "app/tabs/WorkbenchTabView.h"
 
 namespace app {
 
@@ -27,6 +28,9 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::library,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new LibraryTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::workbench,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new WorkbenchTabView(env, pane, tab); });
     return bodies;
 }
 

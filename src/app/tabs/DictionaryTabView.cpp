@@ -6,6 +6,7 @@
 #include "app/panes/ChromeColors.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabView.h"
+#include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
 #include "app/tabs/EmptyStateView.h"
 #include "app/tabs/ProseView.h"
@@ -55,6 +56,7 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
         if (controller_) presentVersePreview(id, *controller_);
     };
     const double factor = desk::factor(desk::currentUITextScale(*settings_));
+    factor_ = factor;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -342,6 +344,20 @@ void DictionaryTabView::renderEntry() {
     from_->setVisible(s && selected_->source != source());
     if (s) from_->setText(QStringLiteral("from ") + s->sourceName(selected_->source));
     body_->setProse(selected_->body, DodozadAre::Fonts::reading(false, sizes.body), sizes.lineSpacing);
+    if (citeMenu_) {
+        citeLayout_->removeWidget(citeMenu_);
+        citeMenu_->deleteLater();
+        citeMenu_ = nullptr;
+    }
+    if (controller_) {
+        const corpus::DictionaryEntry entry = *selected_;
+        citeMenu_ = new CiteMenu(
+            *controller_, citeHeading(entry), std::nullopt, false, [this, entry] { return citeEntry(entry); },
+            citeSlot_);
+        citeMenu_->setObjectName(QStringLiteral("dictionaryCite"));
+        citeMenu_->setFont(uiFont(10.5 * factor_));
+        citeLayout_->addWidget(citeMenu_);
+    }
     right_->setCurrentWidget(scroll_);
     scroll_->ensureVisible(0, 0);
 }

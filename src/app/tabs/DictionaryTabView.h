@@ -27,6 +27,7 @@ class Settings;
 namespace app {
 
 struct PaneEnvironment;
+class CiteMenu;
 class EmptyStateView;
 class ProseView;
 
@@ -91,7 +92,8 @@ public:
     QLabel* fromLabel() const { return from_; }
     ProseView* body() const { return body_; }
     QWidget* emptyState() const;
-    QWidget* citeSlot() const { return citeSlot_; }
+    // The cite menu of the shown article; none without one.
+    CiteMenu* citeMenu() const { return citeMenu_; }
     bool showsEntry() const;
 
 private:
@@ -122,6 +124,8 @@ private:
     QLabel* headword_;
     QWidget* citeSlot_;
     QHBoxLayout* citeLayout_;
+    CiteMenu* citeMenu_ = nullptr;
+    double factor_ = 1;
     QLabel* from_;
     ProseView* body_;
 };

@@ -7,6 +7,7 @@
 #include "app/panes/ChromeColors.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabView.h"
+#include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
 #include "app/tabs/EmptyStateView.h"
 #include "app/tabs/ProseView.h"
@@ -540,7 +541,19 @@ void LibraryTabView::renderReader() {
     text_->setProse(current_->text, DodozadAre::Fonts::reading(false, sizes.text), sizes.lineSpacing);
     previous_->setVisible(offersPrevious());
     next_->setVisible(offersNext());
-    citeSlot_->setVisible(store() != nullptr);
+    if (citeMenu_) {
+        citeLayout_->removeWidget(citeMenu_);
+        citeMenu_->deleteLater();
+        citeMenu_ = nullptr;
+    }
+    if (controller_ && store()) {
+        citeMenu_ = new CiteMenu(
+            *controller_, citeHeading(), std::nullopt, false, [this] { return sendToNoteBlock(); },
+            citeSlot_);
+        citeMenu_->setObjectName(QStringLiteral("libraryCite"));
+        citeMenu_->setFont(uiFont(11 * factor_, QFont::DemiBold));
+        citeLayout_->addWidget(citeMenu_);
+    }
     reader_->setCurrentWidget(scroll_);
 }
 

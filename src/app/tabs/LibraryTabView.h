@@ -29,6 +29,7 @@ class Settings;
 namespace app {
 
 struct PaneEnvironment;
+class CiteMenu;
 class EmptyStateView;
 class ProseView;
 
@@ -111,7 +112,7 @@ public:
     ProseView* text() const { return text_; }
     QPushButton* previousButton() const { return previous_; }
     QPushButton* nextButton() const { return next_; }
-    QWidget* citeSlot() const { return citeSlot_; }
+    CiteMenu* citeMenu() const { return citeMenu_; }
     bool showsMissingCorpus() const;
     bool showsSection() const;
     // The headings of the contents list, top to bottom ("Matches" first when there are hits).
@@ -159,6 +160,7 @@ private:
     QPushButton* next_;
     QWidget* citeSlot_;
     QHBoxLayout* citeLayout_;
+    CiteMenu* citeMenu_ = nullptr;
 };
 
 }  // namespace app
