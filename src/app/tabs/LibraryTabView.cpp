@@ -341,7 +341,7 @@ void LibraryTabView::openSection(std::int64_t ord) {
     }
     writeState(sectionKey, QString::number(ord));
     activatePane();
-    renderContents();
+    markOpenRow();
     renderReader();
     scrollToTop();
 }
@@ -481,7 +481,6 @@ void LibraryTabView::renderContents() {
     list_->setVisible(showsContents());
     const QSignalBlocker block(list_);
     list_->clear();
-    const QColor accent = chrome::accent(palette());
     const auto heading = [&](const QString& text) {
         auto* item = new QTreeWidgetItem(list_, {text});
         item->setFlags(Qt::ItemIsEnabled);
@@ -493,41 +492,45 @@ void LibraryTabView::renderContents() {
     if (!hits_.isEmpty()) {
         QTreeWidgetItem* matches = heading(QStringLiteral("Matches"));
         for (const corpus::LibrarySection& hit : hits_) {
-            auto* row = new QTreeWidgetItem(matches);
+            // Title over at most two lines of snippet; plain item text keeps a long list cheap.
+            const QFontMetrics metrics(uiFont(10 * factor_));
+            const QString snippet = metrics.elidedText(QString(hit.text).replace(u'\n', u' '), Qt::ElideRight,
+                                                       2 * std::max(list_->viewport()->width() - 12, 120));
+            auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(hit.ord));
             row->setToolTip(0, hit.title);
-            auto* box = new QWidget;
-            auto* lines = new QVBoxLayout(box);
-            lines->setContentsMargins(4, 3, 4, 3);
-            lines->setSpacing(2);
-            auto* title = new QLabel(hit.title, box);
-            title->setFont(uiFont(10.5 * factor_, QFont::Medium));
-            auto* snippet = new QLabel(box);
-            snippet->setFont(uiFont(10 * factor_));
-            snippet->setWordWrap(true);
-            setColor(snippet, chrome::secondary(palette()));
-            const QFontMetrics metrics(snippet->font());
-            snippet->setMaximumHeight(metrics.lineSpacing() * 2);
-            snippet->setText(QString(hit.text).replace(u'\n', u' '));
-            lines->addWidget(title);
-            lines->addWidget(snippet);
-            box->setAttribute(Qt::WA_TransparentForMouseEvents);
-            list_->setItemWidget(row, 0, box);
+            row->setFont(0, uiFont(10.5 * factor_, QFont::Medium));
         }
         matches->setExpanded(true);
     }
+    rows_.clear();
+    markedRow_ = nullptr;
     for (const SectionGroup& group : groups()) {
         QTreeWidgetItem* head = heading(group.label.isEmpty() ? QStringLiteral("Contents") : group.label);
         for (const corpus::LibrarySection& s : group.sections) {
             auto* row = new QTreeWidgetItem(head, {s.title});
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(s.ord));
             row->setToolTip(0, s.title);
-            const bool open = current_ && current_->ord == s.ord;
-            row->setFont(0, uiFont(10.5 * factor_, open ? QFont::DemiBold : QFont::Normal));
-            if (open) row->setForeground(0, accent);
+            row->setFont(0, uiFont(10.5 * factor_));
+            rows_.insert(s.ord, row);
         }
         head->setExpanded(true);
     }
+    markOpenRow();
+}
+
+void LibraryTabView::markOpenRow() {
+    if (markedRow_) {
+        markedRow_->setFont(0, uiFont(10.5 * factor_));
+        markedRow_->setData(0, Qt::ForegroundRole, QVariant());
+        markedRow_ = nullptr;
+    }
+    if (!current_) return;
+    markedRow_ = rows_.value(current_->ord);
+    if (!markedRow_) return;
+    markedRow_->setFont(0, uiFont(10.5 * factor_, QFont::DemiBold));
+    markedRow_->setForeground(0, chrome::accent(palette()));
+    list_->scrollToItem(markedRow_);
 }
 
 void LibraryTabView::renderReader() {

@@ -2,6 +2,7 @@
 #include "app/panes/TabBody.h"
 #include "corpus/LibraryStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -17,6 +18,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QHBoxLayout;
 
 namespace desk {
@@ -129,6 +131,8 @@ private:
     void renderContents();
     void renderReader();
     void watchClicks(QWidget* root);
+    // Marks the open section's row (semibold, accent) without rebuilding the list.
+    void markOpenRow();
 
     desk::LayoutController* controller_;
     platform::Settings* settings_;
@@ -151,6 +155,8 @@ private:
     EmptyStateView* missing_;
     QSplitter* split_;
     QTreeWidget* list_;
+    QHash<std::int64_t, QTreeWidgetItem*> rows_;
+    QTreeWidgetItem* markedRow_ = nullptr;
     QStackedWidget* reader_;
     EmptyStateView* choose_;
     QScrollArea* scroll_;

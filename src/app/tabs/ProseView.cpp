@@ -33,6 +33,7 @@ ProseView::ProseView(QWidget* parent) : QTextBrowser(parent) {
 
 void ProseView::setProse(const QString& text, const QFont& font, double lineSpacing) {
     prose_ = text;
+    measuredWidth_ = -1;
     document()->setDefaultFont(font);
     QTextCharFormat base;
     base.setFont(font);
@@ -47,12 +48,14 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
 }
 
 int ProseView::heightForWidth(int width) const {
+    // Laying out a long section costs milliseconds; the layouts ask the same width many times.
+    if (width == measuredWidth_) return measuredHeight_;
     QTextDocument* doc = document();
-    const qreal previous = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = static_cast<int>(std::ceil(doc->size().height()));
-    doc->setTextWidth(previous);
-    return height + 2 * frameWidth();
+    // The view wraps its text at its own width, so the document keeps the width it is measured at.
+    doc->setTextWidth(std::max(0, width - 2 * frameWidth()));
+    measuredWidth_ = width;
+    measuredHeight_ = static_cast<int>(std::ceil(doc->size().height())) + 2 * frameWidth();
+    return measuredHeight_;
 }
 
 QSize ProseView::sizeHint() const {

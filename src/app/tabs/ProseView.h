@@ -36,6 +36,8 @@ private:
     QString prose_;
     QString pressedAnchor_;
     QPointF pressPosition_;
+    mutable int measuredWidth_ = -1;
+    mutable int measuredHeight_ = 0;
 };
 
 }  // namespace app

@@ -4,8 +4,10 @@
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/tabs/DictionaryTabView.h"
+#include "app/tabs/LibraryTabView.h"
 #include "app/tabs/ProseView.h"
 #include "app/tabs/VersePreview.h"
+#include "app/tabs/WorkbenchTabView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <iostream>
 #include <memory>
 
@@ -109,6 +112,31 @@ TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
         if (w != tree.get() && w->isVisible() && w->inherits("platform::Popover")) popover = w;
     EXPECT_TRUE(popover) << "the verse preview is shown";
     saveScreen("dictionary-moses.png", popover ? popover->frameGeometry() : QRect());
+}
+
+TEST_F(ReferenceScreens, TreasuryOfDavidAtPsalm23) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/library.sqlite");
+    auto* view = qobject_cast<app::LibraryTabView*>(open(TabDescriptor::make(
+        TabKind::library, {}, std::nullopt, {{"work", "treasury-of-david"}, {"section", "100"}})));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->current());
+    EXPECT_EQ(view->current()->title, "Psalm 23");
+    EXPECT_EQ(view->workButton()->text(), "The Treasury of David");
+    EXPECT_TRUE(view->showsSection());
+    saveScreen("library-tab-psalm23.png");
+}
+
+TEST_F(ReferenceScreens, WorkbenchG25WithArticlesOccurrencesAndCoverage) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
+    controller->navigate(43, 3, 16, false);
+    auto* view = qobject_cast<app::WorkbenchTabView*>(
+        open(TabDescriptor::make(TabKind::workbench, {}, QString("G25"))));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->entry());
+    EXPECT_FALSE(view->articleHeadings().isEmpty());
+    EXPECT_EQ(view->occurrenceRowReferences().size(), 60);
+    EXPECT_EQ(view->coverageBookButton()->text(), "John");
+    saveScreen("word-workbench-g25.png");
 }
 
 }  // namespace
