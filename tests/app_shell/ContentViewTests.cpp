@@ -2,6 +2,7 @@
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ContentView.h"
+#include "app/shell/QuickOpenView.h"
 #include "app_shell/ShellFixture.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -90,6 +91,8 @@ TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {
         ASSERT_NE(sheet, nullptr);
         if (c.sheet == Sheet::history) {
             EXPECT_NE(qobject_cast<app::SessionHistorySheet*>(sheet), nullptr);
+        } else if (c.sheet == Sheet::quickOpen) {
+            EXPECT_NE(qobject_cast<app::QuickOpenView*>(sheet), nullptr);
         } else {
             EXPECT_TRUE(isPlaceholder(sheet)) << c.notification;
             EXPECT_EQ(sheet->windowTitle(), ContentView::sheetTitle(c.sheet));

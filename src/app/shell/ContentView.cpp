@@ -1,5 +1,9 @@
 #include "app/shell/ContentView.h"
 
+#include "VaultKit/VaultModel.h"
+#include "app/shell/PassageNavButton.h"
+#include "app/shell/QuickOpenView.h"
+
 #include "DodozadAre/Tokens.h"
 #include "app/panes/ChromeColors.h"
 #include "app/sessions/SessionEndSheet.h"
@@ -90,6 +94,7 @@ ContentView::ContentView(Models models, platform::Settings& settings, Columns in
     updateNotesPanel();
     updateChapterActions();
     if (models_.controller) setModuleRailView(new ModuleRail(*models_.controller, settings_));
+    installNavigation();
     updateChips();
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             &ContentView::onNotification);
@@ -200,6 +205,18 @@ void ContentView::installSessionSheets() {
     setSheetFactory(Sheet::history, [sessions, settings](QWidget* parent) -> QDialog* {
         return sessions ? new SessionHistorySheet(*sessions, *settings, parent) : nullptr;
     });
+}
+
+void ContentView::installNavigation() {
+    if (!models_.controller) return;
+    QPointer<desk::LayoutController> controller(models_.controller);
+    QPointer<VaultKit::VaultModel> vault(models_.vault);
+    platform::Settings* settings = &settings_;
+    setSheetFactory(Sheet::quickOpen, [controller, vault, settings](QWidget* parent) -> QDialog* {
+        return controller ? new QuickOpenView(*controller, vault.data(), *settings, parent) : nullptr;
+    });
+    if (models_.reader)
+        setPassageNavigator(new PassageNavButton(*models_.reader, *models_.controller, settings_));
 }
 
 void ContentView::observeModels() {

@@ -175,6 +175,8 @@ private:
                      const QList<QKeySequence>& keys, std::function<void()> effect);
     void observeModels();
     void installSessionSheets();
+    // The quick-open palette and the passage navigator.
+    void installNavigation();
     void onNotification(const QString& name, const QVariantMap& userInfo);
     void onSettingChanged(const QString& key);
     void applyTextScale();

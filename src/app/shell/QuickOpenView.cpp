@@ -1,0 +1,238 @@
+#include "app/shell/QuickOpenView.h"
+
+#include "VaultKit/VaultModel.h"
+#include "app/popovers/UIFont.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "desk/UITextScale.h"
+#include "platform/SymbolIcon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent,
+                  QPalette::ColorRole role = QPalette::WindowText, double alpha = 1.0) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    QColor color = label->palette().color(role);
+    color.setAlphaF(alpha);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace
+
+QuickOpenView::QuickOpenView(desk::LayoutController& controller, VaultKit::VaultModel* vault,
+                             platform::Settings& settings, QWidget* parent)
+    : QDialog(parent), controller_(controller), vault_(vault), settings_(settings) {
+    setObjectName(QStringLiteral("quickOpenView"));
+    setWindowTitle(QStringLiteral("Quick Open"));
+    setFixedWidth(paletteWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("quickOpenField"));
+    field_->setPlaceholderText(QString::fromUtf8(placeholder));
+    field_->setFrame(false);
+    field_->setFont(uiFont(scaled(15)));
+    field_->setTextMargins(12, 12, 12, 12);
+    field_->installEventFilter(this);
+    layout->addWidget(field_);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    body_ = new QStackedWidget(this);
+    hint_ = new QLabel(body_);
+    hint_->setObjectName(QStringLiteral("quickOpenHint"));
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setContentsMargins(12, 12, 12, 12);
+    hint_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
+    list_ = new QListWidget(body_);
+    list_->setObjectName(QStringLiteral("quickOpenList"));
+    list_->setFixedHeight(listHeight);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_->addWidget(hint_);
+    body_->addWidget(list_);
+    layout->addWidget(body_);
+
+    connect(field_, &QLineEdit::textChanged, this, [this] {
+        selection_ = 0;
+        recompute();
+    });
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { activateRow(list_->row(item)); });
+    // A vault rescan or a desk change recomputes the rows without moving the selection.
+    connect(&controller_, &desk::LayoutController::layoutChanged, this, &QuickOpenView::recompute);
+    if (vault_) connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &QuickOpenView::recompute);
+    recompute();
+}
+
+QString QuickOpenView::query() const { return field_->text(); }
+
+double QuickOpenView::scaled(double base) const {
+    return base * desk::factor(desk::currentUITextScale(settings_));
+}
+
+void QuickOpenView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    setSelection(0);
+    field_->setFocus(Qt::OtherFocusReason);
+}
+
+void QuickOpenView::recompute() {
+    desk::QuickOpenSources sources;
+    sources.index = vault_ ? vault_->index() : nullptr;
+    sources.strongs = controller_.stores().strongs();
+    sources.books = controller_.reader().store().books();
+    results_ = desk::QuickOpen::results(field_->text(), sources);
+    rebuildList();
+}
+
+void QuickOpenView::rebuildList() {
+    list_->clear();
+    for (const desk::QuickOpenResult& result : results_) {
+        auto* item = new QListWidgetItem(list_);
+        QWidget* row = rowWidget(result);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+    if (results_.isEmpty()) {
+        hint_->setText(desk::QuickOpen::emptyText(field_->text()));
+        body_->setCurrentWidget(hint_);
+    } else {
+        body_->setCurrentWidget(list_);
+    }
+    paintSelection();
+    adjustSize();
+}
+
+QWidget* QuickOpenView::rowWidget(const desk::QuickOpenResult& result) const {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("quickOpenRow"));
+    row->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(8);
+    const double size12 = scaled(12);
+    auto icon = [&](const QString& name) {
+        auto* label = new QLabel(row);
+        label->setPixmap(platform::SymbolIcon::pixmap(name, size12, palette().color(QPalette::Highlight),
+                                                      platform::SymbolIcon::Weight::regular,
+                                                      devicePixelRatioF()));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(label, 0, Qt::AlignVCenter);
+    };
+    using Kind = desk::QuickOpenResult::Kind;
+    switch (result.kind) {
+        case Kind::verse:
+            icon(QStringLiteral("book"));
+            layout->addWidget(textLabel(result.label, uiFont(size12, QFont::Medium), row));
+            break;
+        case Kind::note: {
+            icon(QStringLiteral("note.text"));
+            auto* column = new QVBoxLayout;
+            column->setSpacing(1);
+            column->addWidget(textLabel(result.note.title, uiFont(size12), row));
+            column->addWidget(
+                textLabel(result.note.relPath, uiFont(scaled(9.5)), row, QPalette::WindowText, 0.45));
+            layout->addLayout(column, 1);
+            break;
+        }
+        case Kind::lemma:
+            icon(QStringLiteral("textformat.abc"));
+            layout->addWidget(textLabel(result.lemma.lemma, uiFont(size12, QFont::Medium), row));
+            layout->addWidget(
+                textLabel(result.lemma.translit, uiFont(scaled(10.5)), row, QPalette::WindowText, 0.65));
+            layout->addWidget(
+                textLabel(result.lemma.id, uiFont(scaled(9.5)), row, QPalette::WindowText, 0.45));
+            break;
+        case Kind::ask:
+            icon(QStringLiteral("magnifyingglass"));
+            layout->addWidget(
+                textLabel(QStringLiteral("Ask the desk: \u201C") + result.query + QStringLiteral("\u201D"),
+                          uiFont(size12), row));
+            break;
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+void QuickOpenView::setSelection(int selection) {
+    selection_ = selection;
+    paintSelection();
+}
+
+void QuickOpenView::paintSelection() {
+    QColor accent = palette().color(QPalette::Highlight);
+    accent.setAlphaF(0.18);
+    for (int i = 0; i < list_->count(); ++i) {
+        QWidget* row = list_->itemWidget(list_->item(i));
+        if (!row) continue;
+        QPalette palette = row->palette();
+        palette.setColor(QPalette::Window, i == selection_ ? accent : QColor(Qt::transparent));
+        row->setPalette(palette);
+    }
+    if (selection_ >= 0 && selection_ < list_->count()) list_->scrollToItem(list_->item(selection_));
+}
+
+void QuickOpenView::openSelected() {
+    if (selection_ < 0 || selection_ >= results_.size()) return;
+    const desk::QuickOpenResult chosen = results_.at(selection_);
+    accept();
+    desk::QuickOpen::open(chosen, controller_);
+}
+
+void QuickOpenView::activateRow(int row) {
+    if (row < 0 || row >= results_.size()) return;
+    setSelection(row);
+    openSelected();
+}
+
+bool QuickOpenView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Down:
+                setSelection(desk::QuickOpen::selectionAfterDown(selection_, results_.size()));
+                return true;
+            case Qt::Key_Up:
+                setSelection(desk::QuickOpen::selectionAfterUp(selection_));
+                return true;
+            case Qt::Key_Escape:
+                reject();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                openSelected();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+#include "VaultKit/VaultIndex.h"
+#include "corpus/ScriptureTypes.h"
+#include "corpus/StrongsTypes.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+namespace corpus {
+class StrongsStore;
+}
+
+namespace desk {
+
+class LayoutController;
+
+// One row of the quick-open palette: a verse, a note, a lexicon entry or the question for the desk.
+struct QuickOpenResult {
+    enum class Kind { verse, note, lemma, ask };
+    Kind kind = Kind::ask;
+    QString label;               // verse: the reference as shown
+    std::int64_t verseID = 0;    // verse: the first verse of the reference
+    VaultKit::NoteRow note;      // note
+    corpus::StrongsEntry lemma;  // lemma
+    QString query;               // ask: the trimmed query
+
+    // "v45001017", "nNotes/Grace.md", "lG4102", "ask": keeps the rows apart.
+    QString id() const;
+    bool operator==(const QuickOpenResult&) const = default;
+};
+
+// What the palette searches; any source may be absent.
+struct QuickOpenSources {
+    VaultKit::VaultIndex* index = nullptr;
+    const corpus::StrongsStore* strongs = nullptr;
+    QList<corpus::Book> books;  // the reader's scripture-store book list, for the verse label
+};
+
+namespace QuickOpen {
+
+constexpr int maxNotes = 8;
+constexpr int maxLemmas = 4;
+constexpr int fullTextLimit = 40;
+
+// The query without white space (other than line breaks) at either end.
+QString trimmed(const QString& query);
+// User-perceived characters (grapheme clusters).
+qsizetype graphemeCount(const QString& text);
+
+// Recomputed for every query and every change of the desk or vault, never cached: at most one
+// verse, eight notes, four lexicon entries and one ask row, in that order. Never throws.
+QList<QuickOpenResult> results(const QString& query, const QuickOpenSources& sources);
+
+// "Romans 1:17", "John 3" (whole chapters), "John 3:16–18"; a range across chapters shows only its
+// end verse ("John 3:16–2"); "?" for a book the list lacks.
+QString verseLabel(std::int64_t start, std::int64_t end, const QList<corpus::Book>& books);
+
+// The palette's hint when it has no rows.
+QString emptyText(const QString& untrimmedQuery);
+
+// Opens the row through the desk: a verse checked and clamped to the book, a note or the workbench
+// or research in the active pane.
+void open(const QuickOpenResult& result, LayoutController& controller);
+
+// Arrow keys over `count` rows.
+int selectionAfterDown(int selection, int count);
+int selectionAfterUp(int selection);
+
+}  // namespace QuickOpen
+}  // namespace desk

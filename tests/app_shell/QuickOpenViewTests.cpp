@@ -1,0 +1,105 @@
+// The quick-open palette and the passage picker as the reader meets them in the window.
+#include "app/shell/ContentView.h"
+#include "app/shell/PassageNavButton.h"
+#include "app/shell/PassagePicker.h"
+#include "app/shell/QuickOpenView.h"
+#include "app_shell/ShellFixture.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "platform/AppNotifications.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using app::ContentView;
+
+namespace {
+
+struct QuickOpenViewTest : ShellFixture {
+    ContentView* window = nullptr;
+    void SetUp() override {
+        ShellFixture::SetUp();
+        start({"-uitest"});
+        window = study->openWindow();
+        window->show();
+    }
+    app::QuickOpenView* palette() {
+        platform::AppNotifications::shared().post("quickOpenRequested");
+        return qobject_cast<app::QuickOpenView*>(window->sheet(ContentView::Sheet::quickOpen));
+    }
+    static void key(app::QuickOpenView* view, Qt::Key k) { QTest::keyClick(view->field(), k); }
+};
+
+TEST_F(QuickOpenViewTest, AVerseOpensWithHistoryAndCloses) {
+    app::QuickOpenView* view = palette();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->hint()->text(),
+              "Try \u201CHab 2:4\u201D, a note title, \u201Cpistis\u201D, or ask a question.");
+    QTest::keyClicks(view->field(), "Rom 1:17");
+    ASSERT_FALSE(view->results().isEmpty());
+    EXPECT_EQ(view->results().first().label, "Romans 1:17");
+    key(view, Qt::Key_Return);
+    EXPECT_EQ(study->model().bookNum(), 45);
+    EXPECT_EQ(study->controller()->currentVerseID(), 45001017);
+    EXPECT_FALSE(study->controller()->backStack().isEmpty());
+    EXPECT_FALSE(window->isSheetShown(ContentView::Sheet::quickOpen));
+}
+
+TEST_F(QuickOpenViewTest, ArrowsClampTypingResetsAndReturnWithoutRowsStays) {
+    app::QuickOpenView* view = palette();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->field(), "zq");  // no rows
+    key(view, Qt::Key_Down);
+    EXPECT_EQ(view->selection(), 0);
+    key(view, Qt::Key_Return);
+    EXPECT_TRUE(window->isSheetShown(ContentView::Sheet::quickOpen));
+    EXPECT_EQ(view->hint()->text(), "No matches.");
+
+    view->field()->setText("Rom 1:17");  // the verse and the ask row
+    ASSERT_EQ(view->results().size(), 2);
+    key(view, Qt::Key_Down);
+    key(view, Qt::Key_Down);
+    EXPECT_EQ(view->selection(), 1);
+    key(view, Qt::Key_Up);
+    key(view, Qt::Key_Up);
+    EXPECT_EQ(view->selection(), 0);
+    key(view, Qt::Key_Down);
+    QTest::keyClicks(view->field(), " ");
+    EXPECT_EQ(view->selection(), 0);
+    key(view, Qt::Key_Escape);
+    EXPECT_FALSE(window->isSheetShown(ContentView::Sheet::quickOpen));
+    EXPECT_EQ(study->model().bookNum(), 1);
+}
+
+TEST_F(QuickOpenViewTest, PickerJumpsToChaptersAndVerses) {
+    study->controller()->navigate(45, 1, 1, true);
+    auto* button = window->findChild<app::PassageNavButton*>("passageNavButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->title(), "Romans 1");
+    button->click();
+    app::PassagePicker* picker = button->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->bookList()->currentItem()->text(), "Romans");
+    EXPECT_TRUE(picker->chapterButton(1)->property("highlighted").toBool());
+
+    picker->chapterButton(3)->click();  // moves on the next turn, stays open
+    QTest::qWait(0);
+    QApplication::processEvents();
+    EXPECT_EQ(study->model().chapterNum(), 3);
+    EXPECT_TRUE(button->isPickerShown());
+
+    picker->chooseBook(1);  // another book: chapter 1's verses; verse 3 jumps to Genesis 1:3
+    ASSERT_NE(picker->verseButton(3), nullptr);
+    picker->verseButton(3)->click();
+    EXPECT_FALSE(button->isPickerShown());
+    QApplication::processEvents();
+    EXPECT_EQ(study->controller()->currentVerseID(), 1001003);
+    EXPECT_EQ(button->title(), "Genesis 1");
+}
+
+}  // namespace
