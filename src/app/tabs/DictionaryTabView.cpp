@@ -10,6 +10,7 @@
 #include "app/popovers/UIFont.h"
 #include "app/tabs/EmptyStateView.h"
 #include "app/tabs/ProseView.h"
+#include "app/tabs/TabParts.h"
 #include "app/tabs/VersePreview.h"
 #include "desk/LayoutController.h"
 #include "desk/ResearchExcerpt.h"
@@ -98,11 +99,7 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
     field_->setClearButtonEnabled(true);
     bar->addWidget(field_, 1);
     outer->addLayout(bar);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    outer->addWidget(divider);
+    outer->addWidget(horizontalDivider(this));
 
     split_ = new QSplitter(Qt::Horizontal, this);
     split_->setObjectName(QStringLiteral("dictionarySplit"));
@@ -123,11 +120,7 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
     empty_->setObjectName(QStringLiteral("dictionaryEmpty"));
     right_->addWidget(empty_);
 
-    scroll_ = new QScrollArea(right_);
-    scroll_->setObjectName(QStringLiteral("dictionaryEntry"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = verticalScrollArea(right_, QStringLiteral("dictionaryEntry"));
     auto* page = new QWidget(scroll_);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(14, 14, 14, 14);
@@ -148,9 +141,7 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
     from_ = new QLabel(page);
     from_->setObjectName(QStringLiteral("dictionaryFrom"));
     from_->setFont(uiFont(10.5 * factor));
-    QPalette secondary = from_->palette();
-    secondary.setColor(QPalette::WindowText, chrome::secondary(palette()));
-    from_->setPalette(secondary);
+    setTextColor(from_, chrome::secondary(palette()));
     column->addWidget(from_);
     body_ = new ProseView(page);
     body_->setObjectName(QStringLiteral("dictionaryBody"));

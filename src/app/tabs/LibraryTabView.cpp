@@ -11,6 +11,7 @@
 #include "app/popovers/UIFont.h"
 #include "app/tabs/EmptyStateView.h"
 #include "app/tabs/ProseView.h"
+#include "app/tabs/TabParts.h"
 #include "app/tabs/VersePreview.h"
 #include "desk/LayoutController.h"
 #include "desk/ResearchCite.h"
@@ -58,13 +59,6 @@ QString trimSpacesAndTabs(const QString& text) {
     return text.mid(start, end - start);
 }
 
-void setColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
 // A link-style button of the navigation row.
 QPushButton* linkButton(const QString& text, const QString& name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -109,14 +103,8 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     connect(contentsButton_, &QToolButton::clicked, this, &LibraryTabView::toggleContents);
     bar->addWidget(contentsButton_);
     if (store()) {
-        workButton_ = new QToolButton(this);
-        workButton_->setObjectName(QStringLiteral("libraryWorkMenu"));
+        workButton_ = menuButton(this, QStringLiteral("libraryWorkMenu"));
         workButton_->setAccessibleName(QStringLiteral("Work"));
-        workButton_->setAutoRaise(true);
-        workButton_->setPopupMode(QToolButton::InstantPopup);
-        workButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        workButton_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the title
-        workButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         workButton_->setFont(uiFont(12 * factor_, QFont::Medium));
         workButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor_,
                                                         chrome::primary(palette())));
@@ -127,7 +115,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
         year_ = new QLabel(this);
         year_->setObjectName(QStringLiteral("libraryYear"));
         year_->setFont(uiFont(10 * factor_));
-        setColor(year_, chrome::tertiary(palette()));
+        setTextColor(year_, chrome::tertiary(palette()));
         bar->addWidget(year_);
     }
     bar->addStretch(1);
@@ -147,11 +135,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     connect(field_, &QLineEdit::returnPressed, this, &LibraryTabView::search);
     bar->addWidget(field_);
     outer->addLayout(bar);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    outer->addWidget(divider);
+    outer->addWidget(horizontalDivider(this));
 
     main_ = new QStackedWidget(this);
     outer->addWidget(main_, 1);
@@ -188,11 +172,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
                                  factor_, reader_);
     choose_->setObjectName(QStringLiteral("libraryChoose"));
     reader_->addWidget(choose_);
-    scroll_ = new QScrollArea(reader_);
-    scroll_->setObjectName(QStringLiteral("libraryReader"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = verticalScrollArea(reader_, QStringLiteral("libraryReader"));
     auto* page = new QWidget(scroll_);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(14, 14, 14, 14);
@@ -216,7 +196,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     next_ = linkButton(QStringLiteral("Next →"), QStringLiteral("libraryNext"), columnWidget);
     for (QPushButton* b : {previous_, next_}) {
         b->setFont(uiFont(11 * factor_, QFont::DemiBold));
-        setColor(b, chrome::accent(palette()));
+        setTextColor(b, chrome::accent(palette()));
     }
     connect(previous_, &QPushButton::clicked, this, &LibraryTabView::previousSectionAction);
     connect(next_, &QPushButton::clicked, this, &LibraryTabView::nextSectionAction);

@@ -11,6 +11,7 @@
 #include "app/popovers/UIFont.h"
 #include "app/tabs/EmptyStateView.h"
 #include "app/tabs/ProseView.h"
+#include "app/tabs/TabParts.h"
 #include "app/tabs/VersePreview.h"
 #include "corpus/KJVStore.h"
 #include "corpus/StrongsStore.h"
@@ -47,28 +48,12 @@ namespace app {
 namespace {
 const QString vocabBookKey = QStringLiteral("vocabBook");
 
-void setColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 QLabel* label(QWidget* parent, const QString& name, const QFont& font, const QColor& color) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFont(font);
-    setColor(l, color);
+    setTextColor(l, color);
     return l;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 QString titleCased(const QString& text) {
@@ -227,7 +212,7 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     fieldBox->setContentsMargins(8, 8, 8, 8);
     fieldBox->addWidget(field_);
     outer->addLayout(fieldBox);
-    outer->addWidget(divider(this));
+    outer->addWidget(horizontalDivider(this));
 
     main_ = new QStackedWidget(this);
     outer->addWidget(main_, 1);
@@ -250,11 +235,7 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
             [this](const QModelIndex& index) { select(index.data(Qt::UserRole).toString()); });
     main_->addWidget(list_);
 
-    scroll_ = new QScrollArea(main_);
-    scroll_->setObjectName(QStringLiteral("workbenchEntry"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = verticalScrollArea(main_, QStringLiteral("workbenchEntry"));
     auto* page = new QWidget(scroll_);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(14, 14, 14, 14);
@@ -266,7 +247,7 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_->setFont(uiFont(10.5 * factor_, QFont::Medium));
     back_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 10.5 * factor_, accent));
-    setColor(back_, accent);
+    setTextColor(back_, accent);
     connect(back_, &QToolButton::clicked, this, &WorkbenchTabView::backToResults);
     column->addWidget(back_, 0, Qt::AlignLeft);
 
@@ -335,7 +316,7 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     pronunciation->addWidget(badge_);
     pronunciation->addStretch(1);
     column->addLayout(pronunciation);
-    column->addWidget(divider(page));
+    column->addWidget(horizontalDivider(page));
     definition_ = new QLabel(page);
     definition_->setObjectName(QStringLiteral("workbenchDefinition"));
     definition_->setWordWrap(true);
@@ -347,22 +328,16 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     articlesLayout_->setContentsMargins(0, 0, 0, 0);
     articlesLayout_->setSpacing(10);
     column->addWidget(articles_);
-    column->addWidget(divider(page));
+    column->addWidget(horizontalDivider(page));
     auto* occurrences = new QHBoxLayout;
     occurrences->setSpacing(10);
     occurrencesHeader_ = label(page, QStringLiteral("workbenchOccurrencesHeader"),
                                uiFont(13 * factor_, QFont::DemiBold), chrome::primary(palette()));
-    bookFilter_ = new QToolButton(page);
-    bookFilter_->setObjectName(QStringLiteral("workbenchBookFilter"));
-    bookFilter_->setAutoRaise(true);
-    bookFilter_->setPopupMode(QToolButton::InstantPopup);
-    bookFilter_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bookFilter_->setLayoutDirection(Qt::RightToLeft);
-    bookFilter_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    bookFilter_ = menuButton(page, QStringLiteral("workbenchBookFilter"));
     bookFilter_->setFont(uiFont(11 * factor_, QFont::Medium));
     bookFilter_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7 * factor_, accent,
                                                     platform::SymbolIcon::Weight::semibold));
-    setColor(bookFilter_, accent);
+    setTextColor(bookFilter_, accent);
     bookFilterMenu_ = new QMenu(bookFilter_);
     bookFilter_->setMenu(bookFilterMenu_);
     occurrences->addWidget(occurrencesHeader_);
@@ -380,23 +355,17 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     scroll_->setWidget(page);
     main_->addWidget(scroll_);
 
-    outer->addWidget(divider(this));
+    outer->addWidget(horizontalDivider(this));
     coverage_ = new QWidget(this);
     coverage_->setObjectName(QStringLiteral("workbenchCoverage"));
     auto* panel = new QHBoxLayout(coverage_);
     panel->setContentsMargins(10, 5, 10, 5);
     panel->setSpacing(10);
-    coverageButton_ = new QToolButton(coverage_);
-    coverageButton_->setObjectName(QStringLiteral("workbenchCoverageBook"));
-    coverageButton_->setAutoRaise(true);
-    coverageButton_->setPopupMode(QToolButton::InstantPopup);
-    coverageButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    coverageButton_->setLayoutDirection(Qt::RightToLeft);
-    coverageButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    coverageButton_ = menuButton(coverage_, QStringLiteral("workbenchCoverageBook"));
     coverageButton_->setFont(uiFont(10.5 * factor_, QFont::DemiBold));
     coverageButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7 * factor_,
                                                         secondary, platform::SymbolIcon::Weight::semibold));
-    setColor(coverageButton_, secondary);
+    setTextColor(coverageButton_, secondary);
     coverageMenu_ = new QMenu(coverageButton_);
     coverageButton_->setMenu(coverageMenu_);
     lemmaCount_ = label(coverage_, QStringLiteral("workbenchLemmaCount"), small, secondary);
@@ -722,7 +691,7 @@ void WorkbenchTabView::renderEntry() {
         delete item;
     }
     for (const auto& [source, body] : articles()) {
-        articlesLayout_->addWidget(divider(articles_));
+        articlesLayout_->addWidget(horizontalDivider(articles_));
         auto* box = new QWidget(articles_);
         auto* stack = new QVBoxLayout(box);
         stack->setContentsMargins(0, 0, 0, 0);
