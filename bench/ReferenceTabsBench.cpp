@@ -1,10 +1,10 @@
 // The reference tabs on the real databases, each step through to the painted view. Run under a
 // display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
 #include "app/panes/PaneEnvironment.h"
-#include "app/tabs/DictionaryTabView.h"
-#include "app/tabs/LibraryTabView.h"
-#include "app/tabs/ProseView.h"
-#include "app/tabs/WorkbenchTabView.h"
+#include "app/panes/reference/DictionaryTabView.h"
+#include "app/panes/reference/LibraryTabView.h"
+#include "app/panes/reference/ProseView.h"
+#include "app/panes/reference/WorkbenchTabView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"

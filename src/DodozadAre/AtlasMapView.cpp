@@ -23,6 +23,9 @@ AtlasMapView::AtlasMapView(QWidget* parent)
     reportTimer_.setSingleShot(true);
     reportTimer_.setInterval(viewportReportIntervalMs);
     connect(&reportTimer_, &QTimer::timeout, this, &AtlasMapView::deliverViewportChange);
+    settleTimer_.setSingleShot(true);
+    settleTimer_.setInterval(settleMs);
+    connect(&settleTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 AtlasMapView::~AtlasMapView() = default;
@@ -37,6 +40,7 @@ void AtlasMapView::setData(AtlasData data) {
     }
     baseMap_ = std::make_unique<AtlasBaseMap>(data_.features);
     ++baseGeneration_;
+    ++dataGeneration_;
     update();
 }
 

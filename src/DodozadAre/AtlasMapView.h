@@ -133,8 +133,12 @@ private:
 
     // Layers of the paint pass.
     void drawBaseCached(QPainter& painter);
-    // The layers under the places: the base map, the terrain, the era and the journey.
-    void drawBase(QPainter& painter, const AtlasViewport& view);
+    // The layers under the places: the base map, the terrain, the era and the journey. With
+    // `reuseUnderlay` the layers under the era may come from the underlay kept at a nearby zoom.
+    void drawBase(QPainter& painter, const AtlasViewport& view, bool reuseUnderlay);
+    // Sea, coast glow, land, lakes and terrain.
+    void drawUnderlay(QPainter& painter, const AtlasViewport& view);
+    void drawUnderlayReused(QPainter& painter, const AtlasViewport& view);
     void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow, QSizeF size);
     void drawTerrain(QPainter& painter, const AtlasViewport& view);
     void drawEras(QPainter& painter, const AtlasViewport& view);
@@ -194,13 +198,45 @@ private:
         QPointF origin;   // the projection's offset when it was drawn
     };
     BaseCache baseCache_;
+    QImage glowLayer_;  // scratch for the coast glow's passes
+    // The underlay (sea, coast glow, land, lakes, terrain) as last drawn, over the view grown by a
+    // quarter on every side. The glow's thousands of wide strokes, the land and the scaled relief
+    // are most of a repaint at a new zoom; during a wheel zoom a step within a quarter of the kept
+    // zoom draws this picture stretched instead, the sharp lines, era, journey and labels over it
+    // as always, and the view repaints exactly once the zoom has rested for `settleMs`.
+    struct UnderlayKey {
+        Appearance appearance = Appearance::light;
+        bool showsTerrain = true;
+        quint64 data = 0;
+        QSize size;
+        double dpr = 1;
+        bool operator==(const UnderlayKey&) const = default;
+    };
+    struct Underlay {
+        UnderlayKey key;
+        QImage image;
+        double zoom = 0;
+        QPointF northWest, southEast;  // (lon, lat) of the image's corners
+    };
+    Underlay underlay_;
+    quint64 dataGeneration_ = 0;
+    QTimer settleTimer_;
+
+public:
+    static constexpr int settleMs = 150;
+    // Whether the last repaint stretched a kept underlay (an exact one follows after settleMs).
+    bool lastRepaintReusedUnderlay() const { return reusedUnderlay_; }
+
+private:
+    bool reusedUnderlay_ = false;
     quint64 baseGeneration_ = 0;
     // Text sizes by (text, face) for the fonts of the current reading family.
     mutable QHash<QPair<QString, AtlasLabelFont>, QSizeF> textSizes_;
     mutable QHash<AtlasLabelFont, QFont> fonts_;
     mutable QHash<AtlasLabelFont, double> ascents_;
     // A place's dot, and a dot label's name outlined in land and filled, are each drawn once into a
-    // small image at their sub-pixel offset (in quarter pixels) and copied at whole pixels afterwards:
+    // small image at their sub-pixel offset (a dot in quarter pixels, a label at whole pixels) and
+    // copied at whole pixels afterwards:
     // shaping and stroking text and filling discs are the dearest part of a repaint, and the same
     // marks come back at the same offsets. The key holds everything the picture depends on.
     struct SpriteKey {
@@ -212,17 +248,19 @@ private:
         QRgb second = 0;
         int fractionX = 0;
         int fractionY = 0;
+        int steps = 1;  // variants per pixel on each axis
         double dpr = 1;
         bool operator==(const SpriteKey&) const = default;
         friend size_t qHash(const SpriteKey& k, size_t seed = 0) {
             return qHashMulti(seed, k.text, k.font, k.radius, k.halo, k.first, k.second, k.fractionX,
-                              k.fractionY, k.dpr);
+                              k.fractionY, k.steps, k.dpr);
         }
     };
     mutable QHash<SpriteKey, QImage> sprites_;
-    // Copies the sprite of `key` with its origin at `at`; `paint` draws it at a given origin the
-    // first time, into an image reaching `pad` beyond a box of `size` from the origin.
-    void drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size,
+    // Copies the sprite of `key` with its origin at `at`, rounded to 1/`steps` of a pixel; `paint`
+    // draws it at a given origin the first time, into an image reaching `pad` beyond a box of `size`
+    // from the origin.
+    void drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size, int steps,
                     const std::function<void(QPainter&, QPointF origin)>& paint);
     void drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
                  const QColor& land);

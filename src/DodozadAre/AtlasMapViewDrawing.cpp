@@ -96,13 +96,12 @@ void AtlasMapView::drawText(QPainter& painter, const QString& text, const AtlasL
 }
 
 void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size,
-                              const std::function<void(QPainter&, QPointF)>& paint) {
+                              int steps, const std::function<void(QPainter&, QPointF)>& paint) {
     key.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPointF whole(std::floor(at.x()), std::floor(at.y()));
-    // Quarter pixels, as Qt itself places glyphs: a zoom then reuses a mark's four by four
-    // variants instead of drawing it anew at every step.
-    key.fractionX = int(std::floor((at.x() - whole.x()) * 4));
-    key.fractionY = int(std::floor((at.y() - whole.y()) * 4));
+    key.fractionX = int(std::floor((at.x() - whole.x()) * steps));
+    key.fractionY = int(std::floor((at.y() - whole.y()) * steps));
+    key.steps = steps;
     auto found = sprites_.constFind(key);
     if (found == sprites_.constEnd()) {
         if (sprites_.size() > 8000) sprites_.clear();
@@ -112,7 +111,10 @@ void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, doub
         sprite.fill(Qt::transparent);
         QPainter p(&sprite);
         p.setRenderHint(QPainter::Antialiasing);
-        paint(p, QPointF(pad + key.fractionX / 4.0 + 0.125, pad + key.fractionY / 4.0 + 0.125));
+        // Each variant is drawn at the middle of the stretch of offsets it stands for.
+        const double half = 0.5 / steps;
+        paint(p, QPointF(pad + double(key.fractionX) / steps + half,
+                         pad + double(key.fractionY) / steps + half));
         p.end();
         found = sprites_.insert(key, sprite);
     }
@@ -128,7 +130,10 @@ void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, cons
     key.first = land.rgba();
     key.second = ink.rgba();
     // Room for the outline, half of which lies outside the glyphs, and for overhanging glyphs.
-    drawSprite(painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec),
+    // One picture per label at whole pixels (as text is set on whole-pixel baselines anyway): a
+    // wheel zoom moves every label to a new sub-pixel offset at each step, and shaping and stroking
+    // them all again is the dearest part of the repaint.
+    drawSprite(painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec), 1,
                [&](QPainter& p, QPointF origin) {
                    QPainterPath glyphs;
                    glyphs.addText(origin.x(), origin.y() + QFontMetricsF(font).ascent(), font, text);
@@ -148,7 +153,9 @@ void AtlasMapView::drawDot(QPainter& painter, QPointF center, double radius, boo
     key.halo = halo;
     key.first = accent.rgba();
     key.second = land.rgba();
-    drawSprite(painter, key, center, std::ceil(radius + 4) + 2, QSizeF(), [&](QPainter& p, QPointF c) {
+    // Quarter pixels for the discs, so a dot stays on its place: the few sizes soon have all
+    // sixteen variants.
+    drawSprite(painter, key, center, std::ceil(radius + 4) + 2, QSizeF(), 4, [&](QPainter& p, QPointF c) {
         p.setPen(Qt::NoPen);
         if (halo) {
             p.setBrush(withAlpha(accent, 0.25));
@@ -193,6 +200,7 @@ void AtlasMapView::drawMap(QPainter& painter) {
 // are shifted by whole pixels within that margin copy from it: the same pixels, without stroking every coast
 // again.
 void AtlasMapView::drawBaseCached(QPainter& painter) {
+    reusedUnderlay_ = false;
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     BaseKey key{Tokens::appearanceOf(palette()),
                 showsTerrain_,
@@ -219,7 +227,7 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
     if (!(baseCache_.lastKey == key)) {
         baseCache_.lastKey = key;
         baseCache_.image = QImage();
-        drawBase(painter, viewport_);
+        drawBase(painter, viewport_, true);
         return;
     }
     AtlasViewport wide = viewport_;
@@ -229,7 +237,7 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
     {
         QPainter cache(&image);
         cache.setRenderHint(QPainter::Antialiasing);
-        drawBase(cache, wide);
+        drawBase(cache, wide, false);
     }
     baseCache_.key = key;
     baseCache_.image = image;
@@ -237,12 +245,92 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
     painter.drawImage(-margin, baseCache_.image);
 }
 
-void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
+void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view, bool reuseUnderlay) {
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    const QColor rule = Tokens::rule().resolve(appearance);
+    if (reuseUnderlay)
+        drawUnderlayReused(painter, view);
+    else
+        drawUnderlay(painter, view);
+    drawEras(painter, view);
+
+    // Strokes reach beyond a feature's outline by at most half the widest pen.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen(rule, view.zoom > 80 ? 1.0 : 0.6));
+    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, view, 1))
+        painter.drawPolyline(line);
+    painter.setPen(pen(rule, 0.9));
+    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::coast, view, 1))
+        painter.drawPolyline(line);
+    painter.setPen(pen(rule, 0.7));
+    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::lake, view, 1))
+        painter.drawPolygon(polygon);
+
+    // The journey comes next in the pass and moves with the map like the layers below it.
+    AtlasLabelList journeyLabels;
+    drawJourney(painter, AtlasJourneyLayout::make(
+                             journey_, activeWaypointOrd_, view, labelScale_,
+                             [this](const QString& text, const AtlasLabelFont& font) {
+                                 return measureText(text, font);
+                             },
+                             journeyLabels));
+}
+
+void AtlasMapView::drawUnderlayReused(QPainter& painter, const AtlasViewport& view) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const UnderlayKey key{Tokens::appearanceOf(palette()), showsTerrain_, dataGeneration_, view.size.toSize(),
+                          dpr};
+    const QPointF northWest = view.unproject(QPointF(0, 0));
+    const QPointF southEast = view.unproject(QPointF(view.size.width(), view.size.height()));
+    const double ratio = view.zoom / underlay_.zoom;
+    const bool covers = underlay_.key == key && !underlay_.image.isNull() && ratio >= 0.8 && ratio <= 1.25 &&
+                        northWest.x() >= underlay_.northWest.x() &&
+                        northWest.y() <= underlay_.northWest.y() &&
+                        southEast.x() <= underlay_.southEast.x() && southEast.y() >= underlay_.southEast.y();
+    if (!covers) {
+        // Drawn anew over the view grown by a quarter (whole points) on every side.
+        const QPointF margin(std::ceil(view.size.width() / 4), std::ceil(view.size.height() / 4));
+        AtlasViewport grown = view;
+        grown.size = view.size + QSizeF(2 * margin.x(), 2 * margin.y());
+        // Drawn over in place: a fresh image of this size costs more in first touches than the drawing.
+        QImage& image = underlay_.image;
+        if (image.size() != (grown.size * dpr).toSize() || image.devicePixelRatio() != dpr) {
+            image = QImage((grown.size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+        }
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            drawUnderlay(p, grown);
+        }
+        underlay_.key = key;
+        underlay_.zoom = view.zoom;
+        underlay_.northWest = grown.unproject(QPointF(0, 0));
+        underlay_.southEast = grown.unproject(QPointF(grown.size.width(), grown.size.height()));
+        painter.drawImage(-margin, image);
+        return;
+    }
+    const QRectF target(view.project(underlay_.northWest.x(), underlay_.northWest.y()),
+                        view.project(underlay_.southEast.x(), underlay_.southEast.y()));
+    const QPointF whole(std::round(target.left()), std::round(target.top()));
+    if (ratio == 1 && std::abs(target.left() - whole.x()) < 1e-6 &&
+        std::abs(target.top() - whole.y()) < 1e-6) {
+        painter.drawImage(whole, underlay_.image);  // the same pixels
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, underlay_.image);
+    painter.restore();
+    reusedUnderlay_ = true;
+    settleTimer_.start();
+}
+
+void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
     const Appearance appearance = Tokens::appearanceOf(palette());
     const QColor sea = Tokens::mapSea().resolve(appearance);
     const QColor land = Tokens::mapLand().resolve(appearance);
     const QColor glow = Tokens::mapCoastGlow().resolve(appearance);
-    const QColor rule = Tokens::rule().resolve(appearance);
     painter.fillRect(QRectF(QPointF(0, 0), view.size), sea);
 
     // Strokes reach beyond a feature's outline by at most half the widest pen.
@@ -258,33 +346,16 @@ void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
     for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon, Qt::WindingFill);
 
     drawTerrain(painter, view);
-    drawEras(painter, view);
-
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(rule, view.zoom > 80 ? 1.0 : 0.6));
-    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, view, 1))
-        painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.9));
-    for (const QPolygonF& line : coasts) painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.7));
-    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon);
-
-    // The journey comes next in the pass and moves with the map like the layers below it.
-    AtlasLabelList journeyLabels;
-    drawJourney(painter, AtlasJourneyLayout::make(
-                             journey_, activeWaypointOrd_, view, labelScale_,
-                             [this](const QString& text, const AtlasLabelFont& font) {
-                                 return measureText(text, font);
-                             },
-                             journeyLabels));
 }
 
 // The glow: three strokes of every coast, (7, 0.05), (4, 0.09) and (2, 0.13). Qt strokes a wide
 // translucent pen by filling the outline of the whole line, which for thousands of coast points
-// takes hundreds of milliseconds a pass. Each pass is therefore drawn opaque, segment by segment
-// (square ends covering the joins), into a layer that is then laid over the map at the pass's
-// opacity: overlapping segments cannot darken each other, and each segment takes the raster
-// engine's fast line path.
+// takes hundreds of milliseconds a pass. So the passes are drawn segment by segment (square ends
+// covering the joins), each segment taking the raster engine's fast line path, into one layer that
+// is then laid over the map: the layer holds at each point the glow's opacity so far, and a pass
+// replaces it (source composition, blended by the edge coverage) with the opacity of that pass over
+// the narrower-before-it ones, 1 − (1 − 0.05)(1 − 0.09)… Segments of one pass, overlapping, set the
+// same value and cannot darken each other, as strokes of one translucent path would not.
 void AtlasMapView::drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow,
                                  QSizeF size) {
     QList<QLineF> segments;
@@ -292,20 +363,25 @@ void AtlasMapView::drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coas
         for (qsizetype i = 0; i + 1 < line.size(); ++i) segments.append(QLineF(line[i], line[i + 1]));
     if (segments.isEmpty()) return;
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
-        layer.fill(Qt::transparent);
-        QPainter strokes(&layer);
-        strokes.setRenderHint(QPainter::Antialiasing);
-        strokes.setPen(QPen(glow, width, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
-        strokes.drawLines(segments);
-        strokes.end();
-        painter.save();
-        painter.setOpacity(alpha);
-        painter.drawImage(QPointF(0, 0), layer);
-        painter.restore();
+    // The layer is kept from pass to pass: allocating (and first touching) a view-sized image
+    // costs more than stroking the coasts into it.
+    QImage& layer = glowLayer_;
+    if (layer.size() != (size * dpr).toSize() || layer.devicePixelRatio() != dpr) {
+        layer = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
     }
+    layer.fill(Qt::transparent);
+    QPainter strokes(&layer);
+    strokes.setRenderHint(QPainter::Antialiasing);
+    strokes.setCompositionMode(QPainter::CompositionMode_Source);
+    double clear = 1;  // how much of the sea the passes so far let through
+    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
+        clear *= 1 - alpha;
+        strokes.setPen(QPen(withAlpha(glow, 1 - clear), width, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+        strokes.drawLines(segments);
+    }
+    strokes.end();
+    painter.drawImage(QPointF(0, 0), layer);
 }
 
 void AtlasMapView::drawTerrain(QPainter& painter, const AtlasViewport& view) {

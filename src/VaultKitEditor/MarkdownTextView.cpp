@@ -110,8 +110,10 @@ void MarkdownTextView::applyColumn() {
 }
 
 void MarkdownTextView::resizeEvent(QResizeEvent* event) {
-    QTextEdit::resizeEvent(event);
+    // The column's margins first: the text edit then lays the text out at the column's width, not
+    // at the width the viewport had before the margins moved.
     applyColumn();
+    QTextEdit::resizeEvent(event);
 }
 
 // --- focus, links, menu -----------------------------------------------------------------------

@@ -453,6 +453,40 @@ TEST_F(AtlasMapImageTest, RepaintsAfterAWholePixelDragMatchAFreshPaint) {
     }
 }
 
+TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIsExact) {
+    const auto freshAt = [&](const AtlasMapView& at) {
+        AtlasMapView fresh;
+        fresh.setPalette(view.palette());
+        fresh.resize(view.size());
+        fresh.setData(fixtureData());
+        fresh.setViewport(at.centerLon(), at.centerLat(), at.zoom());
+        QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        QPainter painter(&direct);
+        fresh.drawMap(painter);
+        return direct;
+    };
+    render();
+    EXPECT_FALSE(view.lastRepaintReusedUnderlay());
+    struct Step {
+        double factor;
+        bool stretched;
+    };
+    // 1.0326 is one wheel notch; the kept picture serves within a quarter of its zoom.
+    for (const Step& step :
+         {Step{1.0326, true}, Step{1.0326, true}, Step{1.3, false}, Step{1 / 1.0326, true}}) {
+        view.zoomAt(step.factor, QPointF(400, 300));
+        const QImage stepped = render();
+        EXPECT_EQ(view.lastRepaintReusedUnderlay(), step.stretched) << step.factor;
+        // Stretched or not, the sea, the land and the lines are where a fresh paint puts them.
+        EXPECT_EQ(at(stepped, 35.5, 32.5), at(freshAt(view), 35.5, 32.5));
+    }
+    // The repaint once the zoom has rested draws everything exactly.
+    const QImage rested = render();
+    EXPECT_FALSE(view.lastRepaintReusedUnderlay());
+    EXPECT_LE(largestDifference(rested, freshAt(view)), 2);
+}
+
 TEST_F(AtlasMapImageTest, EraRegionsByRoleAndSize) {
     const QImage none = render();
     const QList<QList<double>> square = {{34.5, 31.2}, {35.8, 31.2}, {35.8, 32.6}, {34.5, 32.6}};

@@ -1,4 +1,5 @@
 #include "DodozadAre/Tokens.h"
+#include "app/modules/ModulesSheet.h"
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ContentView.h"
@@ -91,6 +92,8 @@ TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {
         ASSERT_NE(sheet, nullptr);
         if (c.sheet == Sheet::history) {
             EXPECT_NE(qobject_cast<app::SessionHistorySheet*>(sheet), nullptr);
+        } else if (c.sheet == Sheet::modules) {
+            EXPECT_NE(qobject_cast<app::ModulesSheet*>(sheet), nullptr);
         } else if (c.sheet == Sheet::quickOpen) {
             EXPECT_NE(qobject_cast<app::QuickOpenView*>(sheet), nullptr);
         } else {

@@ -1,11 +1,14 @@
 #include "app/panes/PaneEnvironment.h"
 
+#include "app/panes/NoteTabBody.h"
+#include "app/panes/NotesTabBody.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TopicsTabView.h"
-#include "app/tabs/DictionaryTabView.h"
-#include "app/tabs/LibraryTabView.h"
-#include "app/tabs/WorkbenchTabView.h"
+#include "app/panes/reference/DictionaryTabView.h"
+#include "app/panes/reference/LibraryTabView.h"
+#include "app/panes/reference/WorkbenchTabView.h"
+#include "desk/LayoutController.h"
 
 namespace app {
 
@@ -28,10 +31,21 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::library,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new LibraryTabView(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::workbench,
+    bodies.insert(
+        layout_model::TabKind::workbench,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane,
+           const layout_model::TabDescriptor& tab) { return new WorkbenchTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::note,
+                  [](const PaneEnvironment& env, const layout_model::Pane&,
+                     const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });
+    bodies.insert(layout_model::TabKind::notes,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new WorkbenchTabView(env, pane, tab); });
+                     const layout_model::TabDescriptor& tab) { return new NotesTabBody(env, pane, tab); });
     return bodies;
+}
+
+VaultKit::VaultModel* PaneEnvironment::vaultModel() const {
+    return controller ? controller->vault() : nullptr;
 }
 
 }  // namespace app

@@ -13,6 +13,9 @@ class LayoutController;
 namespace platform {
 class Settings;
 }
+namespace VaultKit {
+class VaultModel;
+}
 
 namespace app {
 
@@ -30,6 +33,8 @@ struct PaneEnvironment {
     desk::LayoutController* controller = nullptr;
     platform::Settings* settings = nullptr;
     QHash<layout_model::TabKind, TabBodyMaker> bodies;
+    // The notes vault of the notes and note tabs: the controller's (none without a controller).
+    VaultKit::VaultModel* vaultModel() const;
     // The reading views' intervals (tests shorten them).
     DodozadAre::ReadingTiming timing;
 

@@ -1,10 +1,13 @@
 #include "app/popovers/RefChip.h"
 
 #include "app/popovers/RefPreviewPresenter.h"
+#include "platform/Popover.h"
+#include "corpus/VerseRef.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 namespace app {
 
@@ -52,9 +55,7 @@ const QHash<std::int64_t, QString>& RefChip::bookAbbreviations() {
 }
 
 QString RefChip::shortLabel(std::int64_t verseID, const QList<corpus::Book>& books) {
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = verseID / 1'000 - book * 1'000;
-    const std::int64_t verse = verseID % 1'000;
+    const auto [book, chapter, verse] = corpus::VerseRef::decode(verseID);
     QString name = QStringLiteral("?");
     for (const corpus::Book& b : books) {
         if (b.num == book) {
@@ -69,13 +70,31 @@ QString RefChip::shortLabel(std::int64_t verseID, const QList<corpus::Book>& boo
     return QStringLiteral("%1 %2:%3").arg(name).arg(chapter).arg(verse);
 }
 
+void RefChip::setHostPopover(platform::Popover* popover) { host_ = popover; }
+
 void RefChip::showPreview() {
     std::optional<QString> text = fetchText_ ? fetchText_(verseID_) : std::nullopt;
     const std::int64_t id = verseID_;
     OnOpen open = onOpen_;
-    RefPreviewPresenter::show(label(), text.value_or(RefPreviewContent::notFoundText()), factor_, [open, id] {
-        if (open) open(id);
-    });
+    std::function<void()> onClose;
+    if (host_) {
+        host_->setBehavior(platform::Popover::Behavior::applicationDefined);
+        QPointer<platform::Popover> host = host_;
+        onClose = [host] {
+            // After the click that closed the preview has been seen by every popover: that click
+            // must not also close the host.
+            if (host)
+                QTimer::singleShot(0, host, [host] {
+                    if (host) host->setBehavior(platform::Popover::Behavior::transient);
+                });
+        };
+    }
+    RefPreviewPresenter::show(
+        label(), text.value_or(RefPreviewContent::notFoundText()), factor_,
+        [open, id] {
+            if (open) open(id);
+        },
+        std::move(onClose));
 }
 
 QSize RefChip::sizeHint() const {

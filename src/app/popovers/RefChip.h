@@ -4,10 +4,15 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+namespace platform {
+class Popover;
+}
 
 namespace app {
 
@@ -27,6 +32,10 @@ public:
     // The fixed abbreviations of the 66 books, by book number.
     static const QHash<std::int64_t, QString>& bookAbbreviations();
 
+    // The popover the chip sits in: it stays open (application-defined) under the chip's preview and
+    // closes on outside clicks again once the preview has closed.
+    void setHostPopover(platform::Popover* popover);
+
     std::int64_t verseID() const { return verseID_; }
     QString label() const { return text(); }
     void showPreview();
@@ -45,6 +54,7 @@ private:
     double factor_;
     FetchText fetchText_;
     OnOpen onOpen_;
+    QPointer<platform::Popover> host_;
 };
 
 }  // namespace app

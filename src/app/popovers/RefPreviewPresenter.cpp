@@ -1,9 +1,7 @@
 #include "app/popovers/RefPreviewPresenter.h"
 
+#include "app/popovers/PopoverAnchor.h"
 #include "platform/Popover.h"
-
-#include <QApplication>
-#include <QCursor>
 
 namespace app {
 
@@ -15,9 +13,7 @@ RefPreviewPresenter& RefPreviewPresenter::shared() {
 
 platform::Popover* RefPreviewPresenter::popover() {
     if (!popover_) {
-        popover_ = new platform::Popover;
-        popover_->setObjectName(QStringLiteral("refPreviewPopover"));
-        popover_->setBehavior(platform::Popover::Behavior::transient);
+        popover_ = newSharedPopover(QStringLiteral("refPreviewPopover"));
         connect(popover_, &platform::Popover::closed, this, &RefPreviewPresenter::popoverDidClose);
     }
     return popover_;
@@ -44,12 +40,8 @@ void RefPreviewPresenter::show(const QString& label, const QString& text, double
     popover->setContentWidget(
         new RefPreviewContent(label, text, factor, closeThenOpen(&presenter, std::move(open))));
 
-    QWidget* window = QApplication::activeWindow();
-    if (!window || window == popover) return;
-    // The pointer where the application last saw it, as a 4 × 4 anchor centred on it.
-    const QPoint pointer = window->mapFromGlobal(QCursor::pos());
-    popover->showRelativeTo(QRect(pointer - QPoint(2, 2), QSize(4, 4)), window,
-                            platform::Popover::Edge::maxY);
+    // The pointer where the application last saw it.
+    if (const auto anchor = PopoverAnchor::atPointer(popover)) anchor->show(*popover);
 }
 
 void RefPreviewPresenter::popoverDidClose() {

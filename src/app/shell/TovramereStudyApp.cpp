@@ -5,9 +5,14 @@
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/modules/ModuleCatalog.h"
+#include "app/modules/ModulesSheet.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
+#include "app/tabs/SharedNote.h"
+#include "app/vault/NotesPanel.h"
+#include "app/vault/VaultPrompts.h"
+#include "corpus/Canon.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ModuleManager.h"
@@ -52,6 +57,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     step("editorColors");
 
     model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    // The books the scripture database listed when it opened are the canon of the whole process.
+    corpus::Canon::install(model_->canon());
     step("readerModel");
 
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);
@@ -61,6 +68,20 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     // note when the note cannot take them.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, vault_.get(),
             [vault = vault_.get()] { vault->saveBeforeQuit(); });
+    // The note tabs' notes likewise; edits a note cannot take are kept in a copy beside it.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &SharedNotes::shared(),
+            [] { SharedNotes::shared().saveAll(); });
+    connect(&SharedNotes::shared(), &SharedNotes::conflictCopyWritten, this,
+            [](const QString& relPath, const QString& copy) {
+                QWidget* window = QApplication::activeWindow();
+                if (!window) return;
+                vaultprompts::showAlert(window, "Save Conflict",
+                                        "“" + relPath +
+                                            "” changed on disk while you were editing. Your version was "
+                                            "kept in “" +
+                                            copy + "” beside it.",
+                                        "conflictCopyAlert");
+            });
     step("vaultModel");
 
     stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
@@ -143,6 +164,8 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     // The desk: the layout tree of panes in the window's central place.
     window->setPaneTreeView(new LayoutTreeView(
         {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
+    // The chapter notes panel beside the desk while "showNotes" is on.
+    window->setNotesPanelFactory([this] { return new NotesPanel(vault(), model_.get()); });
     QPointer<ContentView> source(window);
     connect(window, &ContentView::newWindowRequested, this, [this, source] { openWindow(source); });
     // Each window has its own module manager and catalog for its data-modules sheet.
@@ -152,6 +175,9 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
+    window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
+        return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
+    });
     // Closed windows delete themselves: their empty guards go rather than pile up.
     windows_.removeAll(QPointer<ContentView>());
     windows_.append(window);

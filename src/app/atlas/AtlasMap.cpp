@@ -1,0 +1,305 @@
+#include "app/atlas/AtlasMap.h"
+
+#include "app/atlas/AtlasInputs.h"
+
+#include "DodozadAre/AtlasConversion.h"
+#include "DodozadAre/AtlasMapView.h"
+#include "VaultKit/NoteScaffold.h"
+#include "VaultKit/VaultModel.h"
+#include "app/popovers/CrossRefsPresenter.h"
+#include "app/popovers/RefPreviewPresenter.h"
+#include "corpus/DictionaryStore.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Popover.h"
+
+#include <QSet>
+#include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+
+namespace app {
+
+namespace {
+
+// Filled by the first atlas view of the process and never replaced: a geography module installed
+// meanwhile shows after a relaunch.
+std::optional<DodozadAre::AtlasData>& atlasCache() {
+    static std::optional<DodozadAre::AtlasData> cache;
+    return cache;
+}
+
+QList<DodozadAre::AtlasJourneyPoint> soundPoints(const QList<corpus::GeoJourneyPoint>& points) {
+    QList<DodozadAre::AtlasJourneyPoint> out;
+    for (const corpus::GeoJourneyPoint& point : points)
+        if (std::isfinite(point.lon) && std::isfinite(point.lat))
+            out.append(DodozadAre::atlasJourneyPoint(point));
+    return out;
+}
+
+}  // namespace
+
+DodozadAre::AtlasData AtlasMap::atlasData(const corpus::GeoStore& store) {
+    std::optional<DodozadAre::AtlasData>& cache = atlasCache();
+    if (!cache) {
+        DodozadAre::AtlasData data = DodozadAre::atlasData(store);
+        for (DodozadAre::AtlasFeature& feature : data.features)
+            feature.coords = soundCoordinatePairs(feature.coords);
+        data.places.removeIf([](const DodozadAre::AtlasPlace& place) {
+            return !std::isfinite(place.lat) || !std::isfinite(place.lon);
+        });
+        cache = std::move(data);
+    }
+    return *cache;
+}
+
+AtlasMap::AtlasMap(const Fields& fields, QWidget* parent) : QWidget(parent) {
+    setObjectName("atlasMap");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new DodozadAre::AtlasMapView(this);
+    layout->addWidget(view_);
+    if (fields.store) view_->setData(atlasData(*fields.store));
+    if (fields.savedViewport)
+        if (const auto viewport = parseSavedViewport(*fields.savedViewport))
+            view_->setViewport((*viewport)[0], (*viewport)[1], (*viewport)[2]);
+    view_->setOnViewportChange(fields.onViewportChange);
+    view_->setShowsOnlyHighlighted(fields.showsOnlyHighlighted);
+    view_->setMeasureMode(fields.measuring);
+    view_->setEmptyIsolationNote(fields.emptyNote);
+    view_->setShowsTerrain(fields.terrainOn);
+    view_->setLabelScale(fields.labelScale);
+    applyJourney(fields);
+    applyEra(fields);
+    view_->setActiveWaypointOrd(fields.activeStepOrd);
+    view_->setOnWaypointClick([](const DodozadAre::AtlasJourneyPoint&, const QRectF&) {});
+    view_->setOnPlaceClick([this](const DodozadAre::AtlasPlace& place, const QRectF& anchor) {
+        showPlacePopover(place, anchor);
+    });
+    apply(fields);
+}
+
+AtlasMap::~AtlasMap() = default;
+
+void AtlasMap::apply(const Fields& fields) {
+    fields_ = fields;
+    view_->setOnViewportChange(fields.onViewportChange);
+    view_->setLabelScale(fields.labelScale);
+    view_->setShowsOnlyHighlighted(fields.showsOnlyHighlighted);
+    if (view_->measureMode() != fields.measuring) view_->setMeasureMode(fields.measuring);
+    view_->setEmptyIsolationNote(fields.emptyNote);
+    if (view_->showsTerrain() != fields.terrainOn) view_->setShowsTerrain(fields.terrainOn);
+    applyJourney(fields);
+    applyEra(fields);
+    if (view_->activeWaypointOrd() != fields.activeStepOrd) view_->setActiveWaypointOrd(fields.activeStepOrd);
+
+    // A focus is applied once, the first time its id comes; none keeps what is highlighted.
+    if (!fields.focus || fields.focus->id == coordinator_.lastFocusID) return;
+    coordinator_.lastFocusID = fields.focus->id;
+    QSet<std::int64_t> ids;
+    for (const corpus::GeoPlace& place : fields.focus->places) ids.insert(place.id);
+    view_->setHighlighted(ids);
+    if (!fields.focus->places.isEmpty() && fields.focus->frame) {
+        QList<DodozadAre::AtlasPlace> places;
+        for (const corpus::GeoPlace& place : fields.focus->places)
+            if (std::isfinite(place.lat) && std::isfinite(place.lon))
+                places.append(DodozadAre::atlasPlace(place));
+        view_->fit(places);
+    }
+}
+
+void AtlasMap::applyJourney(const Fields& fields) {
+    if (!fields.journeyID) {
+        if (view_->journey()) view_->setJourney(std::nullopt);
+        view_->setOnWaypointClick(nullptr);
+        return;
+    }
+    std::optional<TracedJourney> candidate;
+    if (*fields.journeyID == "trace") {
+        candidate = fields.tracedJourney;
+    } else if (fields.store) {
+        try {
+            for (const corpus::GeoJourney& journey : fields.store->journeys())
+                if (journey.id == *fields.journeyID) {
+                    candidate = TracedJourney{journey.name, journey.points};
+                    break;
+                }
+        } catch (const std::exception&) {
+            // No candidate: the drawn journey goes.
+        }
+    }
+    if (!candidate) {
+        if (view_->journey()) view_->setJourney(std::nullopt);
+        return;
+    }
+    if (!view_->journey() || view_->journey()->name != candidate->first)
+        view_->setJourney(DodozadAre::AtlasJourney{candidate->first, soundPoints(candidate->second)});
+    // A waypoint shows the verse preview under the pointer.
+    desk::LayoutController* controller = fields.controller;
+    const double factor = fields.labelScale;
+    view_->setOnWaypointClick([controller, factor](const DodozadAre::AtlasJourneyPoint& point,
+                                                   const QRectF&) {
+        if (!controller) return;
+        const std::int64_t id = point.verseID;
+        const auto text = CrossRefsPresenter::verseText(id, controller->reader().store());
+        QPointer<desk::LayoutController> guard(controller);
+        RefPreviewPresenter::show(verseLabel(*controller, id),
+                                  text.value_or(RefPreviewContent::notFoundText()), factor, [guard, id] {
+                                      if (!guard) return;
+                                      if (const auto target = verseTarget(id, [&](std::int64_t book) {
+                                              return guard->chapterCount(book);
+                                          }))
+                                          guard->navigate(target->book, target->chapter, target->verse, true);
+                                  });
+    });
+}
+
+void AtlasMap::applyEra(const Fields& fields) {
+    if (!fields.eraID) {
+        if (view_->era()) view_->setEra(std::nullopt);
+        return;
+    }
+    if (view_->era() && view_->era()->name == *fields.eraID) return;
+    if (!fields.store) return;
+    try {
+        for (const corpus::GeoEra& era : fields.store->eras())
+            if (era.id == *fields.eraID) {
+                DodozadAre::AtlasEra mapped = DodozadAre::atlasEra(era);
+                for (DodozadAre::AtlasEraRegion& region : mapped.regions)
+                    region.coords = soundCoordinatePairs(region.coords);
+                view_->setEra(mapped);
+                return;
+            }
+    } catch (const std::exception&) {
+        // The era drawn stays.
+    }
+}
+
+std::optional<AtlasMap::VerseTarget> AtlasMap::verseTarget(
+    std::int64_t id, const std::function<std::int64_t(std::int64_t)>& chapterCount) {
+    if (id < 1'000'000 || id > 66'999'999) return std::nullopt;
+    const std::int64_t book = id / 1'000'000;
+    const std::int64_t chapter = id / 1'000 % 1'000;
+    if (chapter < 1) return std::nullopt;
+    const std::int64_t verse = id % 1'000;
+    const std::int64_t last = chapterCount ? chapterCount(book) : chapter;
+    return VerseTarget{book, last > 0 ? std::min(chapter, last) : chapter, verse == 0 ? 1 : verse};
+}
+
+QString AtlasMap::verseLabel(const desk::LayoutController& controller, std::int64_t id) {
+    return controller.chapterLabel(id / 1'000'000, id / 1'000 % 1'000) + ":" + QString::number(id % 1'000);
+}
+
+std::optional<PlacePopoverContent::Article> AtlasMap::placeArticle(const corpus::DictionaryStore& store,
+                                                                   const corpus::DictionarySource& source,
+                                                                   const corpus::GeoPlace& place) {
+    QList<corpus::DictionaryEntry> entries;
+    try {
+        entries = store.browse(place.name, source.id, 3);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const QString name = place.name.toLower();
+    for (const corpus::DictionaryEntry& entry : entries)
+        if (entry.headword.toLower().startsWith(name))
+            return PlacePopoverContent::Article{source.shortName, source.id, entry.slug};
+    return std::nullopt;
+}
+
+QString AtlasMap::placeNoteText(const corpus::GeoPlace& place, const QStringList& mentionLabels) {
+    QStringList lines;
+    if (!place.modernName.isEmpty()) {
+        QString line = "Identified with " + place.modernName;
+        if (const auto percent = PlacePopoverContent::confidencePercent(place.confidence))
+            line += " (" + QString::number(*percent) + "% confidence)";
+        lines << line;
+    }
+    return VaultKit::NoteScaffold::entityNote(place.name, "place", lines, mentionLabels.mid(0, 8));
+}
+
+void AtlasMap::showPlacePopover(const DodozadAre::AtlasPlace& clicked, const QRectF& anchor) {
+    const corpus::GeoStore* store = fields_.store;
+    if (!store) return;
+    std::optional<corpus::GeoPlace> place;
+    for (const corpus::GeoPlace& p : store->places())
+        if (p.id == clicked.id) {
+            place = p;
+            break;
+        }
+    if (!place) return;
+    QList<std::int64_t> verses;
+    try {
+        verses = store->placeVerses(place->id);
+    } catch (const std::exception&) {
+        // Shown without verses.
+    }
+    QList<PlacePopoverContent::Article> articles;
+    desk::LayoutController* controller = fields_.controller;
+    if (controller)
+        if (const corpus::DictionaryStore* dictionary = controller->stores().dictionary())
+            for (const corpus::DictionarySource& source : dictionary->sources())
+                if (const auto article = placeArticle(*dictionary, source, *place)) articles << *article;
+
+    QPointer<AtlasMap> self(this);
+    PlacePopoverContent::Actions actions;
+    actions.label = [controller](std::int64_t id) {
+        return controller ? verseLabel(*controller, id) : QString::number(id);
+    };
+    actions.onOpenVerse = [self](std::int64_t id) {
+        if (self) self->openVerse(id);
+    };
+    actions.onOpenArticle = [self](const QString& source, const QString& slug) {
+        if (self) self->openArticle(source, slug);
+    };
+    const corpus::GeoPlace chosen = *place;
+    actions.onStudyNote = [self, chosen, verses] {
+        if (self) self->createPlaceNote(chosen, verses);
+    };
+    if (!coordinator_.popover) {
+        coordinator_.popover = new platform::Popover(this);
+        coordinator_.popover->setObjectName("placePopover");
+        coordinator_.popover->setBehavior(platform::Popover::Behavior::transient);
+    }
+    coordinator_.popover->setContentWidget(
+        new PlacePopoverContent(*place, verses, articles, actions, fields_.labelScale));
+    coordinator_.popover->showRelativeTo(anchor.toAlignedRect(), view_, platform::Popover::Edge::maxY);
+}
+
+void AtlasMap::closePopover() {
+    if (coordinator_.popover) coordinator_.popover->close();
+}
+
+void AtlasMap::openVerse(std::int64_t id) {
+    closePopover();
+    desk::LayoutController* controller = fields_.controller;
+    if (!controller) return;
+    if (const auto target =
+            verseTarget(id, [controller](std::int64_t book) { return controller->chapterCount(book); }))
+        controller->navigate(target->book, target->chapter, target->verse, true);
+}
+
+void AtlasMap::openArticle(const QString& source, const QString& slug) {
+    closePopover();
+    if (fields_.controller) fields_.controller->openDictionaryEntry(slug, source);
+}
+
+void AtlasMap::createPlaceNote(const corpus::GeoPlace& place, const QList<std::int64_t>& verses) {
+    closePopover();
+    desk::LayoutController* controller = fields_.controller;
+    if (!controller || !controller->vault()) return;
+    VaultKit::VaultModel& vault = *controller->vault();
+    if (const auto existing = vault.existingNotePath(QStringLiteral("Places"), place.name)) {
+        controller->openNote(*existing);
+        return;
+    }
+    QStringList labels;
+    for (qsizetype i = 0; i < std::min<qsizetype>(verses.size(), 8); ++i)
+        labels << verseLabel(*controller, verses[i]);
+    // The vault refuses names that would leave it; a refusal writes nothing and opens nothing.
+    if (const auto path =
+            vault.createNote(QStringLiteral("Places"), place.name, placeNoteText(place, labels)))
+        controller->openNote(*path);
+}
+
+}  // namespace app

@@ -1,0 +1,515 @@
+#include "app/modules/ModulesSheet.h"
+
+#include "DodozadAre/Tokens.h"
+#include "app/sessions/SheetStyle.h"
+#include "platform/SymbolIcon.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+using Kind = ModuleCatalog::Phase::Kind;
+
+// The system's orange and green, a little deeper in the light appearance so they read on white.
+QColor orange() {
+    return DodozadAre::Tokens::appearanceOf(QApplication::palette()) == DodozadAre::Appearance::dark
+               ? QColor("#FF9F0A")
+               : QColor("#C76A00");
+}
+QColor green() {
+    return DodozadAre::Tokens::appearanceOf(QApplication::palette()) == DodozadAre::Appearance::dark
+               ? QColor("#32D74B")
+               : QColor("#248A3D");
+}
+QColor accent() {
+    return DodozadAre::Tokens::accent().resolve(DodozadAre::Tokens::appearanceOf(QApplication::palette()));
+}
+QColor secondary() { return QApplication::palette().color(QPalette::PlaceholderText); }
+
+void tint(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QHBoxLayout* hstack(QWidget* widget, int spacing) {
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// A small indeterminate indicator.
+QProgressBar* busyIndicator(QWidget* parent) {
+    auto* busy = new QProgressBar(parent);
+    busy->setObjectName("busy");
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(16, 8);
+    return busy;
+}
+
+}  // namespace
+
+ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog, platform::Settings& settings,
+                           QWidget* parent)
+    : QDialog(parent), manager_(&manager), catalog_(&catalog), settings_(settings) {
+    setObjectName("modulesSheet");
+    setWindowTitle("Data Modules");
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(sheetWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    auto* headerLayout = hstack(header, 8);
+    headerLayout->setContentsMargins(16, 12, 16, 12);
+    title_ = label("Data Modules", 15, "titleLabel", QFont::DemiBold);
+    headerLayout->addWidget(title_);
+    headerLayout->addStretch();
+    done_ = new QPushButton("Done", header);
+    done_->setObjectName("doneButton");
+    done_->setDefault(true);
+    done_->setAutoDefault(true);
+    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    headerLayout->addWidget(done_);
+    layout->addWidget(header);
+    layout->addWidget(divider(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("moduleList");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(listMinimumHeight);
+    rows_ = new QWidget(scroll);
+    rowsLayout_ = new QVBoxLayout(rows_);
+    rowsLayout_->setContentsMargins(16, 8, 16, 8);
+    rowsLayout_->setSpacing(6);
+    scroll->setWidget(rows_);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(divider(this));
+
+    auto* footer = new QWidget(this);
+    auto* footerLayout = hstack(footer, 8);
+    footerLayout->setContentsMargins(16, 10, 16, 10);
+    catalogStatus_ = new QWidget(footer);
+    catalogStatus_->setObjectName("catalogStatus");
+    footerLayout->addWidget(catalogStatus_);
+    footerLayout->addStretch();
+    relaunchNote_ = label("Downloads apply after relaunch", 10.5, "relaunchNote");
+    tint(relaunchNote_, secondary());
+    footerLayout->addWidget(relaunchNote_);
+    layout->addWidget(footer);
+
+    connect(&manager, &desk::ModuleManager::changed, this, &ModulesSheet::rebuild);
+    connect(&catalog, &ModuleCatalog::entriesChanged, this, &ModulesSheet::rebuild);
+    connect(&catalog, &ModuleCatalog::bundledHashesChanged, this, &ModulesSheet::rebuild);
+    connect(&catalog, &ModuleCatalog::fetchStateChanged, this, &ModulesSheet::updateCatalogStatus);
+    connect(&catalog, &ModuleCatalog::phaseChanged, this, &ModulesSheet::onPhaseChanged);
+    rebuild();
+    updateCatalogStatus();
+    resize(sheetWidth, 560);
+}
+
+ModulesSheet::~ModulesSheet() = default;
+
+QString ModulesSheet::byteCount(qint64 bytes) {
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+QString ModulesSheet::itemPackSummary(qsizetype listed, qsizetype missing) {
+    if (missing > 0)
+        return QStringLiteral("%1 of %2 installed · %3 available")
+            .arg(listed - missing)
+            .arg(listed)
+            .arg(missing);
+    return QStringLiteral("%1 of %2 installed").arg(listed).arg(listed);
+}
+
+QString ModulesSheet::statusLine(const desk::ModuleManager::Module& module,
+                                 const desk::ModuleManager& manager) {
+    const bool external = manager.externalIDs().contains(module.id);
+    const auto builtIn = desk::ModuleManager::builtInSize(module.id);
+    QStringList parts;
+    if (external) {
+        if (const auto size = manager.externalInfo(module.id)) {
+            QString part = "External";
+            if (const auto meta = desk::ModuleManager::installedMeta(module.id)) part += " v" + meta->version;
+            parts << part + " · " + byteCount(*size);
+        }
+        if (builtIn) parts << "overrides bundled (" + byteCount(*builtIn) + ")";
+    } else if (builtIn) {
+        parts << "Bundled · " + byteCount(*builtIn);
+    }
+    return parts.isEmpty() ? QStringLiteral("Not installed") : parts.join(" · ");
+}
+
+QLabel* ModulesSheet::label(const QString& text, double size, const QString& name, QFont::Weight weight) {
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    l->setFont(sessions::scaledFont(settings_, size, weight));
+    return l;
+}
+
+QPushButton* ModulesSheet::smallButton(const QString& text, const QString& name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    QFont font = button->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    button->setFont(font);
+    return button;
+}
+
+QWidget* ModulesSheet::row(const QString& moduleID) const {
+    return rows_->findChild<QWidget*>("moduleRow." + moduleID, Qt::FindDirectChildrenOnly);
+}
+
+void ModulesSheet::rebuild() {
+    if (!manager_ || !catalog_) return;
+    shown_.clear();
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Deferred (its own button may have asked for this), and nameless until it goes.
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const desk::ModuleManager::Module& module : desk::ModuleManager::modules())
+        rowsLayout_->addWidget(makeRow(module));
+    rowsLayout_->addStretch();
+}
+
+QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
+    auto* rowWidget = new QWidget(rows_);
+    rowWidget->setObjectName("moduleRow." + module.id);
+    auto* column = new QVBoxLayout(rowWidget);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(4);
+
+    const bool external = manager_->externalIDs().contains(module.id);
+    const bool builtIn = desk::ModuleManager::builtInSize(module.id).has_value();
+    const auto found = catalog_->entries().constFind(module.id);
+    const ModuleCatalog::Entry* entry = found == catalog_->entries().constEnd() ? nullptr : &*found;
+    const ModuleCatalog::Phase phase = catalog_->phase(module.id);
+    const QSet<QString> present =
+        entry && entry->items ? desk::ModuleManager::installedItemIDs(module.id) : QSet<QString>();
+
+    auto* top = new QWidget(rowWidget);
+    auto* topLayout = hstack(top, 12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(module.name, 13, "name", QFont::Medium));
+    QLabel* detail = label(module.detail, 10.5, "detail");
+    tint(detail, secondary());
+    texts->addWidget(detail);
+    QLabel* status = label(statusLine(module, *manager_), 10, "status");
+    tint(status, external ? accent() : secondary());
+    texts->addWidget(status);
+    if (phase.kind == Kind::failed) {
+        QLabel* failure = label(phase.text, 10, "failure");
+        failure->setWordWrap(true);
+        tint(failure, orange());
+        texts->addWidget(failure);
+    }
+    topLayout->addLayout(texts, 1);
+    topLayout->addWidget(makePhaseGroup(
+        module.id, phase, [&] { return makeActions(module, entry, external, builtIn, present); }));
+    column->addWidget(top);
+
+    if (entry && entry->items) {
+        const QList<ModuleCatalog::Item>& items = *entry->items;
+        qsizetype missing = 0;
+        for (const ModuleCatalog::Item& item : items) missing += !present.contains(item.id);
+        const bool open = expanded_.contains(module.id);
+        auto* toggle = new QToolButton(rowWidget);
+        toggle->setObjectName("itemsToggle");
+        toggle->setAutoRaise(true);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        const QColor colour = missing > 0 ? accent() : secondary();
+        const QFont chevronFont = sessions::scaledFont(settings_, 9, QFont::DemiBold);
+        toggle->setIcon(platform::SymbolIcon::icon(open ? "chevron.down" : "chevron.right",
+                                                   chevronFont.pointSizeF(), colour,
+                                                   platform::SymbolIcon::Weight::semibold));
+        toggle->setText(itemPackSummary(items.size(), missing));
+        toggle->setFont(sessions::scaledFont(settings_, 10.5));
+        tint(toggle, colour);
+        const QString id = module.id;
+        connect(toggle, &QToolButton::clicked, this, [this, id] {
+            if (!expanded_.remove(id)) expanded_.insert(id);
+            QMetaObject::invokeMethod(this, &ModulesSheet::rebuild, Qt::QueuedConnection);
+        });
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+        if (open)
+            for (const ModuleCatalog::Item& item : items)
+                column->addWidget(makeItemRow(item, *entry, present.contains(item.id)));
+    }
+    return rowWidget;
+}
+
+QWidget* ModulesSheet::makeItemRow(const ModuleCatalog::Item& item, const ModuleCatalog::Entry& entry,
+                                   bool installed) {
+    const QString key = ModuleCatalog::itemKey(entry.id, item.id);
+    const ModuleCatalog::Phase phase = catalog_->phase(key);
+    auto* itemRow = new QWidget;
+    itemRow->setObjectName("itemRow." + item.id);
+    auto* layout = hstack(itemRow, 12);
+    layout->setContentsMargins(14, 2, 0, 2);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(label(item.name, 10.5, "name"));
+    if (phase.kind == Kind::failed) {
+        QLabel* failure = label(phase.text, 10, "failure");
+        failure->setWordWrap(true);
+        tint(failure, orange());
+        texts->addWidget(failure);
+    }
+    layout->addLayout(texts, 1);
+    layout->addWidget(makePhaseGroup(key, phase, [&]() -> QWidget* {
+        if (installed) {
+            QLabel* done = label("Installed", 10, "installed");
+            tint(done, secondary());
+            return done;
+        }
+        QPushButton* download = smallButton("Download (" + byteCount(item.bytes) + ")", "download");
+        QPointer<ModuleCatalog> catalog = catalog_;
+        QPointer<desk::ModuleManager> manager = manager_;
+        connect(download, &QPushButton::clicked, this, [catalog, manager, item, entry] {
+            if (catalog && manager) catalog->downloadItem(item, entry, manager);
+        });
+        return download;
+    }));
+    return itemRow;
+}
+
+QWidget* ModulesSheet::makePhaseGroup(const QString& key, const ModuleCatalog::Phase& phase,
+                                      const std::function<QWidget*()>& actions) {
+    Shown& shown = shown_[key];
+    shown.kind = phase.kind;
+    auto* group = new QWidget;
+    switch (phase.kind) {
+        case Kind::downloading: {
+            auto* layout = hstack(group, 8);
+            auto* bar = new QProgressBar(group);
+            bar->setObjectName("progress");
+            bar->setRange(0, 1000);
+            bar->setValue(int(std::lround(std::clamp(phase.fraction, 0.0, 1.0) * 1000)));
+            bar->setTextVisible(false);
+            bar->setFixedWidth(progressWidth);
+            QLabel* percent = label(
+                QLocale().toString(std::lround(phase.fraction * 100)) + QLocale().percent(), 10.5, "percent");
+            QFont mono = percent->font();
+            mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+            percent->setFont(mono);
+            tint(percent, secondary());
+            QPushButton* cancel = smallButton("Cancel", "cancel");
+            QPointer<ModuleCatalog> catalog = catalog_;
+            connect(cancel, &QPushButton::clicked, this, [catalog, key] {
+                if (catalog) catalog->cancel(key);
+            });
+            layout->addWidget(bar);
+            layout->addWidget(percent);
+            layout->addWidget(cancel);
+            shown.bar = bar;
+            shown.percent = percent;
+            break;
+        }
+        case Kind::verifying: {
+            auto* layout = hstack(group, 6);
+            layout->addWidget(busyIndicator(group));
+            QLabel* verifying = label("Verifying…", 10.5, "verifying");
+            tint(verifying, secondary());
+            layout->addWidget(verifying);
+            break;
+        }
+        case Kind::installed: {
+            auto* layout = hstack(group, 4);
+            const QFont font = sessions::scaledFont(settings_, 10.5);
+            auto* icon = new QLabel(group);
+            icon->setPixmap(platform::SymbolIcon::pixmap("checkmark.circle", font.pointSizeF(), green(),
+                                                         platform::SymbolIcon::Weight::regular,
+                                                         devicePixelRatioF()));
+            QLabel* badge = label("Installed — relaunch to use", 10.5, "installedBadge");
+            tint(badge, green());
+            layout->addWidget(icon);
+            layout->addWidget(badge);
+            break;
+        }
+        case Kind::idle:
+        case Kind::failed: {
+            auto* layout = hstack(group, 8);
+            layout->addWidget(actions());
+            break;
+        }
+    }
+    return group;
+}
+
+QWidget* ModulesSheet::makeActions(const desk::ModuleManager::Module& module,
+                                   const ModuleCatalog::Entry* entry, bool external, bool builtIn,
+                                   const QSet<QString>& present) {
+    auto* actions = new QWidget;
+    actions->setObjectName("actions");
+    auto* layout = hstack(actions, 8);
+    QPointer<ModuleCatalog> catalog = catalog_;
+    QPointer<desk::ModuleManager> manager = manager_;
+    if (entry) {
+        const ModuleCatalog::Entry copy = *entry;
+        const auto download = [this, catalog, manager, copy](QPushButton* button) {
+            connect(button, &QPushButton::clicked, this, [catalog, manager, copy] {
+                if (catalog && manager) catalog->download(copy, manager);
+            });
+        };
+        if (entry->items) {
+            qsizetype missing = 0;
+            for (const ModuleCatalog::Item& item : *entry->items) missing += !present.contains(item.id);
+            if (missing >= 2 && entry->itemsOnly != true) {
+                QPushButton* all =
+                    smallButton("Download all (" + byteCount(entry->bytes) + ")", "downloadAll");
+                download(all);
+                layout->addWidget(all);
+            }
+        } else if (catalog_->updateAvailable(module.id, *manager_)) {
+            const QString verb = !external && !builtIn ? "Download" : "Update";
+            QPushButton* button = smallButton(verb + " (" + byteCount(entry->bytes) + ")", "download");
+            download(button);
+            layout->addWidget(button);
+        }
+    }
+    if (external) {
+        QPushButton* remove = smallButton("Remove", "remove");
+        connect(remove, &QPushButton::clicked, this, [this, module] { askRemoval(module); });
+        layout->addWidget(remove);
+    } else if (!builtIn && !entry) {
+        QLabel* missing = label("Not installed", 10.5, "notInstalled");
+        tint(missing, orange());
+        layout->addWidget(missing);
+    }
+    return actions;
+}
+
+void ModulesSheet::askRemoval(const desk::ModuleManager::Module& module) {
+    pendingRemoval_ = module;
+    if (confirmation_) confirmation_->deleteLater();
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, "Data Modules",
+                        "Remove the external copy of " + module.name + "?", QMessageBox::Cancel, this);
+    box->setObjectName("removalConfirmation");
+    box->setInformativeText("The bundled copy (if this build carries one) takes over after relaunch.");
+    QPushButton* remove = box->addButton("Remove", QMessageBox::DestructiveRole);
+    remove->setObjectName("confirmRemove");
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        if (box->clickedButton() == remove && pendingRemoval_ && manager_) {
+            try {
+                manager_->removeExternal(pendingRemoval_->id);
+            } catch (const std::exception&) {
+                // A failed removal is silent: the row stays as it was.
+            }
+        }
+        pendingRemoval_.reset();
+    });
+    confirmation_ = box;
+    box->open();
+}
+
+void ModulesSheet::updateCatalogStatus() {
+    if (!catalog_) return;
+    qDeleteAll(catalogStatus_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    delete catalogStatus_->layout();
+    auto* layout = hstack(catalogStatus_, 6);
+    const ModuleCatalog::FetchState& state = catalog_->fetchState();
+    switch (state.kind) {
+        case ModuleCatalog::FetchState::Kind::idle:
+        case ModuleCatalog::FetchState::Kind::loaded: {
+            QLabel* text = label(QString("Catalog: %1 modules available").arg(catalog_->entries().size()),
+                                 10.5, "catalogText");
+            tint(text, secondary());
+            layout->addWidget(text);
+            break;
+        }
+        case ModuleCatalog::FetchState::Kind::loading: {
+            layout->addWidget(busyIndicator(catalogStatus_));
+            QLabel* text = label("Checking the module catalog…", 10.5, "catalogText");
+            tint(text, secondary());
+            layout->addWidget(text);
+            break;
+        }
+        case ModuleCatalog::FetchState::Kind::failed: {
+            QLabel* text = label("Catalog unavailable — " + state.text, 10.5, "catalogText");
+            tint(text, orange());
+            layout->addWidget(text);
+            QPushButton* retry = smallButton("Retry", "retry");
+            connect(retry, &QPushButton::clicked, this, &ModulesSheet::fetch);
+            layout->addWidget(retry);
+            break;
+        }
+    }
+    for (QWidget* child : catalogStatus_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+}
+
+void ModulesSheet::onPhaseChanged(const QString& key) {
+    if (!catalog_) return;
+    const ModuleCatalog::Phase phase = catalog_->phase(key);
+    const auto shown = shown_.constFind(key);
+    // A progress report moves the bar in place; any other change shows other controls.
+    if (shown != shown_.constEnd() && shown->kind == Kind::downloading && phase.kind == Kind::downloading &&
+        shown->bar && shown->percent) {
+        shown->bar->setValue(int(std::lround(std::clamp(phase.fraction, 0.0, 1.0) * 1000)));
+        shown->percent->setText(QLocale().toString(std::lround(phase.fraction * 100)) + QLocale().percent());
+        return;
+    }
+    if (shown == shown_.constEnd() && phase.kind == Kind::idle) return;
+    rebuild();
+}
+
+void ModulesSheet::fetch() {
+    if (!catalog_) return;
+    fetchStarted_ = true;
+    catalog_->refresh();
+}
+
+void ModulesSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) fetch();
+}
+
+void ModulesSheet::done(int result) {
+    // The fetch belongs to the showing; downloads belong to the catalog and go on.
+    if (fetchStarted_ && catalog_) catalog_->cancelRefresh();
+    fetchStarted_ = false;
+    if (confirmation_) confirmation_->close();
+    QDialog::done(result);
+}
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#pragma once
+#include "app/modules/ModuleCatalog.h"
+#include "desk/ModuleManager.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+// The window's sheet for the data modules: one row per module of the table with what is in use, what
+// the catalog offers and what is running, the buttons to download, update and remove, and for modules
+// made of item packs a list of the packs. Every showing fetches the catalog (cancelled when the sheet
+// closes); downloads belong to the catalog and go on after the sheet is closed. Rows are built again
+// when the manager's revision, the catalog's entries or digests, or a transfer's phase kind change;
+// a progress report only moves the bar of its row.
+class ModulesSheet : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int sheetWidth = 680;
+    static constexpr int listMinimumHeight = 320;
+    static constexpr int progressWidth = 110;
+
+    ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog, platform::Settings& settings,
+                 QWidget* parent = nullptr);
+    ~ModulesSheet() override;
+
+    // The texts of a row, derived as the row is built (also for tests).
+    static QString statusLine(const desk::ModuleManager::Module& module, const desk::ModuleManager& manager);
+    // "4 of 5 installed · 1 available" or "5 of 5 installed".
+    static QString itemPackSummary(qsizetype listed, qsizetype missing);
+    static QString byteCount(qint64 bytes);
+
+    // The module whose removal waits for confirmation, and its open confirmation.
+    const std::optional<desk::ModuleManager::Module>& pendingRemoval() const { return pendingRemoval_; }
+    QMessageBox* removalConfirmation() const { return confirmation_; }
+    const QSet<QString>& expanded() const { return expanded_; }
+    QWidget* row(const QString& moduleID) const;
+
+    // Builds every row again from the models.
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    QWidget* makeRow(const desk::ModuleManager::Module& module);
+    QWidget* makeItemRow(const ModuleCatalog::Item& item, const ModuleCatalog::Entry& entry, bool installed);
+    // The part right of a row by its phase; `idle` gives the actions.
+    QWidget* makePhaseGroup(const QString& key, const ModuleCatalog::Phase& phase,
+                            const std::function<QWidget*()>& actions);
+    QWidget* makeActions(const desk::ModuleManager::Module& module, const ModuleCatalog::Entry* entry,
+                         bool external, bool builtIn, const QSet<QString>& present);
+    QPushButton* smallButton(const QString& text, const QString& name);
+    QLabel* label(const QString& text, double size, const QString& name,
+                  QFont::Weight weight = QFont::Normal);
+    void updateCatalogStatus();
+    void onPhaseChanged(const QString& key);
+    void askRemoval(const desk::ModuleManager::Module& module);
+    void fetch();
+
+    QPointer<desk::ModuleManager> manager_;
+    QPointer<ModuleCatalog> catalog_;
+    platform::Settings& settings_;
+    std::optional<desk::ModuleManager::Module> pendingRemoval_;
+    QSet<QString> expanded_;
+    QPointer<QMessageBox> confirmation_;
+    bool fetchStarted_ = false;
+
+    QLabel* title_;
+    QPushButton* done_;
+    QWidget* rows_;
+    QVBoxLayout* rowsLayout_;
+    QWidget* catalogStatus_;
+    QLabel* relaunchNote_;
+    // What each shown transfer's row shows: its phase kind, and the bar and percentage to move.
+    struct Shown {
+        ModuleCatalog::Phase::Kind kind = ModuleCatalog::Phase::Kind::idle;
+        QPointer<QProgressBar> bar;
+        QPointer<QLabel> percent;
+    };
+    QHash<QString, Shown> shown_;
+};
+
+}  // namespace app

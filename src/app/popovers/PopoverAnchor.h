@@ -1,0 +1,33 @@
+#pragma once
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QWidget>
+
+#include <optional>
+
+namespace platform {
+class Popover;
+}
+
+namespace app {
+
+// Where a popover is shown: a rectangle in a widget's coordinates.
+// A presenter's popover: transient, named for tests, kept by its presenter until the process ends.
+platform::Popover* newSharedPopover(const QString& objectName);
+
+struct PopoverAnchor {
+    QPointer<QWidget> widget;
+    QRect rect;
+
+    // A rectangle the reading view reports, grown by 2 points on every side.
+    static PopoverAnchor aroundText(const QRectF& rect, QWidget* view);
+    // A 4 × 4 square centred on the pointer in the active window; none without an active window
+    // (or when the active window is `except`, a popover itself).
+    static std::optional<PopoverAnchor> atPointer(const QWidget* except = nullptr);
+
+    // Shows (or moves) the popover beside the anchor, below it when there is room.
+    void show(platform::Popover& popover) const;
+};
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#include "app/popovers/VersePopoverContent.h"
+
+#include "app/popovers/CrossRefsPresenter.h"
+#include "app/popovers/PopoverText.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "platform/Popover.h"
+
+#include <algorithm>
+
+namespace app {
+
+VersePopoverContent& VersePopoverContent::shared() {
+    // Lives until the process ends, like the application's other popover presenters.
+    static VersePopoverContent* presenter = new VersePopoverContent;
+    return *presenter;
+}
+
+platform::Popover* VersePopoverContent::popover() {
+    if (!popover_) {
+        popover_ = newSharedPopover(QStringLiteral("versePopover"));
+        connect(popover_, &platform::Popover::closed, this, &VersePopoverContent::popoverDidClose);
+    }
+    return popover_;
+}
+
+RefPreviewContent* VersePopoverContent::content() const {
+    return popover_ ? qobject_cast<RefPreviewContent*>(popover_->contentWidget()) : nullptr;
+}
+
+void VersePopoverContent::setCommentaryPopover(platform::Popover* popover) { shared().commentary_ = popover; }
+
+QString VersePopoverContent::reference(std::int64_t verseID, const desk::LayoutController& controller) {
+    const std::int64_t book = verseID / 1'000'000;
+    const std::int64_t chapter = (verseID / 1'000) % 1'000;
+    return controller.chapterLabel(book, chapter) + u':' + QString::number(verseID % 1'000);
+}
+
+void VersePopoverContent::present(std::int64_t verseID, desk::LayoutController& controller,
+                                  std::function<void()> onClose, std::optional<PopoverAnchor> anchor) {
+    VersePopoverContent& presenter = shared();
+    const QString text = CrossRefsPresenter::verseText(verseID, controller.reader().store())
+                             .value_or(RefPreviewContent::notFoundText());
+    QPointer<desk::LayoutController> weakController(&controller);
+    platform::Popover* popover = presenter.popover();
+    auto* content = new RefPreviewContent(reference(verseID, controller), text, interfaceFactor(),
+                                          [verseID, weakController] {
+                                              if (weakController) openInReader(verseID, *weakController);
+                                          });
+    content->setObjectName(QStringLiteral("versePopoverContent"));
+    popover->setContentWidget(content);
+
+    if (!anchor) anchor = PopoverAnchor::atPointer(popover);
+    if (!anchor || !anchor->widget) return;  // no window to show it in: the close action stays as it was
+    presenter.onClose_ = std::move(onClose);
+    anchor->show(*popover);
+}
+
+void VersePopoverContent::openInReader(std::int64_t verseID, desk::LayoutController& controller) {
+    VersePopoverContent& presenter = shared();
+    if (presenter.popover_) presenter.popover_->close();
+    if (presenter.commentary_) presenter.commentary_->close();
+    navigateToVerse(verseID, controller);
+}
+
+void VersePopoverContent::navigateToVerse(std::int64_t verseID, desk::LayoutController& controller) {
+    if (verseID < 1'000'000 || verseID >= 67'000'000) return;
+    const std::int64_t book = verseID / 1'000'000;
+    const std::int64_t chapter = (verseID / 1'000) % 1'000;
+    const std::int64_t verse = verseID % 1'000;
+    if (chapter < 1) return;
+    controller.navigate(book, std::min(chapter, controller.chapterCount(book)), verse == 0 ? 1 : verse, true);
+}
+
+void VersePopoverContent::popoverDidClose() {
+    auto action = std::move(onClose_);
+    onClose_ = nullptr;
+    if (action) action();
+}
+
+}  // namespace app

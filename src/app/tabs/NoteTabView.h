@@ -1,0 +1,114 @@
+#pragma once
+#include "VaultKit/EditorLink.h"
+#include "app/vault/VerseInsertPanel.h"
+#include "layout_model/TabDescriptor.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace desk {
+class LayoutController;
+}
+namespace VaultKit {
+class MarkdownEditor;
+}
+
+namespace app {
+
+class EmptyStateView;
+class NoteBacklinks;
+class RenameNotePrompt;
+class SharedNote;
+
+// A note of the vault in a pane: a toolbar (name, unsaved dot, reading or editing mode, rename,
+// PDF export, "Save") over the note in the Markdown editor and its backlinks and mentions. The
+// text lives in the note's SharedNote, shared with every other view of the same note: it is loaded
+// when the tab is shown, saved two seconds after the last edit and whenever the tab is left, and
+// never written over a file that changed on disk since it was read ("Save Conflict" instead).
+class NoteTabView : public QWidget {
+    Q_OBJECT
+public:
+    // Asks where to write a PDF (the suggested file name given) and calls back with the path; the
+    // default opens a save dialog without blocking. Tests install their own.
+    using SavePathProvider = std::function<void(QWidget* parent, const QString& suggestedName,
+                                                std::function<void(const QString&)> done)>;
+    static SavePathProvider& savePathProvider();
+
+    NoteTabView(desk::LayoutController* controller, const layout_model::TabDescriptor& tab,
+                QWidget* parent = nullptr);
+    ~NoteTabView() override;
+
+    void setTab(const layout_model::TabDescriptor& tab);
+    const layout_model::TabDescriptor& tab() const { return tab_; }
+
+    bool isReading() const;
+    bool isDirty() const;
+    bool isMissing() const;
+    QString text() const;
+    void toggleMode();
+    void save();
+    void beginRename();
+    void exportPDF();
+    void writePDF(const QString& destination);
+    // A clicked link; with `forceNewPane` (Ctrl held) it opens in a new pane split off this one.
+    void openLink(const VaultKit::EditorLink& link);
+    void openLink(const VaultKit::EditorLink& link, bool forceNewPane);
+    bool isActiveTab() const;
+    void insertPending(const QString& block);
+    void showVerseInsert();
+
+    QLabel* nameLabel() const { return name_; }
+    QWidget* dirtyDot() const { return dot_; }
+    QToolButton* modeButton() const { return mode_; }
+    QPushButton* saveButton() const { return save_; }
+    VaultKit::MarkdownEditor* editor() const { return editor_; }
+    EmptyStateView* notFound() const { return notFound_; }
+    NoteBacklinks* backlinks() const { return backlinks_; }
+    QMessageBox* conflictAlert() const { return conflictAlert_; }
+    VerseInsertPanel* verseInsertPanel() const { return verseInsert_; }
+    RenameNotePrompt* renamePrompt() const { return rename_; }
+    std::shared_ptr<SharedNote> note() const { return note_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void attach();
+    void detach();
+    void render();
+    void renderMode();
+    void noteTextChanged();
+    void notification(const QString& name);
+    void showConflict();
+
+    desk::LayoutController* controller_;
+    layout_model::TabDescriptor tab_;
+    std::shared_ptr<SharedNote> note_;
+    bool shownOnce_ = false;
+    QLabel* name_;
+    QWidget* dot_;
+    QToolButton* mode_;
+    QToolButton* renameButton_;
+    QToolButton* export_;
+    QPushButton* save_;
+    QStackedWidget* body_;
+    EmptyStateView* notFound_;
+    VaultKit::MarkdownEditor* editor_;
+    NoteBacklinks* backlinks_;
+    RenameNotePrompt* rename_;
+    QPointer<QMessageBox> conflictAlert_;
+    QPointer<VerseInsertPanel> verseInsert_;
+};
+
+}  // namespace app

@@ -1,0 +1,109 @@
+#pragma once
+#include "VaultKit/NoteWriter.h"
+#include "platform/Debouncer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace VaultKit {
+class VaultModel;
+}
+
+namespace app {
+
+// One note as the note tabs edit it: the text being edited, the text last read or written and the
+// file's state then (the expectation of the next save's conflict check), and the autosave. There
+// is one per note path however many tabs show it (two panes, two windows), so an append reaches
+// the note once and two views of a note never conflict with each other.
+//
+// States: clean (text == savedText) or dirty. A save that the file refuses (changed on disk since
+// it was read) keeps the note dirty and marks `conflicted`; nothing is written. When the last view
+// goes, or at quit, a dirty note is saved; edits a refused save could not write are kept by an
+// exclusive create of "<name> (conflict <yyyy-MM-dd HHmm>).md" beside the note, and the reader is
+// told. Main thread only.
+class SharedNote : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int autosaveMs = 2000;
+
+    SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* parent = nullptr);
+
+    const QString& relPath() const { return relPath_; }
+    // The file's path, fixed when the note is loaded; none without a vault (or outside it).
+    std::optional<QString> filePath() const;
+    const QString& text() const { return text_; }
+    const QString& savedText() const { return savedText_; }
+    bool isDirty() const { return text_ != savedText_; }
+    bool isMissing() const { return missing_; }
+    bool conflicted() const { return conflicted_; }
+
+    // Reads the file (when no view holds unsaved edits of it).
+    void load();
+    // An edit: the text, announced, with the autosave restarted.
+    void setText(const QString& text);
+    // Appends exactly `snippet` at the end.
+    void append(const QString& snippet);
+    // Writes the text with the conflict check; false (and `conflicted`) when refused or failed.
+    bool save();
+    // A pending autosave runs now; a dirty note is saved.
+    void flush();
+    // After a refused save that nobody can resolve any more: the edits go to a conflict copy.
+    // Its vault-relative path, or none when nothing needed keeping or it could not be written.
+    std::optional<QString> keepEditsInConflictCopy(const QDateTime& now);
+    platform::Debouncer& autosave() { return autosave_; }
+
+signals:
+    void textChanged();
+    void stateChanged();  // saved, conflicted, loaded
+    void saveRefused();
+
+private:
+    QPointer<VaultKit::VaultModel> vault_;
+    QString relPath_;
+    std::optional<QString> path_;
+    QString text_;
+    QString savedText_;
+    std::optional<VaultKit::NoteWriter::Stamp> stamp_;
+    bool missing_ = false;
+    bool conflicted_ = false;
+    platform::Debouncer autosave_;
+};
+
+// The shared notes by path, and the views holding each. One per process.
+class SharedNotes : public QObject {
+    Q_OBJECT
+public:
+    static SharedNotes& shared();
+    SharedNotes();
+
+    // The note of `relPath` for a new view: loaded from the file when no other view holds it.
+    std::shared_ptr<SharedNote> acquire(VaultKit::VaultModel* vault, const QString& relPath);
+    // A view lets go; the last one saves the note (or keeps its edits in a conflict copy).
+    void release(const std::shared_ptr<SharedNote>& note);
+    std::shared_ptr<SharedNote> find(const QString& relPath) const;
+    // At quit: every held note saved, or its edits kept in a conflict copy.
+    void saveAll();
+    // Shortens the autosave (tests).
+    void setAutosaveInterval(int ms) { autosaveMs_ = ms; }
+
+signals:
+    // A note's edits could not be written to it and were kept in a copy beside it.
+    void conflictCopyWritten(const QString& relPath, const QString& copyRelPath);
+
+private:
+    void settle(const std::shared_ptr<SharedNote>& note);
+
+    struct Entry {
+        std::shared_ptr<SharedNote> note;
+        int views = 0;
+    };
+    QHash<QString, Entry> notes_;
+    int autosaveMs_ = SharedNote::autosaveMs;
+};
+
+}  // namespace app

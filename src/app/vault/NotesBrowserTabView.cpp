@@ -1,0 +1,566 @@
+#include "app/vault/NotesBrowserTabView.h"
+
+#include "VaultKit/VaultModel.h"
+#include "app/vault/EmptyStateView.h"
+#include "app/vault/NotePreview.h"
+#include "app/vault/NoteRowButton.h"
+#include "app/vault/RenameNotePrompt.h"
+#include "app/vault/VaultFolderTree.h"
+#include "app/vault/VaultPrompts.h"
+#include "app/vault/VaultViewStyle.h"
+#include "desk/LayoutController.h"
+#include "platform/Popover.h"
+#include "platform/SymbolIcon.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+constexpr NotesBrowserTabView::Mode allModes[] = {
+    NotesBrowserTabView::Mode::recent, NotesBrowserTabView::Mode::folders, NotesBrowserTabView::Mode::tags};
+
+// Spaces and tabs only: a line break typed into the title stays part of it.
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+    return text.mid(start, end - start);
+}
+
+// Index queries of the lists: a missing index or a failing query is an empty list.
+template <typename F>
+auto fromIndex(VaultKit::VaultModel* vault, F&& run) -> decltype(run(*vault->index())) {
+    if (!vault || !vault->index()) return {};
+    try {
+        return run(*vault->index());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+}  // namespace
+
+QString NotesBrowserTabView::rawValue(Mode mode) {
+    switch (mode) {
+        case Mode::recent:
+            return QStringLiteral("Recent");
+        case Mode::folders:
+            return QStringLiteral("Folders");
+        case Mode::tags:
+            return QStringLiteral("Tags");
+    }
+    return {};
+}
+
+bool NotesBrowserTabView::isCreatableTitle(const QString& title) {
+    const QString trimmed = trimBlanks(title);
+    // A title starting with "." would be a hidden file that neither the index nor the tree shows.
+    return !trimmed.isEmpty() && !trimmed.startsWith(u'.');
+}
+
+NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, VaultKit::VaultModel* vault,
+                                         QUuid paneID, const layout_model::TabDescriptor& tab,
+                                         QWidget* parent)
+    : QWidget(parent), controller_(controller), vault_(vault), paneID_(paneID), tab_(tab) {
+    setObjectName("notesBrowserTabView");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+
+    noVault_ = new EmptyStateView("folder.badge.questionmark", "No vault chosen",
+                                  "Notes live as plain Markdown files in a folder you choose.",
+                                  "Choose Vault…", pages_);
+    noVault_->setObjectName("noVaultPlaceholder");
+    connect(noVault_, &EmptyStateView::buttonClicked, this, [this] {
+        if (vault_) vault_->chooseVault();
+    });
+    pages_->addWidget(noVault_);
+
+    auto* main = new QWidget(pages_);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildHeader(column, main);
+    column->addWidget(vaultstyle::divider(main));
+
+    content_ = new QWidget(main);
+    content_->setObjectName("notesContent");
+    content_->installEventFilter(this);
+    // The area's own width decides the narrow layout, not what its panes would like: the layout
+    // does not pass their minimum widths up.
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    content_->setMinimumSize(1, 1);
+    split_ = new QSplitter(Qt::Horizontal, content_);
+    split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(1);
+    listArea_ = new QWidget(split_);
+    listArea_->setObjectName("noteListArea");
+    listArea_->setMinimumWidth(220);
+    listArea_->setMaximumWidth(420);
+    listLayout_ = new QVBoxLayout(listArea_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(0);
+    previewArea_ = new QStackedWidget(split_);
+    previewArea_->setObjectName("notePreviewArea");
+    previewArea_->setMinimumWidth(260);
+    noSelection_ = new EmptyStateView("note.text", "Select a note to preview", {}, {}, previewArea_);
+    noSelection_->setObjectName("noSelectionPlaceholder");
+    preview_ = new NotePreview(
+        controller_, vault_, paneID_, [this](const VaultKit::NoteRow& note) { beginRename(note); },
+        previewArea_);
+    previewArea_->addWidget(noSelection_);
+    previewArea_->addWidget(preview_);
+    split_->addWidget(listArea_);
+    split_->addWidget(previewArea_);
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);
+    split_->setSizes({270, 600});
+    contentLayout->addWidget(split_);
+    column->addWidget(content_, 1);
+    pages_->addWidget(main);
+
+    rename_ = new RenameNotePrompt(vault_, controller_, this, [this](const QString& newPath) {
+        select(fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.note(newPath); }));
+    });
+
+    if (vault_) {
+        connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NotesBrowserTabView::rebuildAll);
+        connect(vault_, &VaultKit::VaultModel::vaultURLChanged, this, &NotesBrowserTabView::rebuildAll);
+    }
+    if (controller_)
+        connect(controller_, &desk::LayoutController::layoutChanged, this,
+                &NotesBrowserTabView::layoutFollowed);
+    rebuildAll();
+}
+
+NotesBrowserTabView::~NotesBrowserTabView() {
+    if (popover_) popover_->deleteLater();
+}
+
+void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 8, 8, 8);
+    header->setSpacing(8);
+    toggle_ = vaultstyle::symbolButton({}, "noteListToggle", main);
+    toggle_->setAccessibleName("Toggle note list");
+    connect(toggle_, &QToolButton::clicked, this, &NotesBrowserTabView::toggleList);
+    header->addWidget(toggle_);
+
+    search_ = new QLineEdit(main);
+    search_->setObjectName("notesSearchField");
+    search_->setPlaceholderText("Search notes");
+    search_->setAccessibleName("Search notes");
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, &NotesBrowserTabView::setQuery);
+    header->addWidget(search_, 1);
+
+    auto* picker = new QWidget(main);
+    picker->setObjectName("notesModePicker");
+    picker->setFixedWidth(150);
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    modes_ = new QButtonGroup(this);
+    modes_->setExclusive(true);
+    for (Mode mode : allModes) {
+        auto* button = new QToolButton(picker);
+        button->setText(rawValue(mode));
+        button->setObjectName("mode" + rawValue(mode));
+        button->setCheckable(true);
+        button->setChecked(mode == mode_);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        modes_->addButton(button, static_cast<int>(mode));
+        segments->addWidget(button);
+    }
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { setMode(static_cast<Mode>(id)); });
+    header->addWidget(picker);
+
+    newNote_ = vaultstyle::symbolButton("square.and.pencil", "newNoteButton", main, 14);
+    newNote_->setToolTip("New note…");
+    connect(newNote_, &QToolButton::clicked, this, &NotesBrowserTabView::openNewNote);
+    header->addWidget(newNote_);
+    column->addLayout(header);
+}
+
+QAbstractButton* NotesBrowserTabView::modeButton(Mode mode) const {
+    return modes_->button(static_cast<int>(mode));
+}
+
+bool NotesBrowserTabView::isListShown() const { return tab_.state.value("list") != u"0"; }
+
+void NotesBrowserTabView::setTab(const layout_model::TabDescriptor& tab) {
+    const bool listChanged = tab.state.value("list") != tab_.state.value("list");
+    tab_ = tab;
+    if (listChanged) {
+        updateHeader();
+        applyLayout();
+    }
+}
+
+void NotesBrowserTabView::layoutFollowed() {
+    if (!controller_) return;
+    const auto pane = controller_->layout().paneContainingTab(tab_.id);
+    if (!pane) return;
+    for (const layout_model::TabDescriptor& tab : pane->tabs)
+        if (tab.id == tab_.id) setTab(tab);
+}
+
+void NotesBrowserTabView::toggleList() {
+    if (controller_) controller_->setTabState(tab_.id, "list", isListShown() ? "0" : "");
+}
+
+void NotesBrowserTabView::updateHeader() {
+    const bool shown = isListShown();
+    toggle_->setIcon(platform::SymbolIcon::icon(
+        "sidebar.leading", 14, shown ? vaultstyle::accent(this) : vaultstyle::secondary(this)));
+    toggle_->setToolTip(shown ? "Hide the note list" : "Show the note list");
+}
+
+void NotesBrowserTabView::setMode(Mode mode) {
+    if (QAbstractButton* button = modeButton(mode); button && !button->isChecked()) button->setChecked(true);
+    if (mode == mode_) return;
+    mode_ = mode;
+    rebuildList();
+}
+
+void NotesBrowserTabView::setQuery(const QString& query) {
+    if (search_->text() != query) search_->setText(query);  // comes back through textChanged
+    if (query == query_) return;
+    query_ = query;
+    rebuildList();
+}
+
+void NotesBrowserTabView::setSelectedTag(const std::optional<QString>& tag) {
+    selectedTag_ = tag;
+    rebuildList();
+}
+
+void NotesBrowserTabView::select(const std::optional<VaultKit::NoteRow>& note) {
+    selected_ = note;
+    for (NoteRowButton* row : rows()) row->setSelected(note && row->note().id == note->id);
+    rebuildPreview();
+    if (note && isNarrow_ && isListShown() && controller_) controller_->setTabState(tab_.id, "list", "0");
+}
+
+void NotesBrowserTabView::rebuildAll() {
+    ++rebuildCount_;
+    const bool hasVault = vault_ && vault_->vaultURL();
+    pages_->setCurrentIndex(hasVault ? 1 : 0);
+    updateHeader();
+    if (!hasVault) return;
+    rebuildList();
+    rebuildPreview();
+    applyLayout();
+}
+
+NoteRowButton* NotesBrowserTabView::makeRow(const VaultKit::NoteRow& note,
+                                            const std::optional<QString>& excerpt, bool showDate) {
+    auto* row = new NoteRowButton(note, excerpt, showDate);
+    row->setSelected(selected_ && selected_->id == note.id);
+    connect(row, &NoteRowButton::clicked, this, [this](const VaultKit::NoteRow& picked) { select(picked); });
+    QPointer<NotesBrowserTabView> self(this);
+    row->menuProvider = [self, note](QWidget* parent) -> QMenu* {
+        if (!self) return nullptr;
+        return rowContextMenu(
+            self->controller_, self->vault_, self->paneID_, note,
+            [self, note] {
+                if (self) self->beginRename(note);
+            },
+            [self, note] {
+                if (self) self->beginTrash(note);
+            },
+            parent);
+    };
+    return row;
+}
+
+QWidget* NotesBrowserTabView::noteList(const QList<VaultKit::NoteRow>& notes, const QList<QString>* excerpts,
+                                       bool showDate) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("noteList");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(6, 6, 6, 6);
+    rows->setSpacing(2);
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        rows->addWidget(makeRow(
+            notes[i], excerpts ? std::optional<QString>(excerpts->value(i)) : std::nullopt, showDate));
+    rows->addStretch(1);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+void NotesBrowserTabView::rebuildList() {
+    if (list_) {
+        list_->hide();
+        list_->deleteLater();
+    }
+    if (tree_) tree_->hide();
+    QWidget* list = nullptr;
+    if (!query_.isEmpty()) {
+        // The query goes to the index as typed: a query of blanks still searches.
+        const auto hits =
+            fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.search(query_, searchLimit); });
+        QList<VaultKit::NoteRow> notes;
+        QList<QString> excerpts;
+        for (const VaultKit::NoteSearchHit& hit : hits) {
+            notes.append(hit.note);
+            excerpts.append(hit.excerpt);
+        }
+        list = noteList(notes, &excerpts, false);
+    } else if (mode_ == Mode::recent) {
+        const auto notes = fromIndex(vault_, [](VaultKit::VaultIndex& index) { return index.allNotes(); });
+        list = noteList(VaultKit::VaultModel::sortByRecency(notes), nullptr, true);
+    } else if (mode_ == Mode::folders) {
+        if (!tree_) {
+            tree_ = new VaultFolderTree(
+                vault_, controller_, [this](const VaultKit::NoteRow& note) { select(note); }, listArea_);
+            listLayout_->addWidget(tree_);
+        } else {
+            tree_->rebuild();
+        }
+        tree_->show();
+    } else if (!selectedTag_) {
+        const auto tags = fromIndex(vault_, [](VaultKit::VaultIndex& index) { return index.tagCounts(); });
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName("tagList");
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* rows = new QVBoxLayout(body);
+        rows->setContentsMargins(6, 6, 6, 6);
+        rows->setSpacing(2);
+        for (const VaultKit::TagCount& tag : tags) {
+            auto* button = new QPushButton;
+            button->setObjectName("tagRow");
+            button->setProperty("tag", tag.tag);
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            auto* line = new QHBoxLayout(button);
+            line->setContentsMargins(8, 4, 8, 4);
+            auto* name = new QLabel("#" + tag.tag, button);
+            name->setFont(vaultstyle::font(12, QFont::Medium));
+            vaultstyle::setTextColor(name, vaultstyle::accent(this));
+            auto* count = new QLabel(QString::number(tag.count), button);
+            count->setFont(vaultstyle::font(9.5));
+            vaultstyle::setTextColor(count, vaultstyle::tertiary(this));
+            line->addWidget(name);
+            line->addStretch(1);
+            line->addWidget(count);
+            button->setMinimumHeight(name->sizeHint().height() + 10);
+            const QString text = tag.tag;
+            connect(button, &QPushButton::clicked, this, [this, text] { setSelectedTag(text); });
+            rows->addWidget(button);
+        }
+        rows->addStretch(1);
+        scroll->setWidget(body);
+        if (tags.isEmpty()) {
+            auto* stack = new QStackedWidget;
+            stack->setObjectName("tagList");
+            auto* placeholder =
+                new EmptyStateView("number", "No tags yet", "Write #tags anywhere in a note.");
+            placeholder->setObjectName("noTagsPlaceholder");
+            stack->addWidget(placeholder);
+            delete scroll;
+            noTags_ = placeholder;
+            list = stack;
+        } else {
+            list = scroll;
+        }
+    } else {
+        auto* view = new QWidget;
+        view->setObjectName("tagNotesView");
+        auto* column = new QVBoxLayout(view);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(10, 6, 10, 6);
+        header->setSpacing(8);
+        QToolButton* back = vaultstyle::symbolButton("chevron.left", "tagBackButton", view);
+        connect(back, &QToolButton::clicked, this, [this] { setSelectedTag(std::nullopt); });
+        auto* name = new QLabel("#" + *selectedTag_, view);
+        name->setFont(vaultstyle::font(12, QFont::DemiBold));
+        vaultstyle::setTextColor(name, vaultstyle::accent(this));
+        header->addWidget(back);
+        header->addWidget(name);
+        header->addStretch(1);
+        column->addLayout(header);
+        column->addWidget(vaultstyle::divider(view));
+        const QString tag = *selectedTag_;
+        const auto notes =
+            fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.notesWithTag(tag); });
+        column->addWidget(noteList(notes, nullptr, true), 1);
+        list = view;
+    }
+    list_ = list;
+    if (list) {
+        listLayout_->addWidget(list);
+        list->show();
+    }
+}
+
+void NotesBrowserTabView::rebuildPreview() {
+    std::optional<QString> text;
+    if (selected_ && vault_) text = vault_->noteText(selected_->relPath);
+    if (text) {
+        preview_->setNote(*selected_, *text);
+        previewArea_->setCurrentWidget(preview_);
+    } else {
+        previewArea_->setCurrentWidget(noSelection_);
+    }
+}
+
+QList<NoteRowButton*> NotesBrowserTabView::rows() const {
+    QList<NoteRowButton*> found;
+    if (!list_) return found;
+    for (NoteRowButton* row : list_->findChildren<NoteRowButton*>())
+        if (!row->isHidden()) found.append(row);
+    return found;
+}
+
+QStringList NotesBrowserTabView::tagRows() const {
+    QStringList tags;
+    if (!list_) return tags;
+    for (QPushButton* button : list_->findChildren<QPushButton*>("tagRow"))
+        tags.append(button->property("tag").toString());
+    return tags;
+}
+
+bool NotesBrowserTabView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        updateNarrow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotesBrowserTabView::updateNarrow() {
+    const bool narrow = isNarrowWidth(content_->width());
+    if (narrow == isNarrow_) return;
+    isNarrow_ = narrow;
+    applyLayout();
+}
+
+void NotesBrowserTabView::applyLayout() {
+    const bool shown = isListShown();
+    const bool listVisible = isNarrow_ ? shown : shown;
+    const bool previewVisible = isNarrow_ ? !shown : true;
+    listArea_->setVisible(listVisible);
+    previewArea_->setVisible(previewVisible);
+    // Alone in a narrow tab the list takes the whole width.
+    listArea_->setMaximumWidth(isNarrow_ ? QWIDGETSIZE_MAX : 420);
+    listArea_->setMinimumWidth(isNarrow_ ? 0 : 220);
+    previewArea_->setMinimumWidth(isNarrow_ ? 0 : 260);
+}
+
+void NotesBrowserTabView::beginRename(const VaultKit::NoteRow& note) { rename_->setTarget(note); }
+
+void NotesBrowserTabView::beginTrash(const VaultKit::NoteRow& note) {
+    const int linking = vault_ ? vault_->linkingNoteCount(note.relPath) : 0;
+    QPointer<NotesBrowserTabView> self(this);
+    vaultprompts::confirmTrash(this, note.title, linking,
+                               [self, note] {
+                                   if (self) self->trash(note);
+                               },
+                               {});
+}
+
+void NotesBrowserTabView::trash(const VaultKit::NoteRow& note) {
+    if (!vault_ || !vault_->trashNote(note.relPath)) return;
+    if (controller_) controller_->closeNoteTabs(note.relPath);
+    if (selected_ && selected_->id == note.id) select(std::nullopt);
+}
+
+void NotesBrowserTabView::openNewNote() {
+    if (!popover_) {
+        popover_ = new platform::Popover(this);
+        popover_->setObjectName("newNotePopover");
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(14, 14, 14, 14);
+        column->setSpacing(12);
+        auto* heading = new QLabel("New Note", content);
+        heading->setFont(vaultstyle::font(13, QFont::DemiBold));
+        column->addWidget(heading);
+        newTitle_ = new QLineEdit(content);
+        newTitle_->setObjectName("newNoteTitle");
+        newTitle_->setPlaceholderText("Title");
+        newTitle_->setFixedWidth(260);
+        column->addWidget(newTitle_);
+        auto* folderRow = new QHBoxLayout;
+        auto* folderLabel = new QLabel("Folder", content);
+        folderLabel->setFont(vaultstyle::font(10.5));
+        vaultstyle::setTextColor(folderLabel, vaultstyle::secondary(this));
+        newFolder_ = new QComboBox(content);
+        newFolder_->setObjectName("newNoteFolder");
+        newFolder_->setMaximumWidth(190);
+        folderRow->addWidget(folderLabel);
+        folderRow->addWidget(newFolder_);
+        folderRow->addStretch(1);
+        column->addLayout(folderRow);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        create_ = new QPushButton("Create", content);
+        create_->setObjectName("createNoteButton");
+        create_->setDefault(true);
+        buttons->addWidget(create_);
+        column->addLayout(buttons);
+        popover_->setContentWidget(content);
+        connect(newTitle_, &QLineEdit::textChanged, this, &NotesBrowserTabView::updateCreateEnabled);
+        connect(newTitle_, &QLineEdit::returnPressed, this, &NotesBrowserTabView::createNewNote);
+        connect(create_, &QPushButton::clicked, this, &NotesBrowserTabView::createNewNote);
+    }
+    newTitle_->clear();
+    newFolder_->clear();
+    newFolder_->addItem("Vault root", QString());
+    QString preselect;
+    if (vault_) {
+        if (const auto tree = vault_->folderTree()) {
+            for (const QString& path : folderPaths(tree->subfolders)) newFolder_->addItem(path, path);
+            for (const VaultKit::FolderNode& top : tree->subfolders)
+                if (top.name == vault_->notesFolder()) {
+                    preselect = top.path;
+                    break;
+                }
+        }
+    }
+    newFolder_->setCurrentIndex(std::max(0, newFolder_->findData(preselect)));
+    updateCreateEnabled();
+    popover_->showRelativeTo(newNote_->rect(), newNote_, platform::Popover::Edge::maxY);
+    newTitle_->setFocus();
+}
+
+void NotesBrowserTabView::updateCreateEnabled() {
+    if (create_) create_->setEnabled(isCreatableTitle(newTitle_->text()));
+}
+
+bool NotesBrowserTabView::createNewNote() {
+    if (!newTitle_ || !vault_) return false;
+    if (!isCreatableTitle(newTitle_->text())) return false;
+    QString title = trimBlanks(newTitle_->text());
+    title.replace(u'/', u'-');
+    const QString folder = newFolder_->currentData().toString();
+    const auto relPath = vault_->createNoteInFolder(folder, title, "# " + title + "\n\n");
+    if (!relPath) return false;
+    popover_->hide();
+    if (controller_) controller_->openNote(*relPath, paneID_);
+    return true;
+}
+
+}  // namespace app

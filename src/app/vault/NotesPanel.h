@@ -1,0 +1,114 @@
+#pragma once
+#include "VaultKit/EditorLink.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace desk {
+class LayoutController;
+class ReaderModel;
+}  // namespace desk
+namespace VaultKit {
+class MarkdownEditor;
+class VaultModel;
+}  // namespace VaultKit
+
+namespace app {
+
+class EmptyStateView;
+
+// The reader's notebook beside the text: above, the notes that refer to the chapter being read and
+// the notes linking to the open note (or, while a query is typed, the vault's search hits); below,
+// the vault model's open note in the Markdown editor. Every change of note goes through the model,
+// which writes the open note's edits first and keeps them when that write is refused. It is also
+// where the model's conflict message is shown ("Save Conflict"), at once or when the panel next
+// appears.
+class NotesPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int searchLimit = 40;
+
+    NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, QWidget* parent = nullptr);
+    ~NotesPanel() override;
+
+    // "3:16", "ch. 3", "3:16–18", "3:36–4:2": a reference's verses without the book.
+    static QString rangeLabel(std::int64_t first, std::int64_t last);
+    // The verse ids of the reader's chapter: verse 0 to verse 999.
+    static std::pair<std::int64_t, std::int64_t> chapterRange(std::int64_t book, std::int64_t chapter);
+
+    // A clicked link of the editor: a wikilink opens its note here, a verse moves the reader.
+    void openLink(const VaultKit::EditorLink& link);
+
+    QString query() const;
+    void setQuery(const QString& query);
+    // The headers of the list's sections and the rows under them, as shown.
+    QStringList sectionHeaders() const;
+    struct RowInfo {
+        QString header;
+        QString title;
+        QString detail;  // range label and kind (chapter rows), then the path
+        QString relPath;
+        bool operator==(const RowInfo&) const = default;
+    };
+    QList<RowInfo> rows() const;
+    // Clicks the row at `index` of rows().
+    void clickRow(qsizetype index);
+    bool showsEmptyChapterText() const;
+
+    EmptyStateView* emptyState() const { return empty_; }
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* newNoteButton() const { return newNote_; }
+    QWidget* editorPart() const { return editorPart_; }
+    QLabel* editorTitle() const { return title_; }
+    QWidget* unsavedDot() const { return dot_; }
+    QPushButton* saveButton() const { return save_; }
+    QToolButton* closeButton() const { return close_; }
+    VaultKit::MarkdownEditor* editor() const { return editor_; }
+    QMessageBox* conflictAlert() const { return alert_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildList();
+    void openNoteChanged();
+    void presentConflict();
+
+    QPointer<VaultKit::VaultModel> vault_;
+    QPointer<desk::ReaderModel> reader_;
+    QStackedWidget* pages_;
+    EmptyStateView* empty_;
+    QSplitter* split_;
+    QLineEdit* search_;
+    QToolButton* newNote_;
+    QScrollArea* listScroll_;
+    QPointer<QWidget> list_;
+    QList<std::pair<RowInfo, QWidget*>> rows_;
+    QStringList headers_;
+    bool emptyChapter_ = false;
+    QWidget* editorPart_;
+    QLabel* title_;
+    QWidget* dot_;
+    QPushButton* save_;
+    QToolButton* close_;
+    VaultKit::MarkdownEditor* editor_;
+    std::optional<std::int64_t> listedOpenNoteID_;
+    QPointer<QMessageBox> alert_;
+};
+
+}  // namespace app

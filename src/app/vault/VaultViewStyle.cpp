@@ -1,0 +1,83 @@
+#include "app/vault/VaultViewStyle.h"
+
+#include "DodozadAre/Fonts.h"
+#include "VaultKitEditor/EditorColors.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "app/popovers/UIFont.h"
+#include "desk/UITextScale.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
+#include <QWidget>
+
+namespace app::vaultstyle {
+
+double scaled(double base) {
+    return base * desk::factor(desk::currentUITextScale(platform::Settings::standard()));
+}
+
+QFont font(double base, QFont::Weight weight) { return uiFont(scaled(base), weight); }
+
+static QColor textColor(const QWidget* widget, double opacity) {
+    QColor color = widget ? widget->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    color.setAlphaF(opacity);
+    return color;
+}
+
+QColor accent(const QWidget* widget) {
+    return VaultKit::MarkdownEditor::accentColor(widget &&
+                                                 VaultKit::EditorPalette::isDark(widget->palette()));
+}
+QColor secondary(const QWidget* widget) { return textColor(widget, VaultKit::LabelOpacity::secondary); }
+// A little stronger than the editor's tertiary label: these lines carry paths the reader reads.
+QColor tertiary(const QWidget* widget) { return textColor(widget, 0.4); }
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+double bodySize() {
+    const double size = platform::Settings::standard().doubleValue("bodySize", 0);
+    return size > 0 ? size : 14;
+}
+
+std::optional<QString> editorFamily() {
+    const QString family = DodozadAre::Fonts::readingFamily();
+    if (family == DodozadAre::Fonts::uiFallbackFamily()) return std::nullopt;
+    return family;
+}
+
+QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWidget* parent, double size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!symbol.isEmpty()) button->setIcon(platform::SymbolIcon::icon(symbol, size, secondary(parent)));
+    return button;
+}
+
+QWidget* unsavedDot(const QString& objectName, QWidget* parent) {
+    auto* dot = new QWidget(parent);
+    dot->setObjectName(objectName);
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QString("background: %1; border-radius: 3px;").arg(accent(parent).name()));
+    return dot;
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, textColor(line, 0.12));
+    line->setPalette(palette);
+    return line;
+}
+
+}  // namespace app::vaultstyle

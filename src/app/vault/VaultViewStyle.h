@@ -1,0 +1,40 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class QLabel;
+class QToolButton;
+
+namespace app::vaultstyle {
+
+// The vault views' text sizes: a base size times the interface text scale ("uiTextScale", read
+// each time a piece is built; absent or unknown counts as standard).
+double scaled(double base);
+// The interface font at a scaled base size.
+QFont font(double base, QFont::Weight weight = QFont::Normal);
+
+// The colours of the vault views, following the widget's light or dark palette.
+QColor accent(const QWidget* widget);
+QColor secondary(const QWidget* widget);
+QColor tertiary(const QWidget* widget);
+void setTextColor(QLabel* label, const QColor& color);
+
+// The reading size "bodySize": 0 or absent is 14.
+double bodySize();
+// The reading family for the editors and previews: none (the system font) for "Source Sans 3".
+std::optional<QString> editorFamily();
+
+// A borderless button showing a symbol in the secondary colour (no symbol: set later).
+QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWidget* parent,
+                          double size = 13);
+// The 7-point accent dot that marks unsaved edits.
+QWidget* unsavedDot(const QString& objectName, QWidget* parent);
+
+// A horizontal hairline between the parts of a view.
+QWidget* divider(QWidget* parent = nullptr);
+
+}  // namespace app::vaultstyle

@@ -1,0 +1,106 @@
+// The reading view's popovers on the real databases in a real window (run under Xvfb): the
+// cross-references of John 3:16 with a chip's preview beside its interlinear view, and the word
+// study of "loved", kept under the build's artifacts folder to be looked at.
+#include "DodozadAre/Fonts.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/ScriptureTabView.h"
+#include "app/popovers/CrossRefsPresenter.h"
+#include "app/popovers/InterlinearPresenter.h"
+#include "app/popovers/RefPreviewPresenter.h"
+#include "app/popovers/WordStudyPresenter.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "layout_model/Layout.h"
+#include "platform/Popover.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <iostream>
+
+namespace {
+
+void saveScreen(const QString& name) {
+    QTest::qWait(400);
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString path = testsupport::artifactsDir() + "/" + name;
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    std::cout << "screenshot " << path.toStdString() << '\n';
+}
+
+TEST(PopoverScreens, JohnThreeSixteen) {
+    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
+    const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(kjv);
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
+    testsupport::TempHome home;
+    platform::Resources::setFolderOverride(testsupport::resourcesDir());
+    platform::Settings::resetStandard(home.settingsFile());
+    platform::Settings& settings = platform::Settings::standard();
+    {
+        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
+        desk::StoreRegistry stores(false);
+        desk::LayoutController controller(reader, nullptr, stores, false);
+        const layout_model::Pane pane(
+            QUuid::createUuid(),
+            {layout_model::TabDescriptor::make(layout_model::TabKind::scripture, QStringLiteral("kjv"),
+                                               QStringLiteral("43003016"), {})},
+            0);
+        controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
+        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
+        app::LayoutTreeView tree(std::move(env));
+        tree.setWindowTitle("Tovramere Study");
+        tree.resize(1200, 820);
+        tree.move(0, 0);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        tree.activateWindow();
+        QTest::qWait(500);
+
+        auto* tab = qobject_cast<app::ScriptureTabView*>(tree.paneView(pane.id)->body());
+        ASSERT_TRUE(tab && tab->chapterView());
+        DodozadAre::RailTextView* view = tab->chapterView()->textView();
+        ASSERT_TRUE(view->onCrossRefs && view->onInterlinear && view->onWordStudy);
+        const auto top = view->rectForVerse(16);
+        ASSERT_TRUE(top);
+        const QRectF verse(view->textContainerOrigin().x(), *top, 360, 22);
+
+        // The interlinear view below the verse, the cross-references beside it, and one preview.
+        view->onInterlinear(16, verse.translated(0, 40), view);
+        view->onCrossRefs(16, verse.translated(560, -60), view);
+        auto& crossRefs = app::CrossRefsPresenter::shared();
+        ASSERT_TRUE(crossRefs.popover()->isShown());
+        ASSERT_GE(crossRefs.content()->chips().size(), 10);
+        EXPECT_TRUE(app::InterlinearPresenter::shared().popover()->isShown());
+        app::RefChip* chip = crossRefs.content()->chips()[2];
+        QCursor::setPos(chip->mapToGlobal(chip->rect().center()));
+        QTest::qWait(100);
+        chip->click();
+        ASSERT_TRUE(app::RefPreviewPresenter::shared().popover()->isShown());
+        EXPECT_TRUE(crossRefs.popover()->isShown());
+        saveScreen("popovers-john-3-16.png");
+        app::RefPreviewPresenter::shared().popover()->hide();
+        crossRefs.popover()->hide();
+        app::InterlinearPresenter::shared().popover()->hide();
+
+        view->onWordStudy(16, QStringLiteral("loved"), verse.adjusted(60, 0, -200, 0), view);
+        auto& wordStudy = app::WordStudyPresenter::shared();
+        ASSERT_TRUE(wordStudy.popover()->isShown());
+        EXPECT_FALSE(view->studyHighlightRanges().isEmpty());
+        EXPECT_FALSE(wordStudy.content()->resolution().entries.isEmpty());
+        saveScreen("word-study-loved.png");
+        wordStudy.popover()->hide();
+    }
+    platform::Resources::setFolderOverride({});
+}
+
+}  // namespace

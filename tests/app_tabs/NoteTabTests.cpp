@@ -1,0 +1,224 @@
+#include "../app_vault/VaultViewsFixture.h"
+
+#include "VaultKit/NoteWriter.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownTextView.h"
+#include "app/tabs/NoteBacklinks.h"
+#include "app/tabs/NoteTabView.h"
+#include "app/tabs/SharedNote.h"
+#include "app/vault/EmptyStateView.h"
+#include "app/vault/VerseInsertPanel.h"
+#include "platform/AppNotifications.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vaultviews;
+using app::NoteTabView;
+
+namespace {
+
+struct NoteTabTest : VaultViewsTest {
+    int saves = 0;
+    std::vector<std::unique_ptr<NoteTabView>> views;
+    QStringList exportsAsked;
+
+    void SetUp() override {
+        VaultViewsTest::SetUp();
+        app::SharedNotes::shared().setAutosaveInterval(20);
+        VaultKit::NoteWriter::beforeReplaceHook() = [this](const QString&) { ++saves; };
+        NoteTabView::savePathProvider() = [this](QWidget*, const QString& name,
+                                                 std::function<void(const QString&)>) {
+            exportsAsked.append(name);
+        };
+    }
+    void TearDown() override {
+        views.clear();
+        VaultKit::NoteWriter::beforeReplaceHook() = {};
+        NoteTabView::savePathProvider() = nullptr;
+        VaultViewsTest::TearDown();
+    }
+    NoteTabView* show(const TabDescriptor& tab) {
+        views.push_back(std::make_unique<NoteTabView>(controller.get(), tab));
+        views.back()->resize(700, 500);
+        views.back()->show();
+        QCoreApplication::processEvents();
+        return views.back().get();
+    }
+    void type(NoteTabView* view, const QString& text) {
+        view->editor()->textView()->setFocus();
+        view->editor()->textView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(view->editor()->textView(), text);
+    }
+    void wait(int ms) { QTest::qWait(ms); }
+};
+
+}  // namespace
+
+TEST_F(NoteTabTest, AutosaveLeavingConflictAndCopy) {
+    write("Note.md", "# Note\n");
+    openVault();
+    const TabDescriptor tab = noteTab("Note.md");
+    desk(LayoutNode(pane({tab})));
+    NoteTabView* view = show(tab);
+    EXPECT_EQ(controller->lastNoteRelPath(), "Note.md");
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    for (const char* edit : {"a", "b", "c"}) {
+        type(view, edit);
+        wait(5);
+    }
+    EXPECT_TRUE(view->dirtyDot()->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view->isDirty(); }, 2000));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(read("Note.md"), "# Note\nabc");
+
+    // Left dirty: saved at once; left clean: nothing written.
+    type(view, "d");
+    view->hide();
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(read("Note.md"), "# Note\nabcd");
+    view->show();
+    view->hide();
+    EXPECT_EQ(saves, 2);
+    view->show();
+
+    // Another program writes: the next save is refused, each retry alerts, the file keeps its text.
+    QTest::qWait(20);
+    write("Note.md", "outside\n");
+    type(view, "e");
+    view->save();
+    QMessageBox* alert = dialog<QMessageBox>("noteSaveConflictAlert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "Save Conflict");
+    alert->findChild<QPushButton*>("okButton")->click();
+    QCoreApplication::processEvents();
+    view->save();
+    EXPECT_NE(dialog<QMessageBox>("noteSaveConflictAlert"), nullptr);
+    EXPECT_EQ(read("Note.md"), "outside\n");
+    EXPECT_TRUE(view->dirtyDot()->isVisible());
+
+    // The last view goes: the edits go to a copy beside the note.
+    QSignalSpy copies(&app::SharedNotes::shared(), &app::SharedNotes::conflictCopyWritten);
+    views.clear();
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = copies[0][1].toString();
+    EXPECT_TRUE(copy.startsWith("Note (conflict ")) << copy.toStdString();
+    EXPECT_EQ(read(copy), "# Note\nabcde");
+    EXPECT_EQ(read("Note.md"), "outside\n");
+}
+
+TEST_F(NoteTabTest, NoVaultIsNotFound) {
+    NoteTabView* view = show(noteTab("Missing.md"));
+    EXPECT_TRUE(view->isMissing());
+    EXPECT_TRUE(view->notFound()->isVisible());
+    EXPECT_EQ(view->notFound()->titleLabel()->text(), "Note not found");
+    EXPECT_EQ(view->notFound()->descriptionLabel()->text(), "Missing.md");
+}
+
+TEST_F(NoteTabTest, NotificationsReachOnlyTheActiveTabAndAppendOnce) {
+    write("A.md", "# A\n");
+    write("B.md", "# B\n");
+    openVault();
+    const TabDescriptor a = noteTab("A.md"), b = noteTab("B.md"), aAgain = noteTab("A.md");
+    const TabDescriptor scripture = TabDescriptor::make(TabKind::scripture, {}, "43003016");
+    const Pane left(QUuid::createUuid(), {a, scripture}, 1);
+    const Pane right(QUuid::createUuid(), {b, aAgain}, 0);
+    desk(LayoutNode(
+        layout_model::Split{layout_model::Axis::horizontal, 0.5, LayoutNode(left), LayoutNode(right)}));
+    controller->setActivePaneID(left.id);
+    NoteTabView* viewA = show(a);
+    NoteTabView* viewB = show(b);
+    NoteTabView* viewA2 = show(aAgain);
+    platform::AppNotifications::shared().post("exportNoteRequested");
+    EXPECT_TRUE(exportsAsked.isEmpty());  // a scripture tab is active
+    controller->setActivePaneID(right.id);
+    platform::AppNotifications::shared().post("exportNoteRequested");
+    EXPECT_EQ(exportsAsked, QStringList({"B.pdf"}));
+
+    // Reading mode switches to editing and the sheet opens.
+    controller->setTabState(b.id, "noteMode", "read");
+    viewB->setTab(controller->layout().pane(right.id)->tabs[0]);
+    EXPECT_TRUE(viewB->isReading());
+    platform::AppNotifications::shared().post("insertVerseRequested");
+    EXPECT_FALSE(viewB->isReading());
+    ASSERT_NE(viewB->verseInsertPanel(), nullptr);
+    EXPECT_EQ(viewA->verseInsertPanel(), nullptr);
+    viewB->insertPending("> [!verse] John 3:16\n> For God so loved the world");
+    EXPECT_TRUE(viewB->text().contains("> [!verse] John 3:16")) << viewB->text().toStdString();
+
+    // An append of another path is ignored; this one's arrives once for both views of A.
+    platform::AppNotifications::shared().post("appendToNote", {{"relPath", "C.md"}, {"snippet", "x"}});
+    platform::AppNotifications::shared().post("appendToNote",
+                                              {{"relPath", "A.md"}, {"snippet", "\n[[B]]\n"}});
+    EXPECT_EQ(viewA->text(), "# A\n\n[[B]]\n");
+    EXPECT_EQ(viewA2->text(), "# A\n\n[[B]]\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewA->isDirty(); }, 2000));
+    EXPECT_EQ(read("A.md"), "# A\n\n[[B]]\n");
+}
+
+TEST_F(NoteTabTest, LinksOpenInACompanionPane) {
+    write("Studies/Romans 1.md", "# Romans 1\nSee [[Nowhere]] and John 3:16.\n");
+    openVault();
+    const TabDescriptor tab = noteTab("Studies/Romans 1.md");
+    const Pane only = pane({tab});
+    desk(LayoutNode(only));
+    NoteTabView* view = show(tab);
+    view->openLink(VaultKit::EditorLink::wiki("Nowhere"));
+    EXPECT_EQ(controller->layout().panes().size(), 2);  // split off all the same
+    view->openLink(VaultKit::EditorLink::verse(43003016), true);
+    const auto panes = controller->layout().panes();
+    ASSERT_EQ(panes.size(), 3);
+    EXPECT_EQ(panes[1].tabs[panes[1].activeTab].kind, TabKind::scripture);
+    EXPECT_EQ(panes[1].tabs[panes[1].activeTab].position, "43003016");
+
+    // PDF: the suggested name, a real file, the body at 12 points whatever "bodySize" says.
+    platform::Settings::standard().setValue("bodySize", 20);
+    view->exportPDF();
+    EXPECT_EQ(exportsAsked, QStringList({"Romans 1.pdf"}));
+    const QString pdf = vaultDir.path() + "/out.pdf";
+    view->writePDF(pdf);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(4) == "%PDF");
+}
+
+TEST_F(NoteTabTest, BacklinksAndMentions) {
+    write("Grace.md", "# Grace\nSee [[Grace]] itself.\n");
+    for (int i = 1; i <= 7; ++i) write(QString("Link %1.md").arg(i), "About [[Grace]] and grace.\n");
+    for (int i = 1; i <= 6; ++i) write(QString("Mention %1.md").arg(i), "A word on grace here.\n");
+    write("Lonely.md", "# Lonely\n");
+    openVault();
+    auto lists = app::NoteBacklinks::lists(vault.get(), "Grace.md");
+    EXPECT_EQ(lists.backlinks.size(), 8);  // its own link counts as a backlink, never as a mention
+    ASSERT_EQ(lists.mentions.size(), 6);
+    for (const auto& [note, excerpt] : lists.mentions) EXPECT_TRUE(note.title.startsWith("Mention"));
+
+    app::NoteBacklinks section(controller.get(), vault.get());
+    section.setNotePath("Grace.md");
+    const QStringList texts = section.shownTexts();
+    EXPECT_EQ(texts.first(), "BACKLINKS · 8");
+    EXPECT_EQ(texts.last(), "…AND 3 MORE");
+    EXPECT_TRUE(texts.contains("MENTIONS · 6"));
+    EXPECT_EQ(texts.count("Link 4"), 1);  // Grace, Link 1 … Link 4 in title order
+    EXPECT_EQ(texts.count("Link 5"), 0);
+
+    write("Mention 7.md", "Grace again, grace.\n");
+    pass();
+    EXPECT_TRUE(app::NoteBacklinks::lists(vault.get(), "Grace.md").mentions.isEmpty());
+    EXPECT_FALSE(section.shownTexts().contains("MENTIONS · 7"));
+
+    for (int i = 5; i <= 7; ++i) QFile::remove(vaultPath(QString("Link %1.md").arg(i)));
+    pass();
+    section.rebuild();
+    EXPECT_FALSE(section.shownTexts().join("|").contains("MORE"));
+    EXPECT_TRUE(section.shownTexts().contains("BACKLINKS · 5"));
+
+    section.setNotePath("Lonely.md");
+    EXPECT_TRUE(section.isHidden());
+    write("Unindexed.md", "[[Grace]]\n");
+    section.setNotePath("Unindexed.md");
+    EXPECT_TRUE(section.isHidden());
+}

@@ -1,0 +1,298 @@
+#include "VaultViewsFixture.h"
+
+#include "VaultKitEditor/MarkdownTextView.h"
+#include "app/popovers/UIFont.h"
+#include "app/vault/MarkdownPreview.h"
+#include "app/vault/NotePreview.h"
+#include "app/vault/NoteRowButton.h"
+#include "app/vault/NotesBrowserTabView.h"
+#include "app/vault/RelativeDate.h"
+#include "app/vault/RenameNotePrompt.h"
+#include "app/vault/VaultFolderTree.h"
+#include "app/vault/VaultPrompts.h"
+#include "platform/AppNotifications.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace vaultviews;
+using app::NotesBrowserTabView;
+
+TEST(RelativeDate, PhrasesOfTheNamedStyle) {
+    const QDateTime now(QDate(2026, 12, 16), QTime(15, 0));
+    const struct {
+        QDateTime moment;
+        const char* expected;
+    } cases[] = {
+        {now.addSecs(-20), "now"},
+        {now.addSecs(-60), "1 minute ago"},
+        {now.addSecs(-3 * 3600), "3 hours ago"},
+        {QDateTime(QDate(2026, 12, 15), QTime(9, 0)), "yesterday"},
+        {now.addDays(-3), "3 days ago"},
+        {now.addDays(-8), "last week"},
+        {now.addDays(-21), "3 weeks ago"},
+        {now.addDays(-65), "2 months ago"},
+        {now.addDays(-400), "last year"},
+        {now.addSecs(2 * 3600), "in 2 hours"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::relativeDate(c.moment, now), c.expected) << c.expected;
+}
+
+TEST_F(VaultViewsTest, RowsShowSnippetDateAndSelection) {
+    const VaultKit::NoteRow note{1, "Studies/Romans 8.md", "Romans 8", 1'700'000'000};
+    app::NoteRowButton search(note, QString(), false);
+    EXPECT_EQ(search.snippetLabel(), nullptr);
+    EXPECT_EQ(search.dateLabel(), nullptr);
+    EXPECT_EQ(search.pathLabel()->text(), "Studies/Romans 8.md");
+
+    app::NoteRowButton recent(note, std::nullopt, true);
+    ASSERT_NE(recent.dateLabel(), nullptr);
+    recent.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'000 + 3 * 3600 + 5));
+    EXPECT_EQ(recent.dateLabel()->text(), "3 hours ago");
+
+    app::NoteRowButton hit(note, QString("the <b>spirit</b> of life"), false);
+    ASSERT_NE(hit.snippetLabel(), nullptr);
+
+    recent.setSelected(true);
+    EXPECT_EQ(recent.titleLabel()->font().weight(), QFont::DemiBold);
+    recent.setSelected(false);
+    EXPECT_EQ(recent.titleLabel()->font().weight(), QFont::Normal);
+
+    // No stored scale, an unknown one, and "large".
+    for (const auto& [scale, size] :
+         {std::pair<QVariant, double>{QVariant(), 12}, {QString("huge"), 12}, {QString("large"), 15}}) {
+        if (scale.isValid())
+            platform::Settings::standard().setValue("uiTextScale", scale);
+        else
+            platform::Settings::standard().remove("uiTextScale");
+        app::NoteRowButton row(note, std::nullopt, true);
+        EXPECT_DOUBLE_EQ(row.titleLabel()->font().pointSizeF(), app::uiFont(size).pointSizeF());
+    }
+}
+
+TEST_F(VaultViewsTest, RowMenuAndPreviewHeaderFollowTheLastNote) {
+    write("Romans Outline.md", "# Romans Outline\n");
+    write("Journal.md", "# Journal\n");
+    openVault();
+    const VaultKit::NoteRow outline = row("Romans Outline.md");
+    const QUuid paneID = controller->activePane()->id;
+
+    std::unique_ptr<QMenu> menu(
+        NotesBrowserTabView::rowContextMenu(controller.get(), vault.get(), paneID, outline, {}, {}, nullptr));
+    EXPECT_EQ(actionTexts(menu.get()),
+              QStringList({"Open as Tab", "Copy Link", "Rename…", "—", "Move to Trash…"}));
+    app::NotePreview preview(controller.get(), vault.get(), paneID, {});
+    preview.setNote(outline, "# Romans Outline\n");
+    EXPECT_EQ(preview.headerButtons().size(), 3);
+
+    controller->setLastNoteRelPath("Journal.md");
+    menu.reset(
+        NotesBrowserTabView::rowContextMenu(controller.get(), vault.get(), paneID, outline, {}, {}, nullptr));
+    EXPECT_EQ(actionTexts(menu.get()), QStringList({"Open as Tab", "Copy Link", "Rename…",
+                                                    "Append Link to “Journal”", "—", "Move to Trash…"}));
+    EXPECT_EQ(preview.headerButtons().size(), 4);
+    EXPECT_EQ(preview.headerButtons().last()->toolTip(), "Append a link to this note into “Journal”");
+
+    // Not open in any pane: appended to the file.
+    NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Romans Outline");
+    EXPECT_EQ(read("Journal.md"), "# Journal\n\n[[Romans Outline]]\n");
+
+    // Open in a pane: posted to its tab, nothing written.
+    desk(LayoutNode(pane({noteTab("Journal.md")})));
+    controller->setLastNoteRelPath("Journal.md");
+    QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
+    NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Romans Outline");
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0][0].toString(), "appendToNote");
+    EXPECT_EQ(posted[0][1].toMap().value("relPath").toString(), "Journal.md");
+    EXPECT_EQ(posted[0][1].toMap().value("snippet").toString(), "\n[[Romans Outline]]\n");
+    EXPECT_EQ(read("Journal.md"), "# Journal\n\n[[Romans Outline]]\n");
+
+    menu.reset(
+        NotesBrowserTabView::rowContextMenu(controller.get(), vault.get(), paneID, outline, {}, {}, nullptr));
+    action(menu.get(), "Copy Link")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "[[Romans Outline]]");
+}
+
+TEST_F(VaultViewsTest, PreviewStylesOnlyWhenTextOrKeyChange) {
+    EXPECT_EQ(app::MarkdownPreview::styleKey(14, QString("Georgia")), "14.0|Georgia");
+    EXPECT_EQ(app::MarkdownPreview::styleKey(15.5, std::nullopt), "15.5|sys");
+
+    platform::Settings::standard().setValue("readingFont", "Source Sans 3");
+    platform::Settings::standard().remove("bodySize");
+    app::NotePreview header(controller.get(), vault.get(), {}, {});
+    header.setNote({1, "a.md", "A", 0}, "# A\n");
+    EXPECT_EQ(header.preview()->currentStyleKey(), "14.0|sys");
+
+    app::MarkdownPreview preview;
+    preview.resize(500, 200);
+    preview.show();
+    QString longText;
+    for (int i = 0; i < 200; ++i) longText += "Line " + QString::number(i) + "\n\n";
+    preview.update(longText, 14, std::nullopt);
+    QScrollBar* bar = preview.textView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int renders = preview.renderCount();
+    preview.update(longText, 14, std::nullopt);
+    EXPECT_EQ(preview.renderCount(), renders);  // nothing changed: untouched
+    preview.update(longText, 16, std::nullopt);
+    EXPECT_EQ(preview.renderCount(), renders + 1);
+    EXPECT_GT(bar->value(), 0);  // a size change keeps the place
+    preview.update(longText + "more\n", 16, std::nullopt);
+    EXPECT_EQ(bar->value(), 0);  // a new text starts at the top
+}
+
+TEST_F(VaultViewsTest, RenamePromptMessagesRetargetsAndRefills) {
+    EXPECT_EQ(app::vaultprompts::renameMessage(0), "No other notes link here.");
+    EXPECT_EQ(app::vaultprompts::renameMessage(1), "Wikilinks in 1 other note will be updated to match.");
+    EXPECT_EQ(app::vaultprompts::renameMessage(2), "Wikilinks in 2 other notes will be updated to match.");
+
+    write("Studies/Romans 8 Study.md", "# Romans 8\n");
+    write("Other.md", "See [[Romans 8 Study]].\n");
+    openVault();
+    desk(LayoutNode(pane({noteTab("Studies/Romans 8 Study.md")})));
+    QWidget host;
+    QStringList renamed;
+    app::RenameNotePrompt prompt(vault.get(), controller.get(), &host,
+                                 [&](const QString& path) { renamed.append(path); });
+    const VaultKit::NoteRow note = row("Studies/Romans 8 Study.md");
+
+    prompt.setTarget(note);
+    EXPECT_EQ(prompt.text(), "Romans 8 Study");
+    EXPECT_EQ(prompt.message(), "Wikilinks in 1 other note will be updated to match.");
+    prompt.rename();  // the same name
+    EXPECT_FALSE(prompt.isOpen());
+    EXPECT_EQ(renamed, QStringList({"Studies/Romans 8 Study.md"}));
+    EXPECT_EQ(noteTabPaths(), QStringList({"Studies/Romans 8 Study.md"}));
+
+    prompt.setTarget(note);
+    prompt.setText("a/b");
+    prompt.rename();
+    EXPECT_FALSE(prompt.isOpen());
+    EXPECT_EQ(renamed.size(), 1);
+    EXPECT_EQ(noteTabPaths(), QStringList({"Studies/Romans 8 Study.md"}));
+
+    prompt.setTarget(note);
+    prompt.setText("typed away");
+    prompt.dialog()->cancelButton()->click();
+    EXPECT_FALSE(prompt.isOpen());
+    prompt.setTarget(note);
+    EXPECT_EQ(prompt.text(), "Romans 8 Study");
+
+    prompt.setText("Romans Eight");
+    prompt.dialog()->acceptButton()->click();
+    EXPECT_EQ(renamed.last(), "Studies/Romans Eight.md");
+    EXPECT_EQ(noteTabPaths(), QStringList({"Studies/Romans Eight.md"}));
+    EXPECT_TRUE(exists("Studies/Romans Eight.md"));
+}
+
+TEST_F(VaultViewsTest, FolderTreeOrderMovesTrashAndDrops) {
+    write("Studies/Intro.md", "# Intro\n");
+    write("Studies/Romans/Romans 1.md", "# Romans 1\n");
+    write("Root Note.md", "# Root Note\n");
+    openVault();
+    QStringList selected;
+    app::VaultFolderTree tree(vault.get(), controller.get(),
+                              [&](const VaultKit::NoteRow& note) { selected.append(note.relPath); });
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "Studies");
+    EXPECT_FALSE(tree.topLevelItem(0)->isExpanded());
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "Root Note");
+    std::unique_ptr<QMenu> menu(tree.noteMenu(row("Root Note.md")));
+    EXPECT_EQ(actionTexts(menu.get()),
+              QStringList({"Open as Tab", "Copy Link", "Rename…", "Move To", "—", "Move to Trash…"}));
+    QMenu* moveTo = action(menu.get(), "Move To")->menu();
+    EXPECT_EQ(actionTexts(moveTo), QStringList({"Vault root", "Studies", "Studies/Romans"}));
+
+    // Expansion survives a rebuild.
+    tree.itemForFolder("Studies")->setExpanded(true);
+    pass();
+    EXPECT_TRUE(tree.itemForFolder("Studies")->isExpanded());
+    EXPECT_FALSE(tree.itemForFolder("Studies/Romans")->isExpanded());
+
+    // A move retargets the note's tabs in both panes; a refused one (same folder) none.
+    const Pane left = pane({noteTab("Root Note.md")});
+    const Pane right = pane({noteTab("Root Note.md")});
+    desk(LayoutNode(
+        layout_model::Split{layout_model::Axis::horizontal, 0.5, LayoutNode(left), LayoutNode(right)}));
+    tree.moveNote("Root Note.md", "");
+    EXPECT_EQ(noteTabPaths(), QStringList({"Root Note.md", "Root Note.md"}));
+    action(moveTo, "Studies/Romans")->trigger();
+    EXPECT_EQ(noteTabPaths(), QStringList({"Studies/Romans/Root Note.md", "Studies/Romans/Root Note.md"}));
+    EXPECT_TRUE(exists("Studies/Romans/Root Note.md"));
+    pass();
+
+    // Drops from outside change nothing; this tree's own drag moves.
+    QMimeData hello;
+    hello.setText("hello");
+    tree.dropOnFolder(&hello, "Studies");
+    QMimeData forged;
+    forged.setText("vaultnote:../x");
+    tree.dropOnFolder(&forged, "Studies");
+    QMimeData outsider;
+    outsider.setText("vaultnote:Studies/Intro.md");
+    outsider.setData(app::VaultFolderTree::ownDragFormat, "{not this tree}");
+    tree.dropOnFolder(&outsider, "Studies/Romans");
+    EXPECT_TRUE(exists("Studies/Intro.md"));
+    std::unique_ptr<QMimeData> own(tree.dragData(row("Studies/Intro.md")));
+    EXPECT_EQ(own->text(), "vaultnote:Studies/Intro.md");
+    tree.dropOnFolder(own.get(), "Studies/Romans");
+    EXPECT_TRUE(exists("Studies/Romans/Intro.md"));
+    pass();
+
+    // Trash: confirmed, the tabs close; a failed trash (file already gone) closes none.
+    desk(LayoutNode(pane({noteTab("Studies/Romans/Root Note.md"), noteTab("Studies/Romans/Intro.md")})));
+    tree.beginTrash(row("Studies/Romans/Root Note.md"));
+    auto* box = dialog<QMessageBox>("trashConfirmation");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Move “Root Note” to the Trash?");
+    EXPECT_EQ(box->informativeText(), "The file is recoverable from the Trash.");
+    box->findChild<QPushButton*>("moveToTrashButton")->click();
+    EXPECT_FALSE(exists("Studies/Romans/Root Note.md"));
+    EXPECT_EQ(noteTabPaths(), QStringList({"Studies/Romans/Intro.md"}));
+    const VaultKit::NoteRow intro = row("Studies/Romans/Intro.md");
+    QFile::remove(vaultPath("Studies/Romans/Intro.md"));
+    tree.beginTrash(intro);
+    dialog<QMessageBox>("trashConfirmation")->findChild<QPushButton*>("moveToTrashButton")->click();
+    EXPECT_EQ(noteTabPaths(), QStringList({"Studies/Romans/Intro.md"}));
+
+    // "New Note Here" at Romans 8, twice.
+    reader->setBookNum(45);
+    reader->setChapterNum(8);
+    tree.newNoteHere("Studies");
+    tree.newNoteHere("Studies");
+    EXPECT_TRUE(exists("Studies/Romans 8.md"));
+    EXPECT_TRUE(exists("Studies/Romans 8 2.md"));
+    EXPECT_EQ(controller->lastNoteRelPath(), "Studies/Romans 8 2.md");
+
+    // Picking a note selects it.
+    pass();
+    tree.itemForFolder("Studies")->setExpanded(true);
+    QTreeWidgetItem* item = tree.itemForNote("Studies/Romans 8.md");
+    ASSERT_NE(item, nullptr);
+    emit tree.itemClicked(item, 0);
+    EXPECT_EQ(selected, QStringList({"Studies/Romans 8.md"}));
+}
+
+TEST_F(VaultViewsTest, FolderTreePromptsCreateFoldersAndRename) {
+    write("Studies/Romans 8.md", "# Romans 8\n");
+    openVault();
+    app::VaultFolderTree tree(vault.get(), controller.get(), {});
+    tree.beginNewFolder("Studies");
+    auto* prompt = tree.newFolderDialog();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->message(), "Inside Studies");
+    prompt->field()->setText("Greek");
+    prompt->acceptButton()->click();
+    EXPECT_TRUE(QFileInfo(vaultPath("Studies/Greek")).isDir());
+
+    tree.beginRename(row("Studies/Romans 8.md"));
+    EXPECT_EQ(tree.renamePrompt()->text(), "Romans 8");
+    EXPECT_EQ(tree.renamePrompt()->message(), "No other notes link here.");
+}

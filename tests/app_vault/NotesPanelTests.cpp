@@ -1,0 +1,163 @@
+#include "VaultViewsFixture.h"
+
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownTextView.h"
+#include "app/vault/EmptyStateView.h"
+#include "app/vault/NotesPanel.h"
+#include "desk/AppRouter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vaultviews;
+using app::NotesPanel;
+
+TEST(NotesPanelRangeLabel, ExamplesOfTheDesign) {
+    const struct {
+        std::int64_t first, last;
+        const char* label;
+    } cases[] = {
+        {43003016, 43003016, "3:16"},    {43003001, 43003999, "ch. 3"},    {43003001, 43005999, "ch. 3"},
+        {43003016, 43003018, "3:16–18"}, {43003036, 43004002, "3:36–4:2"}, {43002001, 43004999, "ch. 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NotesPanel::rangeLabel(c.first, c.last), c.label) << c.label;
+    EXPECT_EQ(NotesPanel::chapterRange(43, 3),
+              std::make_pair(std::int64_t(43003000), std::int64_t(43003999)));
+}
+
+namespace {
+struct NotesPanelTest : VaultViewsTest {
+    std::unique_ptr<NotesPanel> panel;
+    void showPanel() {
+        panel = std::make_unique<NotesPanel>(vault.get(), reader.get());
+        panel->resize(340, 800);
+        panel->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        desk::AppRouter::shared().controller = nullptr;
+        panel.reset();
+        VaultViewsTest::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(NotesPanelTest, NoVaultShowsOnlyTheEmptyState) {
+    showPanel();
+    EXPECT_TRUE(panel->emptyState()->isVisible());
+    EXPECT_EQ(panel->emptyState()->button()->text(), "Choose Vault…");
+    EXPECT_FALSE(panel->searchField()->isVisible());
+}
+
+TEST_F(NotesPanelTest, ChapterLinkingAndSearchSections) {
+    write("Wide.md", "---\nrefs: [John 2-4]\n---\n# Wide\n");
+    write("Night.md", "---\nrefs: [John 3:16, John 3:3]\n---\n# Night\nSee [[Wide]].\n");
+    write("Elsewhere.md", "# Elsewhere\nabout Genesis\n");
+    openVault();
+    reader->setBookNum(43);
+    reader->setChapterNum(3);
+    showPanel();
+    EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3"}));
+    QStringList details;
+    for (const auto& row : panel->rows()) details.append(row.title + ": " + row.detail);
+    // One row per reference: the indexer reads the front-matter list both as the list and as prose.
+    EXPECT_EQ(details, QStringList({"Wide: ch. 2 frontmatter Wide.md", "Night: 3:3 frontmatter Night.md",
+                                    "Night: 3:3 prose Night.md", "Night: 3:16 frontmatter Night.md",
+                                    "Night: 3:16 prose Night.md"}));
+    EXPECT_EQ(panel->newNoteButton()->toolTip(), "New note for John 3");
+
+    // The linking section only with a note open that others link to.
+    vault->loadOpenNote(row("Night.md"));
+    EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3"}));
+    vault->loadOpenNote(row("Wide.md"));
+    EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3", "Linking to “Wide”"}));
+    EXPECT_EQ(panel->rows().last().title, "Night");
+
+    panel->setQuery(" ");
+    EXPECT_EQ(panel->sectionHeaders(), QStringList({"Search"}));
+    panel->setQuery("");
+    reader->setBookNum(1);
+    reader->setChapterNum(2);
+    EXPECT_TRUE(panel->showsEmptyChapterText());
+}
+
+TEST_F(NotesPanelTest, EditorDotSaveAndSwitching) {
+    write("One.md", "# One\n");
+    write("Two.md", "# Two\n");
+    openVault();
+    showPanel();
+    vault->loadOpenNote(row("One.md"));
+    EXPECT_TRUE(panel->editorPart()->isVisible());
+    EXPECT_EQ(panel->editorTitle()->text(), "One");
+    EXPECT_FALSE(panel->unsavedDot()->isVisible());
+    EXPECT_FALSE(panel->saveButton()->isEnabled());
+
+    QApplication::setActiveWindow(panel.get());
+    panel->editor()->textView()->setFocus();
+    panel->editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel->editor()->textView(), "more");
+    EXPECT_TRUE(panel->unsavedDot()->isVisible());
+    EXPECT_TRUE(panel->saveButton()->isEnabled());
+    QTest::keyClick(panel->editor()->textView(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(read("One.md"), "# One\nmore");
+    EXPECT_FALSE(panel->unsavedDot()->isVisible());
+    EXPECT_FALSE(panel->saveButton()->isEnabled());
+
+    // Switching to another note writes the edits first.
+    QTest::keyClicks(panel->editor()->textView(), " again");
+    vault->loadOpenNote(row("Two.md"));
+    EXPECT_EQ(read("One.md"), "# One\nmore again");
+    EXPECT_EQ(panel->editorTitle()->text(), "Two");
+    panel->closeButton()->click();
+    EXPECT_FALSE(panel->editorPart()->isVisible());
+}
+
+TEST_F(NotesPanelTest, VerseLinksNavigateClampedAndWikilinksOpen) {
+    write("Two.md", "# Two\n");
+    openVault();
+    showPanel();
+    desk::AppRouter::shared().controller = controller.get();
+    panel->openLink(VaultKit::EditorLink::verse(19151001));
+    EXPECT_EQ(reader->bookNum(), 19);
+    EXPECT_EQ(reader->chapterNum(), 150);
+    EXPECT_EQ(controller->visibleVerseID(), 19150001);
+    panel->openLink(VaultKit::EditorLink::verse(43003000));
+    EXPECT_EQ(reader->bookNum(), 43);
+    EXPECT_EQ(reader->chapterNum(), 3);
+    for (std::int64_t id : {std::int64_t(999'999), std::int64_t(67'000'001), std::int64_t(43'000'005)})
+        panel->openLink(VaultKit::EditorLink::verse(id));
+    EXPECT_EQ(reader->bookNum(), 43);
+    EXPECT_EQ(reader->chapterNum(), 3);
+
+    panel->openLink(VaultKit::EditorLink::wiki("Nothing Here"));
+    EXPECT_FALSE(vault->openNote().has_value());
+    panel->openLink(VaultKit::EditorLink::wiki("Two"));
+    EXPECT_EQ(vault->openNote()->relPath, "Two.md");
+
+    // Without a controller the reader is moved directly.
+    desk::AppRouter::shared().controller = nullptr;
+    panel->openLink(VaultKit::EditorLink::verse(19151001));
+    EXPECT_EQ(reader->bookNum(), 19);
+    EXPECT_EQ(reader->chapterNum(), 150);
+}
+
+TEST_F(NotesPanelTest, AConflictWaitingWhileHiddenAlertsOnShowing) {
+    write("Note.md", "# Note\n");
+    openVault();
+    showPanel();
+    panel->hide();
+    EXPECT_FALSE(vault->renameNote("Note.md", "a/b").has_value());
+    ASSERT_TRUE(vault->conflictMessage().has_value());
+    EXPECT_EQ(panel->conflictAlert(), nullptr);
+    panel->show();
+    QMessageBox* alert = dialog<QMessageBox>("saveConflictAlert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "Save Conflict");
+    EXPECT_EQ(alert->informativeText(), *vault->conflictMessage());
+    alert->findChild<QPushButton*>("okButton")->click();
+    EXPECT_FALSE(vault->conflictMessage().has_value());
+}
