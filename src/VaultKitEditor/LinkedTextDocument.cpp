@@ -35,14 +35,15 @@ void LinkedTextDocument::insert(QTextCursor& cursor, const QList<VaultKit::Inlin
     }
 }
 
-bool LinkedTextDocument::openLink(const QString& href, const std::function<void(std::int64_t)>& openVerse) {
+bool LinkedTextDocument::openLink(const QString& href, const std::function<void(std::int64_t)>& openVerse,
+                                  const std::function<bool(const QUrl&)>& openSystem) {
     const auto target = VaultKit::LinkTarget::classify(href);
     switch (target.kind) {
         case VaultKit::LinkTarget::Kind::verse:
             if (openVerse) openVerse(target.verseID);
             return true;
         case VaultKit::LinkTarget::Kind::system:
-            return QDesktopServices::openUrl(QUrl(href));
+            return openSystem ? openSystem(QUrl(href)) : QDesktopServices::openUrl(QUrl(href));
         case VaultKit::LinkTarget::Kind::ignored:
             break;
     }

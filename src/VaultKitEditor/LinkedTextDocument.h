@@ -10,6 +10,7 @@
 
 class QTextCursor;
 class QTextDocument;
+class QUrl;
 
 namespace VaultKitEditor {
 
@@ -24,8 +25,10 @@ public:
                        const QTextCharFormat& base, const QColor& linkColor);
 
     // The open-link rule of every view of corpus prose: a verse link calls `openVerse`; http, https
-    // and mailto go to the desktop; anything else is dropped. True when the link was acted on.
-    static bool openLink(const QString& href, const std::function<void(std::int64_t)>& openVerse);
+    // and mailto go to the desktop (through `openSystem` when given); anything else is dropped.
+    // True when the link was acted on.
+    static bool openLink(const QString& href, const std::function<void(std::int64_t)>& openVerse,
+                         const std::function<bool(const QUrl&)>& openSystem = {});
 };
 
 }  // namespace VaultKitEditor

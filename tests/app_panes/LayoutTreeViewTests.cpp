@@ -232,7 +232,16 @@ TEST_F(PanesTest, BodySurvivesUnrelatedPublishesAndATabSwitchBuildsANewOne) {
     EXPECT_EQ(view(a)->body()->tabID(), a.tabs[0].id);
 }
 
-TEST_F(PanesTest, PaneLabelAndPlaceholders) {
+// A desk whose dictionary kind has no body maker: its tabs show the placeholder.
+struct PlaceholderPanesTest : PanesTest {
+    app::PaneEnvironment environment() override {
+        app::PaneEnvironment env = PanesTest::environment();
+        env.bodies.remove(TabKind::dictionary);
+        return env;
+    }
+};
+
+TEST_F(PlaceholderPanesTest, PaneLabelAndPlaceholders) {
     Pane scripture = pane({tab(TabKind::scripture, "43003016")});
     Pane dictionary = pane({tab(TabKind::dictionary)});
     Pane outOfRange = pane({tab(TabKind::notes)});

@@ -7,6 +7,9 @@
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TopicsTabView.h"
+#include "app/panes/reference/DictionaryTabView.h"
+#include "app/panes/reference/LibraryTabView.h"
+#include "app/panes/reference/WorkbenchTabView.h"
 #include "desk/LayoutController.h"
 
 namespace app {
@@ -27,6 +30,17 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
         layout_model::TabKind::commentary,
         [](const PaneEnvironment& env, const layout_model::Pane& pane,
            const layout_model::TabDescriptor& tab) { return new CommentaryTabView(env, pane, tab); });
+    bodies.insert(
+        layout_model::TabKind::dictionary,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane,
+           const layout_model::TabDescriptor& tab) { return new DictionaryTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::library,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new LibraryTabView(env, pane, tab); });
+    bodies.insert(
+        layout_model::TabKind::workbench,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane,
+           const layout_model::TabDescriptor& tab) { return new WorkbenchTabView(env, pane, tab); });
     bodies.insert(layout_model::TabKind::note,
                   [](const PaneEnvironment& env, const layout_model::Pane&,
                      const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });

@@ -1,0 +1,246 @@
+#include "app/panes/reference/LibraryTabView.h"
+#include "app/panes/reference/ProseView.h"
+#include "app/popovers/CiteMenu.h"
+#include "app_panes/PanesFixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace panestest {
+namespace {
+
+using app::LibraryTabView;
+using corpus::LibrarySection;
+
+// Three works: "essays" (first by sort) with labels A, A, B, A, and a section without a label and a
+// long first paragraph; "sermons" with eight sections (0 to 7); "brief" with five (0 to 4).
+const char* kLibrary = R"SQL(
+CREATE TABLE works (id TEXT PRIMARY KEY, title TEXT, author TEXT, year TEXT, sort INTEGER);
+CREATE TABLE sections (id INTEGER PRIMARY KEY, work TEXT NOT NULL, ord INTEGER NOT NULL, book_label TEXT,
+                       title TEXT, text TEXT);
+CREATE VIRTUAL TABLE sections_fts USING fts5(title, text, content='sections', content_rowid='id');
+INSERT INTO works VALUES
+ ('sermons', 'Sermons on Grace', 'A. Preacher', '1740', 2),
+ ('essays', 'Essays in Faith', 'B. Writer', '1820', 1),
+ ('brief', 'Brief Notes', 'C. Scribe', '1900', 3);
+INSERT INTO sections VALUES
+ (1, 'essays', 0, 'A', 'First', 'The first essay on grace, citing Romans 1:17.
+
+A second paragraph.'),
+ (2, 'essays', 1, 'A', 'Second', 'Of the mercy of God.'),
+ (3, 'essays', 2, 'B', 'Third', 'An essay in the middle.'),
+ (4, 'essays', 3, 'A', 'Fourth', 'Back under A.'),
+ (5, 'essays', 4, '', 'Unlabelled', 'No label here.');
+INSERT INTO sections WITH RECURSIVE n(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM n WHERE v < 7)
+ SELECT 100 + v, 'sermons', v, 'Sermons', 'Sermon ' || v, 'Grace sermon number ' || v FROM n;
+INSERT INTO sections WITH RECURSIVE n(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM n WHERE v < 4)
+ SELECT 200 + v, 'brief', v, '', 'Note ' || v, 'Brief note ' || v FROM n;
+INSERT INTO sections_fts(sections_fts) VALUES ('rebuild');
+)SQL";
+
+struct LibraryTest : PanesTest {
+    virtual bool withLibrary() const { return true; }
+    void SetUp() override {
+        PanesTest::SetUp();
+        QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
+        if (withLibrary()) testsupport::runSQL(resources.path() + "/library.sqlite", kLibrary);
+        stores = std::make_unique<desk::StoreRegistry>(false);
+    }
+    LibraryTabView* body(const Pane& p) { return qobject_cast<LibraryTabView*>(view(p)->body()); }
+    LibraryTabView* showTab(QMap<QString, QString> state = {}) {
+        shown = pane({tab(TabKind::library, std::nullopt, std::move(state))});
+        show(LayoutNode(shown));
+        return body(shown);
+    }
+    TabDescriptor tabOf(const LibraryTabView* view) const {
+        const auto p = controller->layout().paneContainingTab(view->tabID());
+        for (const TabDescriptor& t : p->tabs)
+            if (t.id == view->tabID()) return t;
+        return {};
+    }
+    static QStringList titles(const QList<LibrarySection>& sections) {
+        QStringList out;
+        for (const auto& s : sections) out << s.title;
+        return out;
+    }
+    Pane shown;
+};
+
+TEST_F(LibraryTest, NewTabOpensTheFirstWorkGroupedWithChooseASection) {
+    LibraryTabView* view = showTab();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->workID(), "essays");
+    EXPECT_EQ(view->workButton()->text(), "Essays in Faith");
+    EXPECT_EQ(view->yearLabel()->text(), "1820");
+    QStringList items;
+    for (QAction* a : view->workMenu()->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"✓ Essays in Faith — B. Writer", "Sermons on Grace — A. Preacher",
+                                  "Brief Notes — C. Scribe"}));
+    // A, A, B, A and an empty label: four groups, the last under "Contents".
+    const auto groups = view->groups();
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[0].label, "A");
+    EXPECT_EQ(titles(groups[0].sections), (QStringList{"First", "Second"}));
+    EXPECT_EQ(groups[2].label, "A");
+    EXPECT_EQ(view->contentsHeadings(), (QStringList{"A", "B", "A", "Contents"}));
+    EXPECT_FALSE(view->current().has_value());
+    EXPECT_FALSE(view->showsSection());
+    EXPECT_EQ(view->searchField()->placeholderText(), "Search this work");
+    EXPECT_EQ(view->contentsButton()->accessibleName(), "Toggle table of contents");
+    EXPECT_EQ(view->contentsButton()->toolTip(), "Hide the table of contents");
+
+    // An unlabelled section cites under the work's title and the section title alone.
+    view->openSection(4);
+    EXPECT_TRUE(view->showsSection());
+    EXPECT_EQ(view->citeHeading(), "Essays in Faith, Unlabelled");
+    EXPECT_EQ(view->sendToNoteBlock(), "> [!cite] Essays in Faith on Unlabelled\n> No label here.");
+    ASSERT_NE(view->citeMenu(), nullptr);
+}
+
+TEST_F(LibraryTest, ContentsToggleWritesZeroThenEmpty) {
+    LibraryTabView* view = showTab();
+    view->contentsButton()->click();
+    EXPECT_EQ(tabOf(view).state.value("toc"), "0");
+    EXPECT_FALSE(view->showsContents());
+    EXPECT_FALSE(view->contentsList()->isVisibleTo(view));
+    EXPECT_EQ(view->contentsButton()->toolTip(), "Show the table of contents");
+    view->contentsButton()->click();
+    EXPECT_TRUE(tabOf(view).state.contains("toc"));
+    EXPECT_EQ(tabOf(view).state.value("toc"), "");
+    EXPECT_TRUE(view->contentsList()->isVisibleTo(view));
+}
+
+TEST_F(LibraryTest, SearchOnSubmitOfTwoCharactersAndClearingRemovesMatches) {
+    LibraryTabView* view = showTab({{"work", "sermons"}});
+    QTest::keyClicks(view->searchField(), "g");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(view->hits().isEmpty());
+    QTest::keyClicks(view->searchField(), "race");
+    EXPECT_TRUE(view->hits().isEmpty()) << "typing alone does not search";
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(view->hits().size(), 8);
+    EXPECT_EQ(view->contentsHeadings().first(), "Matches");
+    view->searchField()->clear();
+    EXPECT_TRUE(view->hits().isEmpty());
+    EXPECT_EQ(view->contentsHeadings(), (QStringList{"Sermons"}));
+}
+
+TEST_F(LibraryTest, PreviousAndNextAtTheEndsAndAMissingSection) {
+    LibraryTabView* view = showTab({{"work", "brief"}});
+    const struct {
+        std::int64_t ord;
+        bool previous;
+        bool next;
+    } cases[] = {{0, false, true}, {2, true, true}, {4, true, false}};
+    for (const auto& c : cases) {
+        view->openSection(c.ord);
+        EXPECT_EQ(view->previousButton()->isVisibleTo(view), c.previous) << c.ord;
+        EXPECT_EQ(view->nextButton()->isVisibleTo(view), c.next) << c.ord;
+        EXPECT_EQ(tabOf(view).state.value("section"), QString::number(c.ord));
+    }
+    view->previousButton()->click();
+    EXPECT_EQ(view->current()->ord, 3);
+    EXPECT_EQ(view->titleLabel()->text(), "Note 3");
+    view->nextButton()->click();
+    EXPECT_EQ(view->current()->ord, 4);
+
+    // A recorded number the work lacks keeps "Choose a section" and the number.
+    view = showTab({{"work", "brief"}, {"section", "9"}});
+    EXPECT_FALSE(view->current().has_value());
+    EXPECT_FALSE(view->showsSection());
+    EXPECT_EQ(tabOf(view).state.value("section"), "9");
+}
+
+TEST_F(LibraryTest, AnotherWorkOpensAtTheSameSectionNumber) {
+    LibraryTabView* view = showTab({{"work", "sermons"}});
+    view->openSection(7);
+    view->searchField()->setText("grace");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    ASSERT_FALSE(view->hits().isEmpty());
+    view->workMenu()->actions()[0]->trigger();  // Essays in Faith
+    settle();
+    ASSERT_EQ(body(shown), view);
+    EXPECT_EQ(view->workID(), "essays");
+    EXPECT_TRUE(view->query().isEmpty());
+    EXPECT_TRUE(view->hits().isEmpty());
+    EXPECT_FALSE(view->current().has_value()) << "essays has no section 7";
+    EXPECT_EQ(tabOf(view).state.value("section"), "7");
+    controller->setTabState(view->tabID(), "work", "sermons");
+    settle();
+    ASSERT_TRUE(view->current());
+    EXPECT_EQ(view->current()->title, "Sermon 7");
+}
+
+TEST_F(LibraryTest, CitedParagraph) {
+    const QString thousand = QString("word ").repeated(200);
+    const QString cut = LibraryTabView::citedParagraph(thousand);
+    EXPECT_EQ(cut, QString("word ").repeated(180).trimmed() + "…");
+    EXPECT_EQ(cut.size(), 900);  // 899 characters after the trailing space went, and the ellipsis
+    EXPECT_EQ(LibraryTabView::citedParagraph("One line\nand another."), "One line\nand another.");
+    EXPECT_EQ(LibraryTabView::citedParagraph("First.\n\nSecond."), "First.");
+    // Graphemes, not code units: a surrogate pair is never split.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x96").repeated(901);
+    EXPECT_EQ(LibraryTabView::citedParagraph(emoji),
+              QString::fromUtf8("\xF0\x9F\x93\x96").repeated(900) + "…");
+
+    LibraryTabView* view = showTab();
+    view->openSection(0);
+    EXPECT_EQ(view->sendToNoteBlock(),
+              "> [!cite] Essays in Faith on A · First\n> The first essay on grace, citing Romans 1:17.");
+    EXPECT_EQ(view->citeHeading(), "Essays in Faith, A · First");
+}
+
+TEST_F(LibraryTest, VerseLinkOpensThePreviewAndSizes) {
+    LibraryTabView* view = showTab();
+    view->openSection(0);
+    std::optional<std::int64_t> verse;
+    QStringList opened;
+    view->setVersePresenter([&](std::int64_t id) { verse = id; });
+    view->setExternalOpener([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    EXPECT_TRUE(view->text()->toHtml().contains("verse://45001017"));
+    EXPECT_TRUE(view->handleURL("verse://45001017"));
+    EXPECT_EQ(verse, std::optional<std::int64_t>(45001017));
+    EXPECT_FALSE(view->handleURL("file:///etc/passwd"));
+    EXPECT_TRUE(view->handleURL("https://example.org"));
+    EXPECT_EQ(opened, QStringList{"https://example.org"});
+    using Sizes = LibraryTabView::ReaderSizes;
+    EXPECT_EQ(Sizes::forBodySize(0), (Sizes{21, 16, 3.5}));
+    EXPECT_EQ(Sizes::forBodySize(20), (Sizes{30, 22, 5}));
+}
+
+TEST_F(LibraryTest, ClickingTheTabActivatesItsPane) {
+    const Pane reading = pane({tab(TabKind::scripture)});
+    shown = pane({tab(TabKind::library)});
+    show(split(LayoutNode(reading), LayoutNode(shown)));
+    controller->setActivePaneID(reading.id);
+    settle();
+    LibraryTabView* view = body(shown);
+    QTest::mouseClick(view->searchField(), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return controller->activePaneID() == shown.id; }, 2000));
+}
+
+struct NoLibraryTest : LibraryTest {
+    bool withLibrary() const override { return false; }
+};
+
+TEST_F(NoLibraryTest, TopBarWithoutWorkMenuAndTheMissingCorpus) {
+    LibraryTabView* view = showTab();
+    EXPECT_EQ(view->workID(), "antiquities");
+    EXPECT_EQ(view->workButton(), nullptr);
+    EXPECT_TRUE(view->showsMissingCorpus());
+    view->setQuery("grace");
+    view->search();
+    EXPECT_TRUE(view->hits().isEmpty());
+}
+
+}  // namespace
+}  // namespace panestest

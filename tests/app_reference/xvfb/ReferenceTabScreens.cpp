@@ -1,0 +1,142 @@
+// The reference tabs on the real databases in a real window (run under Xvfb), kept under the
+// build's artifacts folder to be looked at.
+#include "DodozadAre/Fonts.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/reference/DictionaryTabView.h"
+#include "app/panes/reference/LibraryTabView.h"
+#include "app/panes/reference/ProseView.h"
+#include "app/panes/reference/VersePreview.h"
+#include "app/panes/reference/WorkbenchTabView.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "layout_model/Layout.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using layout_model::TabDescriptor;
+using layout_model::TabKind;
+
+struct ReferenceScreens : ::testing::Test {
+    testsupport::TempHome home;
+    std::unique_ptr<desk::ReaderModel> reader;
+    std::unique_ptr<desk::StoreRegistry> stores;
+    std::unique_ptr<desk::LayoutController> controller;
+    std::unique_ptr<app::LayoutTreeView> tree;
+    layout_model::Pane pane;
+
+    void SetUp() override {
+        const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
+        TOVRAMERE_REQUIRE_RESOURCE(kjv);
+        DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
+        platform::Resources::setFolderOverride(testsupport::resourcesDir());
+        platform::Settings::resetStandard(home.settingsFile());
+        reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters",
+                                                     platform::Settings::standard(), false);
+        stores = std::make_unique<desk::StoreRegistry>(false);
+        controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
+    }
+    void TearDown() override {
+        tree.reset();
+        controller.reset();
+        platform::Resources::setFolderOverride({});
+    }
+    app::TabBody* open(TabDescriptor tab, QSize size = {1200, 800}) {
+        pane = layout_model::Pane(QUuid::createUuid(), {std::move(tab)}, 0);
+        controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
+        tree = std::make_unique<app::LayoutTreeView>(app::PaneEnvironment{
+            controller.get(), &platform::Settings::standard(), app::PaneEnvironment::standardBodies(), {}});
+        tree->setWindowTitle("Tovramere Study");
+        tree->resize(size);
+        tree->move(0, 0);
+        tree->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+        tree->activateWindow();
+        QTest::qWait(300);
+        return tree->paneView(pane.id)->body();
+    }
+    // The window and whatever popover stands beside it, from the screen.
+    void saveScreen(const QString& name, QRect extra = {}) {
+        QTest::qWait(300);
+        const QRect area = tree->frameGeometry().united(extra);
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                  .toImage();
+        const QString path = testsupport::artifactsDir() + "/" + name;
+        ASSERT_TRUE(screen.save(path)) << path.toStdString();
+        std::cout << "screenshot " << path.toStdString() << '\n';
+    }
+};
+
+// Clicks the first link of the prose whose text holds `anchorText`.
+void clickText(app::ProseView* prose, const QString& anchorText) {
+    const qsizetype at = prose->toPlainText().indexOf(anchorText);
+    ASSERT_GE(at, 0) << anchorText.toStdString();
+    QTextCursor cursor(prose->document());
+    cursor.setPosition(static_cast<int>(at + 2));
+    const QPoint point = prose->cursorRect(cursor).center();
+    QCursor::setPos(prose->viewport()->mapToGlobal(point));
+    QTest::mouseClick(prose->viewport(), Qt::LeftButton, {}, point);
+}
+
+TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/dictionaries.sqlite");
+    auto* view = qobject_cast<app::DictionaryTabView*>(
+        open(TabDescriptor::make(TabKind::dictionary, {}, QString("moses"))));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->selected());
+    EXPECT_EQ(view->selected()->headword, "Moses");
+    std::optional<std::int64_t> clicked;
+    view->setVersePresenter([&](std::int64_t id) {
+        clicked = id;
+        app::presentVersePreview(id, *controller);
+    });
+    clickText(view->body(), "Gen. 45:17");
+    EXPECT_EQ(clicked, std::optional<std::int64_t>(1045017));
+    QWidget* popover = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != tree.get() && w->isVisible() && w->inherits("platform::Popover")) popover = w;
+    EXPECT_TRUE(popover) << "the verse preview is shown";
+    saveScreen("dictionary-moses.png", popover ? popover->frameGeometry() : QRect());
+}
+
+TEST_F(ReferenceScreens, TreasuryOfDavidAtPsalm23) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/library.sqlite");
+    auto* view = qobject_cast<app::LibraryTabView*>(open(TabDescriptor::make(
+        TabKind::library, {}, std::nullopt, {{"work", "treasury-of-david"}, {"section", "100"}})));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->current());
+    EXPECT_EQ(view->current()->title, "Psalm 23");
+    EXPECT_EQ(view->workButton()->text(), "The Treasury of David");
+    EXPECT_TRUE(view->showsSection());
+    saveScreen("library-tab-psalm23.png");
+}
+
+TEST_F(ReferenceScreens, WorkbenchG25WithArticlesOccurrencesAndCoverage) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
+    controller->navigate(43, 3, 16, false);
+    auto* view = qobject_cast<app::WorkbenchTabView*>(
+        open(TabDescriptor::make(TabKind::workbench, {}, QString("G25"))));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->entry());
+    EXPECT_FALSE(view->articleHeadings().isEmpty());
+    EXPECT_EQ(view->occurrenceRowReferences().size(), 60);
+    EXPECT_EQ(view->coverageBookButton()->text(), "John");
+    saveScreen("word-workbench-g25.png");
+}
+
+}  // namespace
