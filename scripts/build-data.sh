@@ -26,7 +26,7 @@ done
 # What every builder reads besides itself: the shared reader code and the project's own data (the
 # verse encoder and the evaluation record in data/'s folders included). All
 # checksums in two processes: on a busy machine each process started costs tens of milliseconds.
-shared_sum=$(cat scripts/datalib/*.py data/* data/*/* 2>/dev/null | sha1sum)
+shared_sum=$(find scripts/datalib -maxdepth 1 -name "*.py" -type f -print0 | sort -z | xargs -0 cat | cat - <(find data -type f -print0 | sort -z | xargs -0 cat) | sha1sum)
 shared_sum=${shared_sum%% *}
 declare -A builder_sum=()
 while read -r sum file; do builder_sum["$file"]=$sum; done < <(sha1sum "${builders[@]}")

@@ -304,6 +304,7 @@ TEST_F(PanesTest, AddTabOffersOnlyTheOpenStores) {
 }
 
 TEST_F(PanesTest, TextSettingsReadoutResetAndClamps) {
+    settings().remove("readingFlow");  // the fixture reads paged; the menu shows the default
     Pane p = pane({tab(TabKind::scripture, "43003016")});
     show(LayoutNode(p));
     PaneToolbar* bar = view(p)->toolbar();

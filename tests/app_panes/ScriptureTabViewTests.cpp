@@ -285,19 +285,22 @@ TEST_F(ScriptureTest, ContinuousFlowWithTheDrawerBeneath) {
     ASSERT_TRUE(b->drawer());
     EXPECT_EQ(b->drawer()->height(), app::DrawerView::stripHeight);
     EXPECT_FALSE(b->drawer()->content().people.isEmpty());
-    auto* person = b->drawer()->findChild<QToolButton*>("drawerPerson");
-    ASSERT_TRUE(person);
-    person->click();
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        const Pane* p = controller->layout().pane(shown.id);
-        return p && p->tabs.size() > 1 && p->tabs[p->activeTab].kind == TabKind::people;
-    }));
 
     settings().setValue("showDrawer", false);
     settle();
-    b = body(shown);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->drawer(), nullptr);
+    ASSERT_TRUE(body(shown));
+    EXPECT_EQ(body(shown)->drawer(), nullptr);
+    settings().setValue("showDrawer", true);
+    settle();
+    ASSERT_TRUE(body(shown) && body(shown)->drawer());
+
+    auto* person = body(shown)->drawer()->findChild<QToolButton*>("drawerPerson");
+    ASSERT_TRUE(person);
+    person->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const std::optional<Pane> p = controller->layout().pane(shown.id);
+        return p && p->tabs.size() > 1 && p->tabs[p->activeTab].kind == TabKind::people;
+    }));
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ void ContinuousReadingView::clearRows() {
     rows_.clear();
     chapters_.clear();
     appeared_.clear();
+    followed_.reset();
     isPrepending_ = false;
 }
 
@@ -198,13 +199,21 @@ void ContinuousReadingView::checkAppearances() {
     const QRect visible(0, top, viewport()->width(), viewport()->height());
     // Appearing can append a row, which changes the list: walk a copy.
     const QList<ChapterRef> chapters = chapters_;
+    std::optional<ChapterRef> atTop;
     for (const ChapterRef& ref : chapters) {
         const qsizetype index = chapters_.indexOf(ref);
-        if (index < 0 || appeared_.at(index) || !rows_.at(index)) continue;
+        if (index < 0 || !rows_.at(index)) continue;
         const QRect area(0, int(documentY(rows_.at(index))), stack_->width(), rows_.at(index)->height());
         if (area.height() <= 0 || !area.intersects(visible)) continue;
+        if (!atTop) atTop = ref;
+        if (appeared_.at(index)) continue;
         appeared_[index] = true;
-        chapterAppeared(ref);
+        if (!chapters_.isEmpty() && chapters_.last() == ref) appendNextChapter();
+    }
+    // The reader follows the chapter under the top of the view, not every row that peeks in below.
+    if (atTop && !(followed_ && *followed_ == *atTop)) {
+        followed_ = atTop;
+        chapterAppeared(*atTop);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -78,6 +79,7 @@ private:
     QList<ChapterRef> chapters_;
     QList<QPointer<DodozadAre::FixedChapterView>> rows_;
     QList<bool> appeared_;
+    std::optional<ChapterRef> followed_;
     bool isPrepending_ = false;
     bool checkScheduled_ = false;
 };

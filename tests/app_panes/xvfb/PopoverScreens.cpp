@@ -46,6 +46,7 @@ struct PopoverScreens : ::testing::Test {
         platform::Resources::setFolderOverride(testsupport::resourcesDir());
         platform::Settings::resetStandard(home.settingsFile());
         platform::Settings& settings = platform::Settings::standard();
+        settings.setValue("readingFlow", "paged");
         reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters", settings,
                                                      false);
         stores = std::make_unique<desk::StoreRegistry>(false);

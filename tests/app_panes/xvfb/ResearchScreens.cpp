@@ -104,6 +104,9 @@ TEST(ResearchScreens, SummaryPanelOnShepherd) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
         ASSERT_TRUE(research);
+        // The tab's own search of "q" runs after its debounce; a summary started before it would be
+        // dropped as belonging to an earlier search.
+        QTest::qWait(600);
         research->startSummary();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !research->drafting(); }, 10000));
         ASSERT_TRUE(research->draft()) << research->draftError().value_or("").toStdString();

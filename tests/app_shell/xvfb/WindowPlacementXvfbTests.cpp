@@ -79,6 +79,8 @@ TEST(ShellScreenshot, WindowOnTheRealData) {
     testsupport::TempHome home;
     platform::Resources::setFolderOverride(resources);
     app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study"}));
+    // The paged chapter: the window's title follows the reader moved here, not a column's chapter.
+    platform::Settings::standard().setValue("readingFlow", "paged");
     study.model().setBookNum(45);
     study.model().setChapterNum(1);
     ContentView* window = study.openWindow();
