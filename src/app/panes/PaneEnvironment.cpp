@@ -1,5 +1,6 @@
 #include "app/panes/PaneEnvironment.h"
 
+#include "app/panes/MapTabView.h"
 #include "app/panes/NoteTabBody.h"
 #include "app/panes/NotesTabBody.h"
 #include "app/panes/ScriptureTabView.h"
@@ -21,6 +22,9 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::topics,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new TopicsTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::map,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new MapTabView(env, pane, tab); });
     bodies.insert(layout_model::TabKind::note,
                   [](const PaneEnvironment& env, const layout_model::Pane&,
                      const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });
