@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "corpus/Canon.h"
+#include "corpus/SQLiteDB.h"
+
 #include <sqlite3.h>
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,14 @@ QString fixtureDatabase(const QString& sqlFile) {
     sqlite3_close(db);
     if (rc != SQLITE_OK) throw std::runtime_error("fixture SQL failed");
     return path;
+}
+
+void installCanon() {
+    static const bool installed = [] {
+        corpus::Canon::install(corpus::Canon::read(*corpus::SQLiteDB::open(fixtureDatabase("canon.sql"))));
+        return true;
+    }();
+    (void)installed;
 }
 
 }  // namespace benchsupport

@@ -1,5 +1,6 @@
 // Linked text of a long commentary note, with the autolinker's cache off so every run finds the
 // references again (the goal: 1 ms or less for 7,500 characters).
+#include "BenchSupport.h"
 #include "VaultKit/InlineMarkdown.h"
 #include "VaultKit/ScriptureAutolink.h"
 
@@ -17,6 +18,7 @@ QString longNote() {
 }
 
 void BM_LinkedTextUncached(benchmark::State& state) {
+    benchsupport::installCanon();
     const VaultKit::ScriptureAutolink autolink(VaultKit::BookTable::shared(), 0);
     const QString note = longNote();
     for (auto _ : state) {

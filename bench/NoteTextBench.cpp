@@ -1,5 +1,6 @@
 // The auto-linker runs on every redraw of a commentary pane: a cold pass over a long entry, the
 // cached answer for a text seen before, and a text without citations.
+#include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/NoteRenamer.h"
 #include "VaultKit/ScriptureAutolink.h"
@@ -9,6 +10,7 @@
 namespace {
 
 const VaultKit::BookTable& table() {
+    benchsupport::installCanon();
     static const VaultKit::BookTable books =
         VaultKit::BookTable::loadFile(QStringLiteral(TOVRAMERE_RESOURCE_DIR "/books.json"));
     return books;

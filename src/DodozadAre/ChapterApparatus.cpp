@@ -1,5 +1,7 @@
 #include "DodozadAre/ChapterApparatus.h"
 
+#include "corpus/VerseID.h"
+
 #include <QHashFunctions>
 #include <QSet>
 #include <algorithm>
@@ -19,7 +21,7 @@ std::optional<ChapterApparatus> ChapterApparatus::assemble(
     const QMap<std::int64_t, QList<RedSpan>>& redSpans) {
     ChapterApparatus apparatus;
     for (const corpus::GlossEntry& entry : glosses)
-        apparatus.glossesByVerse[entry.verseID % 1000].append(
+        apparatus.glossesByVerse[corpus::VerseID::verse(entry.verseID)].append(
             {entry.word, entry.definition, entry.webster, entry.source});
 
     QList<corpus::TopicTag> ordered = topics;
@@ -30,11 +32,11 @@ std::optional<ChapterApparatus> ChapterApparatus::assemble(
     for (const corpus::TopicTag& tag : ordered) {
         if (seen.contains(tag.topicID)) continue;
         seen.insert(tag.topicID);
-        apparatus.marginNotes[tag.verseID % 1000].right.append({tag.topicID, tag.name});
+        apparatus.marginNotes[corpus::VerseID::verse(tag.verseID)].right.append({tag.topicID, tag.name});
     }
 
     for (auto it = redSpans.begin(); it != redSpans.end(); ++it)
-        if (!it.value().isEmpty()) apparatus.redSpansByVerse[it.key() % 1000] = it.value();
+        if (!it.value().isEmpty()) apparatus.redSpansByVerse[corpus::VerseID::verse(it.key())] = it.value();
 
     if (apparatus.isEmpty()) return std::nullopt;
     return apparatus;

@@ -2,7 +2,6 @@
 
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Fonts.h"
-#include "DodozadAre/ReadingPrefs.h"
 
 #include <QFontMetricsF>
 #include <QTextBlockFormat>
@@ -144,7 +143,7 @@ ChapterBuilder::ChapterBuilder(dialogue_format::Chapter chapter, double bodySize
       apparatus_(std::move(apparatus)),
       previousLabel_(std::move(previousLabel)),
       nextLabel_(std::move(nextLabel)),
-      showRedLetter_(ReadingPrefs::showRedLetter()),
+      showRedLetter_(true),
       appearance_(appearance.value_or(Tokens::currentAppearance())) {}
 
 QTextCharFormat ChapterBuilder::runFormat(const QFont& font, const DynamicColor& color, double kern) const {

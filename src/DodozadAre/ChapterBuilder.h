@@ -24,8 +24,9 @@ namespace DodozadAre {
 // colours, red letters and glossed words marked. Everything the view needs travels inside the text
 // as the attributes of ChapterTextAttributes.
 //
-// A builder is made, asked once for its text and dropped. Its palette and red-letter flag (the
-// preference "showRedLetter") are fixed at creation; the reading family is looked up at every run.
+// A builder is made, asked once for its text and dropped. Its palette is fixed at creation and red
+// letters are drawn unless the host passes the reader's "showRedLetter" off; the reading family is
+// looked up at every run.
 // Colours are resolved for one appearance (the application's, unless given) and carry their
 // tokens, so ChapterTextAttributes::applyAppearance can re-colour the text without a rebuild.
 // Sizes and spacings are in design points (pixels; see Fonts). Main thread only.
@@ -45,6 +46,10 @@ public:
     double s() const { return s_; }  // the scale unit: bodySize / 10
     double bodySize() const { return bodySize_; }
     bool showRedLetter() const { return showRedLetter_; }
+    ChapterBuilder& withRedLetters(bool show) {
+        showRedLetter_ = show;
+        return *this;
+    }
     Appearance appearance() const { return appearance_; }
 
 private:

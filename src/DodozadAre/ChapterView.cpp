@@ -1,9 +1,7 @@
 #include "DodozadAre/ChapterView.h"
 
-#include "DodozadAre/BookNumbers.h"
 #include "DodozadAre/ChapterBuilder.h"
 #include "DodozadAre/Fonts.h"
-#include "DodozadAre/ReadingPrefs.h"
 #include "DodozadAre/Tokens.h"
 #include "platform/Debouncer.h"
 
@@ -60,7 +58,7 @@ QString ChapterView::shortestDecimal(double value) {
 }
 
 QString ChapterView::contentKey(const dialogue_format::Chapter& chapter, double bodySize,
-                                const std::optional<ReadingNoteActions>& noteActions) {
+                                const std::optional<ReadingNoteActions>& noteActions, bool showRedLetter) {
     QString key = chapter.book + u'.' + QString::number(chapter.chapter);
     key += u'@' + shortestDecimal(bodySize);
     key += u'#';
@@ -71,8 +69,7 @@ QString ChapterView::contentKey(const dialogue_format::Chapter& chapter, double 
     }
     key += u'/' + QString::number(chapter.blocks.size()) + u'.';
     if (!chapter.blocks.isEmpty()) key += dialogue_format::rawValue(chapter.blocks.first().kind);
-    key += QStringLiteral("|rl") +
-           (ReadingPrefs::showRedLetter() ? QStringLiteral("true") : QStringLiteral("false"));
+    key += QStringLiteral("|rl") + (showRedLetter ? QStringLiteral("true") : QStringLiteral("false"));
     key += QStringLiteral("|f") + Fonts::readingFamily();
     return key;
 }
@@ -108,6 +105,7 @@ void ChapterView::configure(RailTextView& view, const Fields& fields) {
     view.document()->clear();
     view.layoutMeasure();
     ChapterBuilder(fields.chapter, fields.bodySize, fields.apparatus, fields.previousLabel, fields.nextLabel)
+        .withRedLetters(fields.showRedLetter)
         .build(*view.document());
     view.invalidateMarginCaches();
     // The new content has lost the column geometry the old one had.
@@ -117,7 +115,8 @@ void ChapterView::configure(RailTextView& view, const Fields& fields) {
 
 void ChapterView::updateFields(Fields fields) {
     fields_ = std::move(fields);
-    const QString key = contentKey(fields_.chapter, fields_.bodySize, fields_.noteActions);
+    const QString key =
+        contentKey(fields_.chapter, fields_.bodySize, fields_.noteActions, fields_.showRedLetter);
     if (key != lastKey_) {
         const QString chapter = chapterKey(fields_.chapter);
         const bool sameChapter = chapter == lastChapterKey_;
@@ -128,13 +127,12 @@ void ChapterView::updateFields(Fields fields) {
     }
     onScrollChange_ = fields_.onScrollChange;
 
-    if (fields_.focusVerseID &&
-        verseIDInChapter(*fields_.focusVerseID, fields_.chapter.book, fields_.chapter.chapter)) {
+    if (fields_.focusVerseID && fields_.holdsVerse(*fields_.focusVerseID)) {
         const QString focus = focusKey(*fields_.focusVerseID, fields_.focusNonce);
         if (focus != lastVerseFocus_) {
             lastVerseFocus_ = focus;
             QPointer<RailTextView> view = textView_;
-            const std::int64_t verse = *fields_.focusVerseID % 1000;
+            const std::int64_t verse = corpus::VerseID::verse(*fields_.focusVerseID);
             QTimer::singleShot(0, textView_, [view, verse] { focusVerse(view, verse); });
         }
     }

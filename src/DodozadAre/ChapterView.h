@@ -49,7 +49,8 @@ public:
 
     // The text the key is made of changes whenever the built text would change.
     static QString contentKey(const dialogue_format::Chapter& chapter, double bodySize,
-                              const std::optional<ReadingNoteActions>& noteActions);
+                              const std::optional<ReadingNoteActions>& noteActions,
+                              bool showRedLetter = true);
     static QString chapterKey(const dialogue_format::Chapter& chapter);
     static QString focusKey(std::int64_t verseID, const QString& nonce);
     // A double in its shortest decimal form that reads back the same, always with a fraction or

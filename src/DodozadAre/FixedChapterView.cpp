@@ -1,6 +1,5 @@
 #include "DodozadAre/FixedChapterView.h"
 
-#include "DodozadAre/BookNumbers.h"
 #include "DodozadAre/Tokens.h"
 
 #include <QTimer>
@@ -28,19 +27,19 @@ FixedChapterView::FixedChapterView(Fields fields, ReadingTiming timing, QWidget*
 
 void FixedChapterView::updateFields(Fields fields) {
     fields_ = std::move(fields);
-    const QString key = ChapterView::contentKey(fields_.chapter, fields_.bodySize, fields_.noteActions);
+    const QString key = ChapterView::contentKey(fields_.chapter, fields_.bodySize, fields_.noteActions,
+                                                fields_.showRedLetter);
     if (key != lastKey_) {
         ChapterView::configure(*textView_, asChapterFields(fields_));
         lastKey_ = key;
         updateGeometry();
     }
-    if (fields_.focusVerseID &&
-        verseIDInChapter(*fields_.focusVerseID, fields_.chapter.book, fields_.chapter.chapter)) {
+    if (fields_.focusVerseID && fields_.holdsVerse(*fields_.focusVerseID)) {
         const QString focus = ChapterView::focusKey(*fields_.focusVerseID, fields_.focusNonce);
         if (focus != lastVerseFocus_) {
             lastVerseFocus_ = focus;
             QPointer<RailTextView> view = textView_;
-            const std::int64_t verse = *fields_.focusVerseID % 1000;
+            const std::int64_t verse = corpus::VerseID::verse(*fields_.focusVerseID);
             QTimer::singleShot(textView_->timing().focusRetryMs, textView_,
                                [view, verse] { focusVerse(view, verse); });
         }

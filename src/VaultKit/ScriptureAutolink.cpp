@@ -1,19 +1,15 @@
 #include "VaultKit/ScriptureAutolink.h"
 
 #include "VaultKit/LinkURL.h"
+#include "corpus/Canon.h"
+#include "corpus/VerseID.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <array>
 
 namespace VaultKit {
 namespace {
-
-constexpr std::array<int, 66> chapterCounts = {
-    50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 10, 42, 150, 31, 12, 8,
-    66, 52, 5,  48, 12, 14, 3,  9, 1,  4,  7,  3,  3,  3,  2,  14, 4,  28, 16,  24, 21, 28,
-    16, 16, 13, 6,  6,  4,  4,  5, 3,  6,  4,  3,  1,  13, 5,  5,  3,  5,  1,   1,  1,  22};
 
 QRegularExpression compile(const QString& pattern) {
     QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
@@ -94,7 +90,7 @@ void writeLink(QString& out, QStringView linked, std::int64_t id) {
 
 std::int64_t identifier(int book, int chapter, int verse) {
     // book ≤ 66, chapter ≤ 150, verse ≤ 999: far inside 64 bits.
-    return std::int64_t(book) * 1'000'000 + std::int64_t(chapter) * 1'000 + verse;
+    return corpus::VerseID::make(book, chapter, verse);
 }
 
 }  // namespace
@@ -117,11 +113,6 @@ const QRegularExpression& ScriptureAutolink::referenceRegex() {
 const QRegularExpression& ScriptureAutolink::listItemRegex() {
     static const QRegularExpression re = compile(QStringLiteral(R"((\d{1,3})(?::(\d{1,3}))?)"));
     return re;
-}
-
-int ScriptureAutolink::chapterCount(int book) {
-    if (book < 1 || book > int(chapterCounts.size())) return 0;
-    return chapterCounts[std::size_t(book - 1)];
 }
 
 QString ScriptureAutolink::verseURL(std::int64_t id) {
@@ -169,7 +160,7 @@ QString ScriptureAutolink::compute(const QString& text) const {
         const auto book = parser_.lookupBook(m.captured(1));
         if (!book) continue;
         // A table may name a book outside the canon; it has no chapters to link to.
-        const int chapters = chapterCount(book->num);
+        const std::int64_t chapters = corpus::Canon::shared().chapterCount(book->num);
         const auto chapter = readNumber(m.capturedView(2)), verse = readNumber(m.capturedView(3));
         if (!chapter || !verse) continue;
         if (*chapter < 1 || *chapter > chapters || *verse < 1) continue;

@@ -14,7 +14,8 @@ namespace VaultKit {
 
 // Turns the scripture citations of running prose ("see Rom 8:28, 30, 9:1") into Markdown links to
 // "verse://<identifier>", so the commentary, dictionary and library views can render them
-// clickable. Only citations with a chapter and verse whose chapter exists in the book are linked;
+// clickable. Only citations with a chapter and verse whose chapter exists in the book (by the shared
+// canon, corpus::Canon::shared()) are linked;
 // text inside existing Markdown links and code spans is left alone.
 class ScriptureAutolink {
 public:
@@ -37,9 +38,6 @@ public:
     // The identifier of a "verse://<identifier>" link, read from the raw text (QUrl would take the
     // number for an IPv4 address); none for another scheme or a host that is no whole number.
     static std::optional<std::int64_t> verseID(QStringView url);
-
-    // Chapters of book 1–66 in canonical order; 0 for any other number.
-    static int chapterCount(int book);
 
     static const QRegularExpression& existingLinkRegex();
     static const QRegularExpression& referenceRegex();

@@ -2,6 +2,7 @@
 
 #include "corpus/ResearchQuery.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 
 #include <algorithm>
 
@@ -90,9 +91,7 @@ std::optional<CommentaryEntry> CommentaryStore::entry(std::int64_t id) const {
 }
 
 QList<CommentaryEntry> CommentaryStore::entriesCovering(const QString& source, std::int64_t verseID) const {
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = verseID / 1'000 - book * 1'000;
-    const std::int64_t verse = verseID % 1'000;
+    const auto [book, chapter, verse] = VerseRef::decode(verseID);
     return db_->query<CommentaryEntry>(QString(kEntryColumns) +
                                            "FROM entries\n"
                                            "WHERE source = ? AND book = ? AND chapter = ?\n"

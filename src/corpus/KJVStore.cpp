@@ -20,35 +20,20 @@ const char* const kSearchSQL =
 }  // namespace
 
 KJVStore::KJVStore(const QString& path) : db_(SQLiteDB::open(path, SQLiteDB::OpenReadOnly)) {
-    books_ = db_->query<Book>("SELECT num, name, slug, chapter_count FROM books ORDER BY num", {},
-                              [](const SQLiteDB::Statement& s) {
-                                  return Book{s.int64(0), s.text(1), s.text(2), s.int64(3)};
-                              });
-    for (const Book& b : books_) bySlug_.insert(b.slug, b);
+    canon_ = Canon::read(*db_);
     hasPsalmTitles_ = !db_->query<std::int64_t>(
                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'psalm_titles'",
                               {}, [](const SQLiteDB::Statement& s) { return s.int64(0); })
                            .isEmpty();
 }
 
-QString KJVStore::normalizedSlug(const QString& name) {
-    QString out;
-    const QString lower = name.toLower();
-    for (auto it = lower.cbegin(); it != lower.cend(); ++it) {
-        if (it->isLetterOrNumber()) out.append(*it);
-    }
-    return out;
-}
-
 std::optional<Book> KJVStore::bookNamed(const QString& name) const {
-    auto it = bySlug_.find(normalizedSlug(name));
-    if (it == bySlug_.end()) return std::nullopt;
-    return *it;
+    if (const Book* b = canon_.bookNamed(name)) return *b;
+    return std::nullopt;
 }
 
 std::optional<Book> KJVStore::book(std::int64_t num) const {
-    for (const Book& b : books_)
-        if (b.num == num) return b;
+    if (const Book* b = canon_.book(num)) return *b;
     return std::nullopt;
 }
 
@@ -109,7 +94,7 @@ QMap<std::int64_t, QList<RedSpan>> KJVStore::redLetterSpans(std::int64_t book, s
             return Row{s.int64(0), s.int64(1), s.int64(2)};
         });
     QMap<std::int64_t, QList<RedSpan>> spans;
-    for (const Row& r : rows) spans[r.verseID % 1000].append(RedSpan{r.start, r.length});
+    for (const Row& r : rows) spans[VerseID::verse(r.verseID)].append(RedSpan{r.start, r.length});
     return spans;
 }
 
@@ -122,7 +107,7 @@ QMap<std::int64_t, QString> KJVStore::psalmTitles(std::int64_t book, std::int64_
         {low, high}, [](const SQLiteDB::Statement& s) {
             return std::pair{s.int64(0), s.text(1)};
         });
-    for (const auto& [id, text] : rows) titles.insert(id % 1000, text);
+    for (const auto& [id, text] : rows) titles.insert(VerseID::verse(id), text);
     return titles;
 }
 

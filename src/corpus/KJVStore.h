@@ -1,4 +1,5 @@
 #pragma once
+#include "corpus/Canon.h"
 #include "corpus/SQLiteDB.h"
 #include "corpus/ScriptureTypes.h"
 
@@ -16,7 +17,9 @@ class KJVStore {
 public:
     explicit KJVStore(const QString& path);  // throws SQLiteError
 
-    const QList<Book>& books() const { return books_; }
+    // The books table, read at open.
+    const Canon& canon() const { return canon_; }
+    const QList<Book>& books() const { return canon_.books(); }
     // Lower-cases the name and keeps letters and digits only, then looks the slug up. No SQL.
     std::optional<Book> bookNamed(const QString& name) const;
     std::optional<Book> book(std::int64_t num) const;
@@ -40,12 +43,11 @@ public:
     const std::shared_ptr<SQLiteDB>& db() const { return db_; }
 
     // The slug rule: lower-cased, letters and numbers only.
-    static QString normalizedSlug(const QString& name);
+    static QString normalizedSlug(const QString& name) { return Canon::slugOf(name); }
 
 private:
     std::shared_ptr<SQLiteDB> db_;
-    QList<Book> books_;
-    QHash<QString, Book> bySlug_;
+    Canon canon_;
     bool hasPsalmTitles_ = false;
 };
 

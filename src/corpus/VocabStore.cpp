@@ -1,6 +1,7 @@
 #include "corpus/VocabStore.h"
 
 #include <QSet>
+#include <exception>
 
 namespace corpus {
 namespace {
@@ -71,15 +72,43 @@ VocabStore::VocabStore(const QString& path, UnixClock clock)
 }
 
 void VocabStore::recordEncounters(const QStringList& ids) {
+    if (ids.isEmpty()) return;
     const double now = clock_();
-    for (const QString& id : ids) {
-        db_->exec(
-            "INSERT INTO encounters(strongs, count, first_seen, last_seen)\n"
-            "VALUES (?, 1, ?, ?)\n"
-            "ON CONFLICT(strongs) DO UPDATE SET\n"
-            "    count = count + 1, last_seen = excluded.last_seen",
-            {id, now, now});
+    // One commit for the list instead of one (with its syncs) per word: the difference is a pause of
+    // a fifth of a second on every move to a chapter. The words counted before a failure are kept,
+    // as they would be without the transaction, and the failure is passed on.
+    bool inTransaction = false;
+    try {
+        db_->exec("BEGIN");
+        inTransaction = true;
+    } catch (const SQLiteError&) {
+        // Inside a caller's transaction (or none to be had): the words are counted one by one.
     }
+    std::exception_ptr failure;
+    try {
+        for (const QString& id : ids) {
+            db_->exec(
+                "INSERT INTO encounters(strongs, count, first_seen, last_seen)\n"
+                "VALUES (?, 1, ?, ?)\n"
+                "ON CONFLICT(strongs) DO UPDATE SET\n"
+                "    count = count + 1, last_seen = excluded.last_seen",
+                {id, now, now});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (inTransaction) {
+        try {
+            db_->exec("COMMIT");
+        } catch (const SQLiteError&) {
+            try {
+                db_->exec("ROLLBACK");
+            } catch (const SQLiteError&) {
+            }
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::optional<VocabStore::Status> VocabStore::status(const QString& id) const {

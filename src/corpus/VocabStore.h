@@ -26,8 +26,8 @@ public:
     // Creates the parent folders, the file and both tables. Throws FileSystemError or SQLiteError.
     explicit VocabStore(const QString& path, UnixClock clock = secondsSince1970);
 
-    // One encounter per id, in list order, without a transaction: the first failure is thrown and the
-    // ids before it stay recorded.
+    // One encounter per id, in list order, in one transaction of its own (or in the caller's): the
+    // first failure is thrown and the ids before it stay recorded.
     void recordEncounters(const QStringList& ids);
     std::optional<Status> status(const QString& id) const;
     // Absent clears the word's status.

@@ -3,6 +3,7 @@
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKit/VaultPath.h"
 #include "corpus/StrictInteger.h"
+#include "corpus/VerseID.h"
 #include "desk/ReaderModel.h"
 #include "platform/SingleInstance.h"
 
@@ -15,9 +16,6 @@
 
 namespace desk {
 namespace {
-
-constexpr std::int64_t kFirstVerseID = 1'000'000;
-constexpr std::int64_t kLastVerseID = 66'999'999;
 
 // The part of a link after "tovramere://", or none when the text is not such a link. Links are read from the
 // raw text: QUrl would turn a numeric host into an IPv4 address.
@@ -99,20 +97,11 @@ void AppRouter::handleVerseLink(QStringView rest) {
     const QString component = QUrl::fromPercentEncoding(last.toUtf8());
     const auto id = corpus::StrictInteger::parse(component);
     if (!id || !controller) return;
-    if (*id > 999'999 && *id < 67'000'000) {
-        navigateToVerseID(*id);
+    if (*id >= corpus::VerseID::firstCanonical && *id <= corpus::VerseID::lastCanonical) {
+        controller->navigateToVerseID(*id);
         if (controller)
             linkAnswer_ = QStringLiteral("Opened ") + controller->reader().referenceTitle() + u'.';
     }
-}
-
-void AppRouter::navigateToVerseID(std::int64_t id) {
-    const std::int64_t book = id / 1'000'000;
-    const std::int64_t chapter = (id / 1'000) % 1'000;
-    const std::int64_t verse = id % 1'000;
-    if (chapter <= 0 || !controller) return;
-    controller->navigate(book, std::min(chapter, controller->chapterCount(book)), verse == 0 ? 1 : verse,
-                         true);
 }
 
 void AppRouter::handleNoteLink(QStringView rest) {
@@ -150,11 +139,8 @@ std::optional<QString> AppRouter::openPassage(const QString& text) {
     if (!controller) return std::nullopt;
     const auto start = passageStart ? passageStart(text) : std::nullopt;
     if (!start) return std::nullopt;
-    const std::int64_t id = *start;
     // A reference that names no chapter to move to was not read, whatever the reader shows.
-    if (id < kFirstVerseID || id > kLastVerseID || (id / 1'000) % 1'000 == 0) return std::nullopt;
-    navigateToVerseID(id);
-    if (!controller) return std::nullopt;
+    if (!controller->navigateToVerseID(*start) || !controller) return std::nullopt;
     return controller->reader().referenceTitle();
 }
 

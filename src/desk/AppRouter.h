@@ -70,7 +70,6 @@ public:
     bool acceptsNoteLink(const QString& path) const;
 
 private:
-    void navigateToVerseID(std::int64_t id);
     void handleVerseLink(QStringView rest);
     void handleNoteLink(QStringView rest);
     void openNoteFromOutside(const QString& path);

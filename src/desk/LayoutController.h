@@ -1,12 +1,14 @@
 #pragma once
 #include "VaultKit/VaultModel.h"
 #include "corpus/GeoStore.h"
+#include "desk/DeskPersistence.h"
 #include "desk/NoteHitLite.h"
 #include "desk/ShownNotes.h"
+#include "desk/ReadingHistory.h"
+#include "desk/StudyThreads.h"
 #include "layout_model/Layout.h"
 #include "layout_model/SplitEdge.h"
 #include "layout_model/TabKind.h"
-#include "platform/Debouncer.h"
 
 #include <QList>
 #include <QObject>
@@ -34,41 +36,30 @@ using VaultKit::VaultModel;
 // "layout.json" (one write, one interval after the last change, of the layout as it then was). A
 // pending write is flushed when the application quits. Under "-uitest" that file is never written.
 //
-// The operations are split over several files by area: LayoutController.cpp (state, active pane,
-// persistence and the desks), LayoutControllerTabs.cpp, LayoutControllerNavigation.cpp,
-// LayoutControllerOpen.cpp (opening resources in panes), LayoutControllerThreads.cpp (followed
-// threads and traced journeys) and LayoutControllerUtilities.cpp (study notes, notes search, text size).
+// It is a façade over parts with one responsibility each: DeskPersistence (the launch and study-desk
+// files, the debounced save), ReadingHistory (the back and forward rules), StudyThreads (followed
+// threads and traced journeys), TabKindPolicy (what each tab kind opens and follows) and the canon
+// for chapter steps and labels. Its own operations are split over several files by area:
+// LayoutController.cpp (state, active pane, the desks), LayoutControllerTabs.cpp,
+// LayoutControllerNavigation.cpp, LayoutControllerOpen.cpp (opening resources in panes),
+// LayoutControllerThreads.cpp and LayoutControllerUtilities.cpp (study notes, notes search, text size).
 class LayoutController : public QObject {
     Q_OBJECT
 public:
-    struct FollowedChain {
-        QString topicID;
-        QString name;
-        QList<std::int64_t> chain;
-        std::int64_t index = 0;
-        bool operator==(const FollowedChain&) const = default;
-    };
-    struct TracedJourney {
-        QString name;
-        QList<corpus::GeoJourneyPoint> points;
-        bool operator==(const TracedJourney&) const = default;
-    };
+    using FollowedChain = StudyThreads::FollowedChain;
+    using TracedJourney = StudyThreads::TracedJourney;
     using NavigateCallback = std::function<void(const QString& label)>;
 
-    static constexpr int saveDebounceMs = 1000;
+    static constexpr int saveDebounceMs = DeskPersistence::saveDebounceMs;
     // Under continuous changes the desk is still written at least this often.
-    static constexpr int saveLongestWaitMs = 5000;
+    static constexpr int saveLongestWaitMs = DeskPersistence::saveLongestWaitMs;
     // A desk file beyond these is no desk a reader made; it is refused as damaged.
-    static constexpr int maxDeskPanes = 64;
-    static constexpr int maxDeskTabs = 512;
+    static constexpr int maxDeskPanes = DeskPersistence::maxDeskPanes;
+    static constexpr int maxDeskTabs = DeskPersistence::maxDeskTabs;
     static constexpr int maxRecentPanes = 12;
-    static constexpr int maxBackHistory = 100;
-    static constexpr int maxTracedPoints = 24;
-    static constexpr int tracedVerseLimit = 200;
-    static constexpr const char* bodySizeKey = "bodySize";
-    static constexpr double defaultBodySize = 14;
-    static constexpr double minBodySize = 10;
-    static constexpr double maxBodySize = 28;
+    static constexpr int maxBackHistory = ReadingHistory::maxBack;
+    static constexpr int maxTracedPoints = StudyThreads::maxTracedPoints;
+    static constexpr int tracedVerseLimit = StudyThreads::tracedVerseLimit;
 
     // Restores "layout.json" (unless uiTest) or seeds the single reading pane at the reader's chapter,
     // activates the first pane and lets the reader follow its scripture tab. Schedules no save.
@@ -85,9 +76,9 @@ public:
     void setVisibleVerseID(std::optional<std::int64_t> id);
     std::optional<QString> lastNoteRelPath() const { return lastNoteRelPath_; }
     void setLastNoteRelPath(std::optional<QString> path);
-    const QList<std::int64_t>& backStack() const { return backStack_; }
+    const QList<std::int64_t>& backStack() const { return history_.back; }
     void setBackStack(QList<std::int64_t> stack);
-    const QList<std::int64_t>& forwardStack() const { return forwardStack_; }
+    const QList<std::int64_t>& forwardStack() const { return history_.forward; }
     void setForwardStack(QList<std::int64_t> stack);
     const std::optional<FollowedChain>& followedChain() const { return followedChain_; }
     void setFollowedChain(std::optional<FollowedChain> chain);
@@ -133,9 +124,9 @@ public:
     void scheduleSave();
     // Writes a pending save now; nothing when none is pending.
     void flushPendingSave();
-    bool hasPendingSave() const { return saveTask_.isPending(); }
+    bool hasPendingSave() const { return persistence_.hasPendingSave(); }
     // Shortens the debounce (tests).
-    void setSaveDebounceInterval(int ms) { saveTask_.setInterval(ms); }
+    void setSaveDebounceInterval(int ms) { persistence_.setDebounceInterval(ms); }
     QString layoutJSON() const;
     void replaceLayout(layout_model::Layout layout);
     // Desks 1 to 5 of the "Layout" menu; any other number changes nothing.
@@ -153,6 +144,10 @@ public:
     void moveReader(std::int64_t book, std::int64_t chapter);
     void previousChapter();
     void nextChapter();
+    // The one move to a verse identifier from outside the reading position (links, intents,
+    // history, threads): a recorded navigation when it lies in the canon with a chapter above 0
+    // (chapter clamped to the book, verse 0 read as 1). False, and nothing moves, otherwise.
+    bool navigateToVerseID(std::int64_t verseID);
     // The chapter before (direction ≤ 0) or after; none at either end of the canon.
     std::optional<std::pair<std::int64_t, std::int64_t>> adjacentChapter(std::int64_t book,
                                                                          std::int64_t chapter,
@@ -234,10 +229,13 @@ signals:
     void tracedJourneyChanged();
     // After adjustBodySize wrote a new reading text size.
     void bodySizeChanged(double size);
+    // focusVerse asks the scripture tab to scroll to its position's verse again, also when the
+    // position did not change. A request, not state: nothing of it is saved with the desk (a
+    // "focusNonce" that older desk files carry is read and ignored).
+    void focusRequested(const QUuid& tabID);
 
 private:
-    enum class HistoryStack { back, forward };
-    void stepHistory(HistoryStack pop);
+    void stepHistory(ReadingHistory::Direction direction);
     // Writes the pane back into the tree and assigns the layout.
     void writeBack(const layout_model::Pane& pane);
     void activateFirstPane();
@@ -248,9 +246,8 @@ private:
                                     const std::function<bool(const layout_model::TabDescriptor&)>& reuses,
                                     const std::function<void(layout_model::TabDescriptor&)>& update,
                                     const std::function<layout_model::TabDescriptor()>& make);
-    // A recorded navigation to a stored verse id, when it lies in the canon with a chapter above 0
-    // (chapter clamped to the book, verse 0 read as 1). False when it names no chapter.
-    bool navigateToVerseID(std::int64_t verseID);
+    // One step of the chapter steps: the adjacent chapter, or the same one at either end.
+    void stepChapter(std::int64_t direction);
 
     ReaderModel& reader_;
     VaultModel* vault_;
@@ -262,17 +259,12 @@ private:
     QList<QUuid> recentPaneIDs_;
     NavigateCallback onNavigate_;
     std::optional<std::int64_t> visibleVerseID_;
-    platform::Debouncer saveTask_;
+    DeskPersistence persistence_;
     std::optional<QString> lastNoteRelPath_;
-    QList<std::int64_t> backStack_;
-    QList<std::int64_t> forwardStack_;
+    ReadingHistory history_;
     std::optional<FollowedChain> followedChain_;
     std::optional<TracedJourney> tracedJourney_;
     bool constructed_ = false;
-    // What was found at "layout.json" at launch: a damaged file is moved aside at the first save,
-    // one that could not be read is never written this session.
-    enum class DeskFileState { usable, damaged, unreadable };
-    DeskFileState launchLayoutState_ = DeskFileState::usable;
     ShownNotes shownNotes_;
 };
 

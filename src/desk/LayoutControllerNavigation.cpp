@@ -3,10 +3,12 @@
 // the words met into the vocabulary store and announcing each move.
 #include "desk/LayoutController.h"
 
-#include "corpus/StrictInteger.h"
+#include "corpus/Canon.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabKindPolicy.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,13 +27,10 @@ void LayoutController::navigate(std::int64_t book, std::int64_t chapter, std::in
     if (!target) return;
 
     if (recordHistory) {
-        const std::int64_t current = currentVerseID();
-        if (*target != current) {
-            QList<std::int64_t> back = backStack_;
-            back.append(current);
-            if (back.size() > maxBackHistory) back.removeFirst();
-            setBackStack(std::move(back));
-            setForwardStack({});
+        ReadingHistory history = history_;
+        if (history.record(currentVerseID(), *target)) {
+            setBackStack(std::move(history.back));
+            setForwardStack(std::move(history.forward));
         }
     }
 
@@ -63,7 +62,7 @@ bool LayoutController::retargetLinkedTabs(const QString& position, const QSet<QU
         if (!paneIDs.contains(pane.id)) continue;
         bool changed = false;
         for (TabDescriptor& tab : pane.tabs) {
-            if (tab.kind != TabKind::scripture && tab.kind != TabKind::commentary) continue;
+            if (!TabKindPolicy::followsReader(tab.kind)) continue;
             tab.position = position;
             changed = true;
             if (tab.kind == TabKind::scripture) movedScripture = true;
@@ -83,29 +82,9 @@ void LayoutController::recordEncounters(std::int64_t book, std::int64_t chapter)
     } catch (const std::exception&) {
         return;  // counting is a side effect of reading: a failed query must not stop the move
     }
-    if (lemmas.isEmpty()) return;
-    // One commit for the chapter instead of one (with its syncs) per word: the difference is a pause
-    // of a fifth of a second on every move. The words counted before a failure are kept, as without
-    // the transaction.
-    const auto& db = *vocab->db();
-    bool inTransaction = false;
-    try {
-        db.exec("BEGIN");
-        inTransaction = true;
-    } catch (const std::exception&) {
-    }
     try {
         vocab->recordEncounters(lemmas);
     } catch (const std::exception&) {
-    }
-    if (!inTransaction) return;
-    try {
-        db.exec("COMMIT");
-    } catch (const std::exception&) {
-        try {
-            db.exec("ROLLBACK");
-        } catch (const std::exception&) {
-        }
     }
 }
 
@@ -117,57 +96,30 @@ void LayoutController::moveReader(std::int64_t book, std::int64_t chapter) {
     if (onNavigate_) onNavigate_(chapterLabel(book, chapter));
 }
 
-void LayoutController::previousChapter() {
-    std::int64_t book = reader_.bookNum();
-    std::int64_t chapter = reader_.chapterNum();
-    if (chapter > 1) {
-        chapter -= 1;
-    } else if (book > 1) {
-        book -= 1;
-        chapter = chapterCount(book);
-    }
-    navigate(book, chapter, 1, true);
-}
+void LayoutController::previousChapter() { stepChapter(-1); }
 
-void LayoutController::nextChapter() {
-    std::int64_t book = reader_.bookNum();
-    std::int64_t chapter = reader_.chapterNum();
-    if (chapter < chapterCount(book)) {
-        chapter += 1;
-    } else if (book < 66) {
-        book += 1;
-        chapter = 1;
-    }
-    navigate(book, chapter, 1, true);
+void LayoutController::nextChapter() { stepChapter(+1); }
+
+void LayoutController::stepChapter(std::int64_t direction) {
+    // At either end of the canon the step lands on verse 1 of the chapter it started from.
+    const corpus::ChapterRef at{reader_.bookNum(), reader_.chapterNum()};
+    const corpus::ChapterRef to = reader_.canon().adjacentChapter(at, direction).value_or(at);
+    navigate(to.book, to.chapter, 1, true);
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> LayoutController::adjacentChapter(
     std::int64_t book, std::int64_t chapter, std::int64_t direction) const {
-    if (direction <= 0) {
-        if (chapter > 1) return std::pair{book, chapter - 1};
-        if (book < 2) return std::nullopt;
-        return std::pair{book - 1, chapterCount(book - 1)};
-    }
-    if (chapter < chapterCount(book)) return std::pair{book, chapter + 1};
-    if (book > 65) return std::nullopt;
-    return std::pair{book + 1, std::int64_t(1)};
+    const auto to = reader_.canon().adjacentChapter({book, chapter}, direction);
+    if (!to) return std::nullopt;
+    return std::pair{to->book, to->chapter};
 }
 
 std::int64_t LayoutController::chapterCount(std::int64_t book) const {
-    for (const corpus::Book& b : reader_.store().books())
-        if (b.num == book) return b.chapterCount;
-    return 1;
+    return reader_.canon().chapterCountOrOne(book);
 }
 
 QString LayoutController::chapterLabel(std::int64_t book, std::int64_t chapter) const {
-    QString name = QStringLiteral("?");
-    for (const corpus::Book& b : reader_.store().books()) {
-        if (b.num == book) {
-            name = b.name;
-            break;
-        }
-    }
-    return name + QLatin1Char(' ') + QString::number(chapter);
+    return reader_.canon().chapterLabel(book, chapter);
 }
 
 std::int64_t LayoutController::currentVerseID() const {
@@ -176,29 +128,29 @@ std::int64_t LayoutController::currentVerseID() const {
     return checkedMake(reader_.bookNum(), reader_.chapterNum(), 1).value_or(0);
 }
 
-void LayoutController::goBack() { stepHistory(HistoryStack::back); }
+void LayoutController::goBack() { stepHistory(ReadingHistory::Direction::back); }
 
-void LayoutController::goForward() { stepHistory(HistoryStack::forward); }
+void LayoutController::goForward() { stepHistory(ReadingHistory::Direction::forward); }
 
-void LayoutController::stepHistory(HistoryStack pop) {
-    QList<std::int64_t> popped = pop == HistoryStack::back ? backStack_ : forwardStack_;
-    if (popped.isEmpty()) return;
-    const std::int64_t id = popped.takeLast();
-    QList<std::int64_t> pushed = pop == HistoryStack::back ? forwardStack_ : backStack_;
-    pushed.append(currentVerseID());
-    if (pop == HistoryStack::back) {
-        setBackStack(std::move(popped));
-        setForwardStack(std::move(pushed));
+void LayoutController::stepHistory(ReadingHistory::Direction direction) {
+    ReadingHistory history = history_;
+    const std::optional<std::int64_t> popped = history.step(direction, currentVerseID());
+    if (!popped) return;
+    const std::int64_t id = *popped;
+    // The stack popped is published first, as the user sees it shrink.
+    if (direction == ReadingHistory::Direction::back) {
+        setBackStack(std::move(history.back));
+        setForwardStack(std::move(history.forward));
     } else {
-        setForwardStack(std::move(popped));
-        setBackStack(std::move(pushed));
+        setForwardStack(std::move(history.forward));
+        setBackStack(std::move(history.back));
     }
     if (id < corpus::VerseID::firstCanonical || id > corpus::VerseID::lastCanonical) return;
-    const std::int64_t book = corpus::VerseID::book(id);
-    const std::int64_t chapter =
-        std::min(std::max<std::int64_t>(corpus::VerseID::chapter(id), 1), chapterCount(book));
-    const std::int64_t verse = std::max<std::int64_t>(corpus::VerseID::verse(id), 1);
-    navigate(book, chapter, verse, false);
+    // Unlike a target from outside, a history entry with chapter 0 is read as chapter 1.
+    corpus::VerseRef ref = corpus::VerseRef::decode(id);
+    ref.chapter = std::max<std::int64_t>(ref.chapter, 1);
+    ref = ref.clamped(reader_.canon());
+    navigate(ref.book, ref.chapter, ref.verse, false);
 }
 
 void LayoutController::syncReaderToActiveTab() {
@@ -206,13 +158,11 @@ void LayoutController::syncReaderToActiveTab() {
     if (!pane) return;
     const std::optional<TabDescriptor> tab = pane->activeTabDescriptor();
     if (!tab || tab->kind != TabKind::scripture || !tab->position) return;
-    const std::optional<std::int64_t> value = corpus::StrictInteger::parse(*tab->position);
-    if (!value || !corpus::VerseID::isAcceptableTarget(*value)) return;
-    const std::int64_t book = corpus::VerseID::book(*value);
-    const std::int64_t chapter = corpus::VerseID::chapter(*value);
-    if (book == reader_.bookNum() && chapter == reader_.chapterNum()) return;
-    reader_.setBookNum(book);
-    reader_.setChapterNum(chapter);
+    const std::optional<corpus::VerseRef> ref = corpus::VerseRef::parseTarget(*tab->position);
+    if (!ref) return;
+    if (ref->book == reader_.bookNum() && ref->chapter == reader_.chapterNum()) return;
+    reader_.setBookNum(ref->book);
+    reader_.setChapterNum(ref->chapter);
 }
 
 }  // namespace desk

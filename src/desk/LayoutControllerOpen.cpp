@@ -2,7 +2,9 @@
 // Strong's number ends here. The shared rule: a resource goes into the first tab of its kind that the
 // target pane already has, and only a pane without one gets a new tab (notes: one tab per note).
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
 
 #include <algorithm>
 
@@ -44,11 +46,10 @@ std::optional<QUuid> LayoutController::openInPane(std::optional<QUuid> paneID,
 }
 
 bool LayoutController::navigateToVerseID(std::int64_t verseID) {
-    if (!corpus::VerseID::isAcceptableTarget(verseID)) return false;
-    const std::int64_t book = corpus::VerseID::book(verseID);
-    const std::int64_t chapter = std::min(corpus::VerseID::chapter(verseID), chapterCount(book));
-    const std::int64_t verse = std::max<std::int64_t>(corpus::VerseID::verse(verseID), 1);
-    navigate(book, chapter, verse, true);
+    const std::optional<corpus::VerseRef> ref = corpus::VerseRef::target(verseID);
+    if (!ref) return false;
+    const corpus::VerseRef to = ref->clamped(reader_.canon());
+    navigate(to.book, to.chapter, to.verse, true);
     return true;
 }
 
@@ -185,12 +186,12 @@ void LayoutController::focusVerse(std::int64_t verseID, std::optional<QUuid> pan
 
     syncReaderToActiveTab();
     navigateToVerseID(verseID);
-    // A fresh nonce makes the reading view scroll to its verse again even when nothing else changed.
+    // The reading view scrolls to its verse again even when nothing else changed.
     pane = layout_.pane(*paneID);
     if (!pane) return;
     for (const TabDescriptor& tab : pane->tabs) {
         if (!isKind(tab, TabKind::scripture)) continue;
-        setTabState(tab.id, QStringLiteral("focusNonce"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        emit focusRequested(tab.id);
         break;
     }
 }

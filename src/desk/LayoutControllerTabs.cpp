@@ -1,6 +1,7 @@
 // Tab operations of the desk controller: selecting, adding, closing and moving tabs, per-tab state and
 // split ratios. Each one ends by assigning `layout`, which publishes it and schedules the save.
 #include "desk/LayoutController.h"
+#include "desk/TabKindPolicy.h"
 
 #include <algorithm>
 
@@ -65,42 +66,9 @@ std::optional<QUuid> LayoutController::addTab(TabKind kind, std::optional<QUuid>
     std::optional<Pane> pane = layout_.pane(*paneID);
     if (!pane) return std::nullopt;
 
-    QString resourceID;
-    std::optional<QString> position;
-    switch (kind) {
-        case TabKind::scripture:
-            resourceID = QStringLiteral("kjv");
-            position = currentPosition();
-            break;
-        case TabKind::commentary:
-            resourceID = QStringLiteral("commentary");
-            position = currentPosition();
-            break;
-        case TabKind::dictionary:
-            resourceID = QStringLiteral("dictionaries");
-            break;
-        case TabKind::workbench:
-            resourceID = QStringLiteral("strongs");
-            break;
-        case TabKind::people:
-            resourceID = QStringLiteral("apparatus");
-            break;
-        case TabKind::library:
-            resourceID = QStringLiteral("library");
-            break;
-        case TabKind::map:
-            resourceID = QStringLiteral("geo");
-            break;
-        case TabKind::topics:
-            resourceID = QStringLiteral("topics");
-            break;
-        case TabKind::note:
-        case TabKind::search:
-        case TabKind::notes:
-        case TabKind::canvas:
-            break;
-    }
-    const TabDescriptor tab = TabDescriptor::make(kind, resourceID, position);
+    const std::optional<QString> position =
+        TabKindPolicy::followsReader(kind) ? std::optional(currentPosition()) : std::nullopt;
+    const TabDescriptor tab = TabDescriptor::make(kind, TabKindPolicy::defaultResource(kind), position);
     pane->tabs.append(tab);
     pane->activeTab = pane->tabs.size() - 1;
     writeBack(*pane);

@@ -2,6 +2,7 @@
 // notes, the notes part of the research search, and the reading text size.
 #include "VaultKit/NoteScaffold.h"
 #include "desk/LayoutController.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/VaultNotesSearch.h"
 #include "platform/Settings.h"
 
@@ -39,17 +40,13 @@ void LayoutController::newStudyNote(std::int64_t book, std::int64_t chapter) {
 }
 
 double LayoutController::bodySize() {
-    const double stored = platform::Settings::standard().doubleValue(bodySizeKey, 0);
-    return stored == 0 ? defaultBodySize : stored;
+    return ReadingPreferences::storedBodySize(platform::Settings::standard());
 }
 
 void LayoutController::adjustBodySize(double delta) {
     // A stored size outside the range (written elsewhere) is brought back by this adjustment.
-    const double size = bodySize() + delta;
-    // The lower bound first, written so that a NaN fails the test and becomes the minimum.
-    double clamped = size >= minBodySize ? size : minBodySize;
-    clamped = clamped <= maxBodySize ? clamped : maxBodySize;
-    platform::Settings::standard().setValue(bodySizeKey, clamped);
+    const double clamped = ReadingPreferences::steppedBodySize(bodySize(), delta);
+    platform::Settings::standard().setValue(ReadingPreferences::bodySizeKey, clamped);
     emit bodySizeChanged(clamped);
 }
 

@@ -154,16 +154,9 @@ QString emptyText(const QString& untrimmedQuery) {
 
 void open(const QuickOpenResult& result, LayoutController& controller) {
     switch (result.kind) {
-        case QuickOpenResult::Kind::verse: {
-            const std::int64_t id = result.verseID;
-            if (!corpus::VerseID::isAcceptableTarget(id)) return;
-            const std::int64_t book = corpus::VerseID::book(id);
-            const std::int64_t chapter =
-                std::min(corpus::VerseID::chapter(id), controller.chapterCount(book));
-            const std::int64_t verse = corpus::VerseID::verse(id);
-            controller.navigate(book, chapter, verse == 0 ? 1 : verse, true);
+        case QuickOpenResult::Kind::verse:
+            controller.navigateToVerseID(result.verseID);
             return;
-        }
         case QuickOpenResult::Kind::note:
             controller.openNote(result.note.relPath);
             return;

@@ -68,9 +68,7 @@ void ReaderModel::restorePosition() {
     // of that book, falls back to the first valid value instead of reaching identifier arithmetic.
     const std::int64_t storedBook = settings_.intValue("position.book", 0);
     const std::int64_t storedChapter = settings_.intValue("position.chapter", 0);
-    const corpus::Book* book = nullptr;
-    for (const corpus::Book& b : store_->books())
-        if (b.num == storedBook) book = &b;
+    const corpus::Book* book = canon().book(storedBook);
     if (!book) {
         bookNum_ = store_->books().first().num;
         chapterNum_ = 1;
@@ -95,8 +93,7 @@ void ReaderModel::setChapterNum(std::int64_t chapter) {
 }
 
 const corpus::Book& ReaderModel::resolveBook(std::int64_t num) const {
-    for (const corpus::Book& b : store_->books())
-        if (b.num == num) return b;
+    if (const corpus::Book* b = canon().book(num)) return *b;
     return store_->books().first();
 }
 

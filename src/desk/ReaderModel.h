@@ -43,6 +43,8 @@ public:
     static std::unique_ptr<ReaderModel> createOrExit(platform::Settings& settings, bool uiTest);
 
     const corpus::KJVStore& store() const { return *store_; }
+    // The books of the scripture database, read once when it was opened.
+    const corpus::Canon& canon() const { return store_->canon(); }
     std::int64_t bookNum() const { return bookNum_; }
     std::int64_t chapterNum() const { return chapterNum_; }
     void setBookNum(std::int64_t book);

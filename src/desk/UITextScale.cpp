@@ -19,11 +19,36 @@ QString rawValue(UITextScale scale) {
 }
 
 std::optional<UITextScale> uiTextScaleFromRaw(const QString& raw) {
-    for (UITextScale scale :
-         {UITextScale::standard, UITextScale::medium, UITextScale::large, UITextScale::extraLarge})
+    for (UITextScale scale : allUITextScales())
         if (rawValue(scale) == raw) return scale;
     return std::nullopt;
 }
+
+UITextScale resolveUITextScale(const QString& raw) {
+    return uiTextScaleFromRaw(raw).value_or(UITextScale::standard);
+}
+
+QString label(UITextScale scale) {
+    switch (scale) {
+        case UITextScale::standard:
+            return QStringLiteral("Standard");
+        case UITextScale::medium:
+            return QStringLiteral("Medium");
+        case UITextScale::large:
+            return QStringLiteral("Large");
+        case UITextScale::extraLarge:
+            return QStringLiteral("Extra Large");
+    }
+    return QStringLiteral("Standard");
+}
+
+const QList<UITextScale>& allUITextScales() {
+    static const QList<UITextScale> all{UITextScale::standard, UITextScale::medium, UITextScale::large,
+                                        UITextScale::extraLarge};
+    return all;
+}
+
+double scaled(double base, UITextScale scale) { return base * factor(scale); }
 
 double factor(UITextScale scale) {
     switch (scale) {
@@ -42,7 +67,7 @@ double factor(UITextScale scale) {
 UITextScale currentUITextScale(const platform::Settings& settings) {
     const QVariant value = settings.value(QString::fromLatin1(uiTextScaleKey));
     if (value.typeId() != QMetaType::QString) return UITextScale::standard;
-    return uiTextScaleFromRaw(value.toString()).value_or(UITextScale::standard);
+    return resolveUITextScale(value.toString());
 }
 
 }  // namespace desk

@@ -17,9 +17,11 @@ namespace Attr = DodozadAre::ChapterTextAttributes;
 namespace {
 
 std::unique_ptr<QTextDocument> build(const Chapter& chapter, std::optional<ChapterApparatus> apparatus = {},
-                                     std::optional<QString> previous = {}, std::optional<QString> next = {}) {
+                                     std::optional<QString> previous = {}, std::optional<QString> next = {},
+                                     bool showRedLetter = true) {
     return ChapterBuilder(chapter, 10, std::move(apparatus), std::move(previous), std::move(next),
                           Appearance::light)
+        .withRedLetters(showRedLetter)
         .build();
 }
 
@@ -198,8 +200,7 @@ TEST_F(ChapterBuilderTest, RedLettersFollowThePreference) {
     EXPECT_EQ(foregroundAt(*document, positionOf(*document, "Follow")), red);
     EXPECT_EQ(foregroundAt(*document, positionOf(*document, "And they")), red);
 
-    platform::Settings::standard().setValue("showRedLetter", false);
-    document = build(c, apparatus);
+    document = build(c, apparatus, {}, {}, false);
     EXPECT_EQ(foregroundAt(*document, positionOf(*document, "Follow")), ink);
     EXPECT_EQ(foregroundAt(*document, positionOf(*document, "And they")), ink);
 }

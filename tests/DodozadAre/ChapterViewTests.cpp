@@ -1,7 +1,6 @@
 // The reading text view's column, focusing and visible-verse reports, and the two chapter views
 // around it, on the offscreen platform with shortened intervals.
 #include "ChapterSamples.h"
-#include "DodozadAre/BookNumbers.h"
 #include "DodozadAre/ChapterView.h"
 #include "DodozadAre/FixedChapterView.h"
 #include "DodozadAre/Fonts.h"
@@ -146,22 +145,24 @@ TEST_F(ReadingViewTest, ContentKeyParts) {
     EXPECT_EQ(ChapterView::shortestDecimal(0.1), "0.1");
 }
 
-TEST(BookNumbers, FocusComparesBookAndChapter) {
-    EXPECT_EQ(canonicalBookNumber("Song of Solomon"), 22);
-    EXPECT_EQ(canonicalBookNumber("1 john"), 62);
-    EXPECT_FALSE(canonicalBookNumber("Enoch"));
+TEST(ChapterContent, FocusComparesBookAndChapter) {
     struct Case {
         std::int64_t id;
-        const char* book;
+        std::int64_t book;
         std::int64_t chapter;
         bool inChapter;
     } cases[] = {
-        {make(43, 3, 16), "John", 3, true},  {make(1, 3, 16), "John", 3, false},
-        {make(43, 4, 16), "John", 3, false}, {make(43, 3, 0), "John", 3, true},
-        {make(62, 3, 1), "1 John", 3, true}, {make(5, 3, 1), "Enoch", 3, true},  // unknown book: chapter only
+        {make(43, 3, 16), 43, 3, true},  {make(1, 3, 16), 43, 3, false},
+        {make(43, 4, 16), 43, 3, false}, {make(43, 3, 0), 43, 3, true},
+        {make(62, 3, 1), 62, 3, true},   {make(5, 3, 1), 0, 3, true},  // no book: chapter only
+        {make(5, 4, 1), 0, 3, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(verseIDInChapter(c.id, c.book, c.chapter), c.inChapter) << c.id << " " << c.book;
+    for (const Case& c : cases) {
+        ChapterContent content;
+        content.bookNum = c.book;
+        content.chapter.chapter = c.chapter;
+        EXPECT_EQ(content.holdsVerse(c.id), c.inChapter) << c.id << " " << c.book;
+    }
 }
 
 // --- Focusing ---
@@ -194,6 +195,7 @@ TEST_F(ReadingViewTest, AVerseAlreadyInPlaceIsCheckedFourMoreTimes) {
 TEST_F(ReadingViewTest, FocusKeyFocusesOnceAndANewNonceAgain) {
     ChapterView::Fields fields;
     fields.chapter = longChapter();
+    fields.bookNum = 1;
     fields.focusVerseID = make(1, 3, 30);
     ChapterView* view = show(fields);
     RailTextView* text = view->textView();
@@ -216,6 +218,7 @@ TEST_F(ReadingViewTest, FocusKeyFocusesOnceAndANewNonceAgain) {
 TEST_F(ReadingViewTest, AFocusVerseOfAnotherBookWithTheSameChapterNumberIsNotFocused) {
     ChapterView::Fields fields;
     fields.chapter = longChapter();
+    fields.bookNum = 1;
     ChapterView* view = show(fields);
     fields.focusVerseID = make(2, 3, 30);  // Exodus 3:30
     view->updateFields(fields);
@@ -233,8 +236,10 @@ TEST_F(ReadingViewTest, FixedViewFocusesByMovingTheOuterScrollArea) {
     layout->setContentsMargins(0, 0, 0, 0);
     FixedChapterView::Fields first;
     first.chapter = longChapter(3);
+    first.bookNum = 1;
     FixedChapterView::Fields second;
     second.chapter = longChapter(4);
+    second.bookNum = 1;
     std::vector<std::int64_t> reported;
     second.onVisibleVerse = [&](std::int64_t verse) { reported.push_back(verse); };
     auto* firstView = new FixedChapterView(first, kFast);

@@ -1,5 +1,4 @@
 #include "DodozadAre/Fonts.h"
-#include "DodozadAre/ReadingPrefs.h"
 #include "DodozadAre/Tokens.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
@@ -64,25 +63,6 @@ TEST(Tokens, AppearanceFollowsThePaletteWindowColour) {
     EXPECT_EQ(Tokens::currentAppearance(), Appearance::dark);
     EXPECT_EQ(Tokens::accent().resolve(), QColor("#D9A66F"));
     QGuiApplication::setPalette(saved);
-}
-
-class ReadingPrefsTest : public ::testing::Test {
-protected:
-    testsupport::TempHome home;
-};
-
-TEST_F(ReadingPrefsTest, ShowRedLetterIsTrueUnlessAStoredBooleanSaysOtherwise) {
-    auto& settings = platform::Settings::standard();
-    EXPECT_TRUE(ReadingPrefs::showRedLetter());  // absent
-    struct Case {
-        QVariant stored;
-        bool expected;
-    };
-    const Case cases[] = {{false, false}, {true, true}, {QString("false"), true}, {0, true}};
-    for (const Case& c : cases) {
-        settings.setValue("showRedLetter", c.stored);
-        EXPECT_EQ(ReadingPrefs::showRedLetter(), c.expected) << c.stored.toString().toStdString();
-    }
 }
 
 class FontsTest : public ::testing::Test {

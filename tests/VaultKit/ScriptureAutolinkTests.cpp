@@ -1,5 +1,6 @@
 #include "VaultKit/ScriptureAutolink.h"
 #include "VaultTestSupport.h"
+#include "corpus/Canon.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,11 @@ TEST(ScriptureAutolink, BookOutsideTheCanonIsNotLinked) {
     const ScriptureAutolink linker(BookTable::fromBooks(books));
     EXPECT_EQ(linker.linkText(u8("Jasher 3:4, 5 and Rom 1:1")),
               u8("Jasher 3:4, 5 and [Rom 1:1](verse://45001001)"));
-    EXPECT_EQ(ScriptureAutolink::chapterCount(0), 0);
-    EXPECT_EQ(ScriptureAutolink::chapterCount(67), 0);
-    EXPECT_EQ(ScriptureAutolink::chapterCount(19), 150);
-    int total = 0;
-    for (int n = 1; n <= 66; ++n) total += ScriptureAutolink::chapterCount(n);
+    EXPECT_EQ(corpus::Canon::shared().chapterCount(0), 0);
+    EXPECT_EQ(corpus::Canon::shared().chapterCount(67), 0);
+    EXPECT_EQ(corpus::Canon::shared().chapterCount(19), 150);
+    std::int64_t total = 0;
+    for (int n = 1; n <= 66; ++n) total += corpus::Canon::shared().chapterCount(n);
     EXPECT_EQ(total, 1189);
 }
 

@@ -252,38 +252,5 @@ TEST_F(PanesTest, PaneLabelAndPlaceholders) {
     EXPECT_EQ(view(canvas)->accessibleName(), "Pane: ");
 }
 
-TEST_F(PanesTest, TabTitles) {
-    show(LayoutNode(pane({tab(TabKind::search)})));
-    auto titled = [](TabKind kind, std::optional<QString> position, QString resource = {},
-                     QMap<QString, QString> state = {}) {
-        TabDescriptor t = TabDescriptor::make(kind, resource, position, state);
-        return t;
-    };
-    struct Case {
-        TabDescriptor tab;
-        QString title;
-    } cases[] = {
-        {titled(TabKind::scripture, "43003016"), "John 3"},
-        {titled(TabKind::scripture, "+1002001"), "Genesis 2"},
-        {titled(TabKind::scripture, "99001001"), "Scripture 1"},
-        {titled(TabKind::scripture, "abc"), "Scripture"},
-        {titled(TabKind::scripture, " 1001001"), "Scripture"},
-        {titled(TabKind::scripture, std::nullopt), "Scripture"},
-        {titled(TabKind::note, std::nullopt, "Research/On grace.md"), "On grace"},
-        {titled(TabKind::search, std::nullopt), "Research"},
-        {titled(TabKind::dictionary, std::nullopt), "Dictionary"},
-        {titled(TabKind::workbench, std::nullopt), "Word Workbench"},
-        {titled(TabKind::people, std::nullopt), "People & Places"},
-        {titled(TabKind::commentary, std::nullopt, {}, {{"compare", "1"}}), "Compare"},
-        {titled(TabKind::commentary, std::nullopt, {}, {{"source", "mhc"}}), "Commentary"},
-        {titled(TabKind::library, std::nullopt, {}, {{"work", "x"}}), "Library"},
-        {titled(TabKind::map, std::nullopt), "Atlas"},
-        {titled(TabKind::topics, std::nullopt), "Topics"},
-        {titled(TabKind::canvas, std::nullopt), ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PaneView::tabTitle(*controller, c.tab), c.title) << c.title.toStdString();
-}
-
 }  // namespace
 }  // namespace panestest

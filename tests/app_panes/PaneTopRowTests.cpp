@@ -5,6 +5,8 @@
 #include "app/panes/DropHighlight.h"
 #include "app/panes/PaneDropDelegate.h"
 #include "app/panes/PaneToolbar.h"
+#include "desk/ScriptureTabState.h"
+#include "desk/TabKindPolicy.h"
 #include "layout_model/DragPayload.h"
 #include "platform/AppNotifications.h"
 #include "platform/SymbolIcon.h"
@@ -167,8 +169,8 @@ TEST_F(PanesTest, ChipSizesFollowTheInterfaceScale) {
 
 TEST(SymbolIcons, EveryDesignedSymbolOfThePanesIsDrawn) {
     for (TabKind kind : layout_model::allTabKinds())
-        EXPECT_TRUE(platform::SymbolIcon::exists(PaneView::tabIcon(kind)))
-            << PaneView::tabIcon(kind).toStdString();
+        EXPECT_TRUE(platform::SymbolIcon::exists(desk::TabKindPolicy::icon(kind)))
+            << desk::TabKindPolicy::icon(kind).toStdString();
     for (const char* name :
          {"chevron.backward", "chevron.forward", "dot.radiowaves.left.and.right", "ellipsis.circle", "plus",
           "xmark", "plus.circle.fill", "link", "chevron.left"}) {
@@ -348,17 +350,16 @@ TEST_F(PanesTest, PassageStudyTakesTheTabPositionElseTheReader) {
     controller->navigate(45, 1, 1, true);
     struct Case {
         std::optional<QString> position;
-        std::pair<std::int64_t, std::int64_t> passage;
+        corpus::ChapterRef passage;
     } cases[] = {{"19023001", {19, 23}},
                  {"19000001", {19, 1}},
                  {std::nullopt, {45, 1}},
                  {"", {45, 1}},
                  {"Psalm", {45, 1}}};
     for (const Case& c : cases)
-        EXPECT_EQ(PaneToolbar::studyPassage(*controller, tab(TabKind::scripture, c.position)), c.passage)
+        EXPECT_EQ(desk::ScriptureTabState::chapter(tab(TabKind::scripture, c.position), *reader), c.passage)
             << c.position.value_or("none").toStdString();
-    EXPECT_EQ(PaneToolbar::studyPassage(*controller, std::nullopt),
-              (std::pair<std::int64_t, std::int64_t>{45, 1}));
+    EXPECT_EQ(desk::ScriptureTabState::chapter(std::nullopt, *reader), (corpus::ChapterRef{45, 1}));
 }
 
 TEST_F(PanesTest, PassageStudyOpensTheStudyNoteWithAVault) {

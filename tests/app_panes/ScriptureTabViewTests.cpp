@@ -1,5 +1,6 @@
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "PanesFixture.h"
+#include "corpus/StatementTrace.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -30,75 +31,9 @@ std::optional<int> chapterNavPosition(const QTextDocument& document, std::int64_
     return std::nullopt;
 }
 
-TEST_F(ScriptureTest, TabChoices) {
-    show(LayoutNode(pane({tab(TabKind::search)})));
-    reader->setBookNum(43);
-    reader->setChapterNum(3);
-    struct Case {
-        std::optional<QString> position;
-        ScriptureTabView::Chapter chapter;
-        std::optional<std::int64_t> focus;
-    } cases[] = {
-        {"45001017", {45, 1}, 45001017},       {"45001001", {45, 1}, std::nullopt},
-        {"45000000", {45, 1}, std::nullopt},   {"+43003016", {43, 3}, 43003016},
-        {"abc", {43, 3}, std::nullopt},        {"", {43, 3}, std::nullopt},
-        {std::nullopt, {43, 3}, std::nullopt}, {"45 001017", {43, 3}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const TabDescriptor t = tab(TabKind::scripture, c.position);
-        EXPECT_EQ(ScriptureTabView::startChapter(t, *reader), c.chapter)
-            << c.position.value_or("none").toStdString();
-        EXPECT_EQ(ScriptureTabView::focusVerseID(t), c.focus) << c.position.value_or("none").toStdString();
-    }
-
-    for (const auto& [state, on] : QList<std::pair<QMap<QString, QString>, bool>>{
-             {{}, true}, {{{"sync", ""}}, true}, {{{"sync", "1"}}, true}, {{{"sync", "0"}}, false}})
-        EXPECT_EQ(ScriptureTabView::syncEnabled(tab(TabKind::scripture, {}, state)), on);
-
-    struct Scroll {
-        QString stored;
-        ScriptureTabView::Chapter chapter;
-        std::optional<double> offset;
-    } scrolls[] = {{"43.3:1208", {43, 3}, 1208},       {"43.3:1208", {43, 4}, std::nullopt},
-                   {"43.3:", {43, 3}, std::nullopt},   {"43.3:12:5", {43, 3}, std::nullopt},
-                   {"43.3:-7", {43, 3}, -7},           {"::43.3::9", {43, 3}, 9},
-                   {"43.3:1e3", {43, 3}, std::nullopt}};
-    for (const Scroll& s : scrolls)
-        EXPECT_EQ(ScriptureTabView::savedScrollOffset(tab(TabKind::scripture, {}, {{"scroll", s.stored}}),
-                                                      s.chapter.first, s.chapter.second),
-                  s.offset)
-            << s.stored.toStdString();
-    EXPECT_EQ(ScriptureTabView::scrollStateValue(43, 3, 1208.9), "43.3:1208");
-    EXPECT_EQ(ScriptureTabView::scrollStateValue(43, 3, -7.5), "43.3:-7");
-    EXPECT_EQ(ScriptureTabView::scrollStateValue(43, 3, std::nan("")), std::nullopt);
-
-    EXPECT_EQ(ScriptureTabView::magnifiedBodySize(0.5, 20), 28);
-    EXPECT_EQ(ScriptureTabView::magnifiedBodySize(-0.5, 14), 10);
-    EXPECT_EQ(ScriptureTabView::bodySize(settings()), 14);
-    settings().setValue("bodySize", 0);
-    EXPECT_EQ(ScriptureTabView::bodySize(settings()), 14);
-    // Sizes written elsewhere are read as they are while a text can be laid out at them.
-    for (const auto& [stored, read] :
-         {std::pair{9.5, 9.5}, {30.0, 30.0}, {-14.0, 6.0}, {1e7, 72.0}, {-1e300, 6.0}}) {
-        settings().setValue("bodySize", stored);
-        EXPECT_EQ(ScriptureTabView::bodySize(settings()), read) << stored;
-    }
-    settings().setValue("bodySize", 0);
-    settings().setValue("readingFlow", "Continuous");
-    EXPECT_FALSE(ScriptureTabView::continuousFlow(settings()));
-    settings().setValue("textStyle", "dialog");
-    EXPECT_EQ(ScriptureTabView::textStyle(settings()), ReaderModel::TextStyle::dialogue);
-    settings().setValue("textStyle", "traditional");
-    EXPECT_EQ(ScriptureTabView::textStyle(settings()), ReaderModel::TextStyle::traditional);
-
+TEST_F(ScriptureTest, ReferenceLabels) {
     EXPECT_EQ(ScriptureTabView::referenceLabel(*reader, 43, 3, 16, 18), "John 3:16-18");
     EXPECT_EQ(ScriptureTabView::referenceLabel(*reader, 43, 3, 16, 16), "John 3:16");
-
-    using C = ScriptureTabView::Chapter;
-    EXPECT_EQ(ScriptureTabView::previousChapter(*controller, {1, 1}), std::nullopt);
-    EXPECT_EQ(ScriptureTabView::nextChapter(*controller, {1, 50}), C(2, 1));
-    EXPECT_EQ(ScriptureTabView::previousChapter(*controller, {2, 1}), C(1, 50));
-    EXPECT_EQ(ScriptureTabView::nextChapter(*controller, {66, 22}), std::nullopt);
 }
 
 TEST_F(ScriptureTest, PositionChoosesTheChapterAndTheFocusVerse) {
@@ -209,6 +144,51 @@ TEST_F(ScriptureTest, ScrollOffsetIsRememberedInTheTabAndRestoredWhenShownAgain)
     ASSERT_TRUE(again);
     EXPECT_TRUE(
         testsupport::waitUntil([&] { return again->chapterView()->verticalScrollBar()->value() == 150; }));
+}
+
+TEST_F(ScriptureTest, ASettledScrollRunsNoChapterQueryAndRendersNoPane) {
+    Pane p = pane({tab(TabKind::scripture, "45001001")});
+    show(LayoutNode(p), {800, 300});
+    const int renders = tree->renderCount();
+    QPointer<ScriptureTabView> shownBody = body(p);
+    StatementTrace scripture(reader->store().db()->handle());
+    std::optional<StatementTrace> apparatus;
+    if (corpus::ApparatusStore* store = controller->stores().apparatus())
+        apparatus.emplace(store->db()->handle());
+
+    body(p)->chapterView()->verticalScrollBar()->setValue(400);
+    // The visible verse is reported first, then the offset is saved with the desk.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return controller->layout().pane(p.id)->tabs[0].state.value("scroll") == "45.1:400"; }));
+    ASSERT_TRUE(controller->visibleVerseID());
+    QTest::qWait(100);
+    settle();
+    EXPECT_EQ(tree->renderCount(), renders);
+    EXPECT_EQ(body(p), shownBody);
+    EXPECT_EQ(scripture.statements(), QStringList()) << scripture.statements().join("; ").toStdString();
+    if (apparatus) {
+        EXPECT_EQ(apparatus->statements(), QStringList()) << apparatus->statements().join("; ").toStdString();
+    }
+
+    // A move of the reader is drawn, with the chapter read again.
+    controller->navigate(45, 1, 5, true);
+    settle();
+    EXPECT_EQ(tree->renderCount(), renders + 1);
+    EXPECT_GT(scripture.countContaining("FROM verses"), 0);
+}
+
+TEST_F(ScriptureTest, EachFocusRequestFocusesTheVerseAgain) {
+    showOne("45001017");
+    ScriptureTabView* shownBody = body(shown);
+    EXPECT_EQ(shownBody->chapterView()->fields().focusVerseID, 45001017);
+    const QString first = shownBody->chapterView()->fields().focusNonce;
+    controller->focusVerse(45001017, shown.id);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return body(shown)->chapterView()->fields().focusNonce != first; }));
+    EXPECT_EQ(body(shown), shownBody);  // the same body, asked again
+    EXPECT_EQ(body(shown)->chapterView()->fields().focusVerseID, 45001017);
+    // Nothing of the request is kept with the desk.
+    EXPECT_FALSE(controller->layout().pane(shown.id)->tabs[0].state.contains("focusNonce"));
 }
 
 TEST_F(ScriptureTest, VisibleVerseIsReportedOnlyWhileSyncIsOn) {

@@ -5,6 +5,8 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include "desk/ReadingPreferences.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
@@ -76,7 +78,7 @@ TEST_F(PresenterTest, OpenStillRunsWhenThePresenterIsGone) {
 TEST_F(PresenterTest, WidthFollowsTheLargerOfScaleAndReadingSize) {
     EXPECT_DOUBLE_EQ(RefPreviewContent::contentWidth(1.4, 14), 448);
     EXPECT_DOUBLE_EQ(RefPreviewContent::contentWidth(1.0, 21), 480);
-    EXPECT_DOUBLE_EQ(RefPreviewContent::bodySize(platform::Settings::standard()), 14);
+    EXPECT_DOUBLE_EQ(desk::ReadingPreferences::layoutBodySize(platform::Settings::standard()), 14);
 
     platform::Settings::standard().setValue("bodySize", 21.0);
     RefPreviewContent content("Gen 1:1", "text", 1.0, [] {});

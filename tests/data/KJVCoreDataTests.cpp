@@ -138,3 +138,15 @@ TEST_F(KJVCoreData, FullTextSearch) {
     EXPECT_TRUE(ids(store->search(QString::fromUtf8("Judæa"), 100)).contains(41001005));
     EXPECT_EQ(store->search("Jesus wept", 1).size(), 1);
 }
+
+TEST_F(KJVCoreData, CanonBoundsMatchTheVerses) {
+    // Every book's last chapter has verses and the chapter after it none; chapter 0 never has any.
+    const Canon& canon = store->canon();
+    ASSERT_EQ(canon.books().size(), 66);
+    for (const Book& book : canon.books()) {
+        EXPECT_GT(store->verseCount(book.num, book.chapterCount), 0) << book.name.toStdString();
+        EXPECT_EQ(store->verseCount(book.num, book.chapterCount + 1), 0) << book.name.toStdString();
+        EXPECT_EQ(store->verseCount(book.num, 0), 0) << book.name.toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT count(DISTINCT book || '.' || chapter) FROM verses"), 1189);
+}

@@ -1,3 +1,5 @@
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
@@ -5,5 +7,6 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::installFixtureCanon();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "corpus/Canon.h"
+#include "corpus/SQLiteDB.h"
+
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 
@@ -51,6 +54,14 @@ void runSQL(const QString& dbPath, const QString& sql) {
 void buildDatabase(const QString& dbPath, const QString& sqlFile) {
     QFile::remove(dbPath);
     runSQL(dbPath, readFixture(sqlFile));
+}
+
+void installFixtureCanon() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("canon.sqlite");
+    buildDatabase(path, "canon.sql");
+    const auto db = corpus::SQLiteDB::open(path, corpus::SQLiteDB::OpenReadOnly);
+    corpus::Canon::install(corpus::Canon::read(*db));
 }
 
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {

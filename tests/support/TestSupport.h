@@ -20,6 +20,10 @@ void buildDatabase(const QString& dbPath, const QString& sqlFile);
 void runSQL(const QString& dbPath, const QString& sql);
 QString readFixture(const QString& name);
 
+// Installs the canon of tests/fixtures/canon.sql (all 66 books) as the shared canon, as the
+// application installs the one it reads at start-up. Both test mains call it.
+void installFixtureCanon();
+
 // Processes events until `predicate` holds or `timeoutMs` passes; returns the predicate's last value.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 

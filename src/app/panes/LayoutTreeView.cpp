@@ -4,6 +4,7 @@
 #include "app/panes/SplitView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/TabKindPolicy.h"
 #include "platform/Settings.h"
 
 #include <QTimer>
@@ -16,12 +17,16 @@ using layout_model::LayoutNode;
 LayoutTreeView::LayoutTreeView(PaneEnvironment env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
     setObjectName(QStringLiteral("layoutTreeView"));
     desk::LayoutController* controller = env_.controller;
-    for (auto signal :
-         {&desk::LayoutController::layoutChanged, &desk::LayoutController::activePaneIDChanged,
-          &desk::LayoutController::visibleVerseIDChanged, &desk::LayoutController::lastNoteRelPathChanged,
-          &desk::LayoutController::backStackChanged, &desk::LayoutController::forwardStackChanged,
-          &desk::LayoutController::followedChainChanged, &desk::LayoutController::tracedJourneyChanged})
-        connect(controller, signal, this, &LayoutTreeView::scheduleRender);
+    // The tree renders again for the layout, the active pane, the reader and the settings only. A
+    // layout that changed only in what a view keeps for itself (a settled scroll) is saved but not
+    // drawn again: that would re-run the chapter's queries for nothing.
+    connect(controller, &desk::LayoutController::layoutChanged, this, [this] {
+        if (!renderPending_ &&
+            desk::TabKindPolicy::differsOnlyInViewOwnState(rendered_, env_.controller->layout()))
+            return;
+        scheduleRender();
+    });
+    connect(controller, &desk::LayoutController::activePaneIDChanged, this, &LayoutTreeView::scheduleRender);
     connect(&controller->reader(), &desk::ReaderModel::changed, this, &LayoutTreeView::scheduleRender);
     if (env_.settings)
         connect(env_.settings, &platform::Settings::changed, this, &LayoutTreeView::scheduleRender);
@@ -48,6 +53,7 @@ void LayoutTreeView::scheduleRender() {
 void LayoutTreeView::renderNow() {
     renderPending_ = false;
     ++renderCount_;
+    rendered_ = env_.controller->layout();
     const QList<QPointer<PaneView>> duplicates = std::exchange(duplicates_, {});
     QHash<QUuid, QPointer<PaneView>> panes;
     QHash<QString, QPointer<SplitView>> splits;

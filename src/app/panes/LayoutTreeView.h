@@ -1,5 +1,6 @@
 #pragma once
 #include "app/panes/PaneEnvironment.h"
+#include "layout_model/Layout.h"
 #include "layout_model/LayoutNode.h"
 
 #include <QHash>
@@ -15,8 +16,9 @@ class PaneView;
 class SplitView;
 
 // The desk's layout tree on screen: the controller's layout rendered as nested split views with
-// a pane view at every leaf. It observes the controller (and the settings and the reader, which the
-// tab bodies read) and renders again after each published change.
+// a pane view at every leaf. It observes the controller's layout and active pane (and the settings
+// and the reader, which the tab bodies read) and renders again after each change of them; a
+// change only of what a view keeps for itself (a settled scroll offset) renders nothing.
 //
 // Rendering reconciles instead of rebuilding: a burst of changes is coalesced into one pass on the
 // next turn of the event loop (the first one waits until the tree is shown, unless the loop comes
@@ -60,6 +62,8 @@ private:
     QHash<QString, QPointer<SplitView>> splits_;
     // Views made for a pane id met twice in one tree (never in a valid layout); dropped next pass.
     QList<QPointer<PaneView>> duplicates_;
+    // The layout of the last pass.
+    layout_model::Layout rendered_;
     bool renderPending_ = false;
     int renderCount_ = 0;
 };

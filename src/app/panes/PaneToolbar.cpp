@@ -3,10 +3,13 @@
 #include "app/panes/ChromeColors.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/PaneView.h"
-#include "corpus/StrictInteger.h"
+#include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
+#include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabKindPolicy.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -31,9 +34,9 @@ constexpr double controlWidthBase = 30;
 constexpr double symbolBase = 13;
 constexpr double chevronBase = 12;
 
-const QString textStyleKey = QStringLiteral("textStyle");
-const QString readingFlowKey = QStringLiteral("readingFlow");
-const QString bodySizeKey = QStringLiteral("bodySize");
+const QString textStyleKey = QString::fromLatin1(desk::ReadingPreferences::textStyleKey);
+const QString readingFlowKey = QString::fromLatin1(desk::ReadingPreferences::readingFlowKey);
+const QString bodySizeKey = QString::fromLatin1(desk::ReadingPreferences::bodySizeKey);
 
 }  // namespace
 
@@ -60,15 +63,24 @@ PaneToolbar::PaneToolbar(const PaneEnvironment& env, QWidget* parent) : QWidget(
             [this] { later([](desk::LayoutController& c) { c.goBack(); }); });
     connect(forward_, &QToolButton::clicked, this,
             [this] { later([](desk::LayoutController& c) { c.goForward(); }); });
+    // The history buttons follow the stacks themselves: the pane tree does not render again for them.
+    if (desk::LayoutController* controller = env_.controller) {
+        const auto updateHistory = [this, controller] {
+            back_->setEnabled(!controller->backStack().isEmpty());
+            forward_->setEnabled(!controller->forwardStack().isEmpty());
+        };
+        connect(controller, &desk::LayoutController::backStackChanged, this, updateHistory);
+        connect(controller, &desk::LayoutController::forwardStackChanged, this, updateHistory);
+    }
 
     sync_ = makeButton(QStringLiteral("syncToggle"));
     row->addWidget(sync_);
     connect(sync_, &QToolButton::clicked, this, [this] {
         if (!tab_) return;
-        const std::optional<QString> key = syncKey(tab_->kind);
+        const std::optional<QString> key = desk::TabKindPolicy::followKey(tab_->kind);
         if (!key) return;
         const QUuid id = tab_->id;
-        const QString value = syncValueAfterToggle(*tab_);
+        const QString value = desk::TabKindPolicy::followValueAfterToggle(*tab_);
         later([id, key, value](desk::LayoutController& c) { c.setTabState(id, *key, value); });
     });
 
@@ -113,40 +125,6 @@ void PaneToolbar::later(std::function<void(desk::LayoutController&)> change) {
     });
 }
 
-std::optional<QString> PaneToolbar::syncKey(TabKind kind) {
-    switch (kind) {
-        case TabKind::scripture:
-            return QStringLiteral("sync");
-        case TabKind::commentary:
-        case TabKind::map:
-            return QStringLiteral("follow");
-        default:
-            return std::nullopt;
-    }
-}
-
-bool PaneToolbar::isSyncOn(const TabDescriptor& tab) {
-    const std::optional<QString> key = syncKey(tab.kind);
-    if (!key) return false;
-    const auto value = tab.state.constFind(*key);
-    if (tab.kind == TabKind::commentary) return value != tab.state.cend() && *value == QLatin1String("1");
-    return value == tab.state.cend() || *value != QLatin1String("0");
-}
-
-QString PaneToolbar::syncValueAfterToggle(const TabDescriptor& tab) {
-    const bool on = isSyncOn(tab);
-    if (tab.kind == TabKind::commentary) return on ? QString() : QStringLiteral("1");
-    return on ? QStringLiteral("0") : QString();
-}
-
-std::pair<std::int64_t, std::int64_t> PaneToolbar::studyPassage(const desk::LayoutController& controller,
-                                                                const std::optional<TabDescriptor>& tab) {
-    const std::optional<std::int64_t> v =
-        tab && tab->position ? corpus::StrictInteger::parse(*tab->position) : std::nullopt;
-    if (!v) return {controller.reader().bookNum(), controller.reader().chapterNum()};
-    return {*v / 1'000'000, std::max<std::int64_t>((*v / 1'000) % 1'000, 1)};
-}
-
 QList<std::pair<TabKind, QString>> PaneToolbar::addableTabs(const desk::LayoutController& controller) {
     const desk::StoreRegistry& stores = controller.stores();
     QList<std::pair<TabKind, QString>> items{{TabKind::scripture, QStringLiteral("Scripture Tab")},
@@ -162,8 +140,8 @@ QList<std::pair<TabKind, QString>> PaneToolbar::addableTabs(const desk::LayoutCo
 }
 
 double PaneToolbar::bodySize() const {
-    const double size = env_.settings ? env_.settings->doubleValue(bodySizeKey, 0) : 0;
-    return size == 0 ? defaultBodySize : size;
+    return env_.settings ? desk::ReadingPreferences::storedBodySize(*env_.settings)
+                         : desk::ReadingPreferences::defaultBodySize;
 }
 
 void PaneToolbar::setPane(const layout_model::Pane& pane) {
@@ -192,10 +170,10 @@ void PaneToolbar::updateButtons() {
     back_->setEnabled(!controller.backStack().isEmpty());
     forward_->setEnabled(!controller.forwardStack().isEmpty());
 
-    const std::optional<QString> key = tab_ ? syncKey(kind) : std::nullopt;
+    const std::optional<QString> key = tab_ ? desk::TabKindPolicy::followKey(kind) : std::nullopt;
     sync_->setVisible(key.has_value());
     if (key) {
-        const bool on = isSyncOn(*tab_);
+        const bool on = desk::TabKindPolicy::isFollowing(*tab_);
         sync_->setIcon(SymbolIcon::icon(QStringLiteral("dot.radiowaves.left.and.right"), symbol,
                                         on ? chrome::accent(pal) : chrome::secondary(pal)));
         sync_->setProperty("on", on);
@@ -242,9 +220,9 @@ void PaneToolbar::rebuildMenus() {
     readout->setEnabled(false);
     QAction* reset = textMenu_->addAction(QStringLiteral("Reset to 14 pt"));
     reset->setObjectName(QStringLiteral("resetBodySize"));
-    reset->setEnabled(size != defaultBodySize);
+    reset->setEnabled(size != desk::ReadingPreferences::defaultBodySize);
     connect(reset, &QAction::triggered, this, [settings] {
-        if (settings) settings->setValue(bodySizeKey, defaultBodySize);
+        if (settings) settings->setValue(bodySizeKey, desk::ReadingPreferences::defaultBodySize);
     });
 
     if (tab_ && tab_->kind == TabKind::scripture) {
@@ -272,7 +250,7 @@ void PaneToolbar::rebuildMenus() {
         QAction* study = textMenu_->addAction(QStringLiteral("Start Passage Study"));
         study->setObjectName(QStringLiteral("startPassageStudy"));
         study->setEnabled(controller.vault() && controller.vault()->vaultURL().has_value());
-        const auto [book, chapter] = studyPassage(controller, tab_);
+        const auto [book, chapter] = desk::ScriptureTabState::chapter(tab_, controller.reader());
         connect(study, &QAction::triggered, this, [this, book, chapter] {
             later([book, chapter](desk::LayoutController& c) { c.newStudyNote(book, chapter); });
         });
@@ -287,7 +265,7 @@ void PaneToolbar::rebuildMenus() {
     for (const auto& [kind, title] : addableTabs(controller)) {
         QAction* item = addMenu_->addAction(title);
         item->setObjectName(QStringLiteral("addTab.") + layout_model::rawValue(kind));
-        item->setIcon(SymbolIcon::icon(PaneView::tabIcon(kind), 12, chrome::secondary(pal)));
+        item->setIcon(SymbolIcon::icon(desk::TabKindPolicy::icon(kind), 12, chrome::secondary(pal)));
         connect(item, &QAction::triggered, this, [this, kind, paneID] {
             later([kind, paneID](desk::LayoutController& c) { c.addTab(kind, paneID); });
         });

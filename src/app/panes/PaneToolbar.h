@@ -27,8 +27,6 @@ struct PaneEnvironment;
 class PaneToolbar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double defaultBodySize = 14;
-
     explicit PaneToolbar(const PaneEnvironment& env, QWidget* parent = nullptr);
 
     void setPane(const layout_model::Pane& pane);
@@ -41,14 +39,6 @@ public:
     QMenu* textSettingsMenu() const { return textMenu_; }
     QMenu* addTabMenu() const { return addMenu_; }
 
-    // The sync key of a kind ("sync", "follow"), none for kinds without the toggle.
-    static std::optional<QString> syncKey(layout_model::TabKind kind);
-    static bool isSyncOn(const layout_model::TabDescriptor& tab);
-    // What a click writes under the key: the toggled state's stored value.
-    static QString syncValueAfterToggle(const layout_model::TabDescriptor& tab);
-    // The book and chapter "Start Passage Study" works on: the tab's position, else the reader's.
-    static std::pair<std::int64_t, std::int64_t> studyPassage(
-        const desk::LayoutController& controller, const std::optional<layout_model::TabDescriptor>& tab);
     // The kinds "Add tab" offers with the stores that are open, in menu order, with their titles.
     static QList<std::pair<layout_model::TabKind, QString>> addableTabs(
         const desk::LayoutController& controller);

@@ -6,10 +6,10 @@
 #include "app/panes/PaneToolbar.h"
 #include "app/panes/TabBody.h"
 #include "app/panes/TabChip.h"
-#include "corpus/StrictInteger.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabKindPolicy.h"
 #include "desk/UITextScale.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
@@ -151,104 +151,8 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
 
 PaneView::~PaneView() = default;
 
-double PaneView::textScaleFactor(const QString& raw) {
-    if (raw == QLatin1String("medium")) return 1.12;
-    if (raw == QLatin1String("large")) return 1.25;
-    if (raw == QLatin1String("extraLarge")) return 1.4;
-    return 1.0;
-}
-
-QString PaneView::tabIcon(TabKind kind) {
-    switch (kind) {
-        case TabKind::scripture:
-            return QStringLiteral("book");
-        case TabKind::note:
-            return QStringLiteral("note.text");
-        case TabKind::search:
-            return QStringLiteral("magnifyingglass");
-        case TabKind::dictionary:
-            return QStringLiteral("character.book.closed");
-        case TabKind::workbench:
-            return QStringLiteral("scroll");
-        case TabKind::people:
-            return QStringLiteral("person.2");
-        case TabKind::notes:
-            return QStringLiteral("folder");
-        case TabKind::commentary:
-            return QStringLiteral("text.book.closed");
-        case TabKind::library:
-            return QStringLiteral("books.vertical");
-        case TabKind::map:
-            return QStringLiteral("map");
-        case TabKind::topics:
-            return QStringLiteral("tag");
-        case TabKind::canvas:
-            return QStringLiteral("questionmark.square.dashed");
-    }
-    return {};
-}
-
-QString PaneView::tabTitle(const desk::LayoutController& controller, const TabDescriptor& tab) {
-    desk::StoreRegistry& stores = controller.stores();
-    switch (tab.kind) {
-        case TabKind::scripture: {
-            const auto v = tab.position ? corpus::StrictInteger::parse(*tab.position) : std::nullopt;
-            if (!v) return QStringLiteral("Scripture");
-            const std::int64_t book = *v / 1'000'000;
-            const std::int64_t chapter = (*v / 1'000) % 1'000;
-            QString name = QStringLiteral("Scripture");
-            for (const corpus::Book& b : controller.reader().store().books())
-                if (b.num == book) {
-                    name = b.name;
-                    break;
-                }
-            return name + u' ' + QString::number(chapter);
-        }
-        case TabKind::note:
-            return QFileInfo(tab.resourceID).completeBaseName();
-        case TabKind::search:
-            return QStringLiteral("Research");
-        case TabKind::dictionary: {
-            if (corpus::DictionaryStore* store = stores.dictionary()) {
-                const QString id = tab.state.value(QStringLiteral("dict"), QStringLiteral("easton"));
-                for (const corpus::DictionarySource& source : store->sources())
-                    if (source.id == id) return source.shortName + QStringLiteral(" Dictionary");
-            }
-            return QStringLiteral("Dictionary");
-        }
-        case TabKind::workbench:
-            return QStringLiteral("Word Workbench");
-        case TabKind::people:
-            return QStringLiteral("People & Places");
-        case TabKind::notes:
-            return QStringLiteral("Notes");
-        case TabKind::commentary: {
-            if (tab.state.value(QStringLiteral("compare")) == QLatin1String("1"))
-                return QStringLiteral("Compare");
-            corpus::CommentaryStore* store = stores.commentary();
-            const auto source = tab.state.constFind(QStringLiteral("source"));
-            if (store && source != tab.state.cend()) {
-                for (const corpus::CommentarySource& s : store->sources())
-                    if (s.id == *source) return s.shortName + QStringLiteral(" Commentary");
-            }
-            return QStringLiteral("Commentary");
-        }
-        case TabKind::library: {
-            const auto work = tab.state.constFind(QStringLiteral("work"));
-            if (corpus::LibraryStore* store = stores.library(); store && work != tab.state.cend()) {
-                for (const corpus::LibraryWork& w : store->works())
-                    if (w.id == *work) return w.title;
-            }
-            return QStringLiteral("Library");
-        }
-        case TabKind::map:
-            return QStringLiteral("Atlas");
-        case TabKind::topics:
-            return QStringLiteral("Topics");
-        case TabKind::canvas:
-            return {};
-    }
-    return {};
+QString PaneView::title(const TabDescriptor& tab) const {
+    return desk::TabKindPolicy::title(tab, env_.controller->reader().canon(), env_.controller->stores());
 }
 
 void PaneView::setPane(const Pane& pane) {
@@ -260,8 +164,7 @@ void PaneView::setPane(const Pane& pane) {
     updateTopRow();
     updateBody(activeIndexChanged);
     const std::optional<TabDescriptor> tab = pane_.activeTabDescriptor();
-    setAccessibleName(QStringLiteral("Pane: ") +
-                      (tab ? tabTitle(*env_.controller, *tab) : QStringLiteral("empty")));
+    setAccessibleName(QStringLiteral("Pane: ") + (tab ? title(*tab) : QStringLiteral("empty")));
 }
 
 void PaneView::updateMarker() {
@@ -333,8 +236,8 @@ void PaneView::updateChipLooks() {
     for (qsizetype i = 0; i < chips_.size() && i < pane_.tabs.size(); ++i) {
         const TabDescriptor& tab = pane_.tabs[i];
         TabChip::Look look;
-        look.title = tabTitle(*env_.controller, tab);
-        look.symbol = tabIcon(tab.kind);
+        look.title = title(tab);
+        look.symbol = desk::TabKindPolicy::icon(tab.kind);
         look.active = i == pane_.activeTab;
         look.hovered = hoveredTab_ == tab.id;
         look.scale = f;

@@ -77,13 +77,6 @@ public:
     // The part of a pane of the size that a zone covers, before the highlight's inset.
     static QRect zoneRect(DropZone zone, QSize size);
 
-    // The title that names a tab everywhere in the window.
-    static QString tabTitle(const desk::LayoutController& controller, const layout_model::TabDescriptor& tab);
-    // The symbol name of a kind's icon.
-    static QString tabIcon(layout_model::TabKind kind);
-    // The interface text scale factor for the setting's text: 1, 1.12, 1.25 or 1.4.
-    static double textScaleFactor(const QString& raw);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
@@ -93,6 +86,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QString title(const layout_model::TabDescriptor& tab) const;
     void updateTopRow();
     void updateChipLooks();
     TabChip* makeChip(const QUuid& tabID);

@@ -2,10 +2,11 @@
 
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabPopovers.h"
-#include "corpus/StrictInteger.h"
+#include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Settings.h"
 
@@ -24,17 +25,6 @@ using layout_model::Pane;
 using layout_model::TabDescriptor;
 
 namespace {
-
-const corpus::Book* findBook(const desk::ReaderModel& reader, std::int64_t number) {
-    for (const corpus::Book& book : reader.store().books())
-        if (book.num == number) return &book;
-    return nullptr;
-}
-
-std::optional<std::int64_t> parsedPosition(const TabDescriptor& tab) {
-    if (!tab.position) return std::nullopt;
-    return corpus::StrictInteger::parse(*tab.position);
-}
 
 // A failing store query counts as an empty answer for its part of the view.
 template <typename Query>
@@ -56,7 +46,7 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    shown_ = startChapter(tab_, controller_.reader());
+    shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
     notice_ = new QLabel(QString::fromUtf8(desk::ScriptureUnavailable::message()), this);
     notice_->setObjectName(QStringLiteral("chapterUnavailableNotice"));
     notice_->setWordWrap(true);
@@ -64,7 +54,7 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     notice_->setContentsMargins(12, 8, 12, 8);
     column->addWidget(notice_);
     DodozadAre::ChapterView::Fields fields =
-        pagedChapter(shown_.first, shown_.second, bodySize(*env_.settings));
+        pagedChapter(shown_, desk::ReadingPreferences::read(*env_.settings));
     notice_->setVisible(fields.chapter.blocks.isEmpty());
     chapterView_ = new DodozadAre::ChapterView(std::move(fields), env_.timing, this);
     chapterView_->setObjectName(QStringLiteral("scriptureReader"));
@@ -72,6 +62,13 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     column->addWidget(chapterView_, 1);
     watchClicks(chapterView_->viewport());
     watchClicks(chapterView_->textView()->viewport());
+    // A focus request shows the verse again. It comes with the layout change that moved the tab, if
+    // any: the request is taken up after the tree has handed this body its new tab.
+    connect(&controller_, &desk::LayoutController::focusRequested, this, [this](const QUuid& tabID) {
+        if (tabID != tab_.id) return;
+        ++focusRequests_;
+        QTimer::singleShot(0, this, [this] { render(); });
+    });
 }
 
 QWidget* ScriptureTabView::readingContent() const { return chapterView_; }
@@ -83,80 +80,14 @@ void ScriptureTabView::refresh(const Pane& pane, const TabDescriptor& tab) {
 }
 
 void ScriptureTabView::render() {
-    shown_ = startChapter(tab_, controller_.reader());
-    showFields(pagedChapter(shown_.first, shown_.second, bodySize(*env_.settings)));
+    shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
+    showFields(pagedChapter(shown_, desk::ReadingPreferences::read(*env_.settings)));
 }
 
 void ScriptureTabView::showFields(DodozadAre::ChapterView::Fields fields) {
     // A chapter that reads back empty is a damaged database, not an empty chapter: say so.
     notice_->setVisible(fields.chapter.blocks.isEmpty());
     chapterView_->updateFields(std::move(fields));
-}
-
-// --- The tab's choices ---
-
-ScriptureTabView::Chapter ScriptureTabView::startChapter(const TabDescriptor& tab,
-                                                         const desk::ReaderModel& reader) {
-    const std::optional<std::int64_t> v = parsedPosition(tab);
-    if (!v) return {reader.bookNum(), reader.chapterNum()};
-    const std::int64_t chapter = (*v / 1'000) % 1'000;
-    return {*v / 1'000'000, std::max<std::int64_t>(chapter, 1)};
-}
-
-std::optional<std::int64_t> ScriptureTabView::focusVerseID(const TabDescriptor& tab) {
-    const std::optional<std::int64_t> v = parsedPosition(tab);
-    if (v && *v % 1'000 > 1) return v;
-    return std::nullopt;
-}
-
-bool ScriptureTabView::syncEnabled(const TabDescriptor& tab) {
-    return tab.state.value(QStringLiteral("sync")) != QLatin1String("0");
-}
-
-std::optional<double> ScriptureTabView::savedScrollOffset(const TabDescriptor& tab, std::int64_t book,
-                                                          std::int64_t chapter) {
-    const QStringList pieces = tab.state.value(QStringLiteral("scroll")).split(u':', Qt::SkipEmptyParts);
-    if (pieces.size() != 2) return std::nullopt;
-    if (pieces[0] != QString::number(book) + u'.' + QString::number(chapter)) return std::nullopt;
-    const std::optional<std::int64_t> offset = corpus::StrictInteger::parse(pieces[1]);
-    if (!offset) return std::nullopt;
-    return double(*offset);
-}
-
-std::optional<QString> ScriptureTabView::scrollStateValue(std::int64_t book, std::int64_t chapter,
-                                                          double offset) {
-    const double whole = std::trunc(offset);
-    // Beyond this the conversion to an integer is undefined; no real offset comes near it.
-    if (!std::isfinite(whole) || std::abs(whole) >= 9.0e18) return std::nullopt;
-    return QString::number(book) + u'.' + QString::number(chapter) + u':' +
-           QString::number(static_cast<std::int64_t>(whole));
-}
-
-// --- Settings ---
-
-double ScriptureTabView::bodySize(const platform::Settings& settings) {
-    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
-    // Unset and 0 both mean the standard size; a value that is not a number cannot size a font.
-    if (size == 0 || !std::isfinite(size)) return 14;
-    // The size commands keep it within 10 … 28; a value edited in by hand still has to lay out
-    // (a negative size sizes no font, a vast one stalls the layout for minutes).
-    return std::clamp(size, minimumBodySize, maximumBodySize);
-}
-
-desk::ReaderModel::TextStyle ScriptureTabView::textStyle(const platform::Settings& settings) {
-    return settings.stringValue(QStringLiteral("textStyle"), QStringLiteral("dialogue")) ==
-                   QLatin1String("traditional")
-               ? desk::ReaderModel::TextStyle::traditional
-               : desk::ReaderModel::TextStyle::dialogue;
-}
-
-bool ScriptureTabView::continuousFlow(const platform::Settings& settings) {
-    return settings.stringValue(QStringLiteral("readingFlow"), QStringLiteral("continuous")) ==
-           QLatin1String("continuous");
-}
-
-double ScriptureTabView::magnifiedBodySize(double magnification, double base) {
-    return std::min(28.0, std::max(10.0, (magnification + 1) * base));
 }
 
 // --- The chapter and its surroundings ---
@@ -169,9 +100,9 @@ std::optional<DodozadAre::ChapterApparatus> ScriptureTabView::apparatus(
     const auto glosses = orEmpty([&] { return store->glosses(book, chapter); });
     const auto topics = orEmpty([&] { return store->topicTags(book, chapter); });
     QMap<std::int64_t, QList<DodozadAre::RedSpan>> red;
-    if (book >= 40 && book <= 43) {
+    if (corpus::Canon::isGospel(book)) {
         const desk::ReaderModel& reader = controller.reader();
-        const corpus::Book* found = findBook(reader, book);
+        const corpus::Book* found = reader.canon().book(book);
         // Red letters mark the verse text; a typeset chapter in dialogue style draws other text.
         const bool typeset = found && reader.hasDialogue(found->slug, chapter);
         if (style == desk::ReaderModel::TextStyle::traditional || !typeset)
@@ -180,37 +111,26 @@ std::optional<DodozadAre::ChapterApparatus> ScriptureTabView::apparatus(
     return DodozadAre::ChapterApparatus::assemble(glosses, topics, red);
 }
 
-std::optional<ScriptureTabView::Chapter> ScriptureTabView::previousChapter(
-    const desk::LayoutController& controller, Chapter at) {
-    const auto [book, chapter] = at;
-    if (chapter >= 2) return Chapter{book, chapter - 1};
-    if (book >= 2) return Chapter{book - 1, controller.chapterCount(book - 1)};
-    return std::nullopt;
-}
-
-std::optional<ScriptureTabView::Chapter> ScriptureTabView::nextChapter(
-    const desk::LayoutController& controller, Chapter at) {
-    const auto [book, chapter] = at;
-    if (chapter < controller.chapterCount(book)) return Chapter{book, chapter + 1};
-    if (book <= 65) return Chapter{book + 1, 1};
-    return std::nullopt;
-}
-
 QString ScriptureTabView::referenceLabel(const desk::ReaderModel& reader, std::int64_t book,
                                          std::int64_t chapter, std::int64_t first, std::int64_t last) {
-    const corpus::Book* found = findBook(reader, book);
+    const corpus::Book* found = reader.canon().book(book);
     QString label =
         (found ? found->name : QString()) + u' ' + QString::number(chapter) + u':' + QString::number(first);
     if (last != first) label += u'-' + QString::number(last);
     return label;
 }
 
-DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(std::int64_t book, std::int64_t chapter,
-                                                               double size) {
-    const desk::ReaderModel::TextStyle style = textStyle(*env_.settings);
+DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
+                                                               const desk::ReadingPreferences& prefs) {
+    const auto [book, chapter] = at;
+    const desk::ReaderModel::TextStyle style = prefs.textStyle;
+    const double size = prefs.bodySize;
+    const corpus::Canon& canon = controller_.reader().canon();
     QPointer<ScriptureTabView> self(this);
     DodozadAre::ChapterView::Fields f;
     f.chapter = controller_.reader().chapter(book, chapter, style);
+    f.bookNum = book;
+    f.showRedLetter = prefs.showRedLetter;
     f.bodySize = size;
     f.onMagnify = [self, size](double m) {
         if (self) self->magnify(m, size);
@@ -219,27 +139,28 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(std::int64_t book
     f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
         return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
     };
-    if (const auto previous = previousChapter(controller_, {book, chapter}))
-        f.previousLabel = controller_.chapterLabel(previous->first, previous->second);
-    if (const auto next = nextChapter(controller_, {book, chapter}))
-        f.nextLabel = controller_.chapterLabel(next->first, next->second);
+    if (const auto previous = canon.adjacentChapter(at, -1))
+        f.previousLabel = canon.chapterLabel(previous->book, previous->chapter);
+    if (const auto next = canon.adjacentChapter(at, +1))
+        f.nextLabel = canon.chapterLabel(next->book, next->chapter);
     f.onChapterNav = [self, book, chapter](std::int64_t direction) {
         if (self) self->stepChapter(direction, book, chapter);
     };
-    f.savedScrollOffset = savedScrollOffset(tab_, book, chapter);
+    f.savedScrollOffset = desk::ScriptureTabState::savedScrollOffset(tab_, at);
     f.onScrollChange = [self, book, chapter](double offset) {
         if (self) self->saveScrollOffset(book, chapter, offset);
     };
-    if (syncEnabled(tab_)) {
+    if (desk::ScriptureTabState::syncEnabled(tab_)) {
         // The reading view keeps this callback until its text changes: the switch is read again at
         // every report.
         f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
-            if (self && syncEnabled(self->tab_)) self->reportVisibleVerse(verse, book, chapter);
+            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
+                self->reportVisibleVerse(verse, book, chapter);
         };
     }
     ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
-    f.focusVerseID = focusVerseID(tab_);
-    f.focusNonce = tab_.state.value(QStringLiteral("focusNonce"));
+    f.focusVerseID = desk::ScriptureTabState::focusVerseID(tab_);
+    f.focusNonce = QString::number(focusRequests_);
     return f;
 }
 
@@ -271,12 +192,13 @@ void ScriptureTabView::reportVisibleVerse(std::int64_t verse, std::int64_t book,
 }
 
 void ScriptureTabView::saveScrollOffset(std::int64_t book, std::int64_t chapter, double offset) {
-    if (const auto value = scrollStateValue(book, chapter, offset))
-        controller_.setTabState(tab_.id, QStringLiteral("scroll"), *value);
+    if (const auto value = desk::ScriptureTabState::scrollValue({book, chapter}, offset))
+        controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::scrollKey), *value);
 }
 
 void ScriptureTabView::magnify(double magnification, double base) {
-    env_.settings->setValue(QStringLiteral("bodySize"), magnifiedBodySize(magnification, base));
+    env_.settings->setValue(QString::fromLatin1(desk::ReadingPreferences::bodySizeKey),
+                            desk::ReadingPreferences::magnifiedBodySize(magnification, base));
 }
 
 // --- Click to activate ---

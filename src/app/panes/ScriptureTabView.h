@@ -2,7 +2,9 @@
 #include "DodozadAre/ChapterApparatus.h"
 #include "DodozadAre/ChapterView.h"
 #include "app/panes/TabBody.h"
+#include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -27,9 +29,10 @@ struct PaneEnvironment;
 // with the chapter's apparatus from the stores and links to the neighbouring chapters.
 //
 // It keeps nothing of its own: every refresh recomputes the reading view's description from the
-// tab, the controller and the settings, and the reading view rebuilds its text only when the
-// chapter, the size or the style changes. What lasts goes into the tab: the scroll offset of one
-// chapter under "scroll". The verse at the top is reported to the controller unless "sync" is "0".
+// tab (desk::ScriptureTabState), the controller and the reading preferences, and the reading view
+// rebuilds its text only when the chapter, the size or the style changes. What lasts goes into the
+// tab: the scroll offset of one chapter under "scroll". The verse at the top is reported to the
+// controller unless "sync" is "0".
 // A click in the text activates the pane; every call into the controller made from the reading
 // view's event handlers is deferred to the next turn of the event loop, since the change it
 // publishes can replace this body.
@@ -39,7 +42,7 @@ struct PaneEnvironment;
 class ScriptureTabView : public TabBody {
     Q_OBJECT
 public:
-    using Chapter = std::pair<std::int64_t, std::int64_t>;  // book, chapter
+    using Chapter = corpus::ChapterRef;
 
     ScriptureTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
@@ -53,35 +56,14 @@ public:
     QWidget* readingContent() const;
     Chapter shownChapter() const { return shown_; }
 
-    // --- The tab's choices ---
-    static Chapter startChapter(const layout_model::TabDescriptor& tab, const desk::ReaderModel& reader);
-    static std::optional<std::int64_t> focusVerseID(const layout_model::TabDescriptor& tab);
-    static bool syncEnabled(const layout_model::TabDescriptor& tab);
-    static std::optional<double> savedScrollOffset(const layout_model::TabDescriptor& tab, std::int64_t book,
-                                                   std::int64_t chapter);
-    // The "scroll" value for an offset (its fraction dropped toward zero); none for a non-finite one.
-    static std::optional<QString> scrollStateValue(std::int64_t book, std::int64_t chapter, double offset);
-
-    // --- Settings ---
-    // "bodySize" as the reading view uses it: 14 when unset, else within the sizes a text can be read at.
-    static double bodySize(const platform::Settings& settings);
-    static constexpr double minimumBodySize = 6;
-    static constexpr double maximumBodySize = 72;
-    static desk::ReaderModel::TextStyle textStyle(const platform::Settings& settings);
-    static bool continuousFlow(const platform::Settings& settings);
-    // "bodySize" after a pinch of magnification m at size s: (m + 1) × s within 10 … 28.
-    static double magnifiedBodySize(double magnification, double base);
-
     // --- The chapter and its surroundings ---
     static std::optional<DodozadAre::ChapterApparatus> apparatus(const desk::LayoutController& controller,
                                                                  desk::ReaderModel::TextStyle style,
                                                                  std::int64_t book, std::int64_t chapter);
-    static std::optional<Chapter> previousChapter(const desk::LayoutController& controller, Chapter chapter);
-    static std::optional<Chapter> nextChapter(const desk::LayoutController& controller, Chapter chapter);
     static QString referenceLabel(const desk::ReaderModel& reader, std::int64_t book, std::int64_t chapter,
                                   std::int64_t first, std::int64_t last);
     // The reading view's description for a chapter at the current state.
-    DodozadAre::ChapterView::Fields pagedChapter(std::int64_t book, std::int64_t chapter, double bodySize);
+    DodozadAre::ChapterView::Fields pagedChapter(Chapter chapter, const desk::ReadingPreferences& prefs);
 
     // --- Actions (called by the reading view) ---
     void activatePane();
@@ -106,6 +88,8 @@ private:
     QLabel* notice_ = nullptr;
     DodozadAre::ChapterView* chapterView_ = nullptr;
     QPointF pressPosition_;
+    // Focus requests taken up so far: each new one focuses the position's verse again.
+    int focusRequests_ = 0;
 };
 
 }  // namespace app

@@ -7,8 +7,10 @@
 #include "app/popovers/RefPreviewContent.h"
 #include "app/popovers/UIFont.h"
 #include "corpus/ApparatusStore.h"
+#include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
@@ -129,11 +131,11 @@ QStringList TopicDetailView::headings() const {
 }
 
 double TopicDetailView::sectionLabelSize(const platform::Settings& settings) {
-    return 0.86 * RefPreviewContent::bodySize(settings);
+    return 0.86 * desk::ReadingPreferences::layoutBodySize(settings);
 }
 
 double TopicDetailView::chipSize(const platform::Settings& settings) {
-    return 0.75 * RefPreviewContent::bodySize(settings);
+    return 0.75 * desk::ReadingPreferences::layoutBodySize(settings);
 }
 
 QWidget* TopicDetailView::outlineGroup(const QString& title, const QList<corpus::TopicSection>& sections,
@@ -195,8 +197,8 @@ void TopicDetailView::openVerse(desk::LayoutController& controller, const QUuid&
                                 std::int64_t verseID) {
     controller.setActivePaneID(paneID);
     controller.syncReaderToActiveTab();
-    const std::int64_t book = verseID / 1'000'000;
-    controller.navigate(book, verseID / 1'000 - book * 1'000, verseID % 1'000, true);
+    const corpus::VerseRef to = corpus::VerseRef::decode(verseID);
+    controller.navigate(to.book, to.chapter, to.verse, true);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/popovers/PopoverText.h"
 #include "platform/Popover.h"
+#include "corpus/VerseRef.h"
 
 #include <exception>
 
@@ -22,9 +23,7 @@ CrossRefsPopover* CrossRefsPresenter::content() const {
 }
 
 std::optional<QString> CrossRefsPresenter::verseText(std::int64_t verseID, const corpus::KJVStore& store) {
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = verseID / 1'000 - book * 1'000;
-    const std::int64_t verse = verseID % 1'000;
+    const auto [book, chapter, verse] = corpus::VerseRef::decode(verseID);
     if (book < 1 || book > 66 || verse < 1) return std::nullopt;
     try {
         for (const corpus::Verse& v : store.chapter(book, chapter))

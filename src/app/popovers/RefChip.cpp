@@ -2,6 +2,7 @@
 
 #include "app/popovers/RefPreviewPresenter.h"
 #include "platform/Popover.h"
+#include "corpus/VerseRef.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -54,9 +55,7 @@ const QHash<std::int64_t, QString>& RefChip::bookAbbreviations() {
 }
 
 QString RefChip::shortLabel(std::int64_t verseID, const QList<corpus::Book>& books) {
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = verseID / 1'000 - book * 1'000;
-    const std::int64_t verse = verseID % 1'000;
+    const auto [book, chapter, verse] = corpus::VerseRef::decode(verseID);
     QString name = QStringLiteral("?");
     for (const corpus::Book& b : books) {
         if (b.num == book) {

@@ -1,5 +1,7 @@
 #include "app/popovers/RefPreviewContent.h"
 
+#include "desk/ReadingPreferences.h"
+
 #include "DodozadAre/Fonts.h"
 #include "app/popovers/UIFont.h"
 #include "platform/Settings.h"
@@ -59,13 +61,8 @@ RefPreviewContent::RefPreviewContent(const QString& label, const QString& text, 
 
     applySizes();
     connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("bodySize")) applySizes();
+        if (key == QLatin1String(desk::ReadingPreferences::bodySizeKey)) applySizes();
     });
-}
-
-double RefPreviewContent::bodySize(const platform::Settings& settings) {
-    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
-    return std::isfinite(size) && size > 0 ? size : 14;
 }
 
 double RefPreviewContent::contentWidth(double factor, double bodySize) {
@@ -76,7 +73,7 @@ QString RefPreviewContent::label() const { return label_->text(); }
 QString RefPreviewContent::text() const { return plainText_; }
 
 void RefPreviewContent::applySizes() {
-    const double body = bodySize(platform::Settings::standard());
+    const double body = desk::ReadingPreferences::layoutBodySize(platform::Settings::standard());
     QFont title = uiFont(11 * factor_, QFont::DemiBold);
     title.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     label_->setFont(title);

@@ -21,8 +21,6 @@ public:
                       QWidget* parent = nullptr);
 
     static QString notFoundText() { return QStringLiteral("This verse could not be found."); }
-    // "bodySize" as a reading size: 14 when unset (0) or not a usable number.
-    static double bodySize(const platform::Settings& settings);
     // 320 × the larger of the interface factor and bodySize ÷ 14.
     static double contentWidth(double factor, double bodySize);
 

@@ -298,19 +298,19 @@ void ContentView::updateChapterActions() {
 
 void ContentView::onSettingChanged(const QString& key) {
     updateMenuStates();
-    if (key == uiTextScaleKey)
+    if (key == desk::uiTextScaleKey)
         applyTextScale();
     else if (key == showNotesKey)
         updateNotesPanel();
 }
 
 void ContentView::applyTextScale() {
-    scale_ = currentUITextScale(settings_);
+    scale_ = desk::currentUITextScale(settings_);
     QFont font = baseFont_;
     if (baseFont_.pointSizeF() > 0)
-        font.setPointSizeF(scaled(baseFont_.pointSizeF(), scale_));
+        font.setPointSizeF(desk::scaled(baseFont_.pointSizeF(), scale_));
     else if (baseFont_.pixelSize() > 0)
-        font.setPixelSize(qRound(scaled(baseFont_.pixelSize(), scale_)));
+        font.setPixelSize(qRound(desk::scaled(baseFont_.pixelSize(), scale_)));
     setFont(font);
 }
 

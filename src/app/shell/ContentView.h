@@ -1,7 +1,7 @@
 #pragma once
 #include "app/panes/PaneDropDelegate.h"
 #include "app/shell/ReadingFontChoices.h"
-#include "app/shell/UITextScale.h"
+#include "desk/UITextScale.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -120,7 +120,7 @@ public:
     QWidget* notesPanel() const { return notesPanel_; }
 
     // The interface text scale as applied to this window's root font.
-    UITextScale textScale() const { return scale_; }
+    desk::UITextScale textScale() const { return scale_; }
     QFont baseFont() const { return baseFont_; }
     // The application's accent for the current appearance; tints the window.
     QColor accentColor() const;
@@ -193,7 +193,7 @@ private:
     platform::Settings& settings_;
     QPointer<platform::Updater> updater_;
     Columns columns_;
-    UITextScale scale_ = UITextScale::standard;
+    desk::UITextScale scale_ = desk::UITextScale::standard;
     QFont baseFont_;
 
     QSplitter* columnsSplitter_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/SessionChip.h"
 #include "desk/LayoutController.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/SessionModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
@@ -24,7 +25,7 @@ namespace app {
 namespace {
 
 constexpr const char* showNotesKey = "showNotes";
-constexpr const char* showRedLetterKey = "showRedLetter";
+constexpr const char* showRedLetterKey = desk::ReadingPreferences::showRedLetterKey;
 constexpr const char* showDrawerKey = "showDrawer";
 constexpr const char* readingFontKey = "readingFont";
 
@@ -127,8 +128,9 @@ void ContentView::buildViewMenu() {
         if (controller) controller->adjustBodySize(-1.0);
     });
     // Written as it is, without the clamping of the steps (14 lies inside it anyway).
-    command(view, "defaultTypeSizeAction", "Default Type Size", {QKeySequence("Ctrl+0")},
-            [settings] { settings->setValue(desk::LayoutController::bodySizeKey, 14.0); });
+    command(view, "defaultTypeSizeAction", "Default Type Size", {QKeySequence("Ctrl+0")}, [settings] {
+        settings->setValue(desk::ReadingPreferences::bodySizeKey, desk::ReadingPreferences::defaultBodySize);
+    });
     view->addSeparator();
     QAction* redLetter = command(view, "redLetterAction", "Red Letter", {}, [settings] {
         settings->setValue(showRedLetterKey, !settings->boolValue(showRedLetterKey, true));
@@ -140,10 +142,10 @@ void ContentView::buildViewMenu() {
     textSizeMenu_->setObjectName("interfaceTextSizeMenu");
     auto* scales = new QActionGroup(textSizeMenu_);
     scales->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (UITextScale scale : allUITextScales()) {
+    for (desk::UITextScale scale : desk::allUITextScales()) {
         const QString raw = rawValue(scale);
-        QAction* item = command(textSizeMenu_, "textScale." + raw, label(scale), {},
-                                [settings, raw] { settings->setValue(uiTextScaleKey, raw); });
+        QAction* item = command(textSizeMenu_, "textScale." + raw, desk::label(scale), {},
+                                [settings, raw] { settings->setValue(desk::uiTextScaleKey, raw); });
         item->setCheckable(true);
         item->setData(raw);
         scales->addAction(item);
@@ -346,7 +348,7 @@ void ContentView::updateMenuStates() {
     if (QAction* red = menuAction("redLetterAction"))
         red->setChecked(settings_.boolValue(showRedLetterKey, true));
     // A stored value that is no item ticks none.
-    const QString scale = settings_.stringValue(uiTextScaleKey, "standard");
+    const QString scale = settings_.stringValue(desk::uiTextScaleKey, "standard");
     for (QAction* item : textSizeMenu_->actions()) item->setChecked(item->data().toString() == scale);
     const QString font = settings_.stringValue(readingFontKey, "Georgia");
     for (QAction* item : readingFontMenu_->actions()) item->setChecked(item->data().toString() == font);

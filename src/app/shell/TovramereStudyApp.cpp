@@ -12,6 +12,7 @@
 #include "app/tabs/SharedNote.h"
 #include "app/vault/NotesPanel.h"
 #include "app/vault/VaultPrompts.h"
+#include "corpus/Canon.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ModuleManager.h"
@@ -56,6 +57,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     step("editorColors");
 
     model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    // The books the scripture database listed when it opened are the canon of the whole process.
+    corpus::Canon::install(model_->canon());
     step("readerModel");
 
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);

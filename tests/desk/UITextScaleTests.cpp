@@ -1,10 +1,10 @@
-#include "app/shell/UITextScale.h"
+#include "desk/UITextScale.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
-using namespace app;
+using namespace desk;
 
 TEST(UITextScale, RawValuesAreExact) {
     for (UITextScale scale : allUITextScales()) EXPECT_EQ(uiTextScaleFromRaw(rawValue(scale)), scale);
