@@ -1,5 +1,7 @@
+#include "DodozadAre/Fonts.h"
 #include "PanesFixture.h"
 #include "app/panes/MapTabView.h"
+#include "desk/UITextScale.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -174,7 +176,7 @@ TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
 }
 
 TEST_F(MapTest, SearchMenusViewportAndScale) {
-    settings().set(desk::uiTextScaleKey, QStringLiteral("large"));
+    settings().setValue(desk::uiTextScaleKey, QStringLiteral("large"));
     MapTabView* map = open({{"era", ""}});
     ASSERT_NE(map, nullptr);
     EXPECT_DOUBLE_EQ(map->titleLabel()->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(15));

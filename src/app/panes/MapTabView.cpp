@@ -327,6 +327,8 @@ void MapTabView::refresh(const layout_model::Pane& pane, const layout_model::Tab
     evaluate();
 }
 
+QWidget* MapTabView::stepBar() const { return stepBar_; }
+
 corpus::GeoStore* MapTabView::store() const { return controller_->stores().geo(); }
 
 void MapTabView::adoptTab() {

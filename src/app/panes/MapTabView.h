@@ -88,7 +88,7 @@ public:
     QList<QString> journeyMenuTitles() const;
     QList<QString> eraMenuTitles() const;
     AtlasMap* atlas() const { return atlas_; }
-    MapStepBar* stepBar() const { return stepBar_; }
+    QWidget* stepBar() const;
     QLineEdit* searchField() const { return search_; }
     QToolButton* hitsButton() const { return hitsButton_; }
     QToolButton* journeysButton() const { return journeysButton_; }
