@@ -71,7 +71,13 @@ int runDesk(FirstPaint& watcher, Steps& step) {
     step("settings");
     DodozadAre::Fonts::registerBundledFonts();
     step("fonts");
-    auto reader = desk::ReaderModel::createOrExit(settings, false);
+    std::unique_ptr<desk::ReaderModel> reader;
+    try {
+        reader = desk::ReaderModel::create(settings, false);
+    } catch (const desk::ScriptureUnavailable& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     step("reader");
     desk::StoreRegistry stores(false);
     step("stores");

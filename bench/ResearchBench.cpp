@@ -1,12 +1,12 @@
-#include "corpus/KJVStore.h"
-#include "desk/StoreRegistry.h"
-#include "platform/AppPaths.h"
-#include "platform/Resources.h"
+#include "ResearchDesk.h"
 
 #include <benchmark/benchmark.h>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -38,42 +38,49 @@ const QStringList questions = {
     "Jerusalem",
 };
 
-struct Desk {
-    QTemporaryDir home;
-    std::unique_ptr<corpus::KJVStore> scripture;
-    std::unique_ptr<desk::StoreRegistry> registry;
-    Desk() {
-        // Nothing from the user's own folders: no installed modules, no user databases.
-        platform::AppPaths::setApplicationSupportOverride(home.path());
-        platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
-        scripture = std::make_unique<corpus::KJVStore>(QString(TOVRAMERE_RESOURCE_DIR) + "/kjv_core.sqlite");
-        registry = std::make_unique<desk::StoreRegistry>(true);
-    }
-};
-
 double percentile(std::vector<double> samples, double p) {
     std::sort(samples.begin(), samples.end());
     const auto index = static_cast<size_t>(p * double(samples.size() - 1) + 0.5);
     return samples[std::min(index, samples.size() - 1)];
 }
 
-void BM_FusedResearch(benchmark::State& state) {
-    if (!QFileInfo::exists(QString(TOVRAMERE_RESOURCE_DIR) + "/kjv_core.sqlite")) {
+// The natural-length questions of the research evaluation set.
+QStringList evaluationQuestions() {
+    QFile file(QStringLiteral(TOVRAMERE_SOURCE_DIR "/data/research-eval/questions.json"));
+    QStringList out;
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    for (const QJsonValue& q : QJsonDocument::fromJson(file.readAll()).object().value("questions").toArray())
+        out.append(q.toObject().value("question").toString());
+    return out;
+}
+
+// Answers `asked` every iteration; range(0) 1 asks with the semantic search ready on the research
+// index of the data build (build/research), 0 without it.
+void runResearch(benchmark::State& state, const QStringList& asked) {
+    if (!QFileInfo::exists(ResearchDesk::resourceDir() + "/kjv_core.sqlite")) {
         state.SkipWithError("kjv_core.sqlite is not built: run scripts/build-data.sh");
         return;
     }
-    Desk desk;
-    const auto notes = [](const QString&) { return QList<desk::StoreRegistry::NoteHitLite>{}; };
+    const bool semantic = state.range(0) == 1;
+    if (semantic && !QFileInfo::exists(ResearchDesk::evaluationIndex())) {
+        state.SkipWithError("the research index is not built: run scripts/build-data.sh");
+        return;
+    }
+    const ResearchDesk desk(semantic ? std::optional(ResearchDesk::evaluationIndex()) : std::nullopt);
+    if (desk.failure) {
+        state.SkipWithError(desk.failure->toStdString().c_str());
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const auto first = Clock::now();
-    desk.registry->research(questions.first(), *desk.scripture, notes);  // fills the topic list once
+    desk.research(asked.first());  // fills the topic list once
     state.counters["first_call_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
 
     std::vector<double> samples;
     for (auto _ : state) {
-        for (const QString& question : questions) {
+        for (const QString& question : asked) {
             const auto start = Clock::now();
-            benchmark::DoNotOptimize(desk.registry->research(question, *desk.scripture, notes));
+            benchmark::DoNotOptimize(desk.research(question));
             samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
@@ -81,7 +88,37 @@ void BM_FusedResearch(benchmark::State& state) {
     state.counters["p95_ms"] = percentile(samples, 0.95);
     state.counters["max_ms"] = *std::max_element(samples.begin(), samples.end());
 }
-BENCHMARK(BM_FusedResearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FusedResearch(benchmark::State& state) { runResearch(state, questions); }
+BENCHMARK(BM_FusedResearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_EvaluationQuestions(benchmark::State& state) {
+    const QStringList asked = evaluationQuestions();
+    if (asked.isEmpty()) {
+        state.SkipWithError("data/research-eval/questions.json is missing");
+        return;
+    }
+    runResearch(state, asked);
+}
+BENCHMARK(BM_EvaluationQuestions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One semantic search (embedding the question and scanning every verse) on the real index.
+void BM_SemanticSearch(benchmark::State& state) {
+    if (!QFileInfo::exists(ResearchDesk::evaluationIndex())) {
+        state.SkipWithError("the research index is not built: run scripts/build-data.sh");
+        return;
+    }
+    const ResearchDesk desk(ResearchDesk::evaluationIndex());
+    if (desk.failure) {
+        state.SkipWithError(desk.failure->toStdString().c_str());
+        return;
+    }
+    qsizetype i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            desk.registry->semantic()->search(questions[i++ % questions.size()], "verses", 30));
+}
+BENCHMARK(BM_SemanticSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -89,7 +126,7 @@ int main(int argc, char** argv) {
     QStringList present;
     for (const char* name :
          {"kjv_core", "apparatus", "strongs", "commentary", "dictionaries", "library", "geo"})
-        if (QFileInfo::exists(QString(TOVRAMERE_RESOURCE_DIR) + "/" + name + ".sqlite")) present.append(name);
+        if (QFileInfo::exists(ResearchDesk::resourceDir() + "/" + name + ".sqlite")) present.append(name);
     benchmark::AddCustomContext("databases", present.join(' ').toStdString());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

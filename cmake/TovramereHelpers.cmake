@@ -1,17 +1,24 @@
 # Small helpers so that adding a library, a test suite or a benchmark is one line.
 
-# add_tovramere_library(name [QT Core Gui ...] [DEPS lib ...])
-# Every .cpp/.h in the calling folder (recursively) belongs to the library.
+# add_tovramere_library(name [SOURCES file ...] [QT Core Gui ...] [DEPS lib ...] [PRIVATE lib ...])
+# Every .cpp/.h in the calling folder (recursively) belongs to the library, unless SOURCES names
+# them. QT and DEPS are public (the library's headers include them); PRIVATE takes Qt components
+# (Qt6::X) and libraries that only its sources use.
 function(add_tovramere_library name)
-  cmake_parse_arguments(ARG "" "" "QT;DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SOURCES;QT;DEPS;PRIVATE" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   foreach(component IN LISTS ARG_QT)
     target_link_libraries(${name} PUBLIC Qt6::${component})
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # add_tovramere_test(name [GLOB] [SOURCES ...] [LIBS ...] [LABELS unit|widget|data|xvfb] [WIDGETS])

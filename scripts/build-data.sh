@@ -23,9 +23,10 @@ for b in scripts/build_*; do
   case "$b" in scripts/build_kjv_core|scripts/build_strongs) ;; *) [ -f "$b" ] && builders+=("$b") ;; esac
 done
 
-# What every builder reads besides itself: the shared reader code and the project's own data. All
+# What every builder reads besides itself: the shared reader code and the project's own data (the
+# verse encoder and the evaluation record in data/'s folders included). All
 # checksums in two processes: on a busy machine each process started costs tens of milliseconds.
-shared_sum=$(cat scripts/datalib/*.py data/* 2>/dev/null | sha1sum)
+shared_sum=$(cat scripts/datalib/*.py data/* data/*/* 2>/dev/null | sha1sum)
 shared_sum=${shared_sum%% *}
 declare -A builder_sum=()
 while read -r sum file; do builder_sum["$file"]=$sum; done < <(sha1sum "${builders[@]}")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs: the one list, used by the README commands and CI.
 # Idempotent: packages already present are skipped, apt-get update runs at most once per call.
+# --train adds what only scripts/train_verse_encoder needs (never the README commands or CI: the
+# trained weights are committed).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,10 +17,13 @@ PACKAGES=(
   # corpus data sources and the tools the data builders use
   sword-text-kjv sword-comm-mhcc sword-comm-scofield sword-comm-tdavid sword-dict-naves
   sword-dict-strongs-greek sword-dict-strongs-hebrew python3-sword dict-gcide gmt gmt-gshhg-high
+  sword-text-web
   python3 python3-numpy python3-pil
   # the semantic engine's fixture script reads the Unicode Diacritic property from here
   unicode-data
 )
+# The trainer: torch, and a BLAS whose kernels are vectorised (Debian's reference BLAS is not).
+if [ "${1:-}" = "--train" ]; then PACKAGES+=(python3-torch libopenblas0-pthread); fi
 # npm (for the map data packages) comes from Debian only where the machine has no Node.js of its own.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 

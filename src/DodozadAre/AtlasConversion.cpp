@@ -1,4 +1,5 @@
 #include "DodozadAre/AtlasConversion.h"
+#include "DodozadAre/Logging.h"
 
 #include <exception>
 
@@ -35,8 +36,9 @@ AtlasData atlasData(const corpus::GeoStore& store) {
         try {
             for (const corpus::GeoFeature& feature : store.features(kind))
                 data.features.append(atlasFeature(feature));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // No features of this kind.
+            qCWarning(readingLog) << "map features" << kind << "not read:" << e.what();
         }
     }
     data.places.reserve(store.places().size());
@@ -46,8 +48,9 @@ AtlasData atlasData(const corpus::GeoStore& store) {
             data.terrainPNG = terrain->png;
             data.terrainBounds = AtlasData::TerrainBounds{terrain->x0, terrain->y0, terrain->x1, terrain->y1};
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Drawn without relief.
+        qCWarning(readingLog) << "terrain not read:" << e.what();
     }
     return data;
 }

@@ -30,6 +30,7 @@ struct ChapterContent {
     RailTextView::VerseRectCallback onVersePeek;
     std::optional<ReadingNoteActions> noteActions;
     RailTextView::ReferenceLabel referenceLabel;
+    RailTextView::CalloutFormatter calloutFormatter;
     RailTextView::VerseCallback onVisibleVerse;
 
     // Whether a full verse identifier lies in this chapter. Without a book number only the

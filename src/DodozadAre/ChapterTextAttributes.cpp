@@ -79,6 +79,12 @@ std::optional<std::int64_t> chapterNavDeltaAt(const QTextDocument& document, int
     return format ? intProperty(*format, chapterNavDelta) : std::nullopt;
 }
 
+std::optional<std::int64_t> fragmentVerse(const QTextFragment& fragment) {
+    const QTextCharFormat format = fragment.charFormat();
+    if (!format.hasProperty(verseID)) return std::nullopt;
+    return format.property(verseID).toLongLong();
+}
+
 std::optional<std::int64_t> blockVerse(const QTextBlock& block) {
     return block.isValid() ? intProperty(block.blockFormat(), verseID) : std::nullopt;
 }

@@ -90,6 +90,9 @@ std::optional<GlossMark> glossAt(const QTextDocument& document, int position);
 std::optional<std::int64_t> verseNumberTapAt(const QTextDocument& document, int position);
 std::optional<std::int64_t> chapterNavDeltaAt(const QTextDocument& document, int position);
 
+// The verse a run of text carries itself (a verse that starts inside a paragraph).
+std::optional<std::int64_t> fragmentVerse(const QTextFragment& fragment);
+
 // Paragraph attributes of a block.
 std::optional<std::int64_t> blockVerse(const QTextBlock& block);
 std::optional<std::int64_t> blockTurn(const QTextBlock& block);

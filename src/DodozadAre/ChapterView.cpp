@@ -94,6 +94,7 @@ void ChapterView::configure(RailTextView& view, const Fields& fields) {
     view.onVersePeek = fields.onVersePeek;
     view.noteActions = fields.noteActions;
     view.referenceLabel = fields.referenceLabel;
+    view.calloutFormatter = fields.calloutFormatter;
     view.onChapterNav = fields.onChapterNav;
     view.onTopVisibleVerse = fields.onVisibleVerse;
     view.marginNotes = fields.apparatus ? fields.apparatus->marginNotes : QMap<std::int64_t, MarginNote>{};

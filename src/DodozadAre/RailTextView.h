@@ -75,6 +75,9 @@ public:
     using ChapterNavCallback = std::function<void(std::int64_t delta)>;
     using VerseCallback = std::function<void(std::int64_t verse)>;
     using ReferenceLabel = std::function<QString(std::int64_t first, std::int64_t last)>;
+    // Writes a labelled verse callout from the reference label and the quoted lines; the host
+    // gives the notes' own callout form.
+    using CalloutFormatter = std::function<QString(const QString& label, const QStringList& lines)>;
 
     explicit RailTextView(QWidget* parent = nullptr);
     ~RailTextView() override;
@@ -96,6 +99,7 @@ public:
     ChapterNavCallback onChapterNav;
     VerseCallback onTopVisibleVerse;
     ReferenceLabel referenceLabel;
+    CalloutFormatter calloutFormatter;
 
     void setTiming(ReadingTiming timing);
     ReadingTiming timing() const { return timing_; }

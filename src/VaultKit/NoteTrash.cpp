@@ -1,5 +1,6 @@
 #include "VaultKit/NoteTrash.h"
 
+#include "VaultKit/Logging.h"
 #include "VaultKit/VaultPath.h"
 #include "platform/SaveFile.h"
 
@@ -38,7 +39,8 @@ bool NoteTrash::moveToTrash(const QString& path, const QString& canonicalVault) 
         const QString info = QFileInfo(folder).absolutePath() + QStringLiteral("/info/") +
                              QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo");
         QFile::remove(info);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "note not put back from an unusable trash:" << e.what();
     }
     return false;
 }

@@ -1,9 +1,5 @@
 #include "VaultKit/VaultIndex.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <sqlite3.h>
+#include "VaultKit/Logging.h"
 
 namespace VaultKit {
 namespace {
@@ -18,16 +14,6 @@ size_t qHash(const NoteRow& row, size_t seed) {
 size_t qHash(const NoteRefRow& row, size_t seed) {
     return qHashMulti(seed, row.noteID, row.verseStart, row.verseEnd, row.kind);
 }
-
-QString VaultIndex::Row::text(int column) const {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    if (!data) return {};
-    return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
-}
-std::int64_t VaultIndex::Row::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
-double VaultIndex::Row::real(int column) const { return sqlite3_column_double(stmt_, column); }
-bool VaultIndex::Row::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-int VaultIndex::Row::columnCount() const { return sqlite3_column_count(stmt_); }
 
 const char* VaultIndex::schema() {
     return "PRAGMA journal_mode = WAL;\n"
@@ -63,127 +49,23 @@ const char* VaultIndex::schema() {
            "CREATE INDEX IF NOT EXISTS note_tags_note ON note_tags(note_id);";
 }
 
-VaultIndex::VaultIndex(const QString& path) {
-    const QString parent = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(parent)) throw FolderError(("could not create the folder " + parent).toStdString());
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw SQLiteVaultError(message);
-    }
-    db_ = db;
-    try {
-        exec(schema());
-        // The index is rebuilt from the notes: in WAL mode a commit need not wait for the disk.
-        // A crash can lose the last commits only, and their notes' old times make the next pass
-        // index them again.
-        exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+VaultIndex::VaultIndex(const QString& path)
+    : db_(corpus::SQLiteDB::openWritable(path, QStringLiteral("VaultIndex"))) {
+    exec(schema());
+    // The index is rebuilt from the notes: in WAL mode a commit need not wait for the disk.
+    // A crash can lose the last commits only, and their notes' old times make the next pass
+    // index them again.
+    exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     backfillCheck();
 }
 
-VaultIndex::~VaultIndex() {
-    for (sqlite3_stmt* stmt : std::as_const(statements_)) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
-}
+VaultIndex::~VaultIndex() = default;
 
-sqlite3_stmt* VaultIndex::acquire(const QString& sql) {
-    if (sqlite3_stmt* cached = statements_.take(sql)) return cached;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        throw lastError();
-    }
-    if (!stmt) throw SQLiteVaultError(QStringLiteral("empty statement"));
-    return stmt;
-}
-
-void VaultIndex::release(const QString& sql, sqlite3_stmt* stmt) {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (statements_.contains(sql))
-        sqlite3_finalize(stmt);  // a nested use put one back first
-    else
-        statements_.insert(sql, stmt);
-}
-
-VaultIndex::SQLiteVaultError VaultIndex::lastError() const {
-    return SQLiteVaultError(QString::fromUtf8(sqlite3_errmsg(db_)));
-}
-
-void VaultIndex::exec(const QString& script) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QStringLiteral("unknown");
-        sqlite3_free(error);
-        throw SQLiteVaultError(message);
-    }
-}
-
-void VaultIndex::bind(sqlite3_stmt* stmt, const QList<Value>& params) {
-    int position = 1;
-    for (const Value& value : params) {
-        switch (value.typeId()) {
-            case QMetaType::UnknownType:
-            case QMetaType::Nullptr:
-                sqlite3_bind_null(stmt, position);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-                sqlite3_bind_int64(stmt, position, value.toLongLong());
-                break;
-            case QMetaType::Double:
-                sqlite3_bind_double(stmt, position, value.toDouble());
-                break;
-            case QMetaType::QString: {
-                const QByteArray utf8 = value.toString().toUtf8();
-                sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default:
-                throw SQLiteVaultError(QStringLiteral("unsupported bind Optional<Any>"));
-        }
-        ++position;
-    }
-}
+void VaultIndex::exec(const QString& script) { db_->execScript(script); }
 
 std::int64_t VaultIndex::run(const QString& sql, const QList<Value>& params) {
-    sqlite3_stmt* stmt = acquire(sql);
-    try {
-        bind(stmt, params);
-        if (sqlite3_step(stmt) != SQLITE_DONE) throw lastError();
-    } catch (...) {
-        release(sql, stmt);
-        throw;
-    }
-    release(sql, stmt);
-    return sqlite3_last_insert_rowid(db_);
-}
-
-void VaultIndex::forEachRow(const QString& sql, const QList<Value>& params,
-                            const std::function<void(const Row&)>& onRow) {
-    sqlite3_stmt* stmt = acquire(sql);
-    try {
-        bind(stmt, params);
-        const Row row(stmt);
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(row);
-        // A step that fails part-way must not pass for the end of the rows.
-        if (rc != SQLITE_DONE) throw lastError();
-    } catch (...) {
-        release(sql, stmt);
-        throw;
-    }
-    release(sql, stmt);
+    db_->exec(sql, params);
+    return db_->lastInsertRowID();
 }
 
 void VaultIndex::transaction(const std::function<void()>& body) {
@@ -198,35 +80,37 @@ void VaultIndex::transaction(const std::function<void()>& body) {
         }
         return;
     }
-    run(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        body();
-        run(QStringLiteral("COMMIT"));
-    } catch (...) {
-        // SQLite may already have rolled back on its own (a full disk, for one).
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    corpus::SQLiteDB::Transaction unit(*db_, corpus::SQLiteDB::Transaction::Mode::Immediate);
+    body();
+    unit.commit();
 }
 
-bool VaultIndex::inBatch() const { return !sqlite3_get_autocommit(db_); }
+bool VaultIndex::inBatch() const { return db_->inTransaction(); }
 
 void VaultIndex::beginBatch() {
-    if (!inBatch()) run(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!inBatch()) batch_.emplace(*db_, corpus::SQLiteDB::Transaction::Mode::Immediate);
 }
 
 void VaultIndex::commitBatch() {
-    if (!inBatch()) return;
+    if (!inBatch()) {
+        batch_.reset();  // SQLite already ended it on its own
+        return;
+    }
     try {
-        run(QStringLiteral("COMMIT"));
+        if (batch_)
+            batch_->commit();
+        else
+            db_->exec(QStringLiteral("COMMIT"));  // a transaction begun through run()
     } catch (...) {
         rollbackBatch();
         throw;
     }
+    batch_.reset();
 }
 
 void VaultIndex::rollbackBatch() {
-    if (inBatch()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    batch_.reset();
+    db_->rollback();
 }
 
 void VaultIndex::backfillCheck() {
@@ -238,7 +122,8 @@ void VaultIndex::backfillCheck() {
         };
         if (count("SELECT count(*) FROM note_tags") == 0 && count("SELECT count(*) FROM notes") > 0)
             run(QStringLiteral("UPDATE notes SET mtime = 0"));
-    } catch (const SQLiteVaultError&) {
+    } catch (const SQLiteVaultError& e) {
+        qCWarning(vaultLog) << "tag backfill check failed:" << e.what();
         // The open succeeds regardless; at worst notes keep their tags missing until they change.
     }
 }
@@ -290,7 +175,7 @@ QList<NoteSearchHit> VaultIndex::search(const QString& query, int limit) {
                                               "       snippet(notes_fts, 1, '', '', '…', 14)\n"
                                               "FROM notes_fts f JOIN notes n ON n.id = f.rowid\n"
                                               "WHERE notes_fts MATCH ? ORDER BY rank LIMIT ?"),
-                               {matchExpression(query), limit}, [](const Row& r) {
+                               {matchExpression(query), qint64(limit)}, [](const Row& r) {
                                    QString excerpt = r.text(4);
                                    excerpt.replace(u'\n', u' ');
                                    return NoteSearchHit{noteRow(r), excerpt};

@@ -1,18 +1,17 @@
 #pragma once
+#include "corpus/SQLiteDB.h"
+
 #include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <string>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace VaultKit {
 
@@ -60,38 +59,20 @@ struct TagCount {
 // reads while the indexing pass's connection writes.
 class VaultIndex {
 public:
-    class SQLiteVaultError : public std::exception {
-    public:
-        explicit SQLiteVaultError(QString message)
-            : message_(std::move(message)), what_(("VaultIndex: " + message_).toStdString()) {}
-        const QString& message() const { return message_; }
-        const char* what() const noexcept override { return what_.c_str(); }
-
-    private:
-        QString message_;
-        std::string what_;
-    };
+    // The index's failures are the SQLite layer's errors, described as "VaultIndex: <message>".
+    using SQLiteVaultError = corpus::SQLiteError;
     // The parent folder of the index file could not be created (the file system's own error).
-    struct FolderError : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
+    using FolderError = corpus::FileSystemError;
+    // A bound parameter, under the SQLite layer's one bind policy (NULL through std::nullopt).
+    using Value = corpus::SQLParam;
 
-    // A bound parameter: an invalid QVariant is NULL; integers, doubles and texts bind; anything
-    // else fails with "unsupported bind Optional<Any>".
-    using Value = QVariant;
-
-    // The row cursor handed to a row map; valid only during that call.
-    class Row {
+    // The row cursor handed to a row map; valid only during that call. Its text is the whole
+    // stored value: a note's title or path is never cut at an embedded NUL.
+    class Row : public corpus::SQLiteDB::Statement {
     public:
-        explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
-        QString text(int column) const;  // NULL → ""
-        std::int64_t int64(int column) const;
-        double real(int column) const;
-        bool isNull(int column) const;
-        int columnCount() const;
-
-    private:
-        sqlite3_stmt* stmt_;
+        using Statement::Statement;
+        QString text(int column) const { return wholeText(column); }  // NULL → ""
+        double real(int column) const { return doubleValue(column); }
     };
 
     // Opens (creating folder and file as needed), runs the schema and the tag backfill check.
@@ -104,14 +85,13 @@ public:
     static const char* schema();
 
     void exec(const QString& script);
-    // One statement stepped once to completion; returns the last inserted row id.
+    // One statement run to completion; returns the last inserted row id.
     std::int64_t run(const QString& sql, const QList<Value>& params = {});
-    // Prepares, binds, steps while rows come, maps each. A step error ends the rows quietly.
+    // Prepares, binds, steps while rows come, maps each. A failing step is an error, not the end.
     template <typename T, typename Map>
     QList<T> rows(const QString& sql, const QList<Value>& params, Map&& map) {
-        QList<T> out;
-        forEachRow(sql, params, [&](const Row& row) { out.append(map(row)); });
-        return out;
+        return db_->query<T>(sql, params,
+                             [&](const corpus::SQLiteDB::Statement& s) { return map(Row(s.handle())); });
     }
     // Runs `body` atomically: all of its statements take effect together or none does. Inside a
     // batch a failure rolls the whole batch back.
@@ -138,21 +118,13 @@ public:
     // prefix, so no operator, column filter or parenthesis in the text acts as query syntax.
     static QString matchExpression(const QString& text);
 
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_->handle(); }
 
 private:
-    void forEachRow(const QString& sql, const QList<Value>& params,
-                    const std::function<void(const Row&)>& onRow);
-    void bind(sqlite3_stmt* stmt, const QList<Value>& params);
     void backfillCheck();
-    SQLiteVaultError lastError() const;
-    sqlite3_stmt* acquire(const QString& sql);
-    void release(const QString& sql, sqlite3_stmt* stmt);
 
-    sqlite3* db_ = nullptr;
-    // Prepared statements kept for reuse on this connection: an indexing pass runs the same dozen
-    // statements tens of thousands of times. A statement in use is out of the cache.
-    QHash<QString, sqlite3_stmt*> statements_;
+    std::shared_ptr<corpus::SQLiteDB> db_;
+    std::optional<corpus::SQLiteDB::Transaction> batch_;
 };
 
 }  // namespace VaultKit

@@ -1,6 +1,7 @@
 #include "VaultKit/VaultIndexer.h"
 
 #include "VaultKit/FileTime.h"
+#include "VaultKit/Logging.h"
 #include "VaultKit/VaultPath.h"
 
 #include <QCryptographicHash>
@@ -227,7 +228,8 @@ int VaultIndexer::reindex(const QString& vaultFolder) {
         try {
             index_.commitBatch();
             if (indexed_ > 0 || removed_ > 0) resolveLinks();
-        } catch (const VaultIndex::SQLiteVaultError&) {
+        } catch (const VaultIndex::SQLiteVaultError& e) {
+            qCWarning(vaultLog) << "indexed notes not saved after a failure:" << e.what();
             // Nothing more can be saved now; uncommitted notes keep their old times.
         }
         throw;
@@ -450,7 +452,8 @@ void VaultIndexer::resolve(const QHash<QString, std::int64_t>& byKey,
         for (const Change& change : changes)
             index_.run(
                 QStringLiteral("UPDATE note_links SET resolved_note_id = ? WHERE rowid = ?"),
-                {change.resolved ? QVariant(qint64(*change.resolved)) : QVariant(), qint64(change.rowid)});
+                {change.resolved ? VaultIndex::Value(qint64(*change.resolved)) : VaultIndex::Value(nullptr),
+                 qint64(change.rowid)});
     });
 }
 

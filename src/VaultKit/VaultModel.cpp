@@ -1,5 +1,6 @@
 #include "VaultKit/VaultModel.h"
 
+#include "VaultKit/Logging.h"
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKit/VaultBookmark.h"
 #include "VaultKit/VaultIndexer.h"
@@ -73,7 +74,8 @@ void VaultModel::chooseVault() {
     if (!folder || folder->isEmpty() || !QFileInfo(*folder).isDir()) return;
     try {
         VaultBookmark::save(*folder, settings_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "vault folder not remembered:" << e.what();
         // Not remembered: the folder is still used for this run.
     }
     openVault(*folder);
@@ -87,7 +89,8 @@ void VaultModel::openVault(const QString& folder) {
     index_.reset();
     try {
         index_ = std::make_unique<VaultIndex>(indexPath_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "vault index not opened:" << e.what();
         // Without an index the queries answer nothing; every pass still tries its own connection.
     }
     rescan();
@@ -127,7 +130,8 @@ void VaultModel::rescan() {
             VaultIndexer indexer(index, ReferenceParser(BookTable::shared()));
             indexer.setCancelFlag(&stopScan_);
             indexer.reindex(folder);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "indexing pass failed:" << e.what();
             // A failed pass leaves the index as the last one did; the end runs all the same.
         }
         // Safe: the destructor waits for this task, and a posted call dies with its object.
@@ -141,7 +145,8 @@ void VaultModel::scanFinished() {
     if (index_) {
         try {
             count = index_->allNotes().size();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "notes not counted:" << e.what();
         }
     }
     if (count != noteCount_) {
@@ -167,7 +172,8 @@ void VaultModel::indexSpotlight() {
     QList<NoteRow> notes;
     try {
         notes = index_->allNotes();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "notes not published to system search:" << e.what();
         return;
     }
     QList<platform::SearchableItem> items;

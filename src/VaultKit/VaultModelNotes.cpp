@@ -1,4 +1,5 @@
 // Creating, reading, appending to, moving, renaming and trashing notes.
+#include "VaultKit/Logging.h"
 #include "VaultKit/NoteRenamer.h"
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/NoteTrash.h"
@@ -62,7 +63,8 @@ std::optional<std::pair<QString, NoteWriter::Stamp>> VaultModel::createAt(const 
     try {
         const NoteWriter::Stamp stamp = NoteWriter::write(body, free->path, std::nullopt);
         return std::pair(free->name, stamp);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "new note not written:" << e.what();
         return std::nullopt;  // appeared meanwhile or could not be written: nothing replaced
     }
 }
@@ -134,7 +136,8 @@ void VaultModel::appendWithRetry(const QString& path, const QString& text, const
         NoteWriter::Loaded loaded;
         try {
             loaded = NoteWriter::load(path);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "note not read for appending:" << e.what();
             return;
         }
         try {
@@ -257,7 +260,8 @@ std::optional<QString> VaultModel::renameNote(const QString& relPath, const QStr
     std::optional<NoteRow> row;
     try {
         row = index_->note(relPath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "index lookup for a rename failed:" << e.what();
     }
     if (!row) return std::nullopt;
 
@@ -276,7 +280,8 @@ std::optional<QString> VaultModel::renameNote(const QString& relPath, const QStr
     QSet<QString> linking;
     try {
         for (const Backlink& link : index_->backlinks(row->id)) linking.insert(link.note.relPath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "backlinks for a rename not read:" << e.what();
     }
     // The open note's edits are written first, so the rewriting below works on them.
     if (openNote_ && openNote_->relPath == relPath) flushOpenNote();
@@ -298,7 +303,8 @@ std::optional<QString> VaultModel::renameNote(const QString& relPath, const QStr
         NoteWriter::Loaded loaded;
         try {
             loaded = NoteWriter::load(*path);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "linking note not read for a rename:" << e.what();
             continue;  // unreadable: skipped without a report
         }
         const NoteRenamer::Rewrite rewrite = NoteRenamer::rewrite(loaded.text, names, name);

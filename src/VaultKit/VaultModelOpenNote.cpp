@@ -1,4 +1,5 @@
 // The note open beside the reader: loading, editing, the autosave, saving, reloading and closing.
+#include "VaultKit/Logging.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKit/VaultModelPaths.h"
 
@@ -12,7 +13,8 @@ void VaultModel::loadOpenNote(const NoteRow& row) {
     NoteWriter::Loaded loaded;
     try {
         loaded = NoteWriter::load(*path);  // the file's state is taken before its text
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "note not opened:" << e.what();
         return;  // unreadable (or not UTF-8): the open note stays
     }
     setOpenNote(NoteDocument{row.id, *path, row.relPath, row.title, loaded.text, loaded.text, loaded.stamp});
@@ -70,7 +72,8 @@ void VaultModel::reloadOpenNoteFromDisk(const NoteDocument& document) {
     NoteWriter::Loaded loaded;
     try {
         loaded = NoteWriter::load(document.url);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "open note not reloaded:" << e.what();
         return;
     }
     // Only the note it was asked for, and never over edits made meanwhile.

@@ -1,4 +1,5 @@
 // The read-only questions the views ask the vault model: the folder tree and the note queries.
+#include "VaultKit/Logging.h"
 #include "VaultKit/NaturalOrder.h"
 #include "VaultKit/VaultIndexer.h"
 #include "VaultKit/VaultModel.h"
@@ -21,7 +22,8 @@ QList<NoteRow> allNotes(VaultIndex* index) {
     if (!index) return {};
     try {
         return index->allNotes();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "notes not listed:" << e.what();
         return {};
     }
 }
@@ -127,7 +129,8 @@ int VaultModel::linkingNoteCount(const QString& relPath) {
         QSet<std::int64_t> linking;
         for (const Backlink& link : index_->backlinks(note->id)) linking.insert(link.note.id);
         return int(linking.size());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "linking notes not counted:" << e.what();
         return 0;
     }
 }
@@ -140,7 +143,8 @@ QList<std::pair<NoteRow, QString>> VaultModel::unlinkedMentions(const QString& t
     QList<NoteSearchHit> hits;
     try {
         hits = index_->search(QChar(u'"') + phrase + QChar(u'"'), 40);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "unlinked mentions not searched:" << e.what();
         return {};
     }
     QList<std::pair<NoteRow, QString>> mentions;

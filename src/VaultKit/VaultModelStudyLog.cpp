@@ -1,4 +1,5 @@
 // The daily study log: one note per local day in "Study Log" of the notes folder.
+#include "VaultKit/Logging.h"
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/StudyLogDate.h"
 #include "VaultKit/VaultIndexer.h"
@@ -23,7 +24,8 @@ void VaultModel::appendStudyLog(const QString& entry, const QString& longDate, c
             NoteWriter::write(NoteScaffold::studyLogHeader(longDate) + entry, *path, std::nullopt);
         } catch (const NoteWriter::SaveError&) {
             exists = true;  // written by someone else meanwhile: append to theirs
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "study log not created:" << e.what();
         }
     }
     if (exists) {
@@ -60,7 +62,8 @@ std::optional<QString> VaultModel::openTodaysNote() {
         NoteWriter::write(NoteScaffold::studyLogHeader(StudyLogDate::longDate(moment)), *path, std::nullopt);
     } catch (const NoteWriter::SaveError&) {
         return relPath;  // created by someone else meanwhile: that is today's note
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "study log not created:" << e.what();
         return std::nullopt;
     }
     rescan();

@@ -1,4 +1,5 @@
 #include "VaultKit/VaultWatcher.h"
+#include "VaultKit/Logging.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -117,9 +118,9 @@ void VaultWatcher::deliver() {
     try {
         onChange();
     } catch (const std::exception& e) {
-        qWarning("vault watcher: %s", e.what());
+        qCWarning(vaultLog) << "vault watcher:" << e.what();
     } catch (...) {
-        qWarning("vault watcher: unknown failure");
+        qCWarning(vaultLog) << "vault watcher: unknown failure";
     }
 }
 

@@ -22,6 +22,12 @@ QString VerseInsertion::block(const QString& label, const QList<Line>& lines, bo
     return out.join(u'\n');
 }
 
+QString VerseInsertion::callout(const QString& label, const QStringList& lines) {
+    QList<Line> numbered;
+    for (const QString& line : lines) numbered.append({0, line});
+    return block(label, numbered, false);
+}
+
 VerseInsertion::Insertion VerseInsertion::insert(const QString& block, const QString& noteText,
                                                  qsizetype location) {
     const qsizetype at = std::clamp<qsizetype>(location, 0, noteText.size());

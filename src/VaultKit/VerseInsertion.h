@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace VaultKit {
 
@@ -25,6 +26,8 @@ public:
     // The callout; empty without lines. Lines are numbered ("> ^16^ …") only when asked and there
     // is more than one.
     static QString block(const QString& label, const QList<Line>& lines, bool numbered);
+    // The unnumbered block of lines quoted from the reading view.
+    static QString callout(const QString& label, const QStringList& lines);
     // `block` placed at `location` (clamped to the text) with exactly one blank line between it and
     // any text around it; a block at the end leaves the note ending with a line feed.
     static Insertion insert(const QString& block, const QString& noteText, qsizetype location);

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // One instance per user: a later launch forwards its link or intent to the running one and ends;
 // the first builds the application, opens its window and answers what later launches forward.
@@ -57,7 +58,15 @@ int main(int argc, char** argv) {
     // Logout (SIGTERM), a closed terminal and Ctrl+C end through the quit path, so pending saves land.
     platform::QuitOnSignals quitOnSignals;
 
-    app::TovramereStudyApp study(platform::LaunchFlags::current());
+    // Without the scripture database there is nothing to read: said once, and the launch ends.
+    std::unique_ptr<app::TovramereStudyApp> created;
+    try {
+        created = std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags::current());
+    } catch (const desk::ScriptureUnavailable& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    app::TovramereStudyApp& study = *created;
     QWidget* window = study.openWindow();
 
     // A state file that could not be used is said once, without blocking the window.

@@ -1,5 +1,6 @@
 #include "corpus/CommentaryStore.h"
 
+#include "corpus/Logging.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
@@ -106,7 +107,8 @@ bool CommentaryStore::hasFullTextIndex() const {
             db_->query<bool>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries_fts'", {},
                              [](const SQLiteDB::Statement&) { return true; });
         return !rows.isEmpty();
-    } catch (const SQLiteError&) {
+    } catch (const SQLiteError& e) {
+        qCWarning(corpusLog) << "commentary full-text check failed:" << e.what();
         return false;
     }
 }

@@ -29,22 +29,13 @@ std::int64_t SessionStore::start(const QString& layoutJSON) {
     const double now = clock_();
     // Closing the open session and inserting the new one belong together: a failed insert must not
     // leave the reader with no open session and the previous one closed.
-    db_->exec("BEGIN IMMEDIATE");
-    try {
-        db_->exec("UPDATE sessions SET ended = started WHERE ended IS NULL");
-        db_->exec("INSERT INTO sessions(started, layout_json) VALUES (?,?)", {now, layoutJSON});
-        const auto ids = db_->query<std::int64_t>("SELECT last_insert_rowid()", {},
-                                                  [](const SQLiteDB::Statement& s) { return s.int64(0); });
-        db_->exec("COMMIT");
-        return ids.isEmpty() ? 0 : ids.first();
-    } catch (...) {
-        try {
-            db_->exec("ROLLBACK");
-        } catch (const SQLiteError&) {
-            // SQLite may already have rolled back on its own; the original error is the one to report.
-        }
-        throw;
-    }
+    SQLiteDB::Transaction transaction(*db_, SQLiteDB::Transaction::Mode::Immediate);
+    db_->exec("UPDATE sessions SET ended = started WHERE ended IS NULL");
+    db_->exec("INSERT INTO sessions(started, layout_json) VALUES (?,?)", {now, layoutJSON});
+    const auto ids = db_->query<std::int64_t>("SELECT last_insert_rowid()", {},
+                                              [](const SQLiteDB::Statement& s) { return s.int64(0); });
+    transaction.commit();
+    return ids.isEmpty() ? 0 : ids.first();
 }
 
 void SessionStore::end(std::int64_t id, const QString& note) {

@@ -57,18 +57,10 @@ VocabStore::VocabStore(const QString& path, UnixClock clock)
     db_->exec("PRAGMA journal_mode=WAL");
     db_->exec("PRAGMA synchronous=NORMAL");
     // One transaction for both tables: a new file is written and synced once, not once per table.
-    db_->exec("BEGIN");
-    try {
-        db_->exec(kCreateEncountersSQL);
-        db_->exec(kCreateStatusesSQL);
-        db_->exec("COMMIT");
-    } catch (...) {
-        try {
-            db_->exec("ROLLBACK");
-        } catch (const SQLiteError&) {
-        }
-        throw;
-    }
+    SQLiteDB::Transaction transaction(*db_);
+    db_->exec(kCreateEncountersSQL);
+    db_->exec(kCreateStatusesSQL);
+    transaction.commit();
 }
 
 void VocabStore::recordEncounters(const QStringList& ids) {

@@ -1,6 +1,7 @@
 #include "desk/ModuleManager.h"
 
 #include "corpus/SQLiteDB.h"
+#include "desk/Logging.h"
 #include "platform/AppPaths.h"
 #include "platform/Resources.h"
 #include "platform/SaveFile.h"
@@ -354,12 +355,19 @@ bool ModuleManager::mergeItemPackFile(const QString& pack, const Module& module,
     sqlite3* handle = db->handle();
     const QList<corpus::SQLParam> item{itemID};
     asMerge([&] { db->exec("ATTACH DATABASE ?1 AS p", {pack}); });
-    // A cancel interrupts the statement that runs; the transaction then rolls back.
-    if (cancelled)
-        sqlite3_progress_handler(handle, 20000, interruptWhenCancelled, const_cast<CancelCheck*>(&cancelled));
     bool stopped = false;
     try {
-        exec(handle, "BEGIN IMMEDIATE");
+        std::optional<corpus::SQLiteDB::Transaction> transaction;
+        asMerge([&] { transaction.emplace(*db, corpus::SQLiteDB::Transaction::Mode::Immediate); });
+        // A cancel interrupts the statement that runs; the transaction then rolls back. The handler
+        // goes before the rollback, so that a cancel cannot interrupt the rollback itself.
+        struct ProgressHandler {
+            sqlite3* handle;
+            ~ProgressHandler() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+        } progress{handle};
+        if (cancelled)
+            sqlite3_progress_handler(handle, 20000, interruptWhenCancelled,
+                                     const_cast<CancelCheck*>(&cancelled));
         asMerge([&] {
             const auto present =
                 db->query<int>(QString("SELECT 1 FROM p.%1 WHERE id = ?1").arg(spec->parentTable), item,
@@ -386,10 +394,8 @@ bool ModuleManager::mergeItemPackFile(const QString& pack, const Module& module,
             stopped = true;
             throw MergeError("cancelled");
         }
-        exec(handle, "COMMIT");
+        asMerge([&] { transaction->commit(); });
     } catch (const MergeError&) {
-        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(handle, "DETACH DATABASE p", nullptr, nullptr, nullptr);
         if (stopped || (cancelled && cancelled())) return false;
         throw;
@@ -422,7 +428,8 @@ QSet<QString> ModuleManager::installedItemIDs(const QString& moduleID) {
                            if (!s.isNull(0)) ids.insert(s.text(0));
                            return 0;
                        });
-    } catch (const corpus::SQLiteError&) {
+    } catch (const corpus::SQLiteError& e) {
+        qCWarning(deskLog) << "installed items of" << moduleID << "not read:" << e.what();
         return {};
     }
     return ids;
@@ -438,16 +445,14 @@ void ModuleManager::migrateCommentaryFTS() {
                             [](const corpus::SQLiteDB::Statement&) { return 1; })
                  .isEmpty();
         if (indexed) return;
-        try {
-            exec(db->handle(),
-                 "BEGIN IMMEDIATE;\nCREATE VIRTUAL TABLE entries_fts USING fts5(\n    text, "
-                 "content='entries', "
-                 "content_rowid='id');\nINSERT INTO entries_fts(entries_fts) VALUES('rebuild');\nCOMMIT;");
-        } catch (const MergeError&) {
-            sqlite3_exec(db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    } catch (const corpus::SQLiteError&) {
+        corpus::SQLiteDB::Transaction transaction(*db, corpus::SQLiteDB::Transaction::Mode::Immediate);
+        db->execScript(
+            "CREATE VIRTUAL TABLE entries_fts USING fts5(\n    text, content='entries', "
+            "content_rowid='id');\nINSERT INTO entries_fts(entries_fts) VALUES('rebuild');");
+        transaction.commit();
+    } catch (const corpus::SQLiteError& e) {
         // Tried again at the next launch.
+        qCWarning(deskLog) << "commentary full-text index not added:" << e.what();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "desk/ReaderModel.h"
 
+#include "desk/Logging.h"
 #include "dialogue_format/ChapterJSON.h"
 #include "dialogue_format/PoeticLineBreaker.h"
 #include "platform/Resources.h"
@@ -7,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
-#include <cstdlib>
 
 namespace desk {
 
@@ -39,17 +38,11 @@ ReaderModel::ReaderModel(const QString& scripturePath, const QString& chaptersFo
     restorePosition();
 }
 
-std::unique_ptr<ReaderModel> ReaderModel::createOrExit(platform::Settings& settings, bool uiTest) {
-    const QString folder = platform::Resources::folder();
-    try {
-        const auto path = platform::Resources::path("kjv_core", "sqlite");
-        if (!path) throw ScriptureUnavailable();
-        return std::make_unique<ReaderModel>(*path, folder + "/Chapters", settings, uiTest);
-    } catch (const ScriptureUnavailable&) {
-        std::fprintf(stderr, "%s\n", ScriptureUnavailable::message());
-        std::fflush(stderr);
-        std::exit(1);
-    }
+std::unique_ptr<ReaderModel> ReaderModel::create(platform::Settings& settings, bool uiTest) {
+    const auto path = platform::Resources::path("kjv_core", "sqlite");
+    if (!path) throw ScriptureUnavailable();
+    return std::make_unique<ReaderModel>(*path, platform::Resources::folder() + "/Chapters", settings,
+                                         uiTest);
 }
 
 void ReaderModel::loadDialogue(const QString& folder) {
@@ -113,7 +106,8 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
     QMap<std::int64_t, QString> headings;
     try {
         headings = store_->psalmTitles(book.num, chapterNumber);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "psalm titles not read:" << e.what();
         headings.clear();  // the text reads without its titles
     }
     if (style == TextStyle::dialogue) {
@@ -130,7 +124,8 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
     QList<corpus::Verse> verses;
     try {
         verses = store_->chapter(book.num, chapterNumber);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "chapter not read:" << e.what();
         verses.clear();  // a query error gives a chapter without blocks
     }
     const bool poetic =

@@ -38,9 +38,9 @@ public:
     ReaderModel(const QString& scripturePath, const QString& chaptersFolder, platform::Settings& settings,
                 bool uiTest, QObject* parent = nullptr);
 
-    // The application's construction from its resources: on failure prints the fatal message to
-    // standard error and ends the process with status 1.
-    static std::unique_ptr<ReaderModel> createOrExit(platform::Settings& settings, bool uiTest);
+    // The application's construction from its resources; throws ScriptureUnavailable, which the
+    // application's entry point reports before it ends.
+    static std::unique_ptr<ReaderModel> create(platform::Settings& settings, bool uiTest);
 
     const corpus::KJVStore& store() const { return *store_; }
     // The books of the scripture database, read once when it was opened.

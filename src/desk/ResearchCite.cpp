@@ -2,6 +2,7 @@
 
 #include "VaultKit/CitationInsertion.h"
 #include "VaultKit/VerseInsertion.h"
+#include "desk/Logging.h"
 #include "desk/ResearchExcerpt.h"
 
 #include <exception>
@@ -70,7 +71,8 @@ QString ResearchCite::citeCommentaryBlock(const corpus::CommentaryHit& hit) cons
         // A failed lookup only costs the full text: the excerpt is still worth citing.
         try {
             if (const auto entry = commentary->entry(hit.id)) text = entry->text;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(deskLog) << "commentary entry not read, citing its excerpt:" << e.what();
         }
     }
     return VaultKit::CitationInsertion::block(commentatorName(hit.source), commentaryReference(hit),
@@ -84,7 +86,8 @@ QString ResearchCite::citeDictionaryBlock(const corpus::DictionaryEntry& entry) 
         source = dictionary->sourceName(entry.source);
         try {
             if (const auto full = dictionary->entry(entry.slug, entry.source)) body = full->body;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(deskLog) << "dictionary entry not read, citing its excerpt:" << e.what();
         }
     }
     return VaultKit::CitationInsertion::block(source, entry.headword, ResearchExcerpt::plainExcerpt(body));

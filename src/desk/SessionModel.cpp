@@ -3,6 +3,7 @@
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/StudyLogDate.h"
 #include "corpus/SQLiteDB.h"
+#include "desk/Logging.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -30,10 +31,12 @@ SessionModel::StartOutcome SessionModel::start() {
         try {
             const auto newest = store_->recent(1, false);
             if (!newest.isEmpty() && newest.first().id == id) session = newest.first();
-        } catch (const corpus::SQLiteError&) {
+        } catch (const corpus::SQLiteError& e) {
             // The row exists but cannot be read back: no session becomes active.
+            qCWarning(deskLog) << "new study session not read back:" << e.what();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "study session not started:" << e.what();
         return StartOutcome::failed;
     }
     activeSession_ = session;
@@ -48,8 +51,9 @@ void SessionModel::end(const QString& note) {
     const corpus::StudySession session = *activeSession_;
     try {
         store_->end(session.id, note);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The end time and note are lost, but the log entry is still written and the session ends.
+        qCWarning(deskLog) << "end of study session not stored:" << e.what();
     }
     const QString entry = VaultKit::NoteScaffold::studyLogEntry(
         shortTime(session.started), formatSessionDuration(session.duration(clock_())), note, visited_);

@@ -9,6 +9,7 @@
 #include "corpus/StrongsStore.h"
 #include "corpus/VocabStore.h"
 #include "desk/NoteHitLite.h"
+#include "desk/ResearchSearch.h"
 #include "semantic/SemanticSearch.h"
 
 #include <QHashFunctions>
@@ -26,38 +27,11 @@ class StoreRegistry {
 public:
     using NoteHitLite = desk::NoteHitLite;
 
-    // The verses of one matching topic that the scripture results do not already show.
-    struct ThreadVerses {
-        corpus::TopicSummary topic;
-        QList<corpus::Verse> verses;
-        bool operator==(const ThreadVerses&) const = default;
-    };
-
-    // Everything one research question found, source by source.
-    struct ResearchResults {
-        // absent: no research index (or interface tests); loading: not ready yet; on: asked.
-        enum class Semantic { absent, loading, on };
-
-        QList<corpus::Verse> verses;
-        QList<ThreadVerses> threads;
-        QList<corpus::CommentaryHit> commentary;
-        QList<corpus::DictionaryEntry> dictionary;
-        QList<corpus::StrongsEntry> lexicon;
-        QList<corpus::Person> people;
-        QList<corpus::Place> places;
-        QList<corpus::TopicSummary> topics;
-        QList<corpus::LibrarySection> library;
-        QList<NoteHitLite> notes;
-        bool commentaryIndexed = true;
-        Semantic semantic = Semantic::absent;
-
-        // True when all ten lists are empty (the two flags do not count).
-        bool isEmpty() const;
-        bool operator==(const ResearchResults&) const = default;
-    };
+    using ThreadVerses = desk::ThreadVerses;
+    using ResearchResults = desk::ResearchResults;
 
     // The notes part of the research search: the desk controller's search of the vault index.
-    using NotesSearch = std::function<QList<NoteHitLite>(const QString& query)>;
+    using NotesSearch = ResearchSearch::NotesSearch;
 
     // uiTest: the user databases and the semantic search stay absent.
     explicit StoreRegistry(bool uiTest);
@@ -82,9 +56,8 @@ public:
     // All topics once each, read on first use and cached for the process (empty on failure).
     const QList<corpus::TopicSummary>& topicIndex();
 
-    // One question answered from every source at once: word, lexicon and semantic scripture hits
-    // fused into one ranked list, then commentary, dictionaries, Strong's, library, notes, people and
-    // places, topics and topical threads. Synchronous; a failing or absent source contributes nothing.
+    // One question answered from every source at once (ResearchSearch::run). Synchronous; a failing
+    // or absent source contributes nothing.
     ResearchResults research(const QString& question, const corpus::KJVStore& scripture,
                              const NotesSearch& searchNotes);
 
@@ -100,8 +73,7 @@ private:
     // Shared with the warm-up task, which may outlive the registry.
     std::shared_ptr<semantic::SemanticSearch> semantic_;
     std::optional<QList<corpus::TopicSummary>> topicIndex_;
-    // The words of each topic name of the index, split once for the research search.
-    std::optional<QList<QStringList>> topicWords_;
+    std::unique_ptr<ResearchSearch> research_;
 };
 
 size_t qHash(const NoteHitLite& hit, size_t seed = 0) noexcept;

@@ -1,6 +1,7 @@
 #include "desk/VaultNotesSearch.h"
 
 #include "VaultKit/VaultIndex.h"
+#include "desk/Logging.h"
 
 namespace desk {
 
@@ -11,7 +12,8 @@ QList<NoteHitLite> searchVaultNotes(const QString& query, VaultKit::VaultIndex* 
     try {
         for (const VaultKit::NoteSearchHit& hit : index->search(query, limit))
             notes.append({hit.note.id, hit.note.title, hit.note.relPath, hit.excerpt});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "notes search failed:" << e.what();
         return {};
     }
     return notes;

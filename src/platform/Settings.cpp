@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Logging.h"
 #include "platform/SaveFile.h"
 #include "platform/StateFile.h"
 
@@ -74,8 +75,9 @@ void Settings::save() const {
         if (!values_.contains(it.key())) members.append({it.key(), it.value(), std::nullopt});
     try {
         SaveFile::write(path_, StateFile::encodeObjectMembers(members));
-    } catch (const FileWriteError&) {
+    } catch (const FileWriteError& e) {
         // Settings stay in memory; the next write tries again.
+        qCWarning(platformLog) << "settings not saved:" << e.what();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "platform/Logging.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -237,7 +238,8 @@ void SingleInstance::onReadable(QLocalSocket* socket) {
     try {
         emit received(arguments);
         if (handler_) answer = handler_(arguments);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(platformLog) << "forwarded request dropped:" << e.what();
         answer.clear();  // the request is dropped; the sender still gets its line
     }
     if (!guard || !connections_.contains(socket)) return;

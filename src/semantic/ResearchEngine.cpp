@@ -1,4 +1,5 @@
 #include "semantic/ResearchEngine.h"
+#include "semantic/Logging.h"
 
 namespace semantic {
 
@@ -7,7 +8,8 @@ QList<SemanticHit> ResearchEngine::search(const QString& question, const QString
     QList<float> vector;
     try {
         vector = embedder_->embed(index_->queryPrefix() + question);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(semanticLog) << "question not embedded:" << e.what();
         return {};
     }
     return index_->search(vector, corpus, k);

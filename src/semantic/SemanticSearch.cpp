@@ -2,10 +2,10 @@
 
 #include "corpus/SQLiteDB.h"
 #include "platform/SaveFile.h"
+#include "semantic/Logging.h"
 #include "semantic/ModelCompiler.h"
 #include "semantic/ResearchEngine.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
@@ -89,7 +89,8 @@ QList<SemanticHit> SemanticSearch::search(const QString& query, const QString& c
         QList<SemanticHit> hits = engine->search(query, corpus, k);
         if (hits.size() > k) hits.resize(k);
         return hits;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(semanticLog) << "semantic search failed:" << e.what();
         return {};  // a failed embedding gives no hits; the other research sections are unaffected
     }
 }
@@ -144,24 +145,23 @@ QString SemanticSearch::prepareModel(const QString& indexPath, const QString& pa
         }
         int written = 0;
         try {
-            db->query<int>(
-                "SELECT path, data FROM model_files", {}, [&](const corpus::SQLiteDB::Statement& s) {
-                    if (s.isNull(0) || s.isNull(1)) return 0;
-                    // The whole text, not the C string up to a NUL: a path holding one is skipped.
-                    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s.handle(), 0));
-                    const QString path = QString::fromUtf8(bytes, sqlite3_column_bytes(s.handle(), 0));
-                    if (!isSafeModelPath(path)) return 0;
-                    const QString target = packageFolder + "/" + path;
-                    if (!QDir().mkpath(QFileInfo(target).path()))
-                        throw ModelError("cannot create the folder for " + path);
-                    const QByteArray data = s.blob(1);
-                    QFile file(target);
-                    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                        file.write(data) != data.size())
-                        throw ModelError("cannot write the model file " + path);
-                    ++written;
-                    return 0;
-                });
+            db->query<int>("SELECT path, data FROM model_files", {},
+                           [&](const corpus::SQLiteDB::Statement& s) {
+                               if (s.isNull(0) || s.isNull(1)) return 0;
+                               // The whole text, not the C string up to a NUL: a path holding one is skipped.
+                               const QString path = s.wholeText(0);
+                               if (!isSafeModelPath(path)) return 0;
+                               const QString target = packageFolder + "/" + path;
+                               if (!QDir().mkpath(QFileInfo(target).path()))
+                                   throw ModelError("cannot create the folder for " + path);
+                               const QByteArray data = s.blob(1);
+                               QFile file(target);
+                               if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                                   file.write(data) != data.size())
+                                   throw ModelError("cannot write the model file " + path);
+                               ++written;
+                               return 0;
+                           });
         } catch (const corpus::SQLiteError&) {
             throw SemanticError::noModel();
         }

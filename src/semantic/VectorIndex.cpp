@@ -2,6 +2,7 @@
 
 #include "corpus/SQLiteDB.h"
 #include "corpus/StrictInteger.h"
+#include "semantic/Logging.h"
 #include "semantic/SemanticError.h"
 
 #include <algorithm>
@@ -88,8 +89,9 @@ VectorIndex::VectorIndex(const QString& path) {
             if (!s.isNull(0) && !s.isNull(1)) meta.insert(s.text(0), s.text(1));
             return 0;
         });
-    } catch (const corpus::SQLiteError&) {
-        meta.clear();  // no readable meta table: every value keeps its default
+    } catch (const corpus::SQLiteError& e) {
+        qCWarning(semanticLog) << "research index without a readable meta table:" << e.what();
+        meta.clear();  // every value keeps its default
     }
     model_ = meta.value("model", "?");
     queryPrefix_ = meta.value("query_prefix");
@@ -120,8 +122,9 @@ VectorIndex::VectorIndex(const QString& path) {
                 return 0;
             });
         corpora_ = std::move(corpora);
-    } catch (const corpus::SQLiteError&) {
+    } catch (const corpus::SQLiteError& e) {
         // No readable vectors table: no corpora.
+        qCWarning(semanticLog) << "research index without readable vectors:" << e.what();
     }
 }
 

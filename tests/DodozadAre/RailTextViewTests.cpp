@@ -5,6 +5,7 @@
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/MarginButtons.h"
 #include "DodozadAre/RailTextView.h"
+#include "VaultKit/VerseInsertion.h"
 #include "platform/Popover.h"
 #include "support/TestSupport.h"
 
@@ -475,6 +476,7 @@ TEST_F(RailTextViewTest, CopyWritesAVerseCalloutBesideThePlainText) {
     };
     make(fields);
     view->referenceLabel = fields.referenceLabel;
+    view->calloutFormatter = VaultKit::VerseInsertion::callout;
 
     const int from = positionOf("Verse 3"), to = positionOf("Go thy", positionOf("Verse 5"));
     select(from, to);
@@ -519,6 +521,7 @@ TEST_F(RailTextViewTest, PlainTextCopyPartsEachVerseNumberFromItsWords) {
     view->referenceLabel = [](std::int64_t first, std::int64_t last) {
         return QString("John 3:%1\u2013%2").arg(first).arg(last);
     };
+    view->calloutFormatter = VaultKit::VerseInsertion::callout;
     const int from = positionOf("16For"), to = positionOf("saved.") + 6;
     select(from, to);
     std::unique_ptr<QMimeData> data(view->selectionMimeData());

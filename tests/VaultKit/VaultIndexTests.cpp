@@ -81,11 +81,11 @@ TEST_F(VaultIndexTest, ErrorsCarryTheirText) {
         EXPECT_STREQ(e.what(), "VaultIndex: UNIQUE constraint failed: notes.rel_path");
     }
     try {
-        index.run("UPDATE notes SET title = ? WHERE rel_path = ?", {QString("B"), QVariant(true)});
+        index.run("UPDATE notes SET title = ? WHERE rel_path = ?", {QString("B"), true});
         ADD_FAILURE() << "a bool was bound";
     } catch (const VaultIndex::SQLiteVaultError& e) {
-        EXPECT_EQ(e.message(), "unsupported bind Optional<Any>");
-        EXPECT_STREQ(e.what(), "VaultIndex: unsupported bind Optional<Any>");
+        EXPECT_EQ(e.message(), "unsupported bind type Bool");
+        EXPECT_STREQ(e.what(), "VaultIndex: unsupported bind type Bool");
     }
     EXPECT_EQ(index.note("a.md")->title, "A");
     EXPECT_THROW(index.rows<int>("SELECT * FROM missing", {}, [](const VaultIndex::Row&) { return 0; }),
@@ -168,4 +168,23 @@ TEST_F(VaultIndexTest, SearchTreatsTextAsWords) {
     EXPECT_TRUE(hits[0].excerpt.contains("them and more")) << qPrintable(hits[0].excerpt);
     EXPECT_EQ(VaultIndex::matchExpression("a \"b\""), "\"a \"\"b\"\"\"*");
     EXPECT_EQ(index.searchNotes("s", 1).size(), 1);  // the limit holds (said, sanctification)
+}
+
+TEST_F(VaultIndexTest, FailuresBelongToTheSQLiteLayersFamily) {
+    VaultIndex index(path());
+    // One catch covers the index and the corpus stores; the description still names the index.
+    try {
+        index.run("INSERT INTO missing VALUES (1)");
+        ADD_FAILURE();
+    } catch (const corpus::SQLiteError& e) {
+        EXPECT_STREQ(e.what(), "VaultIndex: no such table: missing");
+    }
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    EXPECT_THROW(VaultIndex(dir.path() + "/file/sub/vault-index.sqlite"), corpus::FileSystemError);
+    // NULL binds as in every store: an unresolved link has no target note.
+    const auto id = addNote(index, "a.md", "A", "");
+    index.run("INSERT INTO note_links(from_note_id, to_target, resolved_note_id) VALUES (?,?,?)",
+              {qint64(id), QString("Nowhere"), std::nullopt});
+    EXPECT_EQ(scalar(index, "SELECT count(*) FROM note_links WHERE resolved_note_id IS NULL"), 1);
 }

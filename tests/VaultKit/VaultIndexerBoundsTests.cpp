@@ -17,7 +17,7 @@ using namespace VaultKit;
 
 namespace {
 
-int count(VaultIndex& index, const QString& sql, const QVariantList& args = {}) {
+int count(VaultIndex& index, const QString& sql, const QList<VaultIndex::Value>& args = {}) {
     const auto rows = index.rows<int>(sql, args, [](const VaultIndex::Row& r) { return int(r.int64(0)); });
     return rows.isEmpty() ? -1 : rows.first();
 }

@@ -2,6 +2,7 @@
 #include "DodozadAre/ChapterView.h"
 #include "DodozadAre/RailTextView.h"
 #include "EditorTestSupport.h"
+#include "VaultKit/VerseInsertion.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
 
@@ -108,6 +109,7 @@ TEST_F(MarkdownTextViewTest, PassageCopiedFromTheReadingViewPastesAsItsCallout) 
     rail.referenceLabel = [](std::int64_t first, std::int64_t last) {
         return QStringLiteral("Genesis 1:%1-%2").arg(first).arg(last);
     };
+    rail.calloutFormatter = VaultKit::VerseInsertion::callout;  // the notes' form, as the desk gives it
     const QString plain = rail.document()->toPlainText();
     QTextCursor selection(rail.document());
     selection.setPosition(int(plain.indexOf(QStringLiteral("Verse 1"))));

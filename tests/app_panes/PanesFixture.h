@@ -105,6 +105,8 @@ struct PanesTest : ::testing::Test {
     void SetUp() override {
         platform::Resources::setFolderOverride(resources.path());
         platform::Settings::resetStandard(home.settingsFile());
+        // The paged chapter: the continuous column has tests of its own.
+        settings().setValue("readingFlow", "paged");
         const QString kjv = resources.path() + "/kjv_core.sqlite";
         testsupport::buildDatabase(kjv, "kjv_core.sql");
         testsupport::runSQL(kjv, kExtraScripture);

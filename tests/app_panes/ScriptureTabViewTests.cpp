@@ -1,5 +1,7 @@
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "PanesFixture.h"
+#include "app/panes/ContinuousReadingView.h"
+#include "app/panes/DrawerView.h"
 #include "corpus/StatementTrace.h"
 
 #include <QLabel>
@@ -254,6 +256,48 @@ TEST_F(ScriptureTest, PinchStoresTheClampedSize) {
     EXPECT_EQ(settings().doubleValue("bodySize"), 21);
     settle();
     EXPECT_EQ(body(shown)->chapterView()->fields().bodySize, 21);
+}
+
+}  // namespace
+}  // namespace panestest
+
+namespace panestest {
+namespace {
+
+// The default flow: the tab shows the continuous column, and with "showDrawer" the chapter's
+// apparatus strip beneath it; a person there opens the people tab of the active pane.
+TEST_F(ScriptureTest, ContinuousFlowWithTheDrawerBeneath) {
+    settings().setValue("readingFlow", "continuous");
+    settings().setValue("showDrawer", true);
+    showOne("43003016", {}, {900, 700});
+    ScriptureTabView* b = body(shown);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->chapterView(), nullptr);
+    ASSERT_TRUE(b->continuousView());
+    ASSERT_FALSE(b->continuousView()->chapters().isEmpty());
+    EXPECT_EQ(b->continuousView()->chapters().first(), corpus::ChapterRef({43, 3}));
+    // Rows carry no reference line, and only John 3's row gets the focus verse.
+    const auto rows = b->continuousView()->rows();
+    EXPECT_FALSE(rows.first()->fields().referenceLabel);
+    EXPECT_EQ(rows.first()->fields().focusVerseID, 43003016);
+    for (qsizetype i = 1; i < rows.size(); ++i) EXPECT_FALSE(rows[i]->fields().focusVerseID.has_value());
+
+    ASSERT_TRUE(b->drawer());
+    EXPECT_EQ(b->drawer()->height(), app::DrawerView::stripHeight);
+    EXPECT_FALSE(b->drawer()->content().people.isEmpty());
+    auto* person = b->drawer()->findChild<QToolButton*>("drawerPerson");
+    ASSERT_TRUE(person);
+    person->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const Pane* p = controller->layout().pane(shown.id);
+        return p && p->tabs.size() > 1 && p->tabs[p->activeTab].kind == TabKind::people;
+    }));
+
+    settings().setValue("showDrawer", false);
+    settle();
+    b = body(shown);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->drawer(), nullptr);
 }
 
 }  // namespace

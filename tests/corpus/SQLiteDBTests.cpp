@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 
 using namespace corpus;
@@ -136,4 +137,142 @@ TEST(SQLiteDBOpen, WritableUnderAFileFailsWithFileSystemError) {
     QTemporaryDir dir;
     testsupport::runSQL(dir.path() + "/plain", "CREATE TABLE x (y)");
     EXPECT_THROW(SQLiteDB::openWritable(dir.path() + "/plain/sub/user.sqlite"), FileSystemError);
+}
+
+TEST_F(SQLiteDBTest, NullBindsFromNullptrNulloptAndEmptyOptionals) {
+    const std::optional<std::int64_t> noNumber;
+    const std::optional<QString> someText = QString("kept");
+    db->exec("INSERT INTO t (a, b, c, e) VALUES (?, ?, ?, ?)", {nullptr, std::nullopt, noNumber, someText});
+    struct Row {
+        bool a, b, c;
+        QString e;
+    };
+    const auto rows = db->query<Row>("SELECT a, b, c, e FROM t WHERE e = 'kept'", {}, [](auto& s) {
+        return Row{s.isNull(0), s.isNull(1), s.isNull(2), s.text(3)};
+    });
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].a && rows[0].b && rows[0].c);
+    EXPECT_EQ(rows[0].e, "kept");
+    // A NULL parameter compares as NULL, as in SQL itself.
+    EXPECT_EQ(db->query<std::int64_t>("SELECT count(*) FROM t WHERE a IS ?", {std::nullopt},
+                                      [](auto& s) { return s.int64(0); }),
+              QList<std::int64_t>{2});
+    // An optional of a kind that never binds fails like the kind itself.
+    EXPECT_THROW(db->exec("INSERT INTO t (a) VALUES (?)", {std::optional<int>(3)}), SQLiteError);
+}
+
+TEST_F(SQLiteDBTest, CachedStatementsAreReusedWithTheirBindingsCleared) {
+    const QString sql = "SELECT ?1, ?2";
+    const auto run = [&](const QList<SQLParam>& params) {
+        struct Row {
+            sqlite3_stmt* stmt;
+            QString first;
+            bool secondIsNull;
+        };
+        return db->query<Row>(sql, params,
+                              [](auto& s) {
+                                  return Row{s.handle(), s.text(0), s.isNull(1)};
+                              })
+            .first();
+    };
+    const auto first = run({"a", "b"});
+    const auto second = run({"c"});  // one value only: the second placeholder must not keep "b"
+    EXPECT_EQ(second.stmt, first.stmt);
+    EXPECT_EQ(second.first, "c");
+    EXPECT_FALSE(first.secondIsNull);
+    EXPECT_TRUE(second.secondIsNull);
+
+    // The same text inside its own row map runs on a statement of its own.
+    const auto nested = db->query<QString>("SELECT b FROM t WHERE a = 1", {}, [&](auto& outer) {
+        const auto inner =
+            db->query<QString>("SELECT b FROM t WHERE a = 1", {}, [](auto& s) { return s.text(0); });
+        return outer.text(0) + "/" + inner.value(0);
+    });
+    EXPECT_EQ(nested, QStringList{"one/one"});
+
+    // A failed step leaves a statement that works on the next call.
+    db->execScript("CREATE TABLE u (v INTEGER UNIQUE); INSERT INTO u VALUES (1);");
+    EXPECT_THROW(db->exec("INSERT INTO u VALUES (?)", {std::int64_t{1}}), SQLiteError);
+    db->exec("INSERT INTO u VALUES (?)", {std::int64_t{2}});
+
+    // Many distinct texts keep no more than the cache's capacity prepared.
+    for (int i = 0; i < SQLiteDB::statementCacheCapacity + 20; ++i) db->exec(QString("SELECT %1").arg(i));
+    int prepared = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db->handle(), nullptr); s;
+         s = sqlite3_next_stmt(db->handle(), s))
+        ++prepared;
+    EXPECT_LE(prepared, SQLiteDB::statementCacheCapacity);
+}
+
+namespace {
+std::int64_t rowsIn(const SQLiteDB& db, const QString& table) {
+    return db.query<std::int64_t>("SELECT count(*) FROM " + table, {}, [](auto& s) { return s.int64(0); })
+        .first();
+}
+}  // namespace
+
+TEST_F(SQLiteDBTest, TransactionCommitsOrRollsBackOnEveryWayOut) {
+    db->execScript("CREATE TABLE w (v INTEGER)");
+    const auto insert = [&] { db->exec("INSERT INTO w VALUES (1)"); };
+    {
+        SQLiteDB::Transaction transaction(*db);
+        insert();
+        transaction.commit();
+    }
+    EXPECT_EQ(rowsIn(*db, "w"), 1);
+
+    EXPECT_THROW(
+        {
+            SQLiteDB::Transaction transaction(*db);
+            insert();
+            throw std::runtime_error("midway");
+        },
+        std::runtime_error);
+    EXPECT_EQ(rowsIn(*db, "w"), 1);
+    EXPECT_FALSE(db->inTransaction());
+
+    const auto earlyReturn = [&](bool leave) {
+        SQLiteDB::Transaction transaction(*db, SQLiteDB::Transaction::Mode::Immediate);
+        insert();
+        if (leave) return;
+        transaction.commit();
+    };
+    earlyReturn(true);
+    EXPECT_EQ(rowsIn(*db, "w"), 1);
+    EXPECT_FALSE(db->inTransaction());
+    earlyReturn(false);
+    EXPECT_EQ(rowsIn(*db, "w"), 2);
+
+    // A commit that fails (a deferred constraint) throws, and the scope's end rolls back.
+    db->execScript(
+        "PRAGMA foreign_keys = ON;"
+        "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+        "CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);");
+    EXPECT_THROW(
+        {
+            SQLiteDB::Transaction transaction(*db);
+            db->exec("INSERT INTO child VALUES (7)");
+            transaction.commit();
+        },
+        SQLiteError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(rowsIn(*db, "child"), 0);
+}
+
+TEST_F(SQLiteDBTest, ImmediateTransactionHoldsTheWriteLockFromItsStart) {
+    db->execScript("CREATE TABLE w (v INTEGER)");
+    const auto other = SQLiteDB::openWritable(dir.path() + "/t.sqlite");
+    {
+        SQLiteDB::Transaction deferred(*db);
+        SQLiteDB::Transaction elsewhere(*other, SQLiteDB::Transaction::Mode::Immediate);
+        elsewhere.commit();
+    }
+    SQLiteDB::Transaction immediate(*db, SQLiteDB::Transaction::Mode::Immediate);
+    try {
+        SQLiteDB::Transaction elsewhere(*other, SQLiteDB::Transaction::Mode::Immediate);
+        FAIL() << "two writers";
+    } catch (const SQLiteError& e) {
+        EXPECT_EQ(std::string(e.what()), "SQLite: database is locked");
+    }
+    EXPECT_FALSE(other->inTransaction());
 }

@@ -1,4 +1,5 @@
 #include "desk/ReaderModel.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -121,16 +122,18 @@ TEST(ReaderModelStatic, RomanNumeralsAndStyles) {
     EXPECT_EQ(ReaderModel::bookKey("1 Samuel"), "1samuel");
 }
 
-TEST(ReaderModelDeath, MissingScriptureEndsStartUpWithTheMessage) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The process itself ends with this message and status 1 (StartupProcess in the shell's tests): the
+// library only reports, the entry point exits.
+TEST(ReaderModelCreate, MissingScriptureIsReportedWithTheMessage) {
     QTemporaryDir dir;
     const QString resources = dir.path();
-    EXPECT_EXIT(
-        {
-            qputenv("TOVRAMERE_RESOURCES", resources.toUtf8());
-            platform::Settings settings(resources + "/s.json");
-            ReaderModel::createOrExit(settings, true);
-        },
-        ::testing::ExitedWithCode(1),
-        "kjv_core.sqlite missing or unreadable — rebuild with scripts/build_kjv_core");
+    platform::Resources::setFolderOverride(resources);
+    platform::Settings settings(resources + "/s.json");
+    try {
+        ReaderModel::create(settings, true);
+        ADD_FAILURE() << "created without a scripture database";
+    } catch (const desk::ScriptureUnavailable& e) {
+        EXPECT_STREQ(e.what(), "kjv_core.sqlite missing or unreadable — rebuild with scripts/build_kjv_core");
+    }
+    platform::Resources::setFolderOverride({});
 }

@@ -88,9 +88,15 @@ void LoopbackHttpServer::readRequest(Connection* connection) {
     connection->request += connection->socket->readAll();
     const qsizetype end = connection->request.indexOf("\r\n\r\n");
     if (end < 0) return;
+    const QByteArray headers = connection->request.left(end);
+    qsizetype length = 0;
+    for (const QByteArray& header : headers.split('\n'))
+        if (header.toLower().startsWith("content-length:")) length = header.mid(15).trimmed().toLongLong();
+    if (connection->request.size() < end + 4 + length) return;  // the body is still coming
     connection->answered = true;
     const QList<QByteArray> line = connection->request.left(connection->request.indexOf("\r\n")).split(' ');
     const QString path = line.size() >= 2 ? QString::fromUtf8(line[1]) : QStringLiteral("/");
+    last_ = {line.value(0), path, headers, connection->request.mid(end + 4, length)};
     ++total_;
     ++counts_[path];
     respond(connection, path);

@@ -34,6 +34,15 @@ public:
         int chunkDelayMs = 0;       // … this far apart
     };
 
+    // What the last request sent: its request line's method and path, its header block and its body
+    // (read in full as its Content-Length announces).
+    struct Request {
+        QByteArray method;
+        QString path;
+        QByteArray headers;
+        QByteArray body;
+    };
+
     // Listens on `address`, any free port. A second server may listen on 127.0.0.2.
     explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress(QStringLiteral("127.0.0.1")),
                                 QObject* parent = nullptr);
@@ -50,6 +59,7 @@ public:
     void setReply(const QString& path, const Reply& reply) { replies_[path] = reply; }
     void clearReplies() { replies_.clear(); }
 
+    const Request& lastRequest() const { return last_; }
     int requestCount() const { return total_; }
     int requestCount(const QString& path) const { return counts_.value(path); }
     // Bytes of bodies written so far (all requests).
@@ -69,6 +79,7 @@ private:
     QHash<QString, int> counts_;
     int total_ = 0;
     qint64 bytesSent_ = 0;
+    Request last_;
 };
 
 }  // namespace testsupport

@@ -1,5 +1,8 @@
 #include "app/panes/ScriptureTabView.h"
 
+#include "VaultKit/VerseInsertion.h"
+#include "app/panes/ContinuousReadingView.h"
+#include "app/panes/DrawerView.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabPopovers.h"
 #include "corpus/Canon.h"
@@ -11,6 +14,7 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -47,21 +51,16 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     column->setSpacing(0);
 
     shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
+    shownPosition_ = tab_.position;
     notice_ = new QLabel(QString::fromUtf8(desk::ScriptureUnavailable::message()), this);
     notice_->setObjectName(QStringLiteral("chapterUnavailableNotice"));
     notice_->setWordWrap(true);
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setContentsMargins(12, 8, 12, 8);
     column->addWidget(notice_);
-    DodozadAre::ChapterView::Fields fields =
-        pagedChapter(shown_, desk::ReadingPreferences::read(*env_.settings));
-    notice_->setVisible(fields.chapter.blocks.isEmpty());
-    chapterView_ = new DodozadAre::ChapterView(std::move(fields), env_.timing, this);
-    chapterView_->setObjectName(QStringLiteral("scriptureReader"));
-    chapterView_->setAccessibleName(QStringLiteral("Scripture reader"));
-    column->addWidget(chapterView_, 1);
-    watchClicks(chapterView_->viewport());
-    watchClicks(chapterView_->textView()->viewport());
+    const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
+    showFlow(prefs);
+    showDrawer();
     // A focus request shows the verse again. It comes with the layout change that moved the tab, if
     // any: the request is taken up after the tree has handed this body its new tab.
     connect(&controller_, &desk::LayoutController::focusRequested, this, [this](const QUuid& tabID) {
@@ -71,7 +70,66 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     });
 }
 
-QWidget* ScriptureTabView::readingContent() const { return chapterView_; }
+QWidget* ScriptureTabView::readingContent() const {
+    return chapterView_ ? static_cast<QWidget*>(chapterView_) : static_cast<QWidget*>(continuous_);
+}
+
+void ScriptureTabView::showFlow(const desk::ReadingPreferences& prefs) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (prefs.continuousFlow) {
+        if (continuous_) return;
+        delete chapterView_;
+        chapterView_ = nullptr;
+        QPointer<ScriptureTabView> self(this);
+        continuous_ = new ContinuousReadingView(
+            controller_, shown_,
+            [self](std::int64_t book, std::int64_t chapter) {
+                return self ? self->continuousRow({book, chapter},
+                                                  desk::ReadingPreferences::read(*self->env_.settings))
+                            : DodozadAre::FixedChapterView::Fields{};
+            },
+            env_.timing, this);
+        continuous_->setAccessibleName(QStringLiteral("Scripture reader"));
+        column->insertWidget(1, continuous_, 1);
+        notice_->setVisible(false);
+        watchClicks(continuous_->viewport());
+        return;
+    }
+    if (chapterView_) return;
+    delete continuous_;
+    continuous_ = nullptr;
+    DodozadAre::ChapterView::Fields fields = pagedChapter(shown_, prefs);
+    notice_->setVisible(fields.chapter.blocks.isEmpty());
+    chapterView_ = new DodozadAre::ChapterView(std::move(fields), env_.timing, this);
+    chapterView_->setObjectName(QStringLiteral("scriptureReader"));
+    chapterView_->setAccessibleName(QStringLiteral("Scripture reader"));
+    column->insertWidget(1, chapterView_, 1);
+    watchClicks(chapterView_->viewport());
+    watchClicks(chapterView_->textView()->viewport());
+}
+
+void ScriptureTabView::showDrawer() {
+    const bool wanted = env_.settings->boolValue(QStringLiteral("showDrawer"), false);
+    if (!wanted) {
+        delete drawer_;
+        drawer_ = nullptr;
+        delete drawerDivider_;
+        drawerDivider_ = nullptr;
+        return;
+    }
+    const Chapter at =
+        continuous_ ? Chapter{controller_.reader().bookNum(), controller_.reader().chapterNum()} : shown_;
+    if (drawer_) {
+        drawer_->setChapter(at.book, at.chapter);
+        return;
+    }
+    drawerDivider_ = new QFrame(this);
+    drawerDivider_->setFrameShape(QFrame::HLine);
+    drawerDivider_->setFrameShadow(QFrame::Sunken);
+    layout()->addWidget(drawerDivider_);
+    drawer_ = new DrawerView(controller_, *env_.settings, at.book, at.chapter, this);
+    layout()->addWidget(drawer_);
+}
 
 void ScriptureTabView::refresh(const Pane& pane, const TabDescriptor& tab) {
     pane_ = pane;
@@ -80,8 +138,19 @@ void ScriptureTabView::refresh(const Pane& pane, const TabDescriptor& tab) {
 }
 
 void ScriptureTabView::render() {
+    const std::optional<QString> previousPosition = shownPosition_;
+    shownPosition_ = tab_.position;
     shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
-    showFields(pagedChapter(shown_, desk::ReadingPreferences::read(*env_.settings)));
+    const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
+    showFlow(prefs);
+    if (chapterView_) showFields(pagedChapter(shown_, prefs));
+    if (continuous_) {
+        // Only a new position of the tab moves the column (the reader following the column must
+        // not reset it); the rows take new sizes, styles and focus.
+        if (previousPosition != shownPosition_) continuous_->resetToStart(shown_, true);
+        continuous_->refreshRows();
+    }
+    showDrawer();
 }
 
 void ScriptureTabView::showFields(DodozadAre::ChapterView::Fields fields) {
@@ -136,6 +205,7 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
         if (self) self->magnify(m, size);
     };
     f.apparatus = apparatus(controller_, style, book, chapter);
+    f.calloutFormatter = VaultKit::VerseInsertion::callout;
     f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
         return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
     };
@@ -160,6 +230,36 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
     }
     ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
     f.focusVerseID = desk::ScriptureTabState::focusVerseID(tab_);
+    f.focusNonce = QString::number(focusRequests_);
+    return f;
+}
+
+DodozadAre::FixedChapterView::Fields ScriptureTabView::continuousRow(Chapter at,
+                                                                     const desk::ReadingPreferences& prefs) {
+    const auto [book, chapter] = at;
+    QPointer<ScriptureTabView> self(this);
+    DodozadAre::FixedChapterView::Fields f;
+    f.chapter = controller_.reader().chapter(book, chapter, prefs.textStyle);
+    f.bookNum = book;
+    f.showRedLetter = prefs.showRedLetter;
+    f.bodySize = prefs.bodySize;
+    const double size = prefs.bodySize;
+    f.onMagnify = [self, size](double m) {
+        if (self) self->magnify(m, size);
+    };
+    f.apparatus = apparatus(controller_, prefs.textStyle, book, chapter);
+    // Copied callouts from the column carry no reference line.
+    f.referenceLabel = nullptr;
+    f.calloutFormatter = VaultKit::VerseInsertion::callout;
+    if (desk::ScriptureTabState::syncEnabled(tab_)) {
+        f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
+            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
+                self->reportVisibleVerse(verse, book, chapter);
+        };
+    }
+    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
+    const std::optional<std::int64_t> focus = desk::ScriptureTabState::focusVerseID(tab_);
+    if (focus && corpus::VerseRef::decode(*focus).chapterRef() == at) f.focusVerseID = focus;
     f.focusNonce = QString::number(focusRequests_);
     return f;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "DodozadAre/ChapterApparatus.h"
 #include "DodozadAre/ChapterView.h"
+#include "DodozadAre/FixedChapterView.h"
 #include "app/panes/TabBody.h"
 #include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class QFrame;
 class QLabel;
 
 namespace desk {
@@ -22,6 +24,8 @@ class Settings;
 
 namespace app {
 
+class ContinuousReadingView;
+class DrawerView;
 struct PaneEnvironment;
 
 // The body of a scripture tab: one chapter in the reading view, chosen by the tab's position (or the
@@ -37,8 +41,8 @@ struct PaneEnvironment;
 // view's event handlers is deferred to the next turn of the event loop, since the change it
 // publishes can replace this body.
 //
-// Not yet here: the continuous column (every "readingFlow" shows the paged chapter for now), the
-// apparatus drawer, and the popovers and note actions of the text.
+// With "readingFlow" "continuous" (the default) the text is one column of whole chapters instead of
+// the paged chapter; while "showDrawer" is on the chapter's apparatus strip sits beneath the text.
 class ScriptureTabView : public TabBody {
     Q_OBJECT
 public:
@@ -50,7 +54,10 @@ public:
     void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
 
     const layout_model::TabDescriptor& tab() const { return tab_; }
+    // The paged chapter (none in the continuous flow) and the continuous column (none when paged).
     DodozadAre::ChapterView* chapterView() const { return chapterView_; }
+    ContinuousReadingView* continuousView() const { return continuous_; }
+    DrawerView* drawer() const { return drawer_; }
     // Shown over the text when the chapter read back without a verse (a damaged scripture database).
     QLabel* unavailableNotice() const { return notice_; }
     QWidget* readingContent() const;
@@ -64,6 +71,10 @@ public:
                                   std::int64_t first, std::int64_t last);
     // The reading view's description for a chapter at the current state.
     DodozadAre::ChapterView::Fields pagedChapter(Chapter chapter, const desk::ReadingPreferences& prefs);
+    // One row of the continuous column: no reference line on copied callouts, the focus verse only
+    // in its own chapter.
+    DodozadAre::FixedChapterView::Fields continuousRow(Chapter chapter,
+                                                       const desk::ReadingPreferences& prefs);
 
     // --- Actions (called by the reading view) ---
     void activatePane();
@@ -78,6 +89,9 @@ protected:
 private:
     void render();
     void showFields(DodozadAre::ChapterView::Fields fields);
+    // Builds the reading content for the flow when it is not the one shown.
+    void showFlow(const desk::ReadingPreferences& prefs);
+    void showDrawer();
     void watchClicks(QWidget* widget);
 
     const PaneEnvironment& env_;
@@ -85,8 +99,12 @@ private:
     layout_model::Pane pane_;
     layout_model::TabDescriptor tab_;
     Chapter shown_{1, 1};
+    std::optional<QString> shownPosition_;
     QLabel* notice_ = nullptr;
     DodozadAre::ChapterView* chapterView_ = nullptr;
+    ContinuousReadingView* continuous_ = nullptr;
+    QFrame* drawerDivider_ = nullptr;
+    DrawerView* drawer_ = nullptr;
     QPointF pressPosition_;
     // Focus requests taken up so far: each new one focuses the position's verse again.
     int focusRequests_ = 0;

@@ -9,6 +9,7 @@
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ChainChip.h"
+#include "app/shell/Logging.h"
 #include "app/shell/ModuleRail.h"
 #include "app/shell/PlaceholderSheet.h"
 #include "app/shell/SessionChip.h"
@@ -422,7 +423,7 @@ void ContentView::onNotification(const QString& name, const QVariantMap& userInf
         }
     } catch (const std::exception& error) {
         // A failing sheet must not take the event loop down; the request simply has no effect.
-        qWarning("%s: %s", qPrintable(name), error.what());
+        qCWarning(appLog, "%s: %s", qPrintable(name), error.what());
     }
 }
 

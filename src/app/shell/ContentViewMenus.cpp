@@ -4,6 +4,7 @@
 #include "VaultKit/VaultModel.h"
 #include "app/shell/ChainChip.h"
 #include "app/shell/ContentView.h"
+#include "app/shell/Logging.h"
 #include "app/shell/SessionChip.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
@@ -54,7 +55,7 @@ QAction* ContentView::command(QMenu* menu, const QString& objectName, const QStr
             effect();
         } catch (const std::exception& error) {
             // A failing command has no effect; it must not take the event loop down.
-            qWarning("%s: %s", qPrintable(name), error.what());
+            qCWarning(appLog, "%s: %s", qPrintable(name), error.what());
         }
     });
     return action;

@@ -56,7 +56,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     VaultKit::MarkdownEditor::setBackgroundColor(editorColor(DodozadAre::Tokens::paper()));
     step("editorColors");
 
-    model_ = desk::ReaderModel::createOrExit(settings, uiTest);
+    model_ = desk::ReaderModel::create(settings, uiTest);
     // The books the scripture database listed when it opened are the canon of the whole process.
     corpus::Canon::install(model_->canon());
     step("readerModel");

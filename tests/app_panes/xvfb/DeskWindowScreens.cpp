@@ -1,5 +1,6 @@
 // The application's start-up on the real databases in a fresh home, under Xvfb: the window opens on
 // the seed desk at Genesis 1 in its central place. The window's picture is kept under the artifacts.
+#include "app/panes/ContinuousReadingView.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
@@ -34,8 +35,12 @@ TEST(DeskWindow, FreshHomeOpensTheSeedDeskOnTheRealScripture) {
         EXPECT_EQ(panes[0]->accessibleName(), "Pane: Genesis 1");
         auto* body = qobject_cast<app::ScriptureTabView*>(panes[0]->body());
         ASSERT_TRUE(body);
-        EXPECT_EQ(body->chapterView()->fields().chapter.book, "Genesis");
-        EXPECT_GT(body->chapterView()->fields().chapter.blocks.size(), 30);
+        // A fresh home reads in the continuous flow: Genesis 1 is the column's first chapter.
+        ASSERT_TRUE(body->continuousView());
+        const auto rows = body->continuousView()->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows[0]->fields().chapter.book, "Genesis");
+        EXPECT_GT(rows[0]->fields().chapter.blocks.size(), 30);
 
         const QString path = testsupport::artifactsDir() + "/panes-app-window.png";
         ASSERT_TRUE(window->grab().toImage().save(path));

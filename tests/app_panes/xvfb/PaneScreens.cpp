@@ -64,6 +64,7 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
     platform::Resources::setFolderOverride(testsupport::resourcesDir());
     platform::Settings::resetStandard(home.settingsFile());
     platform::Settings& settings = platform::Settings::standard();
+    settings.setValue("readingFlow", "paged");
     {
         RealDesk real(settings, {1200, 800});
         desk::ReaderModel& reader = real.reader;
@@ -107,6 +108,7 @@ TEST_F(PaneScreens, ResearchDeskTopRowWithTextSettingsAndATrailingDropHighlight)
     platform::Resources::setFolderOverride(testsupport::resourcesDir());
     platform::Settings::resetStandard(home.settingsFile());
     platform::Settings& settings = platform::Settings::standard();
+    settings.setValue("readingFlow", "paged");
     {
         RealDesk real(settings, {1300, 800});
         desk::LayoutController& controller = real.controller;

@@ -46,6 +46,7 @@ TEST(PopoverScreens, JohnThreeSixteen) {
     platform::Resources::setFolderOverride(testsupport::resourcesDir());
     platform::Settings::resetStandard(home.settingsFile());
     platform::Settings& settings = platform::Settings::standard();
+    settings.setValue("readingFlow", "paged");
     {
         desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
         desk::StoreRegistry stores(false);

@@ -1,0 +1,125 @@
+// The research evaluation: every question of data/research-eval/questions.json asked of the real
+// research search on the real databases, with the semantic search absent and ready, and of the
+// semantic list alone. Writes recall@10 (expected verses in the top 10 ÷ min(10, expected)) per
+// question and as means (all, held out, the rest) to the record, and whether the semantic hits
+// enter the fused search: only when held-out fused recall@10 is above full text alone.
+//
+//   research_eval QUESTIONS.json RESULT.json [INDEX]
+#include "ResearchDesk.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype cutoff = 10;
+
+double recall(const QList<std::int64_t>& ranked, const QSet<std::int64_t>& expected) {
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < std::min(cutoff, ranked.size()); ++i) found += expected.contains(ranked[i]);
+    return double(found) / double(std::min<qsizetype>(cutoff, expected.size()));
+}
+
+QList<std::int64_t> verseIDs(const desk::ResearchResults& results) {
+    QList<std::int64_t> ids;
+    for (const corpus::Verse& verse : results.verses) ids.append(verse.id);
+    return ids;
+}
+
+double rounded(double value) { return std::round(value * 10000) / 10000; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: research_eval QUESTIONS.json RESULT.json [INDEX]\n");
+        return 2;
+    }
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "research_eval: cannot read %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    const QJsonArray questions =
+        QJsonDocument::fromJson(file.readAll()).object().value("questions").toArray();
+    const QString index = args.size() > 3 ? args[3] : ResearchDesk::evaluationIndex();
+
+    const ResearchDesk fullText;
+    const ResearchDesk semantic(index);
+    if (semantic.failure) {
+        std::fprintf(stderr, "research_eval: the semantic search is not ready: %s\n",
+                     qPrintable(*semantic.failure));
+        return 1;
+    }
+
+    struct Means {
+        double fullText = 0, semantic = 0, fused = 0;
+        int count = 0;
+    };
+    Means all, heldOut, tuning;
+    QJsonArray perQuestion;
+    for (const QJsonValue& value : questions) {
+        const QJsonObject q = value.toObject();
+        const QString question = q.value("question").toString();
+        QSet<std::int64_t> expected;
+        for (const QJsonValue& id : q.value("expected").toArray())
+            expected.insert(std::int64_t(id.toDouble()));
+        if (expected.isEmpty()) continue;
+        const double textRecall = recall(verseIDs(fullText.research(question)), expected);
+        const double fusedRecall = recall(verseIDs(semantic.research(question)), expected);
+        QList<std::int64_t> semanticIDs;
+        for (const semantic::SemanticHit& hit : semantic.registry->semantic()->search(question, "verses", 30))
+            semanticIDs.append(hit.id);
+        const double semanticRecall = recall(semanticIDs, expected);
+        const bool held = q.value("held_out").toBool();
+        for (Means* m : {&all, held ? &heldOut : &tuning}) {
+            m->fullText += textRecall;
+            m->semantic += semanticRecall;
+            m->fused += fusedRecall;
+            ++m->count;
+        }
+        perQuestion.append(QJsonObject{{"question", question},
+                                       {"held_out", held},
+                                       {"full_text", rounded(textRecall)},
+                                       {"semantic", rounded(semanticRecall)},
+                                       {"fused", rounded(fusedRecall)}});
+    }
+    auto means = [](const Means& m) {
+        const double n = std::max(1, m.count);
+        return QJsonObject{{"questions", m.count},
+                           {"full_text", rounded(m.fullText / n)},
+                           {"semantic", rounded(m.semantic / n)},
+                           {"fused", rounded(m.fused / n)}};
+    };
+    const bool enters = heldOut.count > 0 && heldOut.fused / heldOut.count > heldOut.fullText / heldOut.count;
+    const QJsonObject record{
+        {"metric", "recall@10: expected verses in the top 10 / min(10, expected)"},
+        {"means", QJsonObject{{"all", means(all)}, {"held_out", means(heldOut)}, {"tuning", means(tuning)}}},
+        {"semantic_enters_fused_search", enters},
+        {"rule",
+         "semantic hits enter the fused search only when held-out fused recall@10 is above full text alone"},
+        {"questions", perQuestion},
+    };
+    QFile out(args[2]);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "research_eval: cannot write %s\n", qPrintable(args[2]));
+        return 1;
+    }
+    out.write(QJsonDocument(record).toJson(QJsonDocument::Indented));
+    std::printf(
+        "research_eval: held out: full text %.3f, semantic %.3f, fused %.3f; all: %.3f, %.3f, %.3f; "
+        "semantic %s the fused search\n",
+        heldOut.fullText / std::max(1, heldOut.count), heldOut.semantic / std::max(1, heldOut.count),
+        heldOut.fused / std::max(1, heldOut.count), all.fullText / std::max(1, all.count),
+        all.semantic / std::max(1, all.count), all.fused / std::max(1, all.count),
+        enters ? "enters" : "stays out of");
+    return 0;
+}

@@ -1,0 +1,499 @@
+// The reading view's interaction: keys, clicks on verse numbers, chapter links, glosses and words,
+// the context menu, and what copying writes to the pasteboard.
+#include "DodozadAre/RailTextView.h"
+
+#include "DodozadAre/ChapterTextAttributes.h"
+#include "DodozadAre/Fonts.h"
+#include "DodozadAre/MarginButtons.h"
+#include "DodozadAre/Tokens.h"
+#include "platform/Debouncer.h"
+#include "platform/Popover.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace DodozadAre {
+
+namespace Attr = ChapterTextAttributes;
+
+namespace {
+
+// The selected text as a reader would type it: paragraph and line breaks as line feeds, and each
+// verse number parted from its words by a space ("16 For God…"), since on screen only its size
+// and raised baseline set it apart.
+QString plainSelection(const QTextCursor& cursor) {
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    const QTextDocument& document = *cursor.document();
+    QString text;
+    auto endsWithSpace = [&text] { return text.isEmpty() || text.back().isSpace(); };
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        if (block.position() > start) text += u'\n';
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int a = std::max(start, fragment.position());
+            const int b = std::min(end, fragment.position() + fragment.length());
+            if (a >= b) continue;
+            const QString piece = fragment.text().mid(a - fragment.position(), b - a);
+            const bool number = fragment.charFormat().hasProperty(Attr::verseNumberTap);
+            if (number && !endsWithSpace()) text += u' ';
+            text += piece;
+            if (number && b < end) {
+                const QChar next = document.characterAt(b);
+                if (!next.isSpace() && next != QChar::ParagraphSeparator) text += u' ';
+            }
+        }
+    }
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+    return text;
+}
+
+}  // namespace
+
+// --- Keyboard ---
+
+bool RailTextView::scrollByKey(KeyScroll step) {
+    QAbstractScrollArea* area = enclosingScrollArea();
+    if (!area) return false;
+    QScrollBar* bar = area->verticalScrollBar();
+    const int line = std::max(1, int(std::lround(14 * tokenScale)));
+    const int page = std::max(line, area->viewport()->height() - 2 * line);
+    const int before = bar->value();
+    switch (step) {
+        case KeyScroll::lineDown:
+            bar->setValue(before + line);
+            break;
+        case KeyScroll::lineUp:
+            bar->setValue(before - line);
+            break;
+        case KeyScroll::pageDown:
+            bar->setValue(before + page);
+            break;
+        case KeyScroll::pageUp:
+            bar->setValue(before - page);
+            break;
+        case KeyScroll::top:
+            bar->setValue(bar->minimum());
+            break;
+        case KeyScroll::bottom:
+            bar->setValue(bar->maximum());
+            break;
+    }
+    return bar->value() != before;
+}
+
+void RailTextView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    std::optional<KeyScroll> step;
+    switch (event->key()) {
+        case Qt::Key_Down:
+            if (plain) step = KeyScroll::lineDown;
+            break;
+        case Qt::Key_Up:
+            if (plain) step = KeyScroll::lineUp;
+            break;
+        case Qt::Key_PageDown:
+            if (plain) step = KeyScroll::pageDown;
+            break;
+        case Qt::Key_PageUp:
+            if (plain) step = KeyScroll::pageUp;
+            break;
+        case Qt::Key_Space:
+            if (plain)
+                step = KeyScroll::pageDown;
+            else if (modifiers == Qt::ShiftModifier)
+                step = KeyScroll::pageUp;
+            break;
+        case Qt::Key_Home:
+            if (plain || modifiers == Qt::ControlModifier) step = KeyScroll::top;
+            break;
+        case Qt::Key_End:
+            if (plain || modifiers == Qt::ControlModifier) step = KeyScroll::bottom;
+            break;
+        default:
+            break;
+    }
+    if (step && enclosingScrollArea()) {
+        scrollByKey(*step);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RailTextView::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    const bool fromKeyboard = event->reason() == Qt::TabFocusReason ||
+                              event->reason() == Qt::BacktabFocusReason ||
+                              event->reason() == Qt::ShortcutFocusReason;
+    // A window coming back to the front keeps the ring it had.
+    if (event->reason() != Qt::ActiveWindowFocusReason) focusRingShown_ = fromKeyboard;
+    viewport()->update();
+}
+
+void RailTextView::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
+}
+
+// --- Gestures ---
+
+int RailTextView::characterIndexForInsertionAtPoint(const QPointF& point) const {
+    return std::max(0, document()->documentLayout()->hitTest(point, Qt::FuzzyHit));
+}
+
+std::pair<int, int> RailTextView::doubleClickAtIndex(int index) const {
+    const QString text = document()->toPlainText();
+    auto isWord = [](QChar c) {
+        return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == QChar(0x2019);
+    };
+    if (index < 0 || index >= text.size()) return {index, 0};
+    if (!isWord(text[index])) return {index, 1};
+    int start = index, end = index + 1;
+    while (start > 0 && isWord(text[start - 1])) --start;
+    while (end < text.size() && isWord(text[end])) ++end;
+    return {start, end - start};
+}
+
+namespace {
+// A word with the punctuation (and white space) at either end removed.
+QString trimmedWord(const QString& text) {
+    int start = 0, end = int(text.size());
+    auto strip = [](QChar c) { return c.isPunct() || c.isSpace(); };
+    while (start < end && strip(text[start])) ++start;
+    while (end > start && strip(text[end - 1])) --end;
+    return text.mid(start, end - start);
+}
+}  // namespace
+
+QRectF RailTextView::firstRectForCharacterRange(int location, int length) const {
+    const QTextBlock block = document()->findBlock(location);
+    if (!block.isValid() || !block.layout()) return {};
+    const QTextLayout* layout = block.layout();
+    const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
+    const int offset = location - block.position();
+    const QTextLine line = layout->lineForTextPosition(offset);
+    if (!line.isValid()) return {};
+    const int end = std::min(offset + std::max(length, 0), line.textStart() + line.textLength());
+    const double x1 = line.cursorToX(offset), x2 = line.cursorToX(end);
+    return QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
+}
+
+bool RailTextView::handleMouseDown(QMouseEvent* event, int clickCount) {
+    if (event->button() != Qt::LeftButton) return false;
+    const int length = textLength();
+    const int index = characterIndexForInsertionAtPoint(event->position());
+    if (length == 0 || index >= length) return false;
+    const QTextDocument& text = *document();
+    const bool command = event->modifiers() & Qt::ControlModifier;
+    const auto verse = Attr::verseAt(text, index);
+
+    if (command && verse) {
+        const auto [start, count] = doubleClickAtIndex(index);
+        const QString word = trimmedWord(text.toPlainText().mid(start, count));
+        if (!word.isEmpty()) {
+            if (onWordLookup) onWordLookup(*verse, word);
+            return true;
+        }
+    }
+    if (command) return false;
+    if (const auto delta = Attr::chapterNavDeltaAt(text, index)) {
+        if (onChapterNav) onChapterNav(*delta);
+        return true;
+    }
+    if (clickCount == 2 && onWordStudy && verse) {
+        const auto [start, count] = doubleClickAtIndex(index);
+        const QString word = trimmedWord(text.toPlainText().mid(start, count));
+        if (!word.isEmpty()) {
+            QTextEdit::mouseDoubleClickEvent(event);  // selects the word as usual
+            const QRectF anchor = firstRectForCharacterRange(start, count);
+            QTimer::singleShot(0, this, [this, v = *verse, word, anchor] {
+                if (onWordStudy) onWordStudy(v, word, anchor, this);
+            });
+            return true;
+        }
+    }
+    if (const auto number = Attr::verseNumberTapAt(text, index); number && onVersePeek) {
+        const QRectF anchor = firstRectForCharacterRange(index, 1);
+        QTimer::singleShot(0, this,
+                           [this, peek = onVersePeek, v = *number, anchor] { peek(v, anchor, this); });
+        return true;
+    }
+    if (const auto gloss = Attr::glossAt(text, index)) {
+        // The gloss's whole range: the neighbouring runs with the same definition.
+        const QTextBlock block = text.findBlock(index);
+        int start = index, end = index + 1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const bool same = format.hasProperty(Attr::glossDefinition) &&
+                              format.stringProperty(Attr::glossDefinition) == gloss->definition &&
+                              format.stringProperty(Attr::glossWord) == gloss->word;
+            const int a = fragment.position(), b = a + fragment.length();
+            if (same && b >= start && a <= end) {
+                start = std::min(start, a);
+                end = std::max(end, b);
+            }
+        }
+        showGlossPopover(gloss->word, gloss->definition, gloss->webster, start, end - start, gloss->source);
+        return true;
+    }
+    return false;
+}
+
+void RailTextView::mousePressEvent(QMouseEvent* event) {
+    if (focusRingShown_) {
+        focusRingShown_ = false;  // a click shows where the focus is by itself
+        viewport()->update();
+    }
+    if (!handleMouseDown(event, 1)) QTextEdit::mousePressEvent(event);
+}
+
+void RailTextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!handleMouseDown(event, 2)) QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void RailTextView::showGlossPopover(const QString& word, const QString& definition, const QString& webster,
+                                    int location, int length, const QString& source) {
+    const double base = 10 * tokenScale;
+    const double k = std::max(base / 14, 1.0);
+    const int maxWidth = int(std::lround(300 * k));
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("glossContent"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setSpacing(6);
+    stack->setContentsMargins(14, 12, 14, 12);
+    stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto colored = [](QWidget* widget, const QColor& color) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, color);
+        palette.setColor(QPalette::Text, color);
+        widget->setPalette(palette);
+    };
+    if (!word.isEmpty()) {
+        auto* title = new QLabel(word.toUpper());
+        title->setObjectName(QStringLiteral("glossTitle"));
+        title->setFont(Fonts::ui(10.5, QFont::DemiBold));
+        colored(title, Tokens::accent().resolve());
+        stack->addWidget(title);
+    }
+    auto* meaning = new QLabel(definition);
+    meaning->setObjectName(QStringLiteral("glossDefinition"));
+    meaning->setWordWrap(true);
+    meaning->setMaximumWidth(maxWidth);
+    meaning->setFont(Fonts::readingFont(false, base + 2, QFont::Medium));
+    colored(meaning, Tokens::ink().resolve());
+    stack->addWidget(meaning);
+    QColor muted = Tokens::muted().resolve();
+    muted.setAlphaF(0.75);
+    if (!source.isEmpty()) {
+        auto* origin = new QLabel(source);
+        origin->setObjectName(QStringLiteral("glossDefinitionSource"));
+        origin->setFont(Fonts::ui(10));
+        colored(origin, muted);
+        stack->addWidget(origin);
+    }
+    if (!webster.isEmpty()) {
+        auto* separator = new QFrame;
+        separator->setObjectName(QStringLiteral("glossSeparator"));
+        separator->setFrameShape(QFrame::HLine);
+        separator->setFixedWidth(maxWidth);
+        stack->addWidget(separator);
+
+        auto* entry = new QTextEdit;
+        entry->setObjectName(QStringLiteral("glossWebster"));
+        entry->setReadOnly(true);
+        entry->setFrameShape(QFrame::NoFrame);
+        entry->viewport()->setAutoFillBackground(false);
+        entry->setAttribute(Qt::WA_TranslucentBackground);
+        entry->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        entry->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        entry->document()->setDocumentMargin(0);
+        entry->setFont(Fonts::readingFont(false, base));
+        colored(entry, Tokens::muted().resolve());
+        entry->setPlainText(webster);
+        QTextCursor cursor(entry->document());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(2.5, QTextBlockFormat::LineDistanceHeight);
+        cursor.mergeBlockFormat(spacing);
+        entry->setFixedWidth(maxWidth);
+        entry->document()->setTextWidth(maxWidth);
+        const int height = int(std::ceil(entry->document()->size().height()));
+        entry->setFixedHeight(std::clamp(height, 44, 240));
+        stack->addWidget(entry);
+
+        // Names the dictionary the entries really come from: GCIDE's 1913 text.
+        auto* dictionary = new QLabel(QStringLiteral("Webster\u2019s Revised Unabridged Dictionary (1913)"));
+        dictionary->setObjectName(QStringLiteral("glossSource"));
+        dictionary->setFont(Fonts::ui(10));
+        colored(dictionary, muted);
+        stack->addWidget(dictionary);
+    }
+
+    if (!glossPopover_) {
+        glossPopover_ = new platform::Popover(this);
+        glossPopover_->setObjectName(QStringLiteral("glossPopover"));
+        glossPopover_->setBehavior(platform::Popover::Behavior::transient);
+        QPalette palette = glossPopover_->palette();
+        palette.setColor(QPalette::Window, Tokens::paper().resolve());
+        glossPopover_->setPalette(palette);
+    }
+    glossPopover_->setContentWidget(content);
+    QRect anchor = firstRectForCharacterRange(location, length).toAlignedRect();
+    if (anchor.isEmpty()) anchor = QRect(viewport()->mapFromGlobal(QCursor::pos()), QSize(0, 0));
+    glossPopover_->showRelativeTo(anchor, viewport(), platform::Popover::Edge::maxY);
+}
+
+// --- Context menu ---
+
+void RailTextView::scheduleVerseAction(const VerseRectCallback RailTextView::*callback, std::int64_t verse,
+                                       const QRectF& anchor) {
+    // The view's callback as it is when the menu has closed, if the view is still there.
+    QTimer::singleShot(0, this, [this, callback, verse, anchor] {
+        if (const VerseRectCallback& run = this->*callback) run(verse, anchor, this);
+    });
+}
+
+QMenu* RailTextView::buildContextMenu(const QPoint& point) {
+    QMenu* menu = createStandardContextMenu(point);
+    const int length = textLength();
+    if ((!noteActions && !onInterlinear && !onCrossRefs && !onCommentaryHub) || length == 0) return menu;
+    const int index = characterIndexForInsertionAtPoint(point);
+    const QTextCursor selection = textCursor();
+    const int position = selection.hasSelection() ? selection.selectionStart() : std::min(index, length - 1);
+    if (position >= length) return menu;
+    const auto verse = Attr::verseAt(*document(), position);
+    if (!verse) return menu;
+    const QString selected = selection.hasSelection() ? plainSelection(selection) : QString();
+
+    QList<QAction*> items;
+    if (noteActions) {
+        const ReadingNoteActions actions = *noteActions;
+        const std::int64_t v = *verse;
+        auto* capture = new QAction(actions.captureEntryTitle(v), menu);
+        connect(capture, &QAction::triggered, this, [actions, v, selected] {
+            if (actions.capture) actions.capture(v, selected);
+        });
+        items.append(capture);
+        if (const auto title = actions.appendEntryTitle(selected)) {
+            auto* append = new QAction(*title, menu);
+            connect(append, &QAction::triggered, this, [actions, v, selected] {
+                if (actions.append) actions.append(v, selected);
+            });
+            items.append(append);
+        }
+        if (const auto title = actions.captureTodayEntryTitle()) {
+            auto* today = new QAction(*title, menu);
+            connect(today, &QAction::triggered, this, [actions, v, selected] {
+                if (actions.captureToday) actions.captureToday(v, selected);
+            });
+            items.append(today);
+        }
+    }
+    if (onInterlinear || onCrossRefs || onCommentaryHub) {
+        const QRectF anchor = firstRectForCharacterRange(position, 1);
+        const std::pair<const char*, VerseRectCallback RailTextView::*> verseItems[] = {
+            {"View Interlinear", &RailTextView::onInterlinear},
+            {"Cross-References", &RailTextView::onCrossRefs},
+            {"All Commentators\u2026", &RailTextView::onCommentaryHub}};
+        for (const auto& [title, callback] : verseItems) {
+            if (!(this->*callback)) continue;
+            auto* item = new QAction(QString::fromUtf8(title), menu);
+            connect(item, &QAction::triggered, this, [this, member = callback, v = *verse, anchor] {
+                scheduleVerseAction(member, v, anchor);
+            });
+            items.append(item);
+        }
+    }
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    QAction* separator = menu->insertSeparator(first);
+    for (QAction* item : items) menu->insertAction(separator, item);
+    return menu;
+}
+
+void RailTextView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = buildContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// --- Pasteboard ---
+
+QString RailTextView::verseCalloutPasteboardType() { return QStringLiteral("app.tovramere.verse-callout"); }
+
+std::optional<QString> RailTextView::writeVerseCallout() const {
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) return std::nullopt;
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+
+    // The first and last verse the selection touches.
+    std::optional<std::int64_t> first, last;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const auto whole = Attr::blockVerse(block);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end) continue;
+            if (const auto verse = whole ? whole : Attr::fragmentVerse(fragment)) {
+                if (!first) first = verse;
+                last = verse;
+            }
+        }
+        // The paragraph's own break belongs to its verse too.
+        const int breakAt = block.position() + block.length() - 1;
+        if (whole && breakAt >= start && breakAt < end) {
+            if (!first) first = whole;
+            last = whole;
+        }
+    }
+
+    QString text = plainSelection(selection).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    text.replace(u'\r', u'\n');
+    const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
+    if (first && last && referenceLabel && calloutFormatter)
+        return calloutFormatter(referenceLabel(*first, *last), pieces);
+    QStringList lines;
+    for (const QString& piece : pieces) lines.append(QStringLiteral("> ") + piece.trimmed());
+    return lines.join(u'\n');
+}
+
+QMimeData* RailTextView::createMimeDataFromSelection() const {
+    // The text edit's own data lists a fixed set of formats; copy them into plain data that can
+    // carry one more.
+    const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    for (const QString& format : standard->formats()) data->setData(format, standard->data(format));
+    if (textCursor().hasSelection()) data->setText(plainSelection(textCursor()));
+    if (const auto callout = writeVerseCallout())
+        data->setData(verseCalloutPasteboardType(), callout->toUtf8());
+    return data;
+}
+
+}  // namespace DodozadAre

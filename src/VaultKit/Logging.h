@@ -1,0 +1,9 @@
+#pragma once
+#include <QLoggingCategory>
+
+namespace VaultKit {
+
+// The library's log: failures it swallows (a fallback instead of an error) are said here.
+Q_DECLARE_LOGGING_CATEGORY(vaultLog)
+
+}  // namespace VaultKit

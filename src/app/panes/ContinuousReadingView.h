@@ -1,0 +1,85 @@
+#pragma once
+#include "DodozadAre/FixedChapterView.h"
+#include "corpus/VerseRef.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace desk {
+class LayoutController;
+}
+
+namespace app {
+
+// The scripture tab's continuous flow: one column of whole chapters that grows downward when the
+// reader reaches its last chapter and upward when the reader nears the top, across books, so the
+// Bible reads as one text. Chapters coming into view move the reader (without history). A chapter
+// inserted above keeps the text under the reader where it was: the column measures its top
+// chapter before and after and scrolls by the difference.
+class ContinuousReadingView : public QScrollArea {
+    Q_OBJECT
+public:
+    using ChapterRef = corpus::ChapterRef;
+    // "43.3" for John 3: the identity of the chapter's row.
+    static QString rowID(const ChapterRef& ref);
+    // The host's description of one row (chapter, size, apparatus, callbacks, focus).
+    using RowFields =
+        std::function<DodozadAre::FixedChapterView::Fields(std::int64_t book, std::int64_t chapter)>;
+
+    // A prepend starts while the top of the column is nearer than this.
+    static constexpr int prependThreshold = 600;
+    static constexpr int restoreRetries = 12;
+
+    ContinuousReadingView(desk::LayoutController& controller, ChapterRef start, RowFields rowFields,
+                          DodozadAre::ReadingTiming timing = {}, QWidget* parent = nullptr);
+
+    const QList<ChapterRef>& chapters() const { return chapters_; }
+    bool isPrepending() const { return isPrepending_; }
+    QList<DodozadAre::FixedChapterView*> rows() const;
+    DodozadAre::FixedChapterView* row(const ChapterRef& ref) const;
+
+    // The tab's position moved (scrollToStart: scroll the start row to the top). A start equal to
+    // the first chapter of the column keeps it; anything else replaces the column by the start.
+    void resetToStart(ChapterRef start, bool scrollToStart);
+    // Hands every row its fields again (size, style, apparatus or focus changed).
+    void refreshRows();
+
+    void chapterAppeared(const ChapterRef& ref);
+    void appendNextChapter();
+    void prependPreviousChapter();
+    // The chapter text view nearest the top of the column.
+    DodozadAre::RailTextView* topChapterView() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void insertRow(qsizetype index, const ChapterRef& ref);
+    void clearRows();
+    // Rows that meet the viewport for the first time "appear".
+    void checkAppearances();
+    void scheduleAppearanceCheck();
+    void boundsChanged(int y);
+    void restorePosition(QPointer<DodozadAre::RailTextView> anchor, int retries, double oldY);
+    double documentY(const QWidget* view) const;
+
+    desk::LayoutController& controller_;
+    RowFields rowFields_;
+    DodozadAre::ReadingTiming timing_;
+    QWidget* stack_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QList<ChapterRef> chapters_;
+    QList<QPointer<DodozadAre::FixedChapterView>> rows_;
+    QList<bool> appeared_;
+    bool isPrepending_ = false;
+    bool checkScheduled_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,225 @@
+#include "app/panes/DrawerView.h"
+
+#include "app/popovers/UIFont.h"
+#include "desk/LayoutController.h"
+#include "desk/StoreRegistry.h"
+#include "desk/UITextScale.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+QLabel* text(const QString& value, const QFont& font, QWidget* parent, double alpha = 1.0,
+             const QColor& color = {}) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(value);
+    label->setFont(font);
+    QColor ink = color.isValid() ? color : label->palette().color(QPalette::WindowText);
+    ink.setAlphaF(ink.alphaF() * alpha);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
+    return label;
+}
+
+constexpr double kSecondary = 0.65;
+constexpr double kTertiary = 0.45;
+
+}  // namespace
+
+DrawerView::DrawerView(desk::LayoutController& controller, platform::Settings& settings, std::int64_t book,
+                       std::int64_t chapter, QWidget* parent)
+    : QWidget(parent), controller_(controller), settings_(settings), book_(book), chapter_(chapter) {
+    setObjectName(QStringLiteral("drawerView"));
+    setAccessibleName(QString::fromUtf8(accessibleLabel));
+    setFixedHeight(stripHeight);
+    setAutoFillBackground(true);
+    QPalette translucent = palette();
+    QColor material = translucent.color(QPalette::Window);
+    material.setAlphaF(0.85);
+    translucent.setColor(QPalette::Window, material);
+    setPalette(translucent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("drawerScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setWidgetResizable(true);
+    layout->addWidget(scroll_);
+    connect(&controller_, &desk::LayoutController::layoutChanged, this, &DrawerView::reload);
+    connect(&settings_, &platform::Settings::changed, this, &DrawerView::reload);
+    reload();
+}
+
+double DrawerView::scaled(double base) const {
+    return base * desk::factor(desk::currentUITextScale(settings_));
+}
+
+void DrawerView::setChapter(std::int64_t book, std::int64_t chapter) {
+    if (book == book_ && chapter == chapter_) return;
+    book_ = book;
+    chapter_ = chapter;
+    reload();
+}
+
+void DrawerView::reload() {
+    content_ = desk::DrawerContent::load(controller_.stores().apparatus(), book_, chapter_);
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("drawerSections"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(22);
+    row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Without the apparatus store nothing is drawn below the divider.
+    if (content_.hasStore)
+        for (const auto section : content_.sections())
+            row->addWidget(this->section(section), 0, Qt::AlignTop);
+    row->addStretch(1);
+    scroll_->setWidget(strip);  // deletes the previous sections
+    setVisible(true);
+    scroll_->setVisible(content_.hasStore);
+    setAutoFillBackground(content_.hasStore);
+}
+
+QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("drawerSection"));
+    box->setFixedHeight(sectionHeight);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel* title =
+        text(desk::DrawerContent::title(kind).toUpper(), uiFont(scaled(10), QFont::DemiBold), box, kTertiary);
+    title->setObjectName(QStringLiteral("drawerSectionTitle"));
+    column->addWidget(title);
+    auto* scroll = new QScrollArea(box);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* rows = new QWidget;
+    rows->setAutoFillBackground(false);
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(6);
+    list->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    using Section = desk::DrawerContent::Section;
+    switch (kind) {
+        case Section::profiles:
+            for (const auto& profile : content_.profiles) list->addWidget(profileRow(profile));
+            break;
+        case Section::topics:
+            for (const auto& tag : content_.topics) list->addWidget(topicRow(tag));
+            break;
+        case Section::glosses:
+            for (const auto& gloss : content_.glosses) list->addWidget(glossRow(gloss));
+            break;
+        case Section::peopleAndPlaces:
+            for (const auto& person : content_.people)
+                list->addWidget(linkRow(QStringLiteral("person"), person.name, person.id, std::nullopt));
+            for (const auto& place : content_.places)
+                list->addWidget(
+                    linkRow(QStringLiteral("mappin.and.ellipse"), place.name, std::nullopt, place.id));
+            break;
+    }
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+    box->setMinimumWidth(rows->sizeHint().width());
+    return box;
+}
+
+QWidget* DrawerView::profileRow(const corpus::ApparatusProfile& profile) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("drawerProfileRow"));
+    row->setFixedWidth(230);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(5);
+    header->addWidget(text(profile.name, uiFont(scaled(13), QFont::DemiBold), row));
+    header->addWidget(text(profile.id, uiFont(scaled(10)), row, kTertiary));
+    header->addStretch(1);
+    column->addLayout(header);
+    if (profile.definition) {
+        QLabel* definition = text(*profile.definition, uiFont(scaled(10.5)), row, kSecondary);
+        definition->setWordWrap(true);
+        // Three lines at most.
+        definition->setMaximumHeight(QFontMetrics(definition->font()).lineSpacing() * 3);
+        column->addWidget(definition);
+    }
+    return row;
+}
+
+QWidget* DrawerView::topicRow(const corpus::TopicTag& tag) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("drawerTopicRow"));
+    row->setFixedWidth(200);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    const QColor accent = palette().color(QPalette::Highlight);
+    header->addWidget(text(QStringLiteral("\u25B8"), uiFont(scaled(10.5)), row, 1.0, accent));
+    header->addWidget(text(tag.name.toUpper(), uiFont(scaled(10.5), QFont::DemiBold), row));
+    header->addWidget(text(tag.topicID, uiFont(scaled(10)), row, kTertiary));
+    header->addStretch(1);
+    column->addLayout(header);
+    if (!tag.links.isEmpty()) {
+        QLabel* links = text(tag.links, uiFont(scaled(10)), row, kSecondary);
+        links->setFixedWidth(200);
+        links->setText(links->fontMetrics().elidedText(tag.links, Qt::ElideRight, 200));
+        column->addWidget(links);
+    }
+    return row;
+}
+
+QWidget* DrawerView::glossRow(const corpus::GlossEntry& gloss) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("drawerGlossRow"));
+    row->setFixedWidth(220);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(5);
+    line->addWidget(text(gloss.word.toUpper(), uiFont(scaled(10.5), QFont::Bold), row, 1.0,
+                         palette().color(QPalette::Highlight)),
+                    0, Qt::AlignTop);
+    QLabel* definition = text(gloss.definition, uiFont(scaled(10.5)), row, kSecondary);
+    definition->setWordWrap(true);
+    line->addWidget(definition, 1, Qt::AlignTop);
+    return row;
+}
+
+QWidget* DrawerView::linkRow(const QString& symbol, const QString& name, std::optional<std::int64_t> person,
+                             std::optional<std::int64_t> place) {
+    auto* button = new QToolButton;
+    button->setObjectName(person ? QStringLiteral("drawerPerson") : QStringLiteral("drawerPlace"));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFont(uiFont(scaled(10.5)));
+    button->setText(name);
+    button->setIcon(platform::SymbolIcon::icon(symbol, scaled(10.5), palette().color(QPalette::Highlight)));
+    button->setCursor(Qt::PointingHandCursor);
+    QPointer<desk::LayoutController> controller(&controller_);
+    // The controller's change can replace this drawer: run the open on the next turn.
+    connect(button, &QToolButton::clicked, this, [controller, person, place] {
+        QTimer::singleShot(0, controller, [controller, person, place] {
+            if (controller) controller->openPersonOrPlace(person, place);
+        });
+    });
+    return button;
+}
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "corpus/Logging.h"
+
+namespace corpus {
+
+Q_LOGGING_CATEGORY(corpusLog, "tovramere.corpus")
+
+}  // namespace corpus

@@ -1,0 +1,55 @@
+#include "desk/DrawerContent.h"
+
+#include "corpus/ApparatusStore.h"
+
+namespace desk {
+namespace {
+
+template <typename Query>
+auto orEmpty(Query&& query) -> decltype(query()) {
+    try {
+        return query();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+DrawerContent DrawerContent::load(const corpus::ApparatusStore* store, std::int64_t book,
+                                  std::int64_t chapter) {
+    DrawerContent content;
+    if (!store) return content;
+    content.hasStore = true;
+    content.profiles = orEmpty([&] { return store->profiles(book, chapter); });
+    content.topics = orEmpty([&] { return store->topicTags(book, chapter); });
+    content.glosses = orEmpty([&] { return store->glosses(book, chapter); });
+    content.people = orEmpty([&] { return store->people(book, chapter); }).mid(0, peopleCap);
+    content.places = orEmpty([&] { return store->places(book, chapter); }).mid(0, placesCap);
+    return content;
+}
+
+QList<DrawerContent::Section> DrawerContent::sections() const {
+    QList<Section> present;
+    if (!profiles.isEmpty()) present << Section::profiles;
+    if (!topics.isEmpty()) present << Section::topics;
+    if (!glosses.isEmpty()) present << Section::glosses;
+    if (!people.isEmpty() || !places.isEmpty()) present << Section::peopleAndPlaces;
+    return present;
+}
+
+QString DrawerContent::title(Section section) {
+    switch (section) {
+        case Section::profiles:
+            return QStringLiteral("Profiles");
+        case Section::topics:
+            return QStringLiteral("Topical Threads");
+        case Section::glosses:
+            return QStringLiteral("Archaic Words");
+        case Section::peopleAndPlaces:
+            return QStringLiteral("People & Places");
+    }
+    return {};
+}
+
+}  // namespace desk

@@ -1,0 +1,310 @@
+#include "desk/ResearchSearch.h"
+
+#include "corpus/KJVStore.h"
+#include "corpus/ResearchLexicon.h"
+#include "corpus/ResearchQuery.h"
+#include "desk/RankFusion.h"
+#include "desk/StoreRegistry.h"
+
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace desk {
+namespace {
+
+// Runs one source's query; any error makes that source contribute nothing.
+template <typename Query>
+auto orNothing(Query&& query) -> decltype(query()) {
+    try {
+        return query();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+constexpr qsizetype shortestQuestion = 2;
+constexpr std::int64_t scriptureLimit = 30;
+constexpr double wordSearchK = 60;
+constexpr double lexiconSearchK = 30;
+constexpr double semanticK = 60;
+constexpr qsizetype fusedVersesKept = 30;
+constexpr std::int64_t commentaryLimit = 30;
+constexpr std::int64_t dictionaryAsked = 30;
+constexpr qsizetype dictionaryKept = 12;
+constexpr qsizetype websterAtMost = 3;
+constexpr std::int64_t strongsLimit = 8;
+constexpr std::int64_t libraryLimit = 12;
+constexpr qsizetype nameKeywordAbove = 3;
+constexpr qsizetype namesSearched = 4;
+constexpr std::int64_t perNameLimit = 6;
+constexpr qsizetype peopleKept = 8;
+constexpr qsizetype placesKept = 8;
+constexpr qsizetype topicsKept = 10;
+constexpr qsizetype threadTopicsConsidered = 2;
+constexpr qsizetype threadsWithoutExactNameBelow = 6;
+constexpr qsizetype versesPerThread = 12;
+
+// True when the text holds fewer than `n` user-perceived characters (a base letter with its
+// combining marks, or an emoji, counts once).
+bool fewerCharactersThan(const QString& text, qsizetype n) {
+    if (text.isEmpty()) return n > 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++count >= n) return false;
+    }
+    return true;
+}
+
+// The lower-cased name cut into runs of Unicode letters and numbers.
+QStringList nameWords(const QString& name) {
+    QStringList words;
+    const QString lower = name.toLower();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < lower.size();) {
+        const qsizetype at = i;
+        char32_t c = lower[i].unicode();
+        if (lower[i].isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lower[i], lower[i + 1]);
+            i += 2;
+        } else {
+            i += 1;
+        }
+        if (QChar::isLetterOrNumber(c)) {
+            if (start < 0) start = at;
+        } else if (start >= 0) {
+            words.append(lower.mid(start, at - start));
+            start = -1;
+        }
+    }
+    if (start >= 0) words.append(lower.mid(start));
+    return words;
+}
+
+template <typename T>
+QList<T> firstOfEachID(const QList<T>& items, qsizetype keep) {
+    QList<T> out;
+    QSet<std::int64_t> seen;
+    for (const T& item : items) {
+        if (out.size() >= keep) break;
+        if (!seen.contains(item.id)) {
+            seen.insert(item.id);
+            out.append(item);
+        }
+    }
+    return out;
+}
+
+bool isExactTopic(const corpus::TopicSummary& topic, const QStringList& keywords) {
+    return keywords.contains(topic.name.toLower());
+}
+
+}  // namespace
+
+bool ResearchResults::isEmpty() const {
+    return verses.isEmpty() && threads.isEmpty() && commentary.isEmpty() && dictionary.isEmpty() &&
+           lexicon.isEmpty() && people.isEmpty() && places.isEmpty() && topics.isEmpty() &&
+           library.isEmpty() && notes.isEmpty();
+}
+
+ResearchSearch::ResearchSearch(StoreRegistry& stores) : stores_(stores) {}
+
+ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVStore& kjv,
+                                    const NotesSearch& searchNotes) {
+    ResearchResults results;
+    if (fewerCharactersThan(question, shortestQuestion)) return results;
+
+    Scripture found = scripture(question, kjv);
+    results.verses = std::move(found.verses);
+    results.semantic = found.semantic;
+    results.commentary = commentary(question, &results.commentaryIndexed);
+    results.dictionary = dictionary(question);
+    results.lexicon = lexicon(question);
+    results.library = library(question);
+    results.notes = notes(question, searchNotes);
+
+    const QStringList keywords = corpus::ResearchQuery::keywords(question);
+    peopleAndPlaces(keywords, results.people, results.places);
+    if (keywords.isEmpty()) return results;
+
+    const QList<corpus::TopicSummary> candidates = topics(keywords);
+    results.topics = candidates.mid(0, topicsKept);
+    results.threads = threads(candidates, keywords, results.verses, kjv);
+    return results;
+}
+
+ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
+                                                    const corpus::KJVStore& kjv) const {
+    using Semantic = ResearchResults::Semantic;
+    Scripture out;
+    QList<RankedList> lists;
+    QHash<std::int64_t, corpus::Verse> pool;
+    const QList<corpus::Verse> wordHits = orNothing([&] { return kjv.search(question, scriptureLimit); });
+    RankedList wordList{{}, wordSearchK};
+    for (const corpus::Verse& verse : wordHits) {
+        wordList.ids.append(verse.id);
+        pool.insert(verse.id, verse);
+    }
+    lists.append(wordList);
+
+    if (const auto clause = corpus::ResearchLexicon::ftsClause(question)) {
+        const QList<corpus::Verse> lexiconHits =
+            orNothing([&] { return kjv.searchMatch(*clause, scriptureLimit); });
+        if (!lexiconHits.isEmpty()) {
+            RankedList lexiconList{{}, lexiconSearchK};
+            for (const corpus::Verse& verse : lexiconHits) {
+                lexiconList.ids.append(verse.id);
+                pool.insert(verse.id, verse);
+            }
+            lists.append(lexiconList);
+        }
+    }
+
+    semantic::SemanticSearch* semantic = stores_.semantic();
+    if (!semantic) {
+        out.semantic = Semantic::absent;
+    } else if (!semantic->isReady()) {
+        out.semantic = Semantic::loading;
+    } else {
+        out.semantic = Semantic::on;
+        const QList<semantic::SemanticHit> hits = semantic->search(question, "verses", scriptureLimit);
+        if (!hits.isEmpty()) {
+            RankedList semanticList{{}, semanticK};
+            for (const semantic::SemanticHit& hit : hits) semanticList.ids.append(std::int64_t(hit.id));
+            lists.append(semanticList);
+        }
+    }
+
+    if (lists.size() < 2) {
+        out.verses = wordHits;
+        return out;
+    }
+    const QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept);
+    QList<std::int64_t> missing;
+    for (std::int64_t id : ranked)
+        if (!pool.contains(id)) missing.append(id);
+    if (!missing.isEmpty()) {
+        for (const corpus::Verse& verse : orNothing([&] { return kjv.versesByID(missing); }))
+            pool.insert(verse.id, verse);
+    }
+    for (std::int64_t id : ranked) {
+        const auto it = pool.constFind(id);
+        if (it != pool.cend()) out.verses.append(*it);
+    }
+    return out;
+}
+
+QList<corpus::CommentaryHit> ResearchSearch::commentary(const QString& question, bool* indexed) const {
+    corpus::CommentaryStore* store = stores_.commentary();
+    if (!store) return {};
+    QList<corpus::CommentaryHit> hits = orNothing([&] { return store->search(question, commentaryLimit); });
+    if (indexed) *indexed = store->hasFullTextIndex();
+    return hits;
+}
+
+QList<corpus::DictionaryEntry> ResearchSearch::dictionary(const QString& question) const {
+    corpus::DictionaryStore* store = stores_.dictionary();
+    if (!store) return {};
+    QList<corpus::DictionaryEntry> out, webster;
+    for (const corpus::DictionaryEntry& entry :
+         orNothing([&] { return store->search(question, dictionaryAsked); })) {
+        if (entry.source == "webster")
+            webster.append(entry);
+        else
+            out.append(entry);
+    }
+    out += webster.mid(0, websterAtMost);
+    return out.mid(0, dictionaryKept);
+}
+
+QList<corpus::StrongsEntry> ResearchSearch::lexicon(const QString& question) const {
+    corpus::StrongsStore* store = stores_.strongs();
+    if (!store) return {};
+    return orNothing([&] { return store->search(question, strongsLimit); });
+}
+
+QList<corpus::LibrarySection> ResearchSearch::library(const QString& question) const {
+    corpus::LibraryStore* store = stores_.library();
+    if (!store) return {};
+    return orNothing([&] { return store->search(question, std::nullopt, libraryLimit); });
+}
+
+QList<NoteHitLite> ResearchSearch::notes(const QString& question, const NotesSearch& searchNotes) const {
+    if (!searchNotes) return {};
+    return orNothing([&] { return searchNotes(question); });
+}
+
+void ResearchSearch::peopleAndPlaces(const QStringList& keywords, QList<corpus::Person>& people,
+                                     QList<corpus::Place>& places) const {
+    QStringList names;
+    for (const QString& keyword : keywords) {
+        if (keyword.size() <= nameKeywordAbove) continue;
+        names.append(keyword);
+        names += corpus::ResearchQuery::variants(keyword);
+    }
+    corpus::ApparatusStore* apparatus = stores_.apparatus();
+    if (!apparatus) return;
+    QList<corpus::Person> allPeople;
+    QList<corpus::Place> allPlaces;
+    for (const QString& name : names.mid(0, namesSearched)) {
+        allPeople += orNothing([&] { return apparatus->searchPeople(name, perNameLimit); });
+        allPlaces += orNothing([&] { return apparatus->searchPlaces(name, perNameLimit); });
+    }
+    people = firstOfEachID(allPeople, peopleKept);
+    places = firstOfEachID(allPlaces, placesKept);
+}
+
+QList<corpus::TopicSummary> ResearchSearch::topics(const QStringList& keywords) {
+    const QList<corpus::TopicSummary>& index = stores_.topicIndex();
+    if (!topicWords_) {
+        topicWords_.emplace();
+        topicWords_->reserve(index.size());
+        for (const corpus::TopicSummary& topic : index) topicWords_->append(nameWords(topic.name));
+    }
+    QList<corpus::TopicSummary> candidates;
+    for (qsizetype t = 0; t < index.size(); ++t) {
+        const QStringList& words = (*topicWords_)[t];
+        const bool matches = std::any_of(words.cbegin(), words.cend(), [&](const QString& word) {
+            return std::any_of(keywords.cbegin(), keywords.cend(),
+                               [&](const QString& keyword) { return word.startsWith(keyword); });
+        });
+        if (matches) candidates.append(index[t]);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const corpus::TopicSummary& a, const corpus::TopicSummary& b) {
+                         const bool exactA = isExactTopic(a, keywords), exactB = isExactTopic(b, keywords);
+                         if (exactA != exactB) return exactA;
+                         return a.name.size() < b.name.size();
+                     });
+    return candidates;
+}
+
+QList<ThreadVerses> ResearchSearch::threads(const QList<corpus::TopicSummary>& candidates,
+                                            const QStringList& keywords, const QList<corpus::Verse>& shown,
+                                            const corpus::KJVStore& kjv) const {
+    corpus::ApparatusStore* apparatus = stores_.apparatus();
+    if (!apparatus) return {};
+    QSet<std::int64_t> shownIDs;
+    for (const corpus::Verse& verse : shown) shownIDs.insert(verse.id);
+    const bool anyLeadingTopic = shown.size() < threadsWithoutExactNameBelow;
+    QList<ThreadVerses> out;
+    for (const corpus::TopicSummary& topic : candidates.mid(0, threadTopicsConsidered)) {
+        if (!anyLeadingTopic && !isExactTopic(topic, keywords)) continue;
+        QList<std::int64_t> ids;
+        try {
+            for (std::int64_t id : apparatus->topicVerses(topic.id)) {
+                if (ids.size() >= versesPerThread) break;
+                if (!shownIDs.contains(id)) ids.append(id);
+            }
+            if (ids.isEmpty()) continue;
+            const QList<corpus::Verse> verses = kjv.versesByID(ids);
+            if (!verses.isEmpty()) out.append({topic, verses});
+        } catch (const std::exception&) {
+            continue;  // that topic gives no thread
+        }
+    }
+    return out;
+}
+
+}  // namespace desk

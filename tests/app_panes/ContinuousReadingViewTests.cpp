@@ -1,0 +1,147 @@
+// The continuous column on the real scripture database, offscreen at 900×700: growth down and up
+// across books, the reader following without history, and the text kept still under a prepend.
+#include "app/panes/ContinuousReadingView.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+using app::ContinuousReadingView;
+using Ref = ContinuousReadingView::ChapterRef;
+
+namespace {
+
+struct ContinuousTest : ::testing::Test {
+    testsupport::TempHome home;
+    std::unique_ptr<platform::Settings> settings;
+    std::unique_ptr<desk::ReaderModel> reader;
+    std::unique_ptr<desk::StoreRegistry> stores;
+    std::unique_ptr<desk::LayoutController> controller;
+    std::unique_ptr<ContinuousReadingView> column;
+
+    void SetUp() override {
+        const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
+        TOVRAMERE_REQUIRE_RESOURCE(kjv);
+        platform::Resources::setFolderOverride(testsupport::resourcesDir());
+        settings = std::make_unique<platform::Settings>(home.settingsFile());
+        reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters",
+                                                     *settings, false);
+        stores = std::make_unique<desk::StoreRegistry>(false);
+        controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, true);
+    }
+    void TearDown() override {
+        column.reset();
+        platform::Resources::setFolderOverride({});
+    }
+
+    ContinuousReadingView& open(Ref start) {
+        desk::ReaderModel* r = reader.get();
+        column = std::make_unique<ContinuousReadingView>(
+            *controller, start, [r](std::int64_t book, std::int64_t chapter) {
+                DodozadAre::FixedChapterView::Fields fields;
+                fields.chapter = r->chapter(book, chapter, desk::ReaderModel::TextStyle::traditional);
+                fields.bodySize = 14;
+                return fields;
+            });
+        column->resize(900, 700);
+        column->show();
+        settle();
+        return *column;
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    static QList<Ref> refs(std::initializer_list<std::pair<int, int>> list) {
+        QList<Ref> out;
+        for (const auto& [b, c] : list) out.append({b, c});
+        return out;
+    }
+};
+
+TEST_F(ContinuousTest, GrowsDownwardWithTheReaderFollowingWithoutHistory) {
+    ContinuousReadingView& view = open({43, 3});
+    EXPECT_EQ(ContinuousReadingView::rowID({43, 3}), "43.3");
+    // John 3 appeared and was the last row: John 4 follows below it.
+    EXPECT_EQ(view.chapters(), refs({{43, 3}, {43, 4}}));
+    EXPECT_EQ(reader->chapterNum(), 3);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(reader->bookNum(), 43);
+    EXPECT_GE(reader->chapterNum(), 4);
+    EXPECT_TRUE(controller->backStack().isEmpty());
+    QList<Ref> unique = view.chapters();
+    std::sort(unique.begin(), unique.end(), [](const Ref& a, const Ref& b) {
+        return ContinuousReadingView::rowID(a) < ContinuousReadingView::rowID(b);
+    });
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+}
+
+TEST_F(ContinuousTest, PrependKeepsTheTextStill) {
+    ContinuousReadingView& view = open({43, 3});
+    QScrollBar* bar = view.verticalScrollBar();
+    DodozadAre::RailTextView* john3 = view.row({43, 3})->textView();
+    bar->setValue(100);  // within 600 points of the top: John 2 goes above
+    settle();
+    ASSERT_EQ(view.chapters().first(), Ref({43, 2}));
+    EXPECT_FALSE(view.isPrepending());
+    // John 3's top stays where the reader saw it: 100 points above the viewport's top.
+    const int onScreen = john3->mapTo(view.viewport(), QPoint(0, 0)).y();
+    EXPECT_NEAR(onScreen, -100, 1);
+}
+
+TEST_F(ContinuousTest, EndsOfTheCanonAndBookBoundaries) {
+    const struct {
+        Ref start;
+        std::optional<Ref> below;
+        std::optional<Ref> above;
+    } cases[] = {
+        {{1, 1}, Ref{1, 2}, std::nullopt},      // Genesis 1: nothing above
+        {{66, 22}, std::nullopt, Ref{66, 21}},  // Revelation 22: nothing below
+        {{9, 31}, Ref{10, 1}, Ref{9, 30}},      // 1 Samuel 31 → 2 Samuel 1
+        {{10, 1}, Ref{10, 2}, Ref{9, 31}},      // 2 Samuel 1 ← 1 Samuel 31
+    };
+    for (const auto& c : cases) {
+        ContinuousReadingView& view = open(c.start);
+        const QString name = ContinuousReadingView::rowID(c.start);
+        if (c.below)
+            EXPECT_EQ(view.chapters().value(1), *c.below) << name.toStdString();
+        else
+            EXPECT_EQ(view.chapters().size(), 1) << name.toStdString();
+        const qsizetype before = view.chapters().size();
+        view.prependPreviousChapter();
+        settle();
+        if (c.above)
+            EXPECT_EQ(view.chapters().first(), *c.above) << name.toStdString();
+        else
+            EXPECT_EQ(view.chapters().size(), before) << name.toStdString();
+    }
+}
+
+TEST_F(ContinuousTest, ResetsOnlyWhenTheStartLeavesTheFirstChapter) {
+    ContinuousReadingView& view = open({43, 3});
+    const QList<Ref> grown = view.chapters();
+    view.resetToStart({43, 3}, true);  // another verse of John 3
+    EXPECT_EQ(view.chapters(), grown);
+    view.prependPreviousChapter();
+    settle();
+    ASSERT_EQ(view.chapters().first(), Ref({43, 2}));
+    view.resetToStart({45, 8}, true);  // another chapter: the column starts again there
+    settle();
+    // Back at the top, the column may grow above Romans 8 at once; Romans 8 stays at the top of the view.
+    ASSERT_NE(view.row({45, 8}), nullptr);
+    EXPECT_FALSE(view.chapters().contains(Ref({43, 3})));
+    EXPECT_NEAR(view.row({45, 8})->mapTo(view.viewport(), QPoint(0, 0)).y(), 0, 1);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The research tab on fixture databases and a real desk controller: the query flow (debounce,
+// Return, restore, Clear, outside writes of "q"), the scope fallback, where hits open and the
+// semantic status row.
+#include "PanesFixture.h"
+#include "app/panes/ResearchTabView.h"
+#include "app/research/ResearchRow.h"
+#include "app/research/ScopeChip.h"
+#include "app/research/SummarySentenceRow.h"
+#include "platform/AppPaths.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+
+using app::ResearchScope;
+using app::ResearchTabView;
+using layout_model::Pane;
+using layout_model::TabKind;
+
+namespace {
+
+struct ResearchTabTest : panestest::PanesTest {
+    Pane research;
+    Pane other;
+
+    void SetUp() override {
+        panestest::PanesTest::SetUp();
+        // The book table, for the query read as a reference.
+        QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
+    }
+
+    void open(QMap<QString, QString> state = {}) {
+        research = panestest::pane({panestest::tab(TabKind::search, std::nullopt, std::move(state))});
+        other = panestest::pane({panestest::tab(TabKind::scripture, QStringLiteral("1001001"))});
+        show(panestest::split(research, other));
+        // The search a restored query schedules has run at once already; a test that does not look
+        // at the debounce drops the second run, so that it does not rebuild the list under it.
+        if (!research.tabs.first().state.value("q").isEmpty()) tabView()->debounceTimer().stop();
+    }
+    ResearchTabView* tabView() const {
+        panestest::flushDeletes();
+        return qobject_cast<ResearchTabView*>(view(research)->body());
+    }
+    static QStringList labelTexts(QWidget* list) {
+        panestest::flushDeletes();
+        QStringList texts;
+        for (QLabel* label : list->findChildren<QLabel*>()) texts.append(label->text());
+        return texts;
+    }
+    QString state(const QString& key) const {
+        const auto p = controller->layout().pane(research.id);
+        return p ? p->tabs.first().state.value(key) : QString();
+    }
+};
+
+TEST_F(ResearchTabTest, ASearchWithoutHitsOfTheChosenScopeFallsBackToAll) {
+    open();
+    ResearchTabView* tab = tabView();
+    ASSERT_TRUE(tab);
+    tab->setScope(ResearchScope::lexicon);
+    EXPECT_EQ(state("scope"), "lexicon");
+    tab->runSearch("God");
+    EXPECT_FALSE(tab->results().verses.isEmpty());
+    EXPECT_EQ(tab->scope(), ResearchScope::all);
+    EXPECT_EQ(state("scope"), "all");
+    QStringList chips;
+    for (app::ScopeChip* chip : tab->scopeChips()) chips.append(chip->text());
+    EXPECT_TRUE(chips.contains("All"));
+    EXPECT_FALSE(chips.join(',').contains("Lexicon"));
+}
+
+TEST_F(ResearchTabTest, TypingSearchesOnceAfterThePauseAndReturnAtOnce) {
+    open();
+    ResearchTabView* tab = tabView();
+    tab->debounceTimer().setInterval(40);
+    for (const char* text : {"s", "sh", "she", "shepherd"}) tab->setQuery(text);
+    EXPECT_EQ(state("q"), "shepherd");
+    EXPECT_TRUE(tab->results().verses.isEmpty());
+    EXPECT_TRUE(tab->debounceTimer().isActive());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->results().verses.isEmpty(); }, 2000));
+    EXPECT_EQ(tab->results().verses.first().id, 19023001);
+
+    tab->setQuery("God");
+    tab->submitQuery();
+    EXPECT_FALSE(tab->debounceTimer().isActive());  // the pending search never runs
+    EXPECT_GT(tab->results().verses.size(), 1);
+}
+
+TEST_F(ResearchTabTest, ARestoredTabSearchesThenAppliesItsScopeAndTheDebouncedSearchResetsIt) {
+    open({{"q", "God"}, {"scope", "commentary"}});
+    ResearchTabView* tab = tabView();
+    EXPECT_EQ(tab->query(), "God");
+    EXPECT_EQ(tab->field()->text(), "God");
+    EXPECT_FALSE(tab->results().verses.isEmpty());
+    EXPECT_EQ(tab->scope(), ResearchScope::commentary);  // applied after the search
+    tab->debounceTimer().setInterval(10);
+    tab->debounceTimer().start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->scope() == ResearchScope::all; }, 2000));
+    EXPECT_EQ(state("scope"), "all");
+}
+
+TEST_F(ResearchTabTest, ClearAndOutsideQueries) {
+    open({{"q", "God"}});
+    ResearchTabView* tab = tabView();
+    tab->clearQuery();
+    EXPECT_TRUE(tab->results().isEmpty());
+    EXPECT_EQ(tab->scope(), ResearchScope::all);
+    EXPECT_EQ(state("q"), "");
+    EXPECT_FALSE(tab->scopeBar()->isVisible());
+    EXPECT_FALSE(tab->clearButton()->isVisible());
+
+    tab->debounceTimer().setInterval(100000);
+    controller->setTabState(tab->tabID(), "q", "shepherd");
+    settle();
+    tab = tabView();
+    EXPECT_EQ(tab->query(), "shepherd");
+    EXPECT_EQ(tab->results().verses.size(), 1);  // searched at once
+    const auto before = tab->results();
+    controller->setTabState(tab->tabID(), "q", "shepherd");  // equal to the query: nothing happens
+    settle();
+    EXPECT_EQ(tabView()->results(), before);
+}
+
+TEST_F(ResearchTabTest, EmptyStatesAndTheGoToRow) {
+    open({{"q", "J"}});
+    ResearchTabView* tab = tabView();
+    const QStringList texts = labelTexts(tab->list());
+    EXPECT_TRUE(texts.contains("Ask a question, a phrase in quotes, or a reference."));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Why did Jesus curse the fig tree · “be still” · Hab 2:4")));
+
+    tab->setQuery("John 3:17");
+    tab->submitQuery();
+    settle();
+    panestest::flushDeletes();
+    ASSERT_TRUE(tab->referenceJump());
+    EXPECT_EQ(tab->referenceJump()->label, "John 3:17");
+    EXPECT_TRUE(tab->list()->findChild<QWidget*>("section-goto"));
+    EXPECT_FALSE(tab->list()->findChild<QWidget*>("researchEmptyState"));
+}
+
+TEST_F(ResearchTabTest, AHitOpensInTheOtherPane) {
+    open({{"q", "shepherd"}});
+    ResearchTabView* tab = tabView();
+    const auto sections = tab->sections();
+    ASSERT_FALSE(sections.isEmpty());
+    ASSERT_FALSE(sections.first().rows.isEmpty());
+    const std::int64_t first = tab->results().verses.first().id;
+    sections.first().rows.first().spec.open();
+    settle();
+    EXPECT_EQ(controller->layout().panes().size(), 2);
+    const auto target = controller->layout().pane(other.id);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->tabs.at(target->activeTab).position, QString::number(first));
+}
+
+// A semantic engine that answers nothing; loading waits for the test.
+struct SilentEngine : semantic::SemanticEngine {
+    QList<semantic::SemanticHit> search(const QString&, const QString&, std::int64_t) const override {
+        return {};
+    }
+};
+
+TEST_F(ResearchTabTest, TheSemanticStatusRowFollowsTheSearchState) {
+    open({{"q", "God"}});
+    EXPECT_TRUE(tabView()->list()->findChild<QPushButton*>("researchInstallIndex"));
+
+    QDir().mkpath(platform::AppPaths::modulesFolder());
+    QFile index(platform::AppPaths::modulesFolder() + "/research.sqlite");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    auto gate = std::make_shared<QSemaphore>();
+    tree.reset();
+    controller.reset();
+    stores = std::make_unique<desk::StoreRegistry>(false, [gate](const QString&, const QString&) {
+        gate->acquire();
+        return std::make_shared<const SilentEngine>();
+    });
+    open({{"q", "God"}});
+    const QStringList texts = labelTexts(tabView()->list());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Preparing deeper search…")));
+    gate->release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stores->semantic()->isReady(); }, 5000));
+    tabView()->submitQuery();
+    panestest::flushDeletes();
+    EXPECT_FALSE(tabView()->list()->findChild<QWidget*>("researchSemanticStatus"));
+}
+
+}  // namespace
+
+namespace {
+
+struct ResearchSummaryTest : ResearchTabTest {
+    testsupport::LoopbackHttpServer server;
+    void reply(const QByteArray& content, int delayMs = 0) {
+        testsupport::LoopbackHttpServer::Reply r;
+        r.body = QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", QString::fromUtf8(content)}}}})
+                     .toJson(QJsonDocument::Compact);
+        r.chunkSize = 16;
+        r.chunkDelayMs = delayMs;
+        server.setReply("/api/chat", r);
+    }
+    void probe(bool on) {
+        settings().setValue("summarizeProbe", on);
+        settings().setValue("summarizeServer", server.url("/").toString());
+    }
+    app::ScopeChip* summarizeChip() {
+        for (app::ScopeChip* chip : tabView()->scopeChips())
+            if (chip->objectName() == "researchSummarize") return chip;
+        return nullptr;
+    }
+};
+
+TEST_F(ResearchSummaryTest, WithoutTheProbeThereIsNoChipNoPanelAndNothingIsSent) {
+    probe(false);
+    reply("God made light [1].");
+    open({{"q", "God"}});
+    EXPECT_FALSE(summarizeChip());
+    EXPECT_FALSE(tabView()->summaryOffered());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(ResearchSummaryTest, TheChipWritesADraftAndItsSentencesOpenTheirVerses) {
+    probe(true);
+    open({{"q", "God"}});
+    ResearchTabView* tab = tabView();
+    ASSERT_GE(tab->results().verses.size(), 3);
+    const QList<corpus::Verse> verses = tab->results().verses;
+    // Eight words of the first verse, without the punctuation that could end a sentence.
+    const QByteArray quoting = app::Summarize::words(verses[0].text).mid(0, 8).join(' ').toLower().toUtf8();
+    reply(
+        "The first row shows it [1]. The second agrees [2]. The third too [3]. Nothing cited here. He "
+        "wrote: " +
+        quoting + " [1].");
+    app::ScopeChip* chip = summarizeChip();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->text(), "Summarize");
+    EXPECT_FALSE(chip->isOn());
+    chip->click();
+    tab = tabView();
+    EXPECT_TRUE(tab->drafting());
+    ASSERT_TRUE(summarizeChip());
+    EXPECT_EQ(summarizeChip()->text(), QStringLiteral("Summarizing…"));
+    EXPECT_FALSE(summarizeChip()->isEnabled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tabView()->drafting(); }, 10000));
+    tab = tabView();
+    ASSERT_TRUE(tab->draft()) << tab->draftError().value_or("(no error)").toStdString();
+    EXPECT_EQ(tab->draft()->model, "llama3.1");
+    EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body).object().value("model").toString(),
+              "llama3.1");
+    EXPECT_EQ(tab->draft()->sentences.size(), 3);
+    ASSERT_TRUE(summarizeChip());
+    EXPECT_TRUE(summarizeChip()->isOn());
+    const QStringList texts = labelTexts(tab->list());
+    EXPECT_TRUE(texts.contains(QStringLiteral("2 sentence(s) dropped: uncited, or repeating a row's words")));
+    EXPECT_TRUE(texts.contains("Draft from llama3.1 · a summary of the rows below, not a source"));
+
+    auto sentences = tab->list()->findChildren<app::SummarySentenceRow*>();
+    ASSERT_EQ(sentences.size(), 3);
+    QTest::mouseClick(sentences[1]->viewport(), Qt::LeftButton);
+    settle();
+    const auto target = controller->layout().pane(other.id);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->tabs.at(target->activeTab).position, QString::number(verses[1].id));
+    QTest::mouseClick(tabView()->list()->findChildren<app::SummarySentenceRow*>()[0]->viewport(),
+                      Qt::LeftButton, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(controller->layout().panes().size(), 3);
+}
+
+TEST_F(ResearchSummaryTest, FailuresShowTheirTextAndAStaleReplyIsDropped) {
+    probe(true);
+    open({{"q", "God"}});
+    testsupport::LoopbackHttpServer::Reply missing;
+    missing.status = 404;
+    missing.body = "model \"llama3.1\" not found";
+    server.setReply("/api/chat", missing);
+    tabView()->startSummary();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tabView()->drafting(); }, 10000));
+    EXPECT_EQ(tabView()->draftError(), "The model's reply couldn't be read: model \"llama3.1\" not found");
+    EXPECT_TRUE(labelTexts(tabView()->list()).contains(*tabView()->draftError()));
+
+    reply("A slow answer to the old question [1].", 100);
+    tabView()->startSummary();
+    tabView()->runSearch("shepherd");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tabView()->drafting(); }, 10000));
+    EXPECT_FALSE(tabView()->draft());
+    EXPECT_FALSE(tabView()->draftError());
+}
+
+}  // namespace
