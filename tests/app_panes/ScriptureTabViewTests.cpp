@@ -289,7 +289,7 @@ TEST_F(ScriptureTest, ContinuousFlowWithTheDrawerBeneath) {
     ASSERT_TRUE(person);
     person->click();
     EXPECT_TRUE(testsupport::waitUntil([&] {
-        const Pane* p = controller->layout().pane(shown.id);
+        const std::optional<Pane> p = controller->layout().pane(shown.id);
         return p && p->tabs.size() > 1 && p->tabs[p->activeTab].kind == TabKind::people;
     }));
 
