@@ -143,7 +143,7 @@ TEST(GeoModuleData, PaulsFirstJourneyInOrderWithVerses) {
     const auto journeys = store.journeys();
     QStringList ids;
     for (const GeoJourney& j : journeys) ids << j.id;
-    EXPECT_EQ(ids, (QStringList{"abraham", "exodus", "paul1", "paul2", "paul3", "paul4"}));
+    EXPECT_EQ(ids, (QStringList{"abraham", "exodus", "paul1", "paul2", "paul3", "rome"}));
     for (const GeoJourney& j : journeys) {
         EXPECT_TRUE(j.blurb.contains("approximation")) << qPrintable(j.id);
         for (const GeoJourneyPoint& p : j.points) {

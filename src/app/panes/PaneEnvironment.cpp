@@ -1,6 +1,7 @@
 #include "app/panes/PaneEnvironment.h"
 
 #include "app/panes/CommentaryTabView.h"
+#include "app/panes/MapTabView.h"
 #include "app/panes/NoteTabBody.h"
 #include "app/panes/NotesTabBody.h"
 #include "app/panes/ResearchTabView.h"
@@ -41,6 +42,9 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
         layout_model::TabKind::workbench,
         [](const PaneEnvironment& env, const layout_model::Pane& pane,
            const layout_model::TabDescriptor& tab) { return new WorkbenchTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::map,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new MapTabView(env, pane, tab); });
     bodies.insert(layout_model::TabKind::note,
                   [](const PaneEnvironment& env, const layout_model::Pane&,
                      const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });

@@ -84,7 +84,7 @@ TEST_F(AtlasScreens, PaulsJourneyToRomeWithAnActiveWaypointAndAMeasurement) {
     showAtlas(Appearance::light);
     if (HasFailure()) return;
     for (const corpus::GeoJourney& journey : store->journeys()) {
-        if (journey.id != "paul4") continue;
+        if (journey.id != "rome") continue;
         view->setJourney(atlasJourney(journey.name, journey.points));
         QList<AtlasPlace> stops;
         for (const corpus::GeoJourneyPoint& p : journey.points)

@@ -1,0 +1,764 @@
+#include "app/panes/MapTabView.h"
+
+#include "DodozadAre/Fonts.h"
+#include "app/panes/PaneEnvironment.h"
+#include "app/popovers/UIFont.h"
+#include "corpus/ApparatusStore.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "desk/UITextScale.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+namespace app {
+
+namespace {
+
+const QString kFilter = QStringLiteral("placeFilter");
+const QString kTerrain = QStringLiteral("terrain");
+const QString kEra = QStringLiteral("era");
+const QString kJourney = QStringLiteral("journey");
+const QString kFollow = QStringLiteral("follow");
+const QString kViewport = QStringLiteral("viewport");
+const QString kTrace = QStringLiteral("trace");
+const QString kCheck = QStringLiteral("✓ ");
+
+// Store reads are treated as empty when they fail: the map stays usable on a damaged database.
+template <typename F>
+auto orEmpty(F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QList<corpus::GeoJourney> journeysOf(const desk::LayoutController& controller) {
+    const corpus::GeoStore* geo = controller.stores().geo();
+    if (!geo) return {};
+    return orEmpty([&] { return geo->journeys(); });
+}
+
+QList<corpus::GeoEra> erasOf(const desk::LayoutController& controller) {
+    const corpus::GeoStore* geo = controller.stores().geo();
+    if (!geo) return {};
+    return orEmpty([&] { return geo->eras(); });
+}
+
+qsizetype perceivedLength(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) ++count;
+    return count;
+}
+
+QColor accent(const QWidget* w) { return w->palette().color(QPalette::Highlight); }
+QColor secondary(const QWidget* w) { return w->palette().color(QPalette::PlaceholderText); }
+
+QToolButton* plainButton(const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+// The journey step bar: back, the title over its subtitle, forward, on a translucent capsule.
+class MapStepBar : public QWidget {
+public:
+    MapStepBar(double scale, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("mapStepBar"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 7, 14, 7);
+        row->setSpacing(10);
+        back = plainButton(QStringLiteral("mapStepBack"), this);
+        back->setAccessibleName(QStringLiteral("Previous stop"));
+        forward = plainButton(QStringLiteral("mapStepForward"), this);
+        forward->setAccessibleName(QStringLiteral("Next stop"));
+        back->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 13,
+                                                 palette().color(QPalette::WindowText)));
+        forward->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.right"), 13,
+                                                    palette().color(QPalette::WindowText)));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(1);
+        title = new QLabel(this);
+        title->setObjectName(QStringLiteral("mapStepTitle"));
+        // The reading face at a fixed size: the interface text scale does not apply here.
+        title->setFont(DodozadAre::Fonts::reading(false, 13, QFont::Medium));
+        title->setAlignment(Qt::AlignCenter);
+        subtitle = new QLabel(this);
+        subtitle->setObjectName(QStringLiteral("mapStepSubtitle"));
+        subtitle->setFont(uiFont(9 * scale));
+        subtitle->setAlignment(Qt::AlignCenter);
+        QPalette muted = subtitle->palette();
+        muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+        subtitle->setPalette(muted);
+        column->addWidget(title);
+        column->addWidget(subtitle);
+        auto* middle = new QWidget(this);
+        middle->setMinimumWidth(150);
+        middle->setLayout(column);
+        row->addWidget(back, 0, Qt::AlignVCenter);
+        row->addWidget(middle, 0, Qt::AlignVCenter);
+        row->addWidget(forward, 0, Qt::AlignVCenter);
+    }
+    QToolButton* back;
+    QToolButton* forward;
+    QLabel* title;
+    QLabel* subtitle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.82);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    }
+};
+
+MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
+                       const layout_model::TabDescriptor& tab, QWidget* parent)
+    : TabBody(tab.id, parent),
+      controller_(env.controller),
+      settings_(env.settings ? env.settings : &platform::Settings::standard()),
+      paneID_(pane.id),
+      tab_(tab) {
+    setObjectName(QStringLiteral("mapTab"));
+    scale_ = desk::factor(desk::currentUITextScale(*settings_));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("mapHeader"));
+    auto* headerStack = new QVBoxLayout(header);
+    headerStack->setContentsMargins(8, 8, 8, 8);
+    headerStack->setSpacing(6);
+
+    auto* row1 = new QHBoxLayout;
+    row1->setSpacing(8);
+    title_ = new QLabel(QStringLiteral("The Biblical World"), header);
+    title_->setObjectName(QStringLiteral("mapTitle"));
+    title_->setFont(uiFont(12 * scale_, QFont::Medium));
+    QPalette muted = title_->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    title_->setPalette(muted);
+    row1->addWidget(title_);
+    row1->addSpacing(8);
+    row1->addStretch(1);
+    search_ = new QLineEdit(header);
+    search_->setObjectName(QStringLiteral("mapSearch"));
+    search_->setPlaceholderText(QStringLiteral("Find a place"));
+    search_->setMinimumWidth(90);
+    search_->setMaximumWidth(190);
+    search_->setClearButtonEnabled(true);
+    row1->addWidget(search_);
+    hitsButton_ = new QToolButton(header);
+    hitsButton_->setObjectName(QStringLiteral("mapHits"));
+    hitsButton_->setAutoRaise(true);
+    hitsButton_->setPopupMode(QToolButton::InstantPopup);
+    hitsButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    hitsButton_->setFont(uiFont(10.5 * scale_));
+    hitsButton_->setStyleSheet(
+        QStringLiteral("QToolButton{color:%1;} QToolButton::menu-indicator{image:none;}")
+            .arg(accent(this).name()));
+    hitsButton_->setMenu(new QMenu(hitsButton_));
+    hitsButton_->hide();
+    row1->addWidget(hitsButton_);
+    headerStack->addLayout(row1);
+
+    auto* strip = new QScrollArea(header);
+    strip->setObjectName(QStringLiteral("mapToolbarStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    auto* toolbar = new QWidget(strip);
+    auto* row2 = new QHBoxLayout(toolbar);
+    row2->setContentsMargins(0, 0, 0, 0);
+    row2->setSpacing(10);
+    auto* segment = new QWidget(toolbar);
+    segment->setObjectName(QStringLiteral("mapPlaceFilter"));
+    segment->setAccessibleName(QStringLiteral("Place filter"));
+    segment->setToolTip(QStringLiteral("Show every mapped place, or only the chapter being read"));
+    auto* segmentRow = new QHBoxLayout(segment);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    allPlaces_ = new QToolButton(segment);
+    allPlaces_->setObjectName(QStringLiteral("mapAllPlaces"));
+    allPlaces_->setText(QStringLiteral("All Places"));
+    chapterOnly_ = new QToolButton(segment);
+    chapterOnly_->setObjectName(QStringLiteral("mapChapterOnly"));
+    chapterOnly_->setText(QStringLiteral("Chapter Only"));
+    auto* group = new QButtonGroup(segment);
+    group->setExclusive(true);
+    for (QToolButton* b : {allPlaces_, chapterOnly_}) {
+        b->setCheckable(true);
+        b->setFont(uiFont(11 * scale_));
+        group->addButton(b);
+        segmentRow->addWidget(b);
+    }
+    row2->addWidget(segment);
+    journeysButton_ = new QToolButton(toolbar);
+    journeysButton_->setObjectName(QStringLiteral("mapJourneys"));
+    journeysButton_->setAccessibleName(QStringLiteral("Journeys"));
+    journeysButton_->setToolTip(QStringLiteral("Overlay a biblical journey on the map"));
+    eraButton_ = new QToolButton(toolbar);
+    eraButton_->setObjectName(QStringLiteral("mapEra"));
+    eraButton_->setAccessibleName(QStringLiteral("Era"));
+    eraButton_->setToolTip(QStringLiteral(
+        "Political-era boundaries (traditional, approximate); Auto follows the chapter's dating"));
+    for (QToolButton* b : {journeysButton_, eraButton_}) {
+        b->setAutoRaise(true);
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setFont(uiFont(12 * scale_, QFont::Medium));
+        b->setLayoutDirection(Qt::LeftToRight);
+        b->setMenu(new QMenu(b));
+        row2->addWidget(b);
+    }
+    row2->addSpacing(4);
+    row2->addStretch(1);
+    terrain_ = plainButton(QStringLiteral("mapTerrain"), toolbar);
+    terrain_->setAccessibleName(QStringLiteral("Terrain"));
+    measure_ = plainButton(QStringLiteral("mapMeasure"), toolbar);
+    measure_->setAccessibleName(QStringLiteral("Measure distance"));
+    row2->addWidget(terrain_);
+    row2->addWidget(measure_);
+    strip->setWidget(toolbar);
+    strip->setFixedHeight(toolbar->sizeHint().height() + 2);
+    headerStack->addWidget(strip);
+    outer->addWidget(header);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    outer->addWidget(divider);
+
+    area_ = new QStackedWidget(this);
+    auto* missing = new QWidget(area_);
+    missing->setObjectName(QStringLiteral("mapMissing"));
+    auto* missingStack = new QVBoxLayout(missing);
+    missingStack->addStretch(1);
+    auto* symbol = new QLabel(missing);
+    symbol->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("map"), 28 * scale_, secondary(this)));
+    symbol->setAlignment(Qt::AlignCenter);
+    auto* missingText = new QLabel(QStringLiteral("Atlas corpus missing"), missing);
+    missingText->setObjectName(QStringLiteral("mapMissingTitle"));
+    missingText->setFont(uiFont(15 * scale_, QFont::DemiBold));
+    missingText->setAlignment(Qt::AlignCenter);
+    missingStack->addWidget(symbol);
+    missingStack->addWidget(missingText);
+    missingStack->addStretch(1);
+    area_->addWidget(missing);
+    outer->addWidget(area_, 1);
+
+    if (store()) {
+        mapHost_ = new QWidget(area_);
+        auto* hostLayout = new QVBoxLayout(mapHost_);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        atlas_ = new AtlasMap(fields(), mapHost_);
+        hostLayout->addWidget(atlas_);
+        stepBar_ = new MapStepBar(scale_, mapHost_);
+        stepBar_->hide();
+        connect(stepBar_->back, &QToolButton::clicked, this, [this] { stepBack(); });
+        connect(stepBar_->forward, &QToolButton::clicked, this, [this] { stepForward(); });
+        area_->addWidget(mapHost_);
+        area_->setCurrentWidget(mapHost_);
+    }
+
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { searchPlaces(text); });
+    connect(allPlaces_, &QToolButton::clicked, this, [this] { setPlaceFilter(QStringLiteral("all")); });
+    connect(chapterOnly_, &QToolButton::clicked, this, [this] { setPlaceFilter(QStringLiteral("chapter")); });
+    connect(terrain_, &QToolButton::clicked, this, [this] { toggleTerrain(); });
+    connect(measure_, &QToolButton::clicked, this, [this] { toggleMeasuring(); });
+    connect(controller_, &desk::LayoutController::layoutChanged, this, [this] { adoptTab(); });
+    connect(controller_, &desk::LayoutController::visibleVerseIDChanged, this, [this] { evaluate(); });
+    // A trace sets the journey before it writes the tab's keys: look once both have landed.
+    connect(controller_, &desk::LayoutController::tracedJourneyChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { evaluate(); }); });
+    connect(&controller_->reader(), &desk::ReaderModel::chapterNumChanged, this, [this] { evaluate(); });
+
+    lastVerseID_ = controller_->visibleVerseID();
+    lastFollow_ = stateFlag(tab_.state, kFollow);
+    lastJourneyKey_ = journeyID(tab_.state);
+    // A view made for a tab that already shows a trace frames it, as if the trace had just come.
+    if (const auto& traced = controller_->tracedJourney())
+        if (lastJourneyKey_ != kTrace) lastTracedName_ = traced->name;
+    // The first showing follows the reader.
+    shown_ = true;
+    followReader();
+    evaluate();
+}
+
+MapTabView::~MapTabView() = default;
+
+void MapTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
+    paneID_ = pane.id;
+    tab_ = tab;
+    evaluate();
+}
+
+QWidget* MapTabView::stepBar() const { return stepBar_; }
+
+corpus::GeoStore* MapTabView::store() const { return controller_->stores().geo(); }
+
+void MapTabView::adoptTab() {
+    for (const layout_model::Pane& pane : controller_->layout().panes())
+        for (const layout_model::TabDescriptor& tab : pane.tabs)
+            if (tab.id == tabID()) {
+                paneID_ = pane.id;
+                tab_ = tab;
+                evaluate();
+                return;
+            }
+}
+
+void MapTabView::setKey(const QString& key, const QString& value) {
+    controller_->setTabState(tabID(), key, value);
+    // The controller's copy is the truth; read it back at once so the next operation sees it.
+    adoptTab();
+}
+
+// --- Derived values ---
+
+bool MapTabView::stateFlag(const State& state, const QString& key) {
+    return !state.contains(key) || state.value(key) != QStringLiteral("0");
+}
+
+bool MapTabView::showsOnlyHighlighted(const State& state) {
+    return state.value(kFilter) == QStringLiteral("chapter");
+}
+
+std::optional<QString> MapTabView::journeyID(const State& state) {
+    const QString value = state.value(kJourney);
+    if (value.isEmpty()) return std::nullopt;
+    return value;
+}
+
+std::pair<std::int64_t, std::int64_t> MapTabView::visibleChapter(const desk::LayoutController& controller) {
+    if (const auto id = controller.visibleVerseID())
+        return {*id / 1'000'000, std::max<std::int64_t>(1, (*id / 1000) % 1000)};
+    return {controller.reader().bookNum(), controller.reader().chapterNum()};
+}
+
+std::optional<QString> MapTabView::resolvedEraID(const State& state,
+                                                 const desk::LayoutController& controller) {
+    const QString raw = state.contains(kEra) ? state.value(kEra) : QStringLiteral("auto");
+    if (raw.isEmpty()) return std::nullopt;
+    if (raw != QStringLiteral("auto")) return raw;
+    const auto [book, chapter] = visibleChapter(controller);
+    if (book > 39) return QStringLiteral("nt");
+    const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
+    if (!apparatus) return std::nullopt;
+    const auto years = orEmpty([&] { return apparatus->chapterYears(book); });
+    std::optional<std::int64_t> year;
+    for (const corpus::ChapterYear& row : years)
+        if (row.first == chapter) {
+            year = row.second;
+            break;
+        }
+    if (!year) return std::nullopt;
+    for (const corpus::GeoEra& era : erasOf(controller))
+        if (era.contains(*year)) return era.id;
+    return std::nullopt;
+}
+
+QString MapTabView::emptyNote(const State& state, const desk::LayoutController& controller) {
+    if (!stateFlag(state, kFollow))
+        return QStringLiteral("Nothing highlighted — follow the reader or search for a place");
+    const auto [book, chapter] = visibleChapter(controller);
+    return QStringLiteral("No mapped places in ") + controller.chapterLabel(book, chapter);
+}
+
+QList<corpus::GeoPlace> MapTabView::placesForPoints(const Points& points) {
+    QList<corpus::GeoPlace> places;
+    places.reserve(points.size());
+    for (const corpus::GeoJourneyPoint& point : points) {
+        corpus::GeoPlace place;
+        place.id = -1 - point.ord;  // never a stored place's id
+        place.name = point.name;
+        place.lat = point.lat;
+        place.lon = point.lon;
+        place.kind = QStringLiteral("settlement");
+        place.confidence = 1.0;
+        places.append(place);
+    }
+    return places;
+}
+
+std::optional<MapTabView::Points> MapTabView::journeyPoints(const State& state,
+                                                            const desk::LayoutController& controller) {
+    const auto key = journeyID(state);
+    if (!key) return std::nullopt;
+    if (*key == kTrace) {
+        if (const auto& traced = controller.tracedJourney()) return traced->points;
+        return std::nullopt;
+    }
+    for (const corpus::GeoJourney& journey : journeysOf(controller))
+        if (journey.id == *key) return journey.points;
+    return std::nullopt;
+}
+
+QString MapTabView::journeyTitle(const State& state, const desk::LayoutController& controller) {
+    if (const auto key = journeyID(state))
+        for (const corpus::GeoJourney& journey : journeysOf(controller))
+            if (journey.id == *key) return journey.name;
+    return QStringLiteral("Journeys");
+}
+
+QString MapTabView::eraTitle(const State& state, const desk::LayoutController& controller) {
+    if (const auto id = resolvedEraID(state, controller))
+        for (const corpus::GeoEra& era : erasOf(controller))
+            if (era.id == *id) return era.name;
+    return QStringLiteral("Era");
+}
+
+QString MapTabView::decimalText(double value) {
+    if (!std::isfinite(value)) return QStringLiteral("0.0");
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(u'.')) text += QStringLiteral(".0");
+    return text;
+}
+
+QString MapTabView::viewportText(double lon, double lat, double zoom) {
+    return decimalText(lon) + u',' + decimalText(lat) + u',' + decimalText(zoom);
+}
+
+QString MapTabView::hitTitle(const corpus::GeoPlace& place) {
+    return place.name + QStringLiteral("  ·  ") + QString::number(place.verseCount) +
+           QStringLiteral(" verses");
+}
+
+QString MapTabView::stepBarTitle() const {
+    const auto points = journeyPoints(tab_.state, *controller_);
+    if (step_ && points && *step_ >= 0 && *step_ < points->size()) return points->at(*step_).name;
+    if (journeyID(tab_.state) == kTrace) {
+        if (const auto& traced = controller_->tracedJourney()) return traced->name;
+        return QStringLiteral("Traced journey");
+    }
+    return journeyTitle(tab_.state, *controller_);
+}
+
+QString MapTabView::stepBarSubtitle() const {
+    const auto points = journeyPoints(tab_.state, *controller_);
+    if (step_ && points && *step_ >= 0 && *step_ < points->size())
+        return QStringLiteral("stop %1 of %2").arg(*step_ + 1).arg(points->size());
+    return QStringLiteral("step through the journey");
+}
+
+QList<QString> MapTabView::journeyMenuTitles() const {
+    QList<QString> titles;
+    for (QAction* action : journeysButton_->menu()->actions())
+        titles.append(action->isSeparator() ? QString() : action->text());
+    return titles;
+}
+
+QList<QString> MapTabView::eraMenuTitles() const {
+    QList<QString> titles;
+    for (QAction* action : eraButton_->menu()->actions())
+        titles.append(action->isSeparator() ? QString() : action->text());
+    return titles;
+}
+
+// --- Operations ---
+
+void MapTabView::followReader() {
+    if (!stateFlag(tab_.state, kFollow)) return;
+    const auto [book, chapter] = visibleChapter(*controller_);
+    QList<corpus::GeoPlace> places;
+    if (const corpus::GeoStore* geo = store())
+        places = orEmpty([&] { return geo->placesInChapter(book, chapter); });
+    const bool frame = !places.isEmpty();
+    focus_ = MapFocus{QString::number(book) + u'.' + QString::number(chapter), std::move(places), frame};
+}
+
+void MapTabView::selectJourney(const corpus::GeoJourney& journey) {
+    setKey(kJourney, journey.id);
+    setKey(kFollow, QStringLiteral("0"));
+    focus_ = MapFocus{QStringLiteral("journey.") + journey.id, placesForPoints(journey.points), true};
+    evaluate();
+}
+
+void MapTabView::clearJourney() {
+    setKey(kJourney, QString());
+    setKey(kFollow, QString());
+}
+
+void MapTabView::reselectTracedJourney(const Points& points) {
+    setKey(kJourney, kTrace);
+    setKey(kFollow, QStringLiteral("0"));
+    focus_ = MapFocus{QStringLiteral("journey.trace.reselect"), placesForPoints(points), true};
+    evaluate();
+}
+
+void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
+    // Nothing to step through: no index could be valid.
+    if (points.isEmpty()) return;
+    const std::int64_t i = std::max<std::int64_t>(std::min<std::int64_t>(index, points.size() - 1), 0);
+    step_ = i;
+    const Points leg = i == 0 ? Points{points.at(0)} : Points{points.at(i - 1), points.at(i)};
+    focus_ = MapFocus{
+        QStringLiteral("leg.") + journeyID(tab_.state).value_or(QString()) + u'.' + QString::number(i),
+        placesForPoints(leg), true};
+    lastPoints_ = points;
+    const std::int64_t v = points.at(i).verseID;
+    const std::int64_t c = (v / 1000) % 1000;
+    if (v >= 1'000'000 && v < 67'000'000 && c >= 1) {
+        const std::int64_t book = v / 1'000'000;
+        const std::int64_t verse = v % 1000 == 0 ? 1 : v % 1000;
+        controller_->navigate(book, std::min(c, controller_->chapterCount(book)), verse, true);
+    }
+    evaluate();
+}
+
+void MapTabView::stepBack() {
+    const auto points = journeyPoints(tab_.state, *controller_);
+    stepToLeg(step_.value_or(0) - 1, points.value_or(Points{}));
+}
+
+void MapTabView::stepForward() {
+    const auto points = journeyPoints(tab_.state, *controller_);
+    stepToLeg(step_.value_or(-1) + 1, points.value_or(Points{}));
+}
+
+void MapTabView::setEraOption(const QString& value) { setKey(kEra, value); }
+
+void MapTabView::selectEra(const corpus::GeoEra& era) { setKey(kEra, era.id); }
+
+void MapTabView::setPlaceFilter(const QString& value) {
+    setKey(kFilter, value == QStringLiteral("chapter") ? value : QString());
+}
+
+QString MapTabView::placeFilterValue() const {
+    return showsOnlyHighlighted(tab_.state) ? QStringLiteral("chapter") : QStringLiteral("all");
+}
+
+void MapTabView::toggleTerrain() {
+    setKey(kTerrain, stateFlag(tab_.state, kTerrain) ? QStringLiteral("0") : QString());
+}
+
+void MapTabView::toggleMeasuring() {
+    measuring_ = !measuring_;
+    evaluate();
+}
+
+void MapTabView::searchPlaces(const QString& query) {
+    query_ = query;
+    hits_.clear();
+    if (perceivedLength(query) >= 2)
+        if (const corpus::GeoStore* geo = store())
+            hits_ = orEmpty([&] { return geo->searchPlaces(query, 12); });
+    if (search_->text() != query) search_->setText(query);
+    evaluate();
+}
+
+void MapTabView::focusSearchResult(const corpus::GeoPlace& place) {
+    const double seconds = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    focus_ = MapFocus{
+        QStringLiteral("place.") + QString::number(place.id) + u'.' + decimalText(seconds), {place}, true};
+    searchPlaces(QString());
+}
+
+void MapTabView::saveViewport(double lon, double lat, double zoom) {
+    setKey(kViewport, viewportText(lon, lat, zoom));
+}
+
+void MapTabView::activatePane() {
+    controller_->setActivePaneID(paneID_);
+    controller_->activePaneIDDidSet();
+    controller_->syncReaderToActiveTab();
+}
+
+void MapTabView::mousePressEvent(QMouseEvent* event) {
+    activatePane();
+    TabBody::mousePressEvent(event);
+}
+
+void MapTabView::resizeEvent(QResizeEvent* event) {
+    TabBody::resizeEvent(event);
+    placeStepBar();
+}
+
+// --- Evaluation ---
+
+AtlasMap::Fields MapTabView::fields() {
+    AtlasMap::Fields f;
+    f.store = store();
+    f.controller = controller_;
+    if (tab_.state.contains(kViewport)) f.savedViewport = tab_.state.value(kViewport);
+    f.showsOnlyHighlighted = showsOnlyHighlighted(tab_.state);
+    f.measuring = measuring_;
+    f.eraID = resolvedEraID(tab_.state, *controller_);
+    f.terrainOn = stateFlag(tab_.state, kTerrain);
+    const auto points = journeyPoints(tab_.state, *controller_);
+    if (step_ && points && *step_ >= 0 && *step_ < points->size()) f.activeStepOrd = points->at(*step_).ord;
+    const auto key = journeyID(tab_.state);
+    if (key == kTrace)
+        if (const auto& traced = controller_->tracedJourney())
+            f.tracedJourney = AtlasMap::TracedJourney{traced->name, traced->points};
+    f.emptyNote = emptyNote(tab_.state, *controller_);
+    f.journeyID = key;
+    f.focus = focus_;
+    QPointer<MapTabView> self(this);
+    f.onViewportChange = [self](double lon, double lat, double zoom) {
+        if (self) self->saveViewport(lon, lat, zoom);
+    };
+    f.labelScale = scale_;
+    return f;
+}
+
+void MapTabView::evaluate() {
+    // The change triggers, each against the value seen last time.
+    const auto key = journeyID(tab_.state);
+    if (key != lastJourneyKey_) {
+        step_.reset();
+        lastJourneyKey_ = key;
+    }
+    const auto& traced = controller_->tracedJourney();
+    const std::optional<QString> tracedName = traced ? std::optional<QString>(traced->name) : std::nullopt;
+    if (tracedName != lastTracedName_) {
+        lastTracedName_ = tracedName;
+        if (traced && key == kTrace) {
+            step_.reset();
+            focus_ = MapFocus{QStringLiteral("journey.trace.") + traced->name,
+                              placesForPoints(traced->points), true};
+        }
+    }
+    const auto points = journeyPoints(tab_.state, *controller_);
+    // The points changed under the step (a same-name replacement): the step no longer means anything.
+    if (step_ && points != lastPoints_) step_.reset();
+    lastPoints_ = points;
+    if (step_ && (!points || *step_ >= points->size())) step_.reset();
+
+    const bool follow = stateFlag(tab_.state, kFollow);
+    const auto verse = controller_->visibleVerseID();
+    if (follow && !lastFollow_)
+        followReader();
+    else if (verse != lastVerseID_)
+        followReader();
+    lastFollow_ = follow;
+    lastVerseID_ = verse;
+
+    if (atlas_) atlas_->apply(fields());
+
+    allPlaces_->setChecked(!showsOnlyHighlighted(tab_.state));
+    chapterOnly_->setChecked(showsOnlyHighlighted(tab_.state));
+    const bool terrainOn = stateFlag(tab_.state, kTerrain);
+    terrain_->setIcon(platform::SymbolIcon::icon(QStringLiteral("mountain.2"), 13 * scale_,
+                                                 terrainOn ? accent(this) : secondary(this)));
+    terrain_->setToolTip(terrainOn ? QStringLiteral("Terrain shading on — click to flatten")
+                                   : QStringLiteral("Show terrain shading"));
+    measure_->setIcon(platform::SymbolIcon::icon(QStringLiteral("ruler"), 13 * scale_,
+                                                 measuring_ ? accent(this) : secondary(this)));
+    measure_->setToolTip(
+        measuring_
+            ? QStringLiteral("Measuring: click two places for distance and walking time — click to stop")
+            : QStringLiteral("Measure distance between two places"));
+
+    QMenu* hitsMenu = hitsButton_->menu();
+    hitsMenu->clear();
+    for (const corpus::GeoPlace& place : hits_)
+        hitsMenu->addAction(hitTitle(place), this, [this, place] { focusSearchResult(place); });
+    hitsButton_->setText(QStringLiteral("%1 found").arg(hits_.size()));
+    hitsButton_->setVisible(!hits_.isEmpty());
+
+    rebuildMenus();
+
+    if (stepBar_) {
+        const bool show = points && points->size() >= 2;
+        stepBar_->setVisible(show);
+        if (show) {
+            stepBar_->title->setText(stepBarTitle());
+            stepBar_->subtitle->setText(stepBarSubtitle());
+            stepBar_->back->setEnabled(step_.value_or(0) > 0);
+            stepBar_->forward->setEnabled(!(step_ && *step_ == points->size() - 1));
+            placeStepBar();
+        }
+    }
+}
+
+void MapTabView::rebuildMenus() {
+    const auto key = journeyID(tab_.state);
+    const QList<corpus::GeoJourney> journeys = journeysOf(*controller_);
+    QMenu* jm = journeysButton_->menu();
+    jm->clear();
+    jm->addAction((key ? QString() : kCheck) + QStringLiteral("None"), this, [this] { clearJourney(); });
+    jm->addSeparator();
+    for (const corpus::GeoJourney& journey : journeys)
+        jm->addAction((key == journey.id ? kCheck : QString()) + journey.name, this,
+                      [this, journey] { selectJourney(journey); });
+    if (const auto& traced = controller_->tracedJourney()) {
+        jm->addSeparator();
+        jm->addAction((key == kTrace ? kCheck : QString()) + traced->name, this,
+                      [this, points = traced->points] { reselectTracedJourney(points); });
+    }
+    const QColor jColor = key ? accent(this) : secondary(this);
+    journeysButton_->setText(journeyTitle(tab_.state, *controller_));
+    journeysButton_->setIcon(platform::SymbolIcon::icon(
+        QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"), 10 * scale_, jColor));
+    journeysButton_->setStyleSheet(QStringLiteral("QToolButton{color:%1;}").arg(jColor.name()));
+    journeysButton_->setVisible(!journeys.isEmpty());
+
+    const QList<corpus::GeoEra> eras = erasOf(*controller_);
+    const QString raw = tab_.state.contains(kEra) ? tab_.state.value(kEra) : QStringLiteral("auto");
+    QMenu* em = eraButton_->menu();
+    em->clear();
+    em->addAction(
+        (raw == QStringLiteral("auto") ? kCheck : QString()) + QStringLiteral("Auto (follows dating)"), this,
+        [this] { setEraOption(QStringLiteral("auto")); });
+    em->addAction((raw.isEmpty() ? kCheck : QString()) + QStringLiteral("None"), this,
+                  [this] { setEraOption(QString()); });
+    em->addSeparator();
+    for (const corpus::GeoEra& era : eras)
+        em->addAction((raw == era.id ? kCheck : QString()) + era.name, this, [this, era] { selectEra(era); });
+    em->addSeparator();
+    em->addAction(QStringLiteral("Boundaries are traditional and approximate"))->setEnabled(false);
+    const bool eraActive = resolvedEraID(tab_.state, *controller_).has_value();
+    const QColor eColor = eraActive ? accent(this) : secondary(this);
+    eraButton_->setText(eraTitle(tab_.state, *controller_));
+    eraButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("crown"), 9 * scale_, eColor));
+    eraButton_->setStyleSheet(QStringLiteral("QToolButton{color:%1;}").arg(eColor.name()));
+    eraButton_->setVisible(!eras.isEmpty());
+}
+
+void MapTabView::placeStepBar() {
+    if (!stepBar_ || !mapHost_) return;
+    stepBar_->adjustSize();
+    const QSize size = stepBar_->sizeHint();
+    stepBar_->setGeometry((mapHost_->width() - size.width()) / 2, mapHost_->height() - size.height() - 10,
+                          size.width(), size.height());
+    stepBar_->raise();
+}
+
+}  // namespace app

@@ -1,0 +1,146 @@
+#pragma once
+#include "app/atlas/AtlasMap.h"
+#include "app/atlas/MapFocus.h"
+#include "app/panes/TabBody.h"
+#include "corpus/GeoStore.h"
+
+#include <QMap>
+#include <QPointer>
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+namespace desk {
+class LayoutController;
+}
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+struct PaneEnvironment;
+class MapStepBar;
+
+// The body of a map tab: the header (search and toolbar) over the atlas. What should survive a
+// relaunch lives in the tab's state and is written only through the controller; the search, the
+// hits, the focus, the step and measuring live as long as this view.
+class MapTabView : public TabBody {
+    Q_OBJECT
+public:
+    using State = QMap<QString, QString>;
+    using Points = QList<corpus::GeoJourneyPoint>;
+
+    MapTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
+               const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
+    ~MapTabView() override;
+
+    void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
+
+    // --- Derived values (pure, for the view and the tests) ---
+    static bool stateFlag(const State& state, const QString& key);
+    static bool showsOnlyHighlighted(const State& state);
+    static std::optional<QString> journeyID(const State& state);
+    static std::pair<std::int64_t, std::int64_t> visibleChapter(const desk::LayoutController& controller);
+    static std::optional<QString> resolvedEraID(const State& state, const desk::LayoutController& controller);
+    static QString emptyNote(const State& state, const desk::LayoutController& controller);
+    static QList<corpus::GeoPlace> placesForPoints(const Points& points);
+    static std::optional<Points> journeyPoints(const State& state, const desk::LayoutController& controller);
+    static QString journeyTitle(const State& state, const desk::LayoutController& controller);
+    static QString eraTitle(const State& state, const desk::LayoutController& controller);
+    // Shortest round-trip decimal, never with an exponent, whole numbers with ".0".
+    static QString decimalText(double value);
+    static QString viewportText(double lon, double lat, double zoom);
+    static QString hitTitle(const corpus::GeoPlace& place);
+
+    // --- Operations ---
+    void followReader();
+    void selectJourney(const corpus::GeoJourney& journey);
+    void clearJourney();
+    void reselectTracedJourney(const Points& points);
+    void stepToLeg(std::int64_t index, const Points& points);
+    void stepBack();
+    void stepForward();
+    void setEraOption(const QString& value);
+    void selectEra(const corpus::GeoEra& era);
+    void setPlaceFilter(const QString& value);
+    QString placeFilterValue() const;
+    void toggleTerrain();
+    void toggleMeasuring();
+    void searchPlaces(const QString& query);
+    void focusSearchResult(const corpus::GeoPlace& place);
+    void saveViewport(double lon, double lat, double zoom);
+    void activatePane();
+
+    // --- What the view shows now (tests) ---
+    const State& state() const { return tab_.state; }
+    const std::optional<MapFocus>& focus() const { return focus_; }
+    std::optional<std::int64_t> step() const { return step_; }
+    bool measuring() const { return measuring_; }
+    const QList<corpus::GeoPlace>& hits() const { return hits_; }
+    QString stepBarTitle() const;
+    QString stepBarSubtitle() const;
+    QList<QString> journeyMenuTitles() const;
+    QList<QString> eraMenuTitles() const;
+    AtlasMap* atlas() const { return atlas_; }
+    QWidget* stepBar() const;
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* hitsButton() const { return hitsButton_; }
+    QToolButton* journeysButton() const { return journeysButton_; }
+    QToolButton* eraButton() const { return eraButton_; }
+    QLabel* titleLabel() const { return title_; }
+
+protected:
+    void mousePressEvent(class QMouseEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+
+private:
+    void setKey(const QString& key, const QString& value);
+    void adoptTab();
+    void evaluate();
+    void rebuildMenus();
+    void placeStepBar();
+    AtlasMap::Fields fields();
+    corpus::GeoStore* store() const;
+
+    desk::LayoutController* controller_;
+    platform::Settings* settings_;
+    QUuid paneID_;
+    layout_model::TabDescriptor tab_;
+    double scale_ = 1;
+
+    QString query_;
+    QList<corpus::GeoPlace> hits_;
+    std::optional<MapFocus> focus_;
+    bool measuring_ = false;
+    std::optional<std::int64_t> step_;
+
+    // What the change triggers compare with.
+    bool shown_ = false;
+    std::optional<std::int64_t> lastVerseID_;
+    bool lastFollow_ = true;
+    std::optional<QString> lastJourneyKey_;
+    std::optional<QString> lastTracedName_;
+    std::optional<Points> lastPoints_;
+
+    QLabel* title_;
+    QLineEdit* search_;
+    QToolButton* hitsButton_;
+    QToolButton* allPlaces_;
+    QToolButton* chapterOnly_;
+    QToolButton* journeysButton_;
+    QToolButton* eraButton_;
+    QToolButton* terrain_;
+    QToolButton* measure_;
+    QStackedWidget* area_;
+    QWidget* mapHost_ = nullptr;
+    AtlasMap* atlas_ = nullptr;
+    MapStepBar* stepBar_ = nullptr;
+};
+
+}  // namespace app

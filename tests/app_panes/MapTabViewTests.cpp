@@ -1,0 +1,245 @@
+#include "DodozadAre/Fonts.h"
+#include "PanesFixture.h"
+#include "app/panes/MapTabView.h"
+#include "desk/UITextScale.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace panestest {
+namespace {
+
+using app::MapTabView;
+
+// A five-point journey "rome" whose verses are a real one, 0, a chapter 0, a chapter past Genesis's
+// last, and Romans 1:1; and a one-point journey.
+const char* kExtraGeo = R"SQL(
+INSERT INTO journeys VALUES ('rome', 'The Voyage to Rome', 'Acts 27', 3), ('lone', 'One stop', NULL, 4);
+INSERT INTO journey_points VALUES
+ ('rome', 1, 'Caesarea', 34.9, 32.5, 1001001, NULL),
+ ('rome', 2, 'Sidon', 35.37, 33.56, 0, NULL),
+ ('rome', 3, 'Myra', 29.98, 36.26, 1000005, NULL),
+ ('rome', 4, 'Fair Havens', 24.77, 34.93, 1099003, NULL),
+ ('rome', 5, 'Rome', 12.48, 41.89, 45001001, NULL),
+ ('lone', 1, 'Ur', 46.1, 30.96, 1011031, NULL);
+INSERT INTO eras VALUES ('nt', 'New Testament', -4, 100, 3);
+)SQL";
+
+struct MapTest : PanesTest {
+    void SetUp() override {
+        PanesTest::SetUp();
+        const QString geo = resources.path() + "/geo.sqlite";
+        testsupport::buildDatabase(geo, "geo.sql");
+        testsupport::runSQL(geo, kExtraGeo);
+        stores = std::make_unique<desk::StoreRegistry>(false);
+    }
+    MapTabView* body(const Pane& p) { return qobject_cast<MapTabView*>(view(p)->body()); }
+    MapTabView* open(QMap<QString, QString> state = {}) {
+        const Pane p = pane({tab(TabKind::map, std::nullopt, std::move(state))});
+        show(LayoutNode(p));
+        return body(p);
+    }
+};
+
+TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
+    controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
+    controller->setVisibleVerseID(40002001);
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->atlas(), nullptr);
+    EXPECT_TRUE(MapTabView::stateFlag(map->state(), "follow"));
+    EXPECT_TRUE(MapTabView::stateFlag(map->state(), "terrain"));
+    EXPECT_EQ(map->placeFilterValue(), "all");
+    EXPECT_EQ(MapTabView::journeyID(map->state()), std::nullopt);
+    ASSERT_TRUE(map->focus());
+    EXPECT_EQ(map->focus()->id, "40.2");
+    EXPECT_EQ(map->focus()->places.size(), 3);
+    EXPECT_TRUE(map->focus()->frame);
+    // NT without consulting the apparatus: "nt" and its stored name.
+    EXPECT_EQ(MapTabView::resolvedEraID(map->state(), *controller), "nt");
+    EXPECT_EQ(map->eraButton()->text(), "New Testament");
+    EXPECT_EQ(map->titleLabel()->text(), "The Biblical World");
+
+    // Era resolution over the state and the visible chapter.
+    const struct {
+        std::int64_t verse;
+        QMap<QString, QString> state;
+        std::optional<QString> era;
+    } cases[] = {
+        {1005001, {}, std::nullopt},              // Genesis 5 is dated -3000: no era covers it
+        {1028019, {}, std::nullopt},              // no chapter-years row
+        {40002001, {{"era", ""}}, std::nullopt},  // explicitly none
+        {1005001, {{"era", "united"}}, "united"},
+        {1005001, {{"era", "unknown"}}, "unknown"},
+        {45001001, {{"era", "auto"}}, "nt"},
+    };
+    for (const auto& c : cases) {
+        controller->setVisibleVerseID(c.verse);
+        EXPECT_EQ(MapTabView::resolvedEraID(c.state, *controller), c.era) << c.verse;
+    }
+    // Chapter 0 is read as chapter 1.
+    controller->setVisibleVerseID(19000005);
+    settle();
+    EXPECT_EQ(map->focus()->id, "19.1");
+    EXPECT_TRUE(map->focus()->places.isEmpty());
+    EXPECT_FALSE(map->focus()->frame);
+    EXPECT_EQ(MapTabView::emptyNote(map->state(), *controller), "No mapped places in Psalms 1");
+}
+
+TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    QList<corpus::GeoJourney> journeys = stores->geo()->journeys();
+    const auto rome =
+        std::find_if(journeys.begin(), journeys.end(), [](const auto& j) { return j.id == "rome"; });
+    ASSERT_NE(rome, journeys.end());
+    map->selectJourney(*rome);
+    EXPECT_EQ(map->state().value("journey"), "rome");
+    EXPECT_EQ(map->state().value("follow"), "0");
+    EXPECT_EQ(map->focus()->id, "journey.rome");
+    EXPECT_EQ(map->focus()->places.first().id, -2);
+    EXPECT_TRUE(map->stepBar()->isVisibleTo(map));
+    EXPECT_EQ(map->stepBarTitle(), "The Voyage to Rome");
+    EXPECT_EQ(map->stepBarSubtitle(), "step through the journey");
+    EXPECT_EQ(map->journeyMenuTitles().value(0), "None");
+    EXPECT_TRUE(map->journeyMenuTitles().contains("✓ The Voyage to Rome"));
+
+    map->stepForward();
+    EXPECT_EQ(map->step(), 0);
+    EXPECT_EQ(map->focus()->id, "leg.rome.0");
+    EXPECT_EQ(map->focus()->places.size(), 1);
+    EXPECT_EQ(controller->currentVerseID(), 1001001);
+    // Verse 0 and chapter 0: the leg is highlighted, the reader stays.
+    map->stepForward();
+    EXPECT_EQ(map->focus()->id, "leg.rome.1");
+    EXPECT_EQ(map->focus()->places.size(), 2);
+    map->stepForward();
+    EXPECT_EQ(map->focus()->id, "leg.rome.2");
+    EXPECT_EQ(controller->reader().bookNum(), 1);
+    EXPECT_EQ(controller->reader().chapterNum(), 1);
+    // Genesis 99 goes to the last chapter.
+    map->stepForward();
+    EXPECT_EQ(controller->reader().chapterNum(), 50);
+    map->stepForward();
+    map->stepForward();  // clamped at the last stop
+    EXPECT_EQ(map->step(), 4);
+    EXPECT_EQ(map->stepBarSubtitle(), "stop 5 of 5");
+    EXPECT_EQ(map->stepBarTitle(), "Rome");
+    EXPECT_FALSE(map->stepBar()->findChild<QToolButton*>("mapStepForward")->isEnabled());
+    // Following is off: the leg's focus stays although the reader moved.
+    EXPECT_EQ(map->focus()->id, "leg.rome.4");
+
+    map->clearJourney();
+    EXPECT_EQ(map->state().value("journey"), "");
+    EXPECT_EQ(map->state().value("follow"), "");
+    EXPECT_EQ(map->step(), std::nullopt);
+    EXPECT_EQ(map->focus()->id, "45.1");
+    EXPECT_FALSE(map->stepBar()->isVisibleTo(map));
+
+    // A one-point journey shows no step bar; stepping with no points does nothing.
+    const auto lone =
+        std::find_if(journeys.begin(), journeys.end(), [](const auto& j) { return j.id == "lone"; });
+    map->selectJourney(*lone);
+    EXPECT_FALSE(map->stepBar()->isVisibleTo(map));
+    map->stepToLeg(3, {});
+    EXPECT_EQ(map->step(), std::nullopt);
+}
+
+TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    const auto point = [](std::int64_t ord, const char* name) {
+        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
+    };
+    // As a trace from the people tab arrives: the key first, then the journey.
+    controller->setTabState(map->tabID(), "journey", "trace");
+    controller->setTabState(map->tabID(), "follow", "0");
+    controller->setTracedJourney(desk::LayoutController::TracedJourney{
+        "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
+    settle();
+    EXPECT_EQ(map->focus()->id, "journey.trace.David");
+    EXPECT_EQ(map->stepBarTitle(), "David");
+    EXPECT_TRUE(map->journeyMenuTitles().contains("✓ David"));
+    EXPECT_EQ(map->journeysButton()->text(), "Journeys");
+    map->stepForward();
+    map->stepForward();
+    map->stepForward();
+    EXPECT_EQ(map->step(), 2);
+    // Same name, fewer points: the step cannot point past them.
+    controller->setTracedJourney(
+        desk::LayoutController::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
+    settle();
+    EXPECT_EQ(map->step(), std::nullopt);
+    EXPECT_EQ(map->stepBarSubtitle(), "step through the journey");
+}
+
+TEST_F(MapTest, SearchMenusViewportAndScale) {
+    settings().setValue(desk::uiTextScaleKey, QStringLiteral("large"));
+    MapTabView* map = open({{"era", ""}});
+    ASSERT_NE(map, nullptr);
+    EXPECT_DOUBLE_EQ(map->titleLabel()->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(15));
+    EXPECT_DOUBLE_EQ(map->hitsButton()->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(13.125));
+
+    map->searchField()->setText("B");
+    EXPECT_TRUE(map->hits().isEmpty());
+    EXPECT_FALSE(map->hitsButton()->isVisibleTo(map));
+    map->searchField()->setText("Be");
+    EXPECT_EQ(map->hits().size(), 2);
+    EXPECT_EQ(map->hitsButton()->text(), "2 found");
+    EXPECT_EQ(map->hitsButton()->menu()->actions().first()->text(), "Bethel  ·  70 verses");
+    map->searchField()->setText("%%");
+    EXPECT_EQ(map->hits().size(), 6);
+    const corpus::GeoPlace jerusalem = map->hits().first();
+    map->focusSearchResult(jerusalem);
+    const QString first = map->focus()->id;
+    EXPECT_TRUE(first.startsWith("place.1."));
+    EXPECT_TRUE(map->searchField()->text().isEmpty());
+    EXPECT_FALSE(map->hitsButton()->isVisibleTo(map));
+    QTest::qWait(2);
+    map->focusSearchResult(jerusalem);
+    EXPECT_NE(map->focus()->id, first);
+
+    // Era menu: empty "era" checks "None"; an unknown id checks nothing and titles "Era".
+    EXPECT_EQ(map->eraMenuTitles().mid(0, 2), (QList<QString>{"Auto (follows dating)", "✓ None"}));
+    EXPECT_EQ(map->eraMenuTitles().last(), "Boundaries are traditional and approximate");
+    map->setEraOption("unknown");
+    EXPECT_EQ(map->eraButton()->text(), "Era");
+    for (const QString& title : map->eraMenuTitles())
+        EXPECT_FALSE(title.startsWith("✓")) << title.toStdString();
+    map->setEraOption("auto");
+    EXPECT_EQ(map->eraMenuTitles().first(), "✓ Auto (follows dating)");
+
+    map->saveViewport(35.2, 31.8, 12.5);
+    EXPECT_EQ(map->state().value("viewport"), "35.2,31.8,12.5");
+    map->saveViewport(35, 31.5, 12);
+    EXPECT_EQ(map->state().value("viewport"), "35.0,31.5,12.0");
+    EXPECT_EQ(MapTabView::decimalText(1e22), "10000000000000000000000.0");
+    EXPECT_EQ(MapTabView::decimalText(1.5e-7), "0.00000015");
+
+    map->setPlaceFilter("chapter");
+    EXPECT_EQ(map->placeFilterValue(), "chapter");
+    map->setPlaceFilter("all");
+    EXPECT_EQ(map->state().value("placeFilter"), "");
+    map->toggleTerrain();
+    EXPECT_EQ(map->state().value("terrain"), "0");
+    map->toggleTerrain();
+    EXPECT_EQ(map->state().value("terrain"), "");
+}
+
+TEST_F(MapTest, WithoutTheAtlasThePlaceholderShowsAndMenusAreAbsent) {
+    QFile::remove(resources.path() + "/geo.sqlite");
+    stores = std::make_unique<desk::StoreRegistry>(false);
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->atlas(), nullptr);
+    EXPECT_TRUE(map->findChild<QLabel*>("mapMissingTitle")->isVisibleTo(map));
+    EXPECT_FALSE(map->journeysButton()->isVisibleTo(map));
+    EXPECT_FALSE(map->eraButton()->isVisibleTo(map));
+    map->searchField()->setText("Jerusalem");
+    EXPECT_TRUE(map->hits().isEmpty());
+}
+
+}  // namespace
+}  // namespace panestest
