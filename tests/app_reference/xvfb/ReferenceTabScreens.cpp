@@ -107,9 +107,13 @@ TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
     });
     clickText(view->body(), "Gen. 45:17");
     EXPECT_EQ(clicked, std::optional<std::int64_t>(1045017));
+    // The preview window may be mapped a little after the click on a busy display.
     QWidget* popover = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != tree.get() && w->isVisible() && w->inherits("platform::Popover")) popover = w;
+    testsupport::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != tree.get() && w->isVisible() && w->inherits("platform::Popover")) popover = w;
+        return popover != nullptr;
+    });
     EXPECT_TRUE(popover) << "the verse preview is shown";
     saveScreen("dictionary-moses.png", popover ? popover->frameGeometry() : QRect());
 }
