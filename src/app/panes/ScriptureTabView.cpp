@@ -4,8 +4,8 @@
 #include "app/panes/ContinuousReadingView.h"
 #include "app/panes/DrawerView.h"
 #include "app/panes/PaneEnvironment.h"
-#include "app/panes/ScriptureTabPopovers.h"
 #include "app/panes/ScripturePopovers.h"
+#include "app/panes/ScriptureTabPopovers.h"
 #include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
@@ -190,23 +190,39 @@ QString ScriptureTabView::referenceLabel(const desk::ReaderModel& reader, std::i
     return label;
 }
 
-DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
-                                                               const desk::ReadingPreferences& prefs) {
+void ScriptureTabView::fillContent(DodozadAre::ChapterContent& f, Chapter at,
+                                   const desk::ReadingPreferences& prefs) {
     const auto [book, chapter] = at;
-    const desk::ReaderModel::TextStyle style = prefs.textStyle;
     const double size = prefs.bodySize;
-    const corpus::Canon& canon = controller_.reader().canon();
     QPointer<ScriptureTabView> self(this);
-    DodozadAre::ChapterView::Fields f;
-    f.chapter = controller_.reader().chapter(book, chapter, style);
+    f.chapter = controller_.reader().chapter(book, chapter, prefs.textStyle);
     f.bookNum = book;
     f.showRedLetter = prefs.showRedLetter;
     f.bodySize = size;
     f.onMagnify = [self, size](double m) {
         if (self) self->magnify(m, size);
     };
-    f.apparatus = apparatus(controller_, style, book, chapter);
+    f.apparatus = apparatus(controller_, prefs.textStyle, book, chapter);
     f.calloutFormatter = VaultKit::VerseInsertion::callout;
+    if (desk::ScriptureTabState::syncEnabled(tab_)) {
+        // The reading view keeps this callback until its text changes: the switch is read again at
+        // every report.
+        f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
+            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
+                self->reportVisibleVerse(verse, book, chapter);
+        };
+    }
+    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
+    ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
+}
+
+DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
+                                                               const desk::ReadingPreferences& prefs) {
+    const auto [book, chapter] = at;
+    const corpus::Canon& canon = controller_.reader().canon();
+    QPointer<ScriptureTabView> self(this);
+    DodozadAre::ChapterView::Fields f;
+    fillContent(f, at, prefs);
     f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
         return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
     };
@@ -221,16 +237,6 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
     f.onScrollChange = [self, book, chapter](double offset) {
         if (self) self->saveScrollOffset(book, chapter, offset);
     };
-    if (desk::ScriptureTabState::syncEnabled(tab_)) {
-        // The reading view keeps this callback until its text changes: the switch is read again at
-        // every report.
-        f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
-            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
-                self->reportVisibleVerse(verse, book, chapter);
-        };
-    }
-    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
-    ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
     f.focusVerseID = desk::ScriptureTabState::focusVerseID(tab_);
     f.focusNonce = QString::number(focusRequests_);
     return f;
@@ -238,29 +244,10 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
 
 DodozadAre::FixedChapterView::Fields ScriptureTabView::continuousRow(Chapter at,
                                                                      const desk::ReadingPreferences& prefs) {
-    const auto [book, chapter] = at;
-    QPointer<ScriptureTabView> self(this);
     DodozadAre::FixedChapterView::Fields f;
-    f.chapter = controller_.reader().chapter(book, chapter, prefs.textStyle);
-    f.bookNum = book;
-    f.showRedLetter = prefs.showRedLetter;
-    f.bodySize = prefs.bodySize;
-    const double size = prefs.bodySize;
-    f.onMagnify = [self, size](double m) {
-        if (self) self->magnify(m, size);
-    };
-    f.apparatus = apparatus(controller_, prefs.textStyle, book, chapter);
+    fillContent(f, at, prefs);
     // Copied callouts from the column carry no reference line.
     f.referenceLabel = nullptr;
-    f.calloutFormatter = VaultKit::VerseInsertion::callout;
-    if (desk::ScriptureTabState::syncEnabled(tab_)) {
-        f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
-            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
-                self->reportVisibleVerse(verse, book, chapter);
-        };
-    }
-    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
-    ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
     const std::optional<std::int64_t> focus = desk::ScriptureTabState::focusVerseID(tab_);
     if (focus && corpus::VerseRef::decode(*focus).chapterRef() == at) f.focusVerseID = focus;
     f.focusNonce = QString::number(focusRequests_);

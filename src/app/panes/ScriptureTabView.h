@@ -89,6 +89,9 @@ protected:
 private:
     void render();
     void showFields(DodozadAre::ChapterView::Fields fields);
+    // What the paged chapter and a continuous row share: text, size, apparatus, callbacks, popovers.
+    void fillContent(DodozadAre::ChapterContent& content, Chapter chapter,
+                     const desk::ReadingPreferences& prefs);
     // Builds the reading content for the flow when it is not the one shown.
     void showFlow(const desk::ReadingPreferences& prefs);
     void showDrawer();
