@@ -13,9 +13,15 @@ public:
     // "<XDG config>/TovramereStudy/settings.json": the settings file.
     static QString settingsFile();
 
+    // "<system temp>/TovramereStudy-<uid>", created with mode 0700: the system temporary folder is
+    // shared by every user, so fixed names in it could be planted by someone else. Empty when the
+    // folder cannot be made or is not a real folder owned by this user (then nothing is written).
+    static QString temporaryFolder();
+
     // Tests point these at temporary folders; an empty text restores the default.
     static void setApplicationSupportOverride(const QString& folder);
     static void setSettingsFileOverride(const QString& file);
+    static void setTemporaryFolderOverride(const QString& folder);
 };
 
 }  // namespace platform

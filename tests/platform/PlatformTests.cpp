@@ -1,4 +1,5 @@
 #include "platform/AppNotifications.h"
+#include "platform/AppPaths.h"
 #include "platform/Debouncer.h"
 #include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -131,6 +134,30 @@ TEST(Debouncer, BurstRunsOnceAfterTheLastScheduleAndFlushRunsNow) {
     EXPECT_FALSE(d.isPending());
     d.flush();  // nothing pending
     EXPECT_EQ(runs, 11);
+}
+
+TEST(AppPaths, TemporaryFolderIsPrivateAndRefusesAPlantedOne) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    platform::AppPaths::setTemporaryFolderOverride(base.path());
+    const QString expected = base.path() + "/TovramereStudy-" + QString::number(geteuid());
+
+    // Made on first use with no access for others, and found again on the next.
+    EXPECT_EQ(platform::AppPaths::temporaryFolder(), expected);
+    EXPECT_EQ(QFile::permissions(expected) &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+    EXPECT_EQ(platform::AppPaths::temporaryFolder(), expected);
+
+    // A folder others can enter, or a link planted at the name, is not used.
+    ASSERT_TRUE(QFile::setPermissions(expected, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    EXPECT_TRUE(platform::AppPaths::temporaryFolder().isEmpty());
+    ASSERT_TRUE(QDir(expected).removeRecursively());
+    ASSERT_TRUE(QDir(base.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(base.path() + "/elsewhere", expected));
+    EXPECT_TRUE(platform::AppPaths::temporaryFolder().isEmpty());
+    platform::AppPaths::setTemporaryFolderOverride({});
 }
 
 TEST(LaunchFlags, PresenceAndValues) {
