@@ -1,6 +1,7 @@
 #include "app/people/PeopleModel.h"
 
 #include "VaultKit/NoteScaffold.h"
+#include "VaultKit/ReferenceParser.h"
 #include "VaultKit/VaultModel.h"
 #include "app/people/PeoplePosition.h"
 #include "corpus/ApparatusStore.h"
@@ -13,14 +14,6 @@
 namespace app {
 
 namespace {
-
-// Spaces and tabs only, as the note lines are written.
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-    return text.mid(start, end - start);
-}
 
 // A store query whose failure reads as an empty result.
 template <typename F>
@@ -183,9 +176,9 @@ void PeopleModel::openStudyNote(const StudyNote& note) {
 QStringList PeopleModel::personBodyLines(const corpus::Person& person) {
     QStringList lines;
     if (!person.birthYear.isEmpty() || !person.birthPlace.isEmpty())
-        lines << trimBlanks(QStringLiteral("Born ") + person.birthYear + u' ' + person.birthPlace);
+        lines << VaultKit::trimBlanks(QStringLiteral("Born ") + person.birthYear + u' ' + person.birthPlace);
     if (!person.deathYear.isEmpty() || !person.deathPlace.isEmpty())
-        lines << trimBlanks(QStringLiteral("Died ") + person.deathYear + u' ' + person.deathPlace);
+        lines << VaultKit::trimBlanks(QStringLiteral("Died ") + person.deathYear + u' ' + person.deathPlace);
     return lines;
 }
 
@@ -223,7 +216,7 @@ QString PeopleModel::fullName(const corpus::Person& person) {
 
 QString PeopleModel::factText(const QString& year, const QString& place) {
     // A place without a year would otherwise stand one space in from its label's column.
-    return trimBlanks(year + u' ' + place);
+    return VaultKit::trimBlanks(year + u' ' + place);
 }
 
 std::optional<QString> PeopleModel::coordinatesText(const corpus::Place& place) {

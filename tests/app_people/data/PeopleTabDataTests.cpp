@@ -1,4 +1,5 @@
 // The people tab on the real databases: "Trace on Atlas" for Paul draws his movements on a map tab.
+#include "../RealPeople.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/PeopleTabBody.h"
@@ -20,21 +21,6 @@ namespace {
 using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
-// The apparatus's Paul: the one named exactly so with the most verses.
-std::optional<corpus::Person> paul(const corpus::ApparatusStore& store) {
-    std::optional<corpus::Person> best;
-    qsizetype most = -1;
-    for (const corpus::Person& p : store.searchPeople("Paul", 60)) {
-        if (p.name != "Paul") continue;
-        const qsizetype count = store.personVerses(p.id, 200).size();
-        if (count > most) {
-            most = count;
-            best = p;
-        }
-    }
-    return best;
-}
-
 TEST(PeopleTabData, TraceOnAtlasForPaulShowsHisMovementsOnAMapTab) {
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
@@ -49,7 +35,7 @@ TEST(PeopleTabData, TraceOnAtlasForPaulShowsHisMovementsOnAMapTab) {
         desk::StoreRegistry stores(false);
         ASSERT_TRUE(stores.apparatus());
         desk::LayoutController controller(reader, nullptr, stores, false);
-        const std::optional<corpus::Person> person = paul(*stores.apparatus());
+        const std::optional<corpus::Person> person = realpeople::paul(*stores.apparatus());
         ASSERT_TRUE(person);
 
         const layout_model::Pane pane(QUuid::createUuid(), {TabDescriptor::make(TabKind::scripture, {}, {})},

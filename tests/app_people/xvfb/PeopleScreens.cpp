@@ -1,6 +1,7 @@
 // The people tab on the real databases in a real window (run under Xvfb): Paul selected beside the
 // map after "Trace on Atlas", and the Genesis timeline. Kept under the build's artifacts folder to be
 // looked at.
+#include "../RealPeople.h"
 #include "DodozadAre/Fonts.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
@@ -47,11 +48,7 @@ TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
         desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
         desk::StoreRegistry stores(false);
         desk::LayoutController controller(reader, nullptr, stores, false);
-        std::optional<corpus::Person> paul;
-        for (const corpus::Person& p : stores.apparatus()->searchPeople("Paul", 60))
-            if (p.name == "Paul" && (!paul || stores.apparatus()->personVerses(p.id, 200).size() >
-                                                  stores.apparatus()->personVerses(paul->id, 200).size()))
-                paul = p;
+        const std::optional<corpus::Person> paul = realpeople::paul(*stores.apparatus());
         ASSERT_TRUE(paul);
 
         const layout_model::Pane people(
