@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <iostream>
@@ -71,6 +72,9 @@ TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
         ASSERT_TRUE(body && body->view());
         app::PeopleTabView& view = *body->view();
         ASSERT_TRUE(view.model().selectedPerson());
+        // The list narrowed to his name shows his row in bold.
+        view.findChild<QLineEdit*>("peopleSearch")->setText("Paul");
+        EXPECT_TRUE(view.listTitles().contains("Paul"));
         auto* trace = view.findChild<QPushButton*>("traceOnAtlas");
         ASSERT_TRUE(trace);
         trace->click();
