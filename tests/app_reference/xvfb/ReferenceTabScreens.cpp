@@ -6,8 +6,8 @@
 #include "app/panes/reference/DictionaryTabView.h"
 #include "app/panes/reference/LibraryTabView.h"
 #include "app/panes/reference/ProseView.h"
-#include "app/panes/reference/VersePreview.h"
 #include "app/panes/reference/WorkbenchTabView.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -103,7 +103,7 @@ TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
     std::optional<std::int64_t> clicked;
     view->setVersePresenter([&](std::int64_t id) {
         clicked = id;
-        app::presentVersePreview(id, *controller);
+        app::VersePopoverContent::present(id, *controller);
     });
     clickText(view->body(), "Gen. 45:17");
     EXPECT_EQ(clicked, std::optional<std::int64_t>(1045017));
