@@ -105,6 +105,9 @@ TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
         clicked = id;
         app::VersePopoverContent::present(id, *controller);
     });
+    // The verse popover stands by the pointer in the active window; without a window manager the
+    // window is not always active by the time of the click.
+    if (QApplication::activeWindow() != tree.get()) QApplication::setActiveWindow(tree.get());
     clickText(view->body(), "Gen. 45:17");
     EXPECT_EQ(clicked, std::optional<std::int64_t>(1045017));
     // The preview window may be mapped a little after the click on a busy display.
