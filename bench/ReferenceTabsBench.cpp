@@ -85,7 +85,9 @@ void BM_LibraryOpenSection(benchmark::State& state) {
     for (auto _ : state) {
         view.openSection(ord);
         ord = ord == 100 ? 104 : 100;
-        view.repaint();
+        // The layout the section asks for, the deferred activation of the pane and the paint of
+        // what changed, as the event loop would run them next.
+        QApplication::sendPostedEvents();
     }
 }
 BENCHMARK(BM_LibraryOpenSection)->Unit(benchmark::kMillisecond);

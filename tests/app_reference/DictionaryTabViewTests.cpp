@@ -1,6 +1,7 @@
 #include "app/panes/reference/DictionaryTabView.h"
 #include "app/panes/reference/ProseView.h"
 #include "app/popovers/CiteMenu.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "app_panes/PanesFixture.h"
 
 #include <QAbstractButton>
@@ -172,6 +173,11 @@ TEST_F(DictionaryTest, OutsideDictionaryChangeLooksTheHeadwordUpAgain) {
 
 TEST_F(DictionaryTest, LinksOpenVersesAndOnlyWebLinksReachTheDesktop) {
     DictionaryTabView* view = showTab();
+    // Out of the box a verse link fills the application's one verse popover.
+    ASSERT_TRUE(view->openVerseLink("verse://45001017"));
+    ASSERT_NE(app::VersePopoverContent::shared().content(), nullptr);
+    EXPECT_EQ(app::VersePopoverContent::shared().content()->label(), "Romans 1:17");
+
     QList<std::int64_t> verses;
     QStringList opened;
     view->setVersePresenter([&](std::int64_t id) { verses << id; });

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -146,7 +148,7 @@ TEST_F(LibraryTest, PreviousAndNextAtTheEndsAndAMissingSection) {
     }
     view->previousButton()->click();
     EXPECT_EQ(view->current()->ord, 3);
-    EXPECT_EQ(view->titleLabel()->text(), "Note 3");
+    EXPECT_EQ(view->text()->heading(), "Note 3");
     view->nextButton()->click();
     EXPECT_EQ(view->current()->ord, 4);
 
@@ -215,6 +217,42 @@ TEST_F(LibraryTest, VerseLinkOpensThePreviewAndSizes) {
     using Sizes = LibraryTabView::ReaderSizes;
     EXPECT_EQ(Sizes::forBodySize(0), (Sizes{21, 16, 3.5}));
     EXPECT_EQ(Sizes::forBodySize(20), (Sizes{30, 22, 5}));
+}
+
+TEST_F(LibraryTest, LongSectionScrollsItsTextWithTheNavigationRowUnderItsEnd) {
+    // Four hundred paragraphs: far more than a screen, laid out as the reader goes.
+    testsupport::runSQL(resources.path() + "/library.sqlite", R"SQL(
+UPDATE sections SET text = (WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 400)
+  SELECT group_concat('Paragraph ' || v || ' of a long sermon, citing Romans 1:17.', char(10) || char(10)) FROM n)
+ WHERE work = 'sermons' AND ord = 0;
+)SQL");
+    LibraryTabView* view = showTab({{"work", "sermons"}});
+    view->openSection(0);
+    settle();
+    app::ProseView* text = view->text();
+    EXPECT_EQ(text->heading(), "Sermon 0");
+    EXPECT_TRUE(text->toPlainText().startsWith("Sermon 0\nParagraph 1 of a long sermon"));
+    EXPECT_LE(text->viewport()->width(), 680);
+    QWidget* footer = text->footer();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_GT(footer->y(), text->viewport()->height()) << "the row waits under the end of the text";
+
+    // At the end of the text the row shows, 18 points under the last line, and works.
+    QScrollBar* bar = text->verticalScrollBar();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            return footer->geometry().bottom() < text->viewport()->height() && footer->y() > 0;
+        },
+        3000));
+    QTextCursor end(text->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_NEAR(footer->y() - text->cursorRect(end).bottom(), 18, 6);
+    QTest::mouseClick(view->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->current());
+    EXPECT_EQ(view->current()->ord, 1);
+    EXPECT_EQ(bar->value(), 0) << "a new section starts at its top";
 }
 
 TEST_F(LibraryTest, ClickingTheTabActivatesItsPane) {

@@ -1,4 +1,5 @@
 #include "VaultKit/VaultModel.h"
+#include "app/panes/reference/WorkbenchHeader.h"
 #include "app/panes/reference/WorkbenchTabView.h"
 #include "app_panes/PanesFixture.h"
 #include "platform/AppPaths.h"
@@ -116,6 +117,34 @@ TEST_F(WorkbenchTest, PositionNumberOpensAsAListOfOneAndFollowsTheTab) {
     controller->openWorkbench("G1");
     settle();
     EXPECT_EQ(view->entry()->id, "H430");
+}
+
+TEST_F(WorkbenchTest, HeaderPutsTheControlsUnderTheTitleWhenTheRowDoesNotFit) {
+    WorkbenchTabView* view = showTab(QString("G9000"));
+    app::WorkbenchHeader* header = view->header();
+    QLabel* lemma = header->lemmaLabel();
+    QLabel* number = header->numberLabel();
+    QWidget* picker = view->statusPickerWidget();
+    const int numberWidth = QFontMetrics(number->font()).horizontalAdvance("G9000");
+    const struct {
+        int width;
+        bool stacked;
+    } cases[] = {{1200, false}, {430, true}, {1100, false}};
+    for (const auto& c : cases) {
+        view->window()->resize(c.width, 700);
+        settle();
+        EXPECT_EQ(header->isStacked(), c.stacked) << c.width;
+        EXPECT_EQ(picker->width(), 230);
+        if (c.stacked) {
+            EXPECT_GE(picker->y(), lemma->geometry().bottom()) << "the controls go under the title";
+            EXPECT_EQ(view->wordNoteButton()->x(), 0);
+        } else {
+            EXPECT_LT(picker->y(), lemma->geometry().bottom()) << "one row";
+            EXPECT_EQ(picker->geometry().right(), header->width() - 1);
+        }
+        EXPECT_EQ(number->width(), numberWidth) << "the number keeps its size";
+        EXPECT_LE(number->geometry().right(), header->width());
+    }
 }
 
 TEST_F(WorkbenchTest, OccurrenceRowsAndTheClosingLine) {

@@ -6,8 +6,8 @@
 #include "app/panes/reference/DictionaryTabView.h"
 #include "app/panes/reference/LibraryTabView.h"
 #include "app/panes/reference/ProseView.h"
-#include "app/panes/reference/VersePreview.h"
 #include "app/panes/reference/WorkbenchTabView.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -103,8 +103,11 @@ TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
     std::optional<std::int64_t> clicked;
     view->setVersePresenter([&](std::int64_t id) {
         clicked = id;
-        app::presentVersePreview(id, *controller);
+        app::VersePopoverContent::present(id, *controller);
     });
+    // The verse popover stands by the pointer in the active window; without a window manager the
+    // window is not always active by the time of the click.
+    if (QApplication::activeWindow() != tree.get()) QApplication::setActiveWindow(tree.get());
     clickText(view->body(), "Gen. 45:17");
     EXPECT_EQ(clicked, std::optional<std::int64_t>(1045017));
     // The preview window may be mapped a little after the click on a busy display.

@@ -7,9 +7,9 @@
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/reference/ProseView.h"
 #include "app/panes/reference/TabParts.h"
-#include "app/panes/reference/VersePreview.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "app/vault/EmptyStateView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
@@ -54,7 +54,7 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
     setObjectName(QStringLiteral("dictionaryTab"));
     openExternal_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     presentVerse_ = [this](std::int64_t id) {
-        if (controller_) presentVersePreview(id, *controller_);
+        if (controller_) VersePopoverContent::present(id, *controller_);
     };
     const double factor = desk::factor(desk::currentUITextScale(*settings_));
     factor_ = factor;

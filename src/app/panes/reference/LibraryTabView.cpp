@@ -8,9 +8,9 @@
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/reference/ProseView.h"
 #include "app/panes/reference/TabParts.h"
-#include "app/panes/reference/VersePreview.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "app/vault/EmptyStateView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
@@ -31,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -85,7 +84,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     setObjectName(QStringLiteral("libraryTab"));
     openExternal_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     presentVerse_ = [this](std::int64_t id) {
-        if (controller_) presentVersePreview(id, *controller_);
+        if (controller_) VersePopoverContent::present(id, *controller_);
     };
     factor_ = desk::factor(desk::currentUITextScale(*settings_));
 
@@ -172,35 +171,25 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
                                  QString(), {}, reader_);
     choose_->setObjectName(QStringLiteral("libraryChoose"));
     reader_->addWidget(choose_);
-    scroll_ = verticalScrollArea(reader_, QStringLiteral("libraryReader"));
-    auto* page = new QWidget(scroll_);
-    auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(14, 14, 14, 14);
-    auto* columnWidget = new QWidget(page);
-    columnWidget->setMaximumWidth(680);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    title_ = new QLabel(columnWidget);
-    title_->setObjectName(QStringLiteral("librarySectionTitle"));
-    title_->setWordWrap(true);
-    title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(title_);
-    text_ = new ProseView(columnWidget);
+    // The reader scrolls its own text, laid out a screen at a time: the title heads it and the
+    // navigation row rides under its end.
+    text_ = new ProseView(reader_);
     text_->setObjectName(QStringLiteral("librarySectionText"));
+    text_->setScrolling(680, 14);
     connect(text_, &ProseView::linkClicked, this, [this](const QString& href) { handleURL(href); });
-    column->addWidget(text_);
-    column->addSpacing(18 - 12);
-    auto* nav = new QHBoxLayout;
-    previous_ = linkButton(QStringLiteral("← Previous"), QStringLiteral("libraryPrevious"), columnWidget);
-    next_ = linkButton(QStringLiteral("Next →"), QStringLiteral("libraryNext"), columnWidget);
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("libraryNavigation"));
+    auto* nav = new QHBoxLayout(footer);
+    nav->setContentsMargins(0, 0, 0, 0);
+    previous_ = linkButton(QStringLiteral("← Previous"), QStringLiteral("libraryPrevious"), footer);
+    next_ = linkButton(QStringLiteral("Next →"), QStringLiteral("libraryNext"), footer);
     for (QPushButton* b : {previous_, next_}) {
         b->setFont(uiFont(11 * factor_, QFont::DemiBold));
         setTextColor(b, chrome::accent(palette()));
     }
     connect(previous_, &QPushButton::clicked, this, &LibraryTabView::previousSectionAction);
     connect(next_, &QPushButton::clicked, this, &LibraryTabView::nextSectionAction);
-    citeSlot_ = new QWidget(columnWidget);
+    citeSlot_ = new QWidget(footer);
     citeSlot_->setObjectName(QStringLiteral("libraryCiteSlot"));
     citeLayout_ = new QHBoxLayout(citeSlot_);
     citeLayout_->setContentsMargins(0, 0, 0, 0);
@@ -209,13 +198,14 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     nav->addWidget(citeSlot_);
     nav->addStretch(1);
     nav->addWidget(next_);
-    column->addLayout(nav);
-    column->addStretch(1);
-    centre->addStretch(0);
-    centre->addWidget(columnWidget, 1);
-    centre->addStretch(0);
-    scroll_->setWidget(page);
-    reader_->addWidget(scroll_);
+    // Every button keeps its room, so the row's height does not change from section to section.
+    for (QPushButton* b : {previous_, next_}) {
+        QSizePolicy policy = b->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(policy);
+    }
+    text_->setFooter(footer, 18);
+    reader_->addWidget(text_);
 
     split_->addWidget(list_);
     split_->addWidget(reader_);
@@ -421,11 +411,11 @@ void LibraryTabView::activatePane() {
     });
 }
 
-void LibraryTabView::scrollToTop() { scroll_->verticalScrollBar()->setValue(0); }
+void LibraryTabView::scrollToTop() { text_->scrollToTop(); }
 
 bool LibraryTabView::showsMissingCorpus() const { return main_->currentWidget() == missing_; }
 bool LibraryTabView::showsSection() const {
-    return main_->currentWidget() == split_ && reader_->currentWidget() == scroll_;
+    return main_->currentWidget() == split_ && reader_->currentWidget() == text_;
 }
 
 QStringList LibraryTabView::contentsHeadings() const {
@@ -519,9 +509,6 @@ void LibraryTabView::renderReader() {
         return;
     }
     const ReaderSizes sizes = ReaderSizes::forBodySize(desk::ReadingPreferences::layoutBodySize(*settings_));
-    title_->setFont(DodozadAre::Fonts::reading(false, sizes.title, QFont::DemiBold));
-    title_->setText(current_->title);
-    text_->setProse(current_->text, DodozadAre::Fonts::reading(false, sizes.text), sizes.lineSpacing);
     previous_->setVisible(offersPrevious());
     next_->setVisible(offersNext());
     if (citeMenu_) {
@@ -537,7 +524,10 @@ void LibraryTabView::renderReader() {
         citeMenu_->setFont(uiFont(11 * factor_, QFont::DemiBold));
         citeLayout_->addWidget(citeMenu_);
     }
-    reader_->setCurrentWidget(scroll_);
+    text_->setProse(current_->text, DodozadAre::Fonts::reading(false, sizes.text), sizes.lineSpacing,
+                    ProseView::Heading{current_->title,
+                                       DodozadAre::Fonts::reading(false, sizes.title, QFont::DemiBold), 12});
+    reader_->setCurrentWidget(text_);
 }
 
 void LibraryTabView::watchClicks(QWidget* root) {

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -110,7 +109,6 @@ public:
     QLabel* yearLabel() const { return year_; }
     QLineEdit* searchField() const { return field_; }
     QTreeWidget* contentsList() const { return list_; }
-    QLabel* titleLabel() const { return title_; }
     ProseView* text() const { return text_; }
     QPushButton* previousButton() const { return previous_; }
     QPushButton* nextButton() const { return next_; }
@@ -159,8 +157,6 @@ private:
     QTreeWidgetItem* markedRow_ = nullptr;
     QStackedWidget* reader_;
     EmptyStateView* choose_;
-    QScrollArea* scroll_;
-    QLabel* title_;
     ProseView* text_;
     QPushButton* previous_;
     QPushButton* next_;

@@ -1,25 +1,49 @@
 #pragma once
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QTextBrowser>
+#include <optional>
 
 namespace app {
 
 // Corpus prose (dictionary and lexicon articles, library sections) as linked text: scripture
 // references and Markdown links become anchors, light Markdown is honoured, line breaks stay as
-// written. It opens no link itself (the tab decides through `anchorClicked`), scrolls never and
-// grows to the height of its text, so it sits in the tab's own scroll area beside other widgets.
-// A click on a link reports the link as written: QUrl would read "verse://45001017" as an address.
+// written. It opens no link itself (the tab decides through `linkClicked`); a click reports the
+// link as written, because QUrl would read "verse://45001017" as an address.
+//
+// Two ways to sit in a tab. By default it never scrolls and grows to the height of its text, so it
+// sits in the tab's own scroll area beside other widgets; that lays the whole text out, which is
+// right for articles. A scrolling view (`setScrolling`) scrolls its own text in a centred column
+// and lays it out lazily, a screen ahead of what is shown, so even a long library section opens at
+// once; its heading is the first paragraph and its footer widget rides under the end of the text.
 class ProseView : public QTextBrowser {
     Q_OBJECT
 public:
+    // A line above the prose, in its own font, `gap` pixels over the text.
+    struct Heading {
+        QString text;
+        QFont font;
+        int gap = 0;
+    };
+
     explicit ProseView(QWidget* parent = nullptr);
 
     // `font` for the text, `lineSpacing` pixels between lines.
-    void setProse(const QString& text, const QFont& font, double lineSpacing);
+    void setProse(const QString& text, const QFont& font, double lineSpacing,
+                  const std::optional<Heading>& heading = std::nullopt);
     QString prose() const { return prose_; }
+    QString heading() const { return heading_; }
 
-    bool hasHeightForWidth() const override { return true; }
+    // Scrolls its own text in a column at most `columnWidth` wide, centred, `padding` around it.
+    void setScrolling(int columnWidth, int padding);
+    bool isScrolling() const { return scrolling_; }
+    // A widget kept `gap` pixels under the end of the text (scrolling views only).
+    void setFooter(QWidget* footer, int gap);
+    QWidget* footer() const { return footer_; }
+    void scrollToTop();
+
+    bool hasHeightForWidth() const override { return !scrolling_; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,13 +53,25 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void placeColumn();
+    void placeFooter();
+
     QString prose_;
+    QString heading_;
     QString pressedAnchor_;
     QPointF pressPosition_;
+    bool scrolling_ = false;
+    int columnWidth_ = 0;
+    int padding_ = 0;
+    QPointer<QWidget> footer_;
+    int footerGap_ = 0;
+    // The height of the text laid out so far, as the lazy layout reports it.
+    double laidHeight_ = 0;
     mutable int measuredWidth_ = -1;
     mutable int measuredHeight_ = 0;
 };

@@ -9,11 +9,13 @@
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/reference/ProseView.h"
 #include "app/panes/reference/TabParts.h"
-#include "app/panes/reference/VersePreview.h"
+#include "app/panes/reference/WorkbenchHeader.h"
 #include "app/popovers/UIFont.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "app/vault/EmptyStateView.h"
 #include "corpus/KJVStore.h"
 #include "corpus/StrongsStore.h"
+#include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
@@ -193,7 +195,7 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     setObjectName(QStringLiteral("workbenchTab"));
     openExternal_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     presentVerse_ = [this](std::int64_t id) {
-        if (controller_) presentVersePreview(id, *controller_);
+        if (controller_) VersePopoverContent::present(id, *controller_);
     };
     factor_ = desk::factor(desk::currentUITextScale(*settings_));
     const QColor accent = chrome::accent(palette());
@@ -251,23 +253,16 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     connect(back_, &QToolButton::clicked, this, &WorkbenchTabView::backToResults);
     column->addWidget(back_, 0, Qt::AlignLeft);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    lemma_ = label(page, QStringLiteral("workbenchLemma"), uiFont(26 * factor_, QFont::DemiBold),
-                   chrome::primary(palette()));
-    lemma_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    translit_ = label(page, QStringLiteral("workbenchTranslit"), uiFont(15 * factor_), secondary);
-    number_ = label(page, QStringLiteral("workbenchNumber"), uiFont(10.5 * factor_), tertiary);
-    header->addWidget(lemma_, 0, Qt::AlignBaseline);
-    header->addWidget(translit_, 0, Qt::AlignBaseline);
-    header->addWidget(number_, 0, Qt::AlignBaseline);
-    header->addStretch(1);
+    header_ = new WorkbenchHeader(uiFont(26 * factor_, QFont::DemiBold), uiFont(15 * factor_),
+                                  uiFont(10.5 * factor_), page);
+    setTextColor(header_->lemmaLabel(), chrome::primary(palette()));
+    setTextColor(header_->translitLabel(), secondary);
+    setTextColor(header_->numberLabel(), tertiary);
     noteButton_ = new QToolButton(page);
     noteButton_->setObjectName(QStringLiteral("workbenchWordNote"));
     noteButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     noteButton_->setFont(uiFont(11 * factor_));
     connect(noteButton_, &QToolButton::clicked, this, &WorkbenchTabView::openWordNote);
-    header->addWidget(noteButton_, 0, Qt::AlignVCenter);
     pickerWidget_ = new QWidget(page);
     pickerWidget_->setObjectName(QStringLiteral("workbenchStatus"));
     pickerWidget_->setAccessibleName(QStringLiteral("Vocabulary status"));
@@ -292,8 +287,8 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     }
     connect(picker_, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { statusSet(button->property("statusValue").toString()); });
-    header->addWidget(pickerWidget_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    header_->setControls(noteButton_, pickerWidget_);
+    column->addWidget(header_);
 
     auto* pronunciation = new QHBoxLayout;
     pronunciation->setSpacing(12);
@@ -521,13 +516,7 @@ std::optional<QString> WorkbenchTabView::bookName(std::int64_t book) const {
 }
 
 void WorkbenchTabView::occurrenceOpen(std::int64_t v) {
-    if (!controller_ || v < 1'000'000 || v >= 67'000'000) return;
-    const std::int64_t book = v / 1'000'000;
-    const std::int64_t chapter = (v / 1'000) % 1'000;
-    const std::int64_t verse = v % 1'000;
-    if (chapter < 1) return;
-    controller_->navigate(book, std::min(chapter, controller_->chapterCount(book)), verse == 0 ? 1 : verse,
-                          true);
+    if (controller_) VersePopoverContent::navigateToVerse(v, *controller_);
 }
 
 bool WorkbenchTabView::handleURL(const QString& href) {
@@ -581,10 +570,9 @@ std::optional<QString> WorkbenchTabView::existingWordNote() const {
 }
 
 QString WorkbenchTabView::occurrenceReference(std::int64_t v) const {
-    const int chapter = static_cast<int>((v / 1'000) % 1'000);
-    const int verse = static_cast<int>(v % 1'000);
-    return VaultKit::NoteScaffold::referenceLabel(bookName(v / 1'000'000).value_or(QStringLiteral("?")),
-                                                  chapter, verse);
+    const corpus::VerseRef ref = corpus::VerseRef::decode(v);
+    return VaultKit::NoteScaffold::referenceLabel(bookName(ref.book).value_or(QStringLiteral("?")),
+                                                  static_cast<int>(ref.chapter), static_cast<int>(ref.verse));
 }
 
 void WorkbenchTabView::openWordNote() {
@@ -676,9 +664,7 @@ void WorkbenchTabView::renderMain() {
 void WorkbenchTabView::renderEntry() {
     if (!entry_) return;
     const double bodySize = desk::ReadingPreferences::layoutBodySize(*settings_);
-    lemma_->setText(entry_->lemma);
-    translit_->setText(entry_->translit);
-    number_->setText(entry_->id);
+    header_->setEntry(entry_->lemma, entry_->translit, entry_->id);
     pronounce_->setText(entry_->pronounce);
     partOfSpeech_->setText(entry_->partOfSpeech);
     partOfSpeech_->setVisible(!entry_->partOfSpeech.isEmpty());
@@ -770,9 +756,7 @@ void WorkbenchTabView::renderOccurrences() {
     const qsizetype shown = std::min<qsizetype>(occurrenceRows, occurrenceIDs_.size());
     for (qsizetype i = 0; i < shown; ++i) {
         const std::int64_t v = occurrenceIDs_.at(i);
-        const std::int64_t book = v / 1'000'000;
-        const std::int64_t chapter = (v / 1'000) % 1'000;
-        const std::int64_t verse = v % 1'000;
+        const auto [book, chapter, verse] = corpus::VerseRef::decode(v);
         if (book != loadedBook || chapter != loadedChapter) {
             loadedBook = book;
             loadedChapter = chapter;
@@ -789,9 +773,7 @@ void WorkbenchTabView::renderOccurrences() {
                 text = candidate.text;
                 break;
             }
-        const QString reference = bookName(book).value_or(QStringLiteral("?")) + u' ' +
-                                  QString::number(chapter) + u':' + QString::number(verse);
-        auto* row = new OccurrenceRow(reference, text, referenceFont, textFont, accent, rows_);
+        auto* row = new OccurrenceRow(occurrenceReference(v), text, referenceFont, textFont, accent, rows_);
         connect(row, &QPushButton::clicked, this, [this, v] { occurrenceOpen(v); });
         rowsLayout_->addWidget(row);
     }

@@ -38,6 +38,7 @@ namespace app {
 
 struct PaneEnvironment;
 class EmptyStateView;
+class WorkbenchHeader;
 class WorkbenchResultModel;
 
 // The body of a word-workbench tab: a search over the Strong's lexicon and one entry laid out in
@@ -110,6 +111,7 @@ public:
     bool showsResults() const;
     bool showsEmptyState() const;
     QToolButton* backButton() const { return back_; }
+    WorkbenchHeader* header() const { return header_; }
     QButtonGroup* statusPicker() const { return picker_; }
     QWidget* statusPickerWidget() const { return pickerWidget_; }
     QToolButton* wordNoteButton() const { return noteButton_; }
@@ -163,9 +165,7 @@ private:
     EmptyStateView* empty_;
     QScrollArea* scroll_;
     QToolButton* back_;
-    QLabel* lemma_;
-    QLabel* translit_;
-    QLabel* number_;
+    WorkbenchHeader* header_;
     QToolButton* noteButton_;
     QWidget* pickerWidget_;
     QButtonGroup* picker_;
