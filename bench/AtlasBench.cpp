@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace DodozadAre;
@@ -41,6 +42,27 @@ const RealAtlas* realAtlas() {
     return atlas.get();
 }
 
+// The main thread's processor time: on a loaded machine the wall clock also counts the waits for
+// a core, so both are reported.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(values.size() * p))];
+}
+
+void reportFrames(benchmark::State& state, const std::vector<double>& ms, const std::vector<double>& cpu) {
+    if (ms.empty()) return;
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
+    state.counters["cpu_p95_ms"] = percentile(cpu, 0.95);
+}
+
 // A view of the real data at 1440 × 900, or none (the benchmark is skipped) without the database.
 std::unique_ptr<AtlasMapView> makeView(benchmark::State& state) {
     const RealAtlas* atlas = realAtlas();
@@ -62,21 +84,21 @@ void timeRepaints(benchmark::State& state, AtlasMapView& view, Step step) {
         QPainter painter(&image);
         view.drawMap(painter);
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     int frame = 0;
     for (auto _ : state) {
         step(frame++);
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = threadCpuMs();
         QPainter painter(&image);
         view.drawMap(painter);
         painter.end();
         ms.push_back(clock.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
         benchmark::DoNotOptimize(image.constBits());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
+    reportFrames(state, ms, cpu);
 }
 
 void BM_WholeExtentAtMinimumZoom(benchmark::State& state) {
@@ -100,7 +122,7 @@ void BM_PaulsJourneyToRomeAtZoom38(benchmark::State& state) {
     auto view = makeView(state);
     if (!view) return;
     for (const corpus::GeoJourney& journey : realAtlas()->journeys) {
-        if (journey.id != "paul4") continue;
+        if (journey.id != "rome") continue;
         view->setJourney(atlasJourney(journey.name, journey.points));
         view->setActiveWaypointOrd(journey.points.at(journey.points.size() / 2).ord);
         QList<AtlasPlace> stops;
@@ -133,7 +155,8 @@ void BM_Drag60Steps(benchmark::State& state) {
 }
 BENCHMARK(BM_Drag60Steps)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// A wheel zoom: every repaint at a new zoom, so nothing of the base map can be reused.
+// A wheel zoom, 20 notches in and 20 out, twice: every repaint at a new zoom, so the base map is
+// drawn each time over the underlay stretched or taken from the worker thread.
 void BM_WheelZoom20Notches(benchmark::State& state) {
     auto view = makeView(state);
     if (!view) return;
@@ -143,7 +166,7 @@ void BM_WheelZoom20Notches(benchmark::State& state) {
         v->zoomAt(frame % 40 < 20 ? 1.0326 : 1 / 1.0326, QPointF(720, 450));  // one notch: 1.004^8
     });
 }
-BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(80);
 
 }  // namespace
 
