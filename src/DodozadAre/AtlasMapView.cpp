@@ -117,7 +117,14 @@ void AtlasMapView::setViewport(double lon, double lat, double zoom) {
 void AtlasMapView::fit(const QList<AtlasPlace>& places) {
     if (places.isEmpty()) return;
     synced();
+    const AtlasViewport before = viewport_;
     viewport_.fit(places);
+    // A jump to new places (the map following the reader) repaints at once with the kept underlay
+    // stretched, as a zoom step does, and draws it exactly once the worker's picture is in.
+    if (!(viewport_ == before) && !underlay_.isNull()) {
+        zooming_ = true;
+        settleTimer_.start();
+    }
     update();
 }
 
