@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace DodozadAre;
@@ -42,6 +43,21 @@ const RealAtlas* realAtlas() {
     return atlas.get();
 }
 
+// The main thread's processor time: on a loaded machine the wall clock also counts the waits for
+// a core, so both are reported.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void reportFrames(benchmark::State& state, const std::vector<double>& ms, const std::vector<double>& cpu) {
+    if (ms.empty()) return;
+    benchsupport::reportMillis(state, ms);
+    state.counters["cpu_median_ms"] = benchsupport::percentile(cpu, 0.5);
+    state.counters["cpu_p95_ms"] = benchsupport::percentile(cpu, 0.95);
+}
+
 // A view of the real data at 1440 × 900, or none (the benchmark is skipped) without the database.
 std::unique_ptr<AtlasMapView> makeView(benchmark::State& state) {
     const RealAtlas* atlas = realAtlas();
@@ -63,19 +79,21 @@ void timeRepaints(benchmark::State& state, AtlasMapView& view, Step step) {
         QPainter painter(&image);
         view.drawMap(painter);
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     int frame = 0;
     for (auto _ : state) {
         step(frame++);
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = threadCpuMs();
         QPainter painter(&image);
         view.drawMap(painter);
         painter.end();
         ms.push_back(clock.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
         benchmark::DoNotOptimize(image.constBits());
     }
-    benchsupport::reportMillis(state, ms);
+    reportFrames(state, ms, cpu);
 }
 
 void BM_WholeExtentAtMinimumZoom(benchmark::State& state) {
@@ -99,7 +117,7 @@ void BM_PaulsJourneyToRomeAtZoom38(benchmark::State& state) {
     auto view = makeView(state);
     if (!view) return;
     for (const corpus::GeoJourney& journey : realAtlas()->journeys) {
-        if (journey.id != "paul4") continue;
+        if (journey.id != "rome") continue;
         view->setJourney(atlasJourney(journey.name, journey.points));
         view->setActiveWaypointOrd(journey.points.at(journey.points.size() / 2).ord);
         QList<AtlasPlace> stops;
@@ -132,7 +150,8 @@ void BM_Drag60Steps(benchmark::State& state) {
 }
 BENCHMARK(BM_Drag60Steps)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// A wheel zoom: every repaint at a new zoom, so nothing of the base map can be reused.
+// A wheel zoom, 20 notches in and 20 out, twice: every repaint at a new zoom, so the base map is
+// drawn each time over the underlay stretched or taken from the worker thread.
 void BM_WheelZoom20Notches(benchmark::State& state) {
     auto view = makeView(state);
     if (!view) return;
@@ -142,7 +161,7 @@ void BM_WheelZoom20Notches(benchmark::State& state) {
         v->zoomAt(frame % 40 < 20 ? 1.0326 : 1 / 1.0326, QPointF(720, 450));  // one notch: 1.004^8
     });
 }
-BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(80);
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 namespace DodozadAre {
 
 AtlasMapView::AtlasMapView(QWidget* parent)
-    : QWidget(parent), baseMap_(std::make_unique<AtlasBaseMap>(data_.features)) {
+    : QWidget(parent), baseMap_(std::make_shared<const AtlasBaseMap>(data_.features)) {
     setObjectName("atlasMapView");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -25,7 +25,12 @@ AtlasMapView::AtlasMapView(QWidget* parent)
     connect(&reportTimer_, &QTimer::timeout, this, &AtlasMapView::deliverViewportChange);
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(settleMs);
-    connect(&settleTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&settleTimer_, &QTimer::timeout, this, &AtlasMapView::settle);
+    // A picture drawn off the main thread is taken as soon as it is ready, and shown.
+    underlayPoll_.setInterval(16);
+    connect(&underlayPoll_, &QTimer::timeout, this, [this] {
+        if (collectUnderlay()) update();
+    });
 }
 
 AtlasMapView::~AtlasMapView() = default;
@@ -38,7 +43,7 @@ void AtlasMapView::setData(AtlasData data) {
         if (image.loadFromData(*data_.terrainPNG))
             terrainImage_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    baseMap_ = std::make_unique<AtlasBaseMap>(data_.features);
+    baseMap_ = std::make_shared<const AtlasBaseMap>(data_.features);
     ++baseGeneration_;
     ++dataGeneration_;
     update();
@@ -112,11 +117,20 @@ void AtlasMapView::setViewport(double lon, double lat, double zoom) {
 void AtlasMapView::fit(const QList<AtlasPlace>& places) {
     if (places.isEmpty()) return;
     synced();
+    const AtlasViewport before = viewport_;
     viewport_.fit(places);
+    // A jump to new places (the map following the reader) repaints at once with the kept underlay
+    // stretched, as a zoom step does, and draws it exactly once the worker's picture is in.
+    if (!(viewport_ == before) && !underlay_.isNull()) {
+        zooming_ = true;
+        settleTimer_.start();
+    }
     update();
 }
 
 void AtlasMapView::zoomAt(double factor, QPointF point) {
+    zooming_ = true;
+    settleTimer_.start();
     synced();
     viewport_.zoomAt(factor, point);
     update();

@@ -2,6 +2,7 @@
 #include "DodozadAre/AtlasData.h"
 #include "DodozadAre/AtlasLabelLayout.h"
 #include "DodozadAre/AtlasPlaceFilter.h"
+#include "DodozadAre/AtlasUnderlay.h"
 #include "DodozadAre/AtlasViewport.h"
 #include "DodozadAre/Tokens.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -133,14 +135,12 @@ private:
 
     // Layers of the paint pass.
     void drawBaseCached(QPainter& painter);
-    // The layers under the places: the base map, the terrain, the era and the journey. With
-    // `reuseUnderlay` the layers under the era may come from the underlay kept at a nearby zoom.
-    void drawBase(QPainter& painter, const AtlasViewport& view, bool reuseUnderlay);
-    // Sea, coast glow, land, lakes and terrain.
+    // The layers under the places: the underlay, the era, the lines and the journey.
+    void drawBase(QPainter& painter, const AtlasViewport& view);
+    // Sea, coast glow, land, lakes and terrain: the kept picture when it fits `view`; at rest one
+    // drawn now; during a zoom the nearest kept picture stretched while the exact one is drawn off
+    // the main thread.
     void drawUnderlay(QPainter& painter, const AtlasViewport& view);
-    void drawUnderlayReused(QPainter& painter, const AtlasViewport& view);
-    void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow, QSizeF size);
-    void drawTerrain(QPainter& painter, const AtlasViewport& view);
     void drawEras(QPainter& painter, const AtlasViewport& view);
     void drawJourney(QPainter& painter, const AtlasJourneyLayout& layout);
     void drawPlaces(QPainter& painter, const QList<AtlasPlaceLabel>& labels);
@@ -178,7 +178,7 @@ private:
     // The pending report: a single-shot timer owned by the view, so it dies with it.
     QTimer reportTimer_;
 
-    std::unique_ptr<AtlasBaseMap> baseMap_;
+    std::shared_ptr<const AtlasBaseMap> baseMap_;
     // What the layers under the labels depend on besides the viewport's position.
     struct BaseKey {
         Appearance appearance = Appearance::light;
@@ -199,33 +199,38 @@ private:
     };
     BaseCache baseCache_;
     QImage glowLayer_;  // scratch for the coast glow's passes
-    // The underlay (sea, coast glow, land, lakes, terrain) as last drawn, over the view grown by a
-    // quarter on every side. The glow's thousands of wide strokes, the land and the scaled relief
-    // are most of a repaint at a new zoom; during a wheel zoom a step within a quarter of the kept
-    // zoom draws this picture stretched instead, the sharp lines, era, journey and labels over it
-    // as always, and the view repaints exactly once the zoom has rested for `settleMs`.
-    struct UnderlayKey {
-        Appearance appearance = Appearance::light;
-        bool showsTerrain = true;
-        quint64 data = 0;
-        QSize size;
-        double dpr = 1;
-        bool operator==(const UnderlayKey&) const = default;
+    // The underlay (sea, coast glow, land, lakes, terrain) as last drawn, over the view grown by half
+    // on every side. The glow's thousands of wide strokes, the land and the scaled relief are most of
+    // a repaint at a new zoom. So a zoom gesture never draws them on the main thread: each step
+    // stretches the kept picture (or the whole extent's, when a fast zoom out leaves the kept one),
+    // while the picture for the newest viewport is drawn on a worker thread and taken at the first
+    // repaint after it is ready. Once the zoom has rested for `settleMs` and the exact picture is in,
+    // the map is drawn exactly again. Any other change of the viewport draws at once.
+    AtlasUnderlayInputs underlayInputs() const;
+    quint64 underlayKey(double dpr) const;
+    void requestUnderlay(double dpr);
+    // Takes a finished picture; true when one came.
+    bool collectUnderlay();
+    bool underlayPending() const { return underlayJob_.valid(); }
+    void settle();
+    struct UnderlayJob {
+        AtlasUnderlayPicture picture;
+        AtlasUnderlayPicture overview;  // null when the kept one still serves
     };
-    struct Underlay {
-        UnderlayKey key;
-        QImage image;
-        double zoom = 0;
-        QPointF northWest, southEast;  // (lon, lat) of the image's corners
-    };
-    Underlay underlay_;
+    AtlasUnderlayPicture underlay_;
+    AtlasUnderlayPicture overviewUnderlay_;
+    std::future<UnderlayJob> underlayJob_;
+    QTimer underlayPoll_;
+    bool zooming_ = false;
     quint64 dataGeneration_ = 0;
     QTimer settleTimer_;
 
 public:
     static constexpr int settleMs = 150;
-    // Whether the last repaint stretched a kept underlay (an exact one follows after settleMs).
+    // Whether the last repaint stretched a kept underlay (an exact one follows once the zoom rests).
     bool lastRepaintReusedUnderlay() const { return reusedUnderlay_; }
+    // Whether the view waits for a resting zoom or an underlay drawn off the main thread.
+    bool isSettling() const { return zooming_ || underlayPending(); }
 
 private:
     bool reusedUnderlay_ = false;

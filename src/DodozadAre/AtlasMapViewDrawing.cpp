@@ -5,6 +5,7 @@
 #include "DodozadAre/AtlasBaseMap.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/AtlasMeasure.h"
+#include "DodozadAre/AtlasUnderlay.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
 
@@ -223,11 +224,13 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
             return;
         }
     }
-    // The first repaint at a new zoom (as during a wheel zoom) draws directly.
-    if (!(baseCache_.lastKey == key)) {
+    collectUnderlay();
+    // The first repaint at a new zoom (as during a wheel zoom), and every repaint while a zoom
+    // settles, draws directly.
+    if (!(baseCache_.lastKey == key) || isSettling()) {
         baseCache_.lastKey = key;
         baseCache_.image = QImage();
-        drawBase(painter, viewport_, true);
+        drawBase(painter, viewport_);
         return;
     }
     AtlasViewport wide = viewport_;
@@ -237,7 +240,7 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
     {
         QPainter cache(&image);
         cache.setRenderHint(QPainter::Antialiasing);
-        drawBase(cache, wide, false);
+        drawBase(cache, wide);
     }
     baseCache_.key = key;
     baseCache_.image = image;
@@ -245,13 +248,10 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
     painter.drawImage(-margin, baseCache_.image);
 }
 
-void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view, bool reuseUnderlay) {
+void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
     const Appearance appearance = Tokens::appearanceOf(palette());
     const QColor rule = Tokens::rule().resolve(appearance);
-    if (reuseUnderlay)
-        drawUnderlayReused(painter, view);
-    else
-        drawUnderlay(painter, view);
+    drawUnderlay(painter, view);
     drawEras(painter, view);
 
     // Strokes reach beyond a feature's outline by at most half the widest pen.
@@ -276,123 +276,92 @@ void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view, bool r
                              journeyLabels));
 }
 
-void AtlasMapView::drawUnderlayReused(QPainter& painter, const AtlasViewport& view) {
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const UnderlayKey key{Tokens::appearanceOf(palette()), showsTerrain_, dataGeneration_, view.size.toSize(),
-                          dpr};
-    const QPointF northWest = view.unproject(QPointF(0, 0));
-    const QPointF southEast = view.unproject(QPointF(view.size.width(), view.size.height()));
-    const double ratio = view.zoom / underlay_.zoom;
-    const bool covers = underlay_.key == key && !underlay_.image.isNull() && ratio >= 0.8 && ratio <= 1.25 &&
-                        northWest.x() >= underlay_.northWest.x() &&
-                        northWest.y() <= underlay_.northWest.y() &&
-                        southEast.x() <= underlay_.southEast.x() && southEast.y() >= underlay_.southEast.y();
-    if (!covers) {
-        // Drawn anew over the view grown by a quarter (whole points) on every side.
-        const QPointF margin(std::ceil(view.size.width() / 4), std::ceil(view.size.height() / 4));
-        AtlasViewport grown = view;
-        grown.size = view.size + QSizeF(2 * margin.x(), 2 * margin.y());
-        // Drawn over in place: a fresh image of this size costs more in first touches than the drawing.
-        QImage& image = underlay_.image;
-        if (image.size() != (grown.size * dpr).toSize() || image.devicePixelRatio() != dpr) {
-            image = QImage((grown.size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-        }
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            drawUnderlay(p, grown);
-        }
-        underlay_.key = key;
-        underlay_.zoom = view.zoom;
-        underlay_.northWest = grown.unproject(QPointF(0, 0));
-        underlay_.southEast = grown.unproject(QPointF(grown.size.width(), grown.size.height()));
-        painter.drawImage(-margin, image);
-        return;
-    }
-    const QRectF target(view.project(underlay_.northWest.x(), underlay_.northWest.y()),
-                        view.project(underlay_.southEast.x(), underlay_.southEast.y()));
-    const QPointF whole(std::round(target.left()), std::round(target.top()));
-    if (ratio == 1 && std::abs(target.left() - whole.x()) < 1e-6 &&
-        std::abs(target.top() - whole.y()) < 1e-6) {
-        painter.drawImage(whole, underlay_.image);  // the same pixels
-        return;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, underlay_.image);
-    painter.restore();
-    reusedUnderlay_ = true;
-    settleTimer_.start();
+AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
+    const Appearance appearance = Tokens::appearanceOf(palette());
+    return AtlasUnderlayInputs{baseMap_,
+                               terrainImage_,
+                               data_.terrainBounds,
+                               showsTerrain_,
+                               Tokens::mapSea().resolve(appearance),
+                               Tokens::mapLand().resolve(appearance),
+                               Tokens::mapCoastGlow().resolve(appearance)};
+}
+
+quint64 AtlasMapView::underlayKey(double dpr) const {
+    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, size().width(),
+                      size().height(), dpr);
 }
 
 void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
-    const Appearance appearance = Tokens::appearanceOf(palette());
-    const QColor sea = Tokens::mapSea().resolve(appearance);
-    const QColor land = Tokens::mapLand().resolve(appearance);
-    const QColor glow = Tokens::mapCoastGlow().resolve(appearance);
-    painter.fillRect(QRectF(QPointF(0, 0), view.size), sea);
-
-    // Strokes reach beyond a feature's outline by at most half the widest pen.
-    const QList<QPolygonF> coasts = baseMap_->projected(AtlasBaseMap::Layer::coast, view, 4);
-    drawCoastGlow(painter, coasts, glow, view.size);
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(land);
-    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::land, view, 0))
-        painter.drawPolygon(polygon, Qt::WindingFill);
-    const QList<QPolygonF> lakes = baseMap_->projected(AtlasBaseMap::Layer::lake, view, 1);
-    painter.setBrush(sea);
-    for (const QPolygonF& polygon : lakes) painter.drawPolygon(polygon, Qt::WindingFill);
-
-    drawTerrain(painter, view);
-}
-
-// The glow: three strokes of every coast, (7, 0.05), (4, 0.09) and (2, 0.13). Qt strokes a wide
-// translucent pen by filling the outline of the whole line, which for thousands of coast points
-// takes hundreds of milliseconds a pass. So the passes are drawn segment by segment (square ends
-// covering the joins), each segment taking the raster engine's fast line path, into one layer that
-// is then laid over the map: the layer holds at each point the glow's opacity so far, and a pass
-// replaces it (source composition, blended by the edge coverage) with the opacity of that pass over
-// the narrower-before-it ones, 1 − (1 − 0.05)(1 − 0.09)… Segments of one pass, overlapping, set the
-// same value and cannot darken each other, as strokes of one translucent path would not.
-void AtlasMapView::drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow,
-                                 QSizeF size) {
-    QList<QLineF> segments;
-    for (const QPolygonF& line : coasts)
-        for (qsizetype i = 0; i + 1 < line.size(); ++i) segments.append(QLineF(line[i], line[i + 1]));
-    if (segments.isEmpty()) return;
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // The layer is kept from pass to pass: allocating (and first touching) a view-sized image
-    // costs more than stroking the coasts into it.
-    QImage& layer = glowLayer_;
-    if (layer.size() != (size * dpr).toSize() || layer.devicePixelRatio() != dpr) {
-        layer = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(dpr);
+    const quint64 key = underlayKey(dpr);
+    const auto blit = [&](const AtlasUnderlayPicture& picture) {
+        painter.drawImage(picture.placedIn(view).topLeft(), picture.image);
+    };
+    if (underlay_.isExactFor(view, key)) return blit(underlay_);
+    if (!isSettling()) {
+        // At rest: the picture of the view grown by half on every side, which also covers the
+        // base cache's wide view at this centre.
+        AtlasViewport grown = viewport_;
+        grown.size = viewport_.size * 2;
+        underlay_ = renderUnderlay(underlayInputs(), grown, dpr, key, std::move(underlay_.image));
+        if (underlay_.isExactFor(view, key)) return blit(underlay_);
+        // A view this picture does not hold (none the view draws itself) is drawn as it is.
+        QImage scratch;
+        paintUnderlay(painter, view, underlayInputs(), scratch);
+        return;
     }
-    layer.fill(Qt::transparent);
-    QPainter strokes(&layer);
-    strokes.setRenderHint(QPainter::Antialiasing);
-    strokes.setCompositionMode(QPainter::CompositionMode_Source);
-    double clear = 1;  // how much of the sea the passes so far let through
-    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
-        clear *= 1 - alpha;
-        strokes.setPen(QPen(withAlpha(glow, 1 - clear), width, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
-        strokes.drawLines(segments);
-    }
-    strokes.end();
-    painter.drawImage(QPointF(0, 0), layer);
-}
-
-void AtlasMapView::drawTerrain(QPainter& painter, const AtlasViewport& view) {
-    if (!showsTerrain_ || !terrainImage_ || !data_.terrainBounds) return;
-    const AtlasData::TerrainBounds& b = *data_.terrainBounds;
-    const QRectF target(view.project(b.x0, b.y1), view.project(b.x1, b.y0));
-    if (!target.intersects(QRectF(QPointF(0, 0), view.size))) return;
+    // During a zoom: what is kept, stretched, over the whole extent's picture where it falls short.
+    const QRectF bounds(QPointF(0, 0), view.size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, *terrainImage_);
+    const bool kept = !underlay_.isNull() && underlay_.key == key;
+    if (!kept || !underlay_.placedIn(view).contains(bounds.adjusted(1, 1, -1, -1))) {
+        painter.fillRect(bounds, Tokens::mapSea().resolve(Tokens::appearanceOf(palette())));
+        if (!overviewUnderlay_.isNull() && overviewUnderlay_.key == key)
+            painter.drawImage(overviewUnderlay_.placedIn(view), overviewUnderlay_.image);
+    }
+    if (kept) painter.drawImage(underlay_.placedIn(view), underlay_.image);
     painter.restore();
+    reusedUnderlay_ = true;
+    requestUnderlay(dpr);
+}
+
+void AtlasMapView::requestUnderlay(double dpr) {
+    if (underlayPending()) return;  // taken first; the next repaint asks for the newest viewport
+    const quint64 key = underlayKey(dpr);
+    if (underlay_.isExactFor(viewport_, key)) return;
+    AtlasViewport grown = viewport_;
+    grown.size = viewport_.size * 2;
+    const bool needsOverview = overviewUnderlay_.isNull() || overviewUnderlay_.key != key;
+    underlayJob_ =
+        std::async(std::launch::async, [inputs = underlayInputs(), grown, dpr, key, needsOverview] {
+            UnderlayJob job;
+            job.picture = renderUnderlay(inputs, grown, dpr, key);
+            if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key);
+            return job;
+        });
+    underlayPoll_.start();
+}
+
+bool AtlasMapView::collectUnderlay() {
+    if (!underlayPending() || underlayJob_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    UnderlayJob job = underlayJob_.get();
+    underlayPoll_.stop();
+    // What the view shows may have changed meanwhile (appearance, terrain, data, size).
+    if (job.picture.key == underlayKey(job.picture.image.devicePixelRatio())) {
+        underlay_ = std::move(job.picture);
+        if (!job.overview.isNull()) overviewUnderlay_ = std::move(job.overview);
+    }
+    return true;
+}
+
+void AtlasMapView::settle() {
+    zooming_ = false;
+    // The resting picture is drawn off the main thread too; until it is in, repaints stretch.
+    requestUnderlay(devicePixelRatioF());
+    update();
 }
 
 void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {

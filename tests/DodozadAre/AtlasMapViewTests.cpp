@@ -471,20 +471,22 @@ TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIs
     };
     render();
     EXPECT_FALSE(view.lastRepaintReusedUnderlay());
-    struct Step {
-        double factor;
-        bool stretched;
-    };
-    // 1.0326 is one wheel notch; the kept picture serves within a quarter of its zoom.
-    for (const Step& step :
-         {Step{1.0326, true}, Step{1.0326, true}, Step{1.3, false}, Step{1 / 1.0326, true}}) {
-        view.zoomAt(step.factor, QPointF(400, 300));
+    // 1.0326 is one wheel notch. Every step of a zoom stretches what is kept (the kept picture, or
+    // the whole extent's where a fast zoom out leaves it) and never draws the underlay itself.
+    for (const double factor : {1.0326, 1.0326, 1.3, 1 / 1.0326, 0.4, 0.5}) {
+        view.zoomAt(factor, QPointF(400, 300));
         const QImage stepped = render();
-        EXPECT_EQ(view.lastRepaintReusedUnderlay(), step.stretched) << step.factor;
-        // Stretched or not, the sea, the land and the lines are where a fresh paint puts them.
-        EXPECT_EQ(at(stepped, 35.5, 32.5), at(freshAt(view), 35.5, 32.5));
+        EXPECT_TRUE(view.lastRepaintReusedUnderlay()) << factor;
+        // Stretched or not, the sea and the land are where a fresh paint puts them.
+        const QImage fresh = freshAt(view);
+        EXPECT_EQ(at(stepped, 35.5, 32.5), at(fresh, 35.5, 32.5)) << factor;
+        EXPECT_EQ(at(stepped, 33.5, 33.0), at(fresh, 33.5, 33.0)) << factor;
     }
-    // The repaint once the zoom has rested draws everything exactly.
+    // Once the zoom has rested and the worker's picture is in, the repaint is exact.
+    QElapsedTimer clock;
+    clock.start();
+    while (view.isSettling() && clock.elapsed() < 10000) QTest::qWait(20);
+    EXPECT_FALSE(view.isSettling());
     const QImage rested = render();
     EXPECT_FALSE(view.lastRepaintReusedUnderlay());
     EXPECT_LE(largestDifference(rested, freshAt(view)), 2);

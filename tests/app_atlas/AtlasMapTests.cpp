@@ -4,7 +4,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,16 +46,33 @@ TEST_F(AtlasMapTest, OneAtlasDataForTheProcessWithOnlySoundPairs) {
             ASSERT_GE(pair.size(), 2);
             EXPECT_TRUE(std::isfinite(pair[0]) && std::isfinite(pair[1]));
         }
-    // A second view, even over another store (here one without places or features), queries nothing.
-    QTemporaryDir other;
-    testsupport::buildDatabase(other.filePath("geo.sqlite"), "geo.sql");
-    testsupport::runSQL(other.filePath("geo.sqlite"),
-                        "DELETE FROM places; DELETE FROM features; DELETE FROM terrain;");
-    corpus::GeoStore empty(other.filePath("geo.sqlite"));
+    // A second view queries neither features, nor places, nor terrain: every statement is traced.
+    QStringList statements;
+    sqlite3_trace_v2(
+        store->db()->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void* statement, void*) {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+            static_cast<QStringList*>(list)->append(QString::fromUtf8(sql ? sql : ""));
+            sqlite3_free(sql);
+            return 0;
+        },
+        &statements);
+    {
+        AtlasMap second(fields());
+        EXPECT_EQ(second.view()->data(), data);
+    }
+    AtlasMap recreated(fields());
+    EXPECT_EQ(recreated.view()->data(), data);
+    for (const QString& sql : statements)
+        EXPECT_FALSE(sql.contains("features") || sql.contains("terrain") || sql.contains("places"))
+            << sql.toStdString();
+    // The trace sees what the store runs: a journey step queries the journeys.
     AtlasMap::Fields f = fields();
-    f.store = &empty;
-    AtlasMap second(f);
-    EXPECT_EQ(second.view()->data(), data);
+    f.journeyID = "paul1";
+    recreated.apply(f);
+    EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
+                            [](const QString& sql) { return sql.contains("journey"); }));
+    sqlite3_trace_v2(store->db()->handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(AtlasMapTest, SavedViewportsOfExactlyThreeFiniteNumbers) {

@@ -1,11 +1,14 @@
+#include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/Fonts.h"
 #include "PanesFixture.h"
+#include "VaultKit/VaultModel.h"
 #include "app/panes/MapTabView.h"
 #include "desk/UITextScale.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace panestest {
@@ -163,6 +166,7 @@ TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
     EXPECT_EQ(map->stepBarTitle(), "David");
     EXPECT_TRUE(map->journeyMenuTitles().contains("✓ David"));
     EXPECT_EQ(map->journeysButton()->text(), "Journeys");
+    EXPECT_TRUE(map->journeysButton()->isActive());  // tinted: a journey key is set
     map->stepForward();
     map->stepForward();
     map->stepForward();
@@ -204,8 +208,13 @@ TEST_F(MapTest, SearchMenusViewportAndScale) {
     // Era menu: empty "era" checks "None"; an unknown id checks nothing and titles "Era".
     EXPECT_EQ(map->eraMenuTitles().mid(0, 2), (QList<QString>{"Auto (follows dating)", "✓ None"}));
     EXPECT_EQ(map->eraMenuTitles().last(), "Boundaries are traditional and approximate");
+    EXPECT_FALSE(map->eraButton()->isActive());
+    EXPECT_EQ(map->eraButton()->tint(), map->eraButton()->palette().color(QPalette::PlaceholderText));
+    EXPECT_FALSE(map->journeysButton()->isActive());
     map->setEraOption("unknown");
     EXPECT_EQ(map->eraButton()->text(), "Era");
+    EXPECT_TRUE(map->eraButton()->isActive());
+    EXPECT_EQ(map->eraButton()->tint(), map->eraButton()->palette().color(QPalette::Highlight));
     for (const QString& title : map->eraMenuTitles())
         EXPECT_FALSE(title.startsWith("✓")) << title.toStdString();
     map->setEraOption("auto");
@@ -226,6 +235,86 @@ TEST_F(MapTest, SearchMenusViewportAndScale) {
     EXPECT_EQ(map->state().value("terrain"), "0");
     map->toggleTerrain();
     EXPECT_EQ(map->state().value("terrain"), "");
+}
+
+TEST_F(MapTest, APressInsideTheMapActivatesItsPane) {
+    const Pane reading = pane({tab(TabKind::scripture, "1001001")});
+    const Pane mapPane = pane({tab(TabKind::map)});
+    show(split(LayoutNode(reading), LayoutNode(mapPane)));
+    controller->setActivePaneID(reading.id);
+    MapTabView* map = body(mapPane);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->atlas(), nullptr);
+    QWidget* drawn = map->atlas()->view();
+    const QPointF middle(drawn->width() / 2.0, drawn->height() / 2.0);
+    sendMouse(drawn, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    sendMouse(drawn, QEvent::MouseButtonRelease, middle, Qt::NoButton);
+    EXPECT_EQ(controller->activePaneID(), mapPane.id);
+    // The header's widgets too.
+    controller->setActivePaneID(reading.id);
+    sendMouse(map->searchField(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton);
+    EXPECT_EQ(controller->activePaneID(), mapPane.id);
+}
+
+TEST_F(MapTest, PlaceNotesAndVersesGoThroughTheController) {
+    QTemporaryDir folder;
+    VaultKit::VaultModel vault(settings());
+    vault.openVault(folder.path());
+    ASSERT_TRUE(vault.vaultURL());
+    controller = std::make_unique<desk::LayoutController>(*reader, &vault, *stores, false);
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    app::AtlasMap* atlas = map->atlas();
+    corpus::GeoPlace bethel;
+    for (const corpus::GeoPlace& place : stores->geo()->places())
+        if (place.name == "Bethel") bethel = place;
+    ASSERT_EQ(bethel.id, 6);
+    const auto noteTabs = [&] {
+        QStringList notes;
+        for (const Pane& each : controller->layout().panes())
+            for (const TabDescriptor& t : each.tabs)
+                if (t.kind == TabKind::note) notes << t.resourceID;
+        return notes;
+    };
+
+    atlas->createPlaceNote(bethel, {1028019, 1028022});
+    ASSERT_EQ(noteTabs().size(), 1);
+    EXPECT_TRUE(noteTabs().first().endsWith("Places/Bethel.md")) << noteTabs().first().toStdString();
+    QFile created(folder.filePath(noteTabs().first()));
+    ASSERT_TRUE(created.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(created.readAll()),
+        "---\nplace: Bethel\n---\n\n# Bethel\n- Identified with Beitin (70% confidence)\n\n## Mentions\n\n"
+        "- [[Genesis 28:19]]\n- [[Genesis 28:22]]\n");
+    created.close();
+
+    // An existing note is reopened as it is, never written over.
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    created.write("my own words\n");
+    created.close();
+    atlas->createPlaceNote(bethel, {1028019});
+    ASSERT_TRUE(created.open(QIODevice::ReadOnly));
+    EXPECT_EQ(created.readAll(), "my own words\n");
+    created.close();
+    EXPECT_EQ(noteTabs().size(), 1);
+
+    // A name that would leave the vault is refused: nothing is written, nothing opened.
+    corpus::GeoPlace escape = bethel;
+    escape.name = "../../outside";
+    atlas->createPlaceNote(escape, {});
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("outside.md")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder.path()).dir().filePath("outside.md")));
+    EXPECT_EQ(noteTabs().size(), 1);
+
+    // Verses: chapter 0 stays; one past Genesis's last chapter goes to the last; verse 0 reads 1.
+    controller->navigate(45, 1, 1, false);
+    atlas->openVerse(1'000'005);
+    EXPECT_EQ(reader->bookNum(), 45);
+    atlas->openVerse(1'051'000);
+    EXPECT_EQ(reader->bookNum(), 1);
+    EXPECT_EQ(reader->chapterNum(), 50);
+    tree.reset();
+    controller.reset();
 }
 
 TEST_F(MapTest, WithoutTheAtlasThePlaceholderShowsAndMenusAreAbsent) {

@@ -6,8 +6,7 @@
 #include "DodozadAre/AtlasMapView.h"
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/VaultModel.h"
-#include "app/popovers/CrossRefsPresenter.h"
-#include "app/popovers/RefPreviewPresenter.h"
+#include "app/popovers/VersePopoverContent.h"
 #include "corpus/DictionaryStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -135,23 +134,10 @@ void AtlasMap::applyJourney(const Fields& fields) {
     }
     if (!view_->journey() || view_->journey()->name != candidate->first)
         view_->setJourney(DodozadAre::AtlasJourney{candidate->first, soundPoints(candidate->second)});
-    // A waypoint shows the verse preview under the pointer.
-    desk::LayoutController* controller = fields.controller;
-    const double factor = fields.labelScale;
-    view_->setOnWaypointClick([controller, factor](const DodozadAre::AtlasJourneyPoint& point,
-                                                   const QRectF&) {
-        if (!controller) return;
-        const std::int64_t id = point.verseID;
-        const auto text = CrossRefsPresenter::verseText(id, controller->reader().store());
-        QPointer<desk::LayoutController> guard(controller);
-        RefPreviewPresenter::show(verseLabel(*controller, id),
-                                  text.value_or(RefPreviewContent::notFoundText()), factor, [guard, id] {
-                                      if (!guard) return;
-                                      if (const auto target = verseTarget(id, [&](std::int64_t book) {
-                                              return guard->chapterCount(book);
-                                          }))
-                                          guard->navigate(target->book, target->chapter, target->verse, true);
-                                  });
+    // A waypoint shows the shared verse preview under the pointer.
+    QPointer<desk::LayoutController> controller(fields.controller);
+    view_->setOnWaypointClick([controller](const DodozadAre::AtlasJourneyPoint& point, const QRectF&) {
+        if (controller) VersePopoverContent::present(point.verseID, *controller);
     });
 }
 

@@ -226,21 +226,17 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
         segmentRow->addWidget(b);
     }
     row2->addWidget(segment);
-    journeysButton_ = new QToolButton(toolbar);
+    journeysButton_ = new MapMenuButton(QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"),
+                                        10, scale_, toolbar);
     journeysButton_->setObjectName(QStringLiteral("mapJourneys"));
     journeysButton_->setAccessibleName(QStringLiteral("Journeys"));
     journeysButton_->setToolTip(QStringLiteral("Overlay a biblical journey on the map"));
-    eraButton_ = new QToolButton(toolbar);
+    eraButton_ = new MapMenuButton(QStringLiteral("crown"), 9, scale_, toolbar);
     eraButton_->setObjectName(QStringLiteral("mapEra"));
     eraButton_->setAccessibleName(QStringLiteral("Era"));
     eraButton_->setToolTip(QStringLiteral(
         "Political-era boundaries (traditional, approximate); Auto follows the chapter's dating"));
-    for (QToolButton* b : {journeysButton_, eraButton_}) {
-        b->setAutoRaise(true);
-        b->setPopupMode(QToolButton::InstantPopup);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setFont(uiFont(12 * scale_, QFont::Medium));
-        b->setLayoutDirection(Qt::LeftToRight);
+    for (MapMenuButton* b : {journeysButton_, eraButton_}) {
         b->setMenu(new QMenu(b));
         row2->addWidget(b);
     }
@@ -306,6 +302,9 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     connect(controller_, &desk::LayoutController::tracedJourneyChanged, this,
             [this] { QTimer::singleShot(0, this, [this] { evaluate(); }); });
     connect(&controller_->reader(), &desk::ReaderModel::chapterNumChanged, this, [this] { evaluate(); });
+
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
     lastVerseID_ = controller_->visibleVerseID();
     lastFollow_ = stateFlag(tab_.state, kFollow);
@@ -600,9 +599,17 @@ void MapTabView::activatePane() {
     controller_->syncReaderToActiveTab();
 }
 
-void MapTabView::mousePressEvent(QMouseEvent* event) {
-    activatePane();
-    TabBody::mousePressEvent(event);
+// A press anywhere in the tab, the map and the header included, activates its pane; the press goes
+// on to its widget.
+bool MapTabView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const quint64 stamp = static_cast<QMouseEvent*>(event)->timestamp();
+        if (activatedAt_ != stamp || stamp == 0) {
+            activatedAt_ = stamp;
+            activatePane();
+        }
+    }
+    return TabBody::eventFilter(watched, event);
 }
 
 void MapTabView::resizeEvent(QResizeEvent* event) {
@@ -723,11 +730,7 @@ void MapTabView::rebuildMenus() {
         jm->addAction((key == kTrace ? kCheck : QString()) + traced->name, this,
                       [this, points = traced->points] { reselectTracedJourney(points); });
     }
-    const QColor jColor = key ? accent(this) : secondary(this);
-    journeysButton_->setText(journeyTitle(tab_.state, *controller_));
-    journeysButton_->setIcon(platform::SymbolIcon::icon(
-        QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"), 10 * scale_, jColor));
-    journeysButton_->setStyleSheet(QStringLiteral("QToolButton{color:%1;}").arg(jColor.name()));
+    journeysButton_->setLabel(journeyTitle(tab_.state, *controller_), key.has_value());
     journeysButton_->setVisible(!journeys.isEmpty());
 
     const QList<corpus::GeoEra> eras = erasOf(*controller_);
@@ -745,10 +748,7 @@ void MapTabView::rebuildMenus() {
     em->addSeparator();
     em->addAction(QStringLiteral("Boundaries are traditional and approximate"))->setEnabled(false);
     const bool eraActive = resolvedEraID(tab_.state, *controller_).has_value();
-    const QColor eColor = eraActive ? accent(this) : secondary(this);
-    eraButton_->setText(eraTitle(tab_.state, *controller_));
-    eraButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("crown"), 9 * scale_, eColor));
-    eraButton_->setStyleSheet(QStringLiteral("QToolButton{color:%1;}").arg(eColor.name()));
+    eraButton_->setLabel(eraTitle(tab_.state, *controller_), eraActive);
     eraButton_->setVisible(!eras.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/atlas/AtlasMap.h"
 #include "app/atlas/MapFocus.h"
+#include "app/atlas/MapMenuButton.h"
 #include "app/panes/TabBody.h"
 #include "corpus/GeoStore.h"
 
@@ -91,12 +92,12 @@ public:
     QWidget* stepBar() const;
     QLineEdit* searchField() const { return search_; }
     QToolButton* hitsButton() const { return hitsButton_; }
-    QToolButton* journeysButton() const { return journeysButton_; }
-    QToolButton* eraButton() const { return eraButton_; }
+    MapMenuButton* journeysButton() const { return journeysButton_; }
+    MapMenuButton* eraButton() const { return eraButton_; }
     QLabel* titleLabel() const { return title_; }
 
 protected:
-    void mousePressEvent(class QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
@@ -133,10 +134,12 @@ private:
     QToolButton* hitsButton_;
     QToolButton* allPlaces_;
     QToolButton* chapterOnly_;
-    QToolButton* journeysButton_;
-    QToolButton* eraButton_;
+    MapMenuButton* journeysButton_;
+    MapMenuButton* eraButton_;
     QToolButton* terrain_;
     QToolButton* measure_;
+    // The press that activated the pane last, so that one press reaching several widgets counts once.
+    std::optional<quint64> activatedAt_;
     QStackedWidget* area_;
     QWidget* mapHost_ = nullptr;
     AtlasMap* atlas_ = nullptr;

@@ -1,0 +1,130 @@
+#include "DodozadAre/AtlasUnderlay.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace DodozadAre {
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// The glow: three strokes of every coast, (7, 0.05), (4, 0.09) and (2, 0.13). Qt strokes a wide
+// translucent pen by filling the outline of the whole line, which for thousands of coast points
+// takes hundreds of milliseconds a pass. So the passes are drawn segment by segment (square ends
+// covering the joins), each segment taking the raster engine's fast line path, into one layer that
+// is then laid over the map: the layer holds at each point the glow's opacity so far, and a pass
+// replaces it (source composition, blended by the edge coverage) with the opacity of that pass over
+// the narrower-before-it ones, 1 − (1 − 0.05)(1 − 0.09)… Segments of one pass, overlapping, set the
+// same value and cannot darken each other, as strokes of one translucent path would not.
+void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QColor& glow, QSizeF size,
+                   QImage& layer) {
+    QList<QLineF> segments;
+    for (const QPolygonF& line : coasts)
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) segments.append(QLineF(line[i], line[i + 1]));
+    if (segments.isEmpty()) return;
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The layer is kept from pass to pass: allocating (and first touching) a view-sized image
+    // costs more than stroking the coasts into it.
+    if (layer.size() != (size * dpr).toSize() || layer.devicePixelRatio() != dpr) {
+        layer = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+    }
+    layer.fill(Qt::transparent);
+    QPainter strokes(&layer);
+    strokes.setRenderHint(QPainter::Antialiasing);
+    strokes.setCompositionMode(QPainter::CompositionMode_Source);
+    double clear = 1;  // how much of the sea the passes so far let through
+    for (const auto& [width, alpha] : {std::pair{7.0, 0.05}, std::pair{4.0, 0.09}, std::pair{2.0, 0.13}}) {
+        clear *= 1 - alpha;
+        strokes.setPen(QPen(withAlpha(glow, 1 - clear), width, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+        strokes.drawLines(segments);
+    }
+    strokes.end();
+    painter.drawImage(QPointF(0, 0), layer);
+}
+
+void drawTerrain(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
+    if (!inputs.showsTerrain || !inputs.terrain || !inputs.terrainBounds) return;
+    const AtlasData::TerrainBounds& b = *inputs.terrainBounds;
+    const QRectF target(view.project(b.x0, b.y1), view.project(b.x1, b.y0));
+    if (!target.intersects(QRectF(QPointF(0, 0), view.size))) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, *inputs.terrain);
+    painter.restore();
+}
+
+}  // namespace
+
+bool AtlasUnderlayPicture::isExactFor(const AtlasViewport& target, quint64 currentKey) const {
+    if (isNull() || key != currentKey || view.zoom != target.zoom) return false;
+    const QRectF placed = placedIn(target);
+    const QPointF whole(std::round(placed.left()), std::round(placed.top()));
+    return std::abs(placed.left() - whole.x()) < 1e-6 && std::abs(placed.top() - whole.y()) < 1e-6 &&
+           placed.left() <= 1e-6 && placed.top() <= 1e-6 && placed.right() >= target.size.width() - 1e-6 &&
+           placed.bottom() >= target.size.height() - 1e-6;
+}
+
+QRectF AtlasUnderlayPicture::placedIn(const AtlasViewport& target) const {
+    return QRectF(target.project(northWest.x(), northWest.y()), target.project(southEast.x(), southEast.y()));
+}
+
+void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
+                   QImage& glowScratch) {
+    painter.fillRect(QRectF(QPointF(0, 0), view.size), inputs.sea);
+    if (!inputs.baseMap) return;
+    const AtlasBaseMap& map = *inputs.baseMap;
+    // Strokes reach beyond a feature's outline by at most half the widest pen.
+    drawCoastGlow(painter, map.projected(AtlasBaseMap::Layer::coast, view, 4), inputs.glow, view.size,
+                  glowScratch);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(inputs.land);
+    for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::land, view, 0))
+        painter.drawPolygon(polygon, Qt::WindingFill);
+    painter.setBrush(inputs.sea);
+    for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1))
+        painter.drawPolygon(polygon, Qt::WindingFill);
+    drawTerrain(painter, view, inputs);
+}
+
+AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
+                                    quint64 key, QImage reuse) {
+    AtlasUnderlayPicture picture;
+    picture.key = key;
+    picture.view = view;
+    const QSize pixels = (view.size * dpr).toSize();
+    if (reuse.size() == pixels && reuse.devicePixelRatio() == dpr &&
+        reuse.format() == QImage::Format_ARGB32_Premultiplied) {
+        picture.image = std::move(reuse);
+    } else {
+        picture.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.image.setDevicePixelRatio(dpr);
+    }
+    {
+        QPainter painter(&picture.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QImage scratch;
+        paintUnderlay(painter, view, inputs, scratch);
+    }
+    picture.northWest = view.unproject(QPointF(0, 0));
+    picture.southEast = view.unproject(QPointF(view.size.width(), view.size.height()));
+    return picture;
+}
+
+AtlasViewport overviewUnderlayViewport() {
+    AtlasViewport view;
+    view.zoom = 40;
+    view.centerLon = (AtlasViewport::westLon + AtlasViewport::eastLon) / 2;
+    view.centerLat = (AtlasViewport::southLat + AtlasViewport::northLat) / 2;
+    const double margin = 2;  // degrees beyond the extent, for views clamped at its edge
+    view.size = QSizeF((AtlasViewport::eastLon - AtlasViewport::westLon + 2 * margin) * view.zoom,
+                       (AtlasViewport::northLat - AtlasViewport::southLat + 2 * margin) * view.zoom *
+                           AtlasViewport::latScale);
+    return view;
+}
+
+}  // namespace DodozadAre

@@ -1,0 +1,54 @@
+#pragma once
+#include "DodozadAre/AtlasBaseMap.h"
+#include "DodozadAre/AtlasData.h"
+#include "DodozadAre/AtlasViewport.h"
+
+#include <QColor>
+#include <QImage>
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace DodozadAre {
+
+// What the layers under the lines need: the prepared outlines, the relief and the three colours.
+// A plain copy, so that a picture can be drawn from it on another thread while the view goes on.
+struct AtlasUnderlayInputs {
+    std::shared_ptr<const AtlasBaseMap> baseMap;
+    std::optional<QImage> terrain;
+    std::optional<AtlasData::TerrainBounds> terrainBounds;
+    bool showsTerrain = true;
+    QColor sea;
+    QColor land;
+    QColor glow;
+};
+
+// A picture of the underlay (sea, coast glow, land, lakes, terrain) drawn for `view`: the viewport
+// it was drawn for, its corners in degrees, and the key of what it shows.
+struct AtlasUnderlayPicture {
+    quint64 key = 0;
+    QImage image;
+    AtlasViewport view;
+    QPointF northWest, southEast;  // (lon, lat)
+
+    bool isNull() const { return image.isNull(); }
+    // It serves `target` pixel for pixel: the same zoom, a whole-pixel offset, all of it covered.
+    bool isExactFor(const AtlasViewport& target, quint64 currentKey) const;
+    // Where its corners land in `target`.
+    QRectF placedIn(const AtlasViewport& target) const;
+};
+
+// Sea, coast glow, land, lakes and terrain of `view`, bottom to top. Reads only its arguments;
+// `glowScratch` is the coast glow's layer, kept by the caller between passes.
+void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
+                   QImage& glowScratch);
+// A picture of `view` at the device pixel ratio `dpr`, drawn into `reuse` when it has the size (a
+// fresh image of this size costs more in first touches than the drawing).
+AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
+                                    quint64 key, QImage reuse = {});
+// The whole extent, with a margin, at a small zoom: what a fast zoom out can stretch when nothing
+// nearer is kept.
+AtlasViewport overviewUnderlayViewport();
+
+}  // namespace DodozadAre
