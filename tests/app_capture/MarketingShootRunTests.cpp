@@ -36,21 +36,8 @@ protected:
         for (const char* name : {"kjv_core", "apparatus", "commentary", "dictionaries", "strongs", "geo"})
             TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/" + name + ".sqlite");
         ASSERT_TRUE(home.isValid());
-        for (int n = 60 + int(QCoreApplication::applicationPid() % 400); n < 990; n += 11) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QString(":%1").arg(n);
-            server = std::make_unique<QProcess>();
-            server->start("Xvfb", {display, "-screen", "0", "1680x1050x24", "-nolisten", "tcp"});
-            ASSERT_TRUE(server->waitForStarted(10000));
-            if (testsupport::waitUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); },
-                                       10000))
-                break;
-            server->kill();
-            server->waitForFinished();
-            display.clear();
-        }
+        server = std::make_unique<QProcess>();
+        display = testsupport::startXvfb(*server, "1680x1050x24");
         ASSERT_FALSE(display.isEmpty());
     }
 

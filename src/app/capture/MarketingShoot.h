@@ -151,6 +151,8 @@ private:
     static void navigate(desk::LayoutController& controller, int verse);
     // The commentary, map and dictionary panes of the "panes" and "workspace" scenes; false when
     // the desk has no pane.
+    ShootTask socialClose(desk::LayoutController* controller, QWidget* window, QString folder, QString stem,
+                          double contentHeight, int verse, double settle);
     ShootTask splitFourPanes(desk::LayoutController* controller, bool* done);
     bool writeFile(const QString& folder, const QString& name, const QByteArray& data) const;
 

@@ -108,21 +108,25 @@ ShootTask MarketingShoot::marketingAtlasScene(desk::LayoutController* controller
 
 // --- Social run ---
 
+// The closing steps of a social scene: the window height, the passage (none for verse 0), the wait
+// for the desk to settle, then the dark and light photographs (none without a stem).
+ShootTask MarketingShoot::socialClose(desk::LayoutController* controller, QWidget* window, QString folder,
+                                      QString stem, double contentHeight, int verse, double settle) {
+    co_await sizeWindow(window, contentHeight);
+    if (verse > 0) navigate(*controller, verse);
+    co_await sequencer_.wait(settle);
+    if (!stem.isEmpty()) co_await captureAppearances(window, folder, stem);
+}
+
 ShootTask MarketingShoot::heroScene(desk::LayoutController* controller, QWidget* window, QString folder) {
     co_await resetDesk(controller);
     storeBodySize(16);
-    co_await sizeWindow(window, 593);
-    navigate(*controller, 1);
-    co_await sequencer_.wait(2.5);
-    co_await captureAppearances(window, folder, QStringLiteral("hero"));
+    co_await socialClose(controller, window, folder, QStringLiteral("hero"), 593, 1, 2.5);
 }
 
 ShootTask MarketingShoot::dialogueScene(desk::LayoutController* controller, QWidget* window, QString folder) {
     storeBodySize(18);
-    co_await sizeWindow(window, 558);
-    navigate(*controller, 48);
-    co_await sequencer_.wait(3.0);
-    co_await captureAppearances(window, folder, QStringLiteral("dialogue"));
+    co_await socialClose(controller, window, folder, QStringLiteral("dialogue"), 558, 48, 3.0);
 }
 
 ShootTask MarketingShoot::languagesScene(desk::LayoutController* controller, QWidget* window,
@@ -132,10 +136,7 @@ ShootTask MarketingShoot::languagesScene(desk::LayoutController* controller, QWi
     co_await sequencer_.wait(1.2);
     if (const auto pane = firstPaneHolding(*controller, {TabKind::workbench}))
         controller->openWorkbench(QStringLiteral("G225"), *pane);
-    co_await sizeWindow(window, 895);
-    navigate(*controller, 32);
-    co_await sequencer_.wait(3.0);
-    co_await captureAppearances(window, folder, QStringLiteral("languages"));
+    co_await socialClose(controller, window, folder, QStringLiteral("languages"), 895, 32, 3.0);
 }
 
 ShootTask MarketingShoot::commentaryScene(desk::LayoutController* controller, QWidget* window,
@@ -144,27 +145,20 @@ ShootTask MarketingShoot::commentaryScene(desk::LayoutController* controller, QW
     storeBodySize(16);
     splitRight(*controller, TabKind::commentary);
     co_await sequencer_.wait(1.2);
-    co_await sizeWindow(window, 895);
-    navigate(*controller, 12);
-    co_await sequencer_.wait(3.0);
-    co_await captureAppearances(window, folder, QStringLiteral("commentary"));
+    co_await socialClose(controller, window, folder, QStringLiteral("commentary"), 895, 12, 3.0);
 }
 
 ShootTask MarketingShoot::socialAtlasScene(desk::LayoutController* controller, QWidget* window,
                                            QString folder) {
     co_await resetDesk(controller);
     atlasSetUp(*controller);
-    co_await sizeWindow(window, 720);
-    co_await sequencer_.wait(3.5);
-    co_await captureAppearances(window, folder, QStringLiteral("atlas"));
+    co_await socialClose(controller, window, folder, QStringLiteral("atlas"), 720, 0, 3.5);
 }
 
 ShootTask MarketingShoot::peekScenes(desk::LayoutController* controller, QWidget* window, QString folder) {
     co_await resetDesk(controller);
     storeBodySize(16);
-    co_await sizeWindow(window, 800);
-    navigate(*controller, 12);
-    co_await sequencer_.wait(2.5);
+    co_await socialClose(controller, window, folder, {}, 800, 12, 2.5);
 
     window->raise();
     window->activateWindow();
@@ -214,9 +208,7 @@ ShootTask MarketingShoot::peekScenes(desk::LayoutController* controller, QWidget
 ShootTask MarketingShoot::topicsScene(desk::LayoutController* controller, QWidget* window, QString folder) {
     co_await resetDesk(controller);
     storeBodySize(16);
-    co_await sizeWindow(window, 895);
-    navigate(*controller, 12);
-    co_await sequencer_.wait(2.5);
+    co_await socialClose(controller, window, folder, {}, 895, 12, 2.5);
 
     window->raise();
     window->activateWindow();
