@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -72,6 +73,23 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
         QThread::msleep(2);
     }
     return true;
+}
+
+QString startXvfb(QProcess& server, const QString& screen) {
+    for (int n = 70 + int(QCoreApplication::applicationPid() % 400); n < 990; n += 7) {
+        if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+            QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+            continue;
+        const QString display = QString(":%1").arg(n);
+        server.start("Xvfb", {display, "-screen", "0", screen, "-nolisten", "tcp"});
+        if (!server.waitForStarted(10000)) return {};
+        if (waitUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
+            return display;
+        // Another server took the number meanwhile: the next one.
+        server.kill();
+        server.waitForFinished();
+    }
+    return {};
 }
 
 TempHome::TempHome() {

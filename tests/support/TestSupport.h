@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+class QProcess;
+
 namespace testsupport {
 
 // The folder of SQL and JSON fixtures (tests/fixtures).
@@ -26,6 +28,10 @@ void installFixtureCanon();
 
 // Processes events until `predicate` holds or `timeoutMs` passes; returns the predicate's last value.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Starts an X server of its own in `server`: Xvfb with one screen of `screen` ("1440x900x24") on a
+// display number no other server uses. Answers the display (":N"), empty when none started.
+QString startXvfb(QProcess& server, const QString& screen);
 
 // A temporary application home: application support, settings file and resources overrides pointed
 // inside it for the life of the object.

@@ -4,6 +4,7 @@
 #include "DodozadAre/Tokens.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
+#include "app/capture/MarketingShoot.h"
 #include "app/modules/ModuleCatalog.h"
 #include "app/modules/ModulesSheet.h"
 #include "app/panes/LayoutTreeView.h"
@@ -207,6 +208,13 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     window->show();
     WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
     WindowPlacement::scheduleKeepOnScreen();
+    // The screenshot mode starts when the first window is shown; it acts only under its flags.
+    if (!shoot_ && windows_.size() == 1)
+        shoot_ = MarketingShoot::start(flags_, *controller_, vault(), [this] {
+            QList<QWidget*> open;
+            for (ContentView* w : windows()) open.append(w);
+            return open;
+        });
     emit windowOpened(window);
     return window;
 }

@@ -22,6 +22,8 @@ class Updater;
 
 namespace app {
 
+class MarketingShoot;
+
 // The application: created once, before any window, it makes the shared models in a fixed order,
 // wires them to each other and starts the launch work; then each window it opens gets its own root
 // content over those same models. The models live until the application object goes.
@@ -82,6 +84,8 @@ private:
     std::unique_ptr<desk::LayoutController> controller_;
     std::unique_ptr<desk::SessionModel> sessions_;
     QList<QPointer<ContentView>> windows_;
+    // The screenshot mode, while it runs; last, so it goes before the models it drives.
+    std::unique_ptr<MarketingShoot> shoot_;
 };
 
 }  // namespace app

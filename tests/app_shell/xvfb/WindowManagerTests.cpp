@@ -49,20 +49,8 @@ protected:
 
     // A display number no other server uses, then the server and the window manager on it.
     void startDisplay() {
-        for (int n = 70 + int(QCoreApplication::applicationPid() % 400); n < 990; n += 7) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = QString(":%1").arg(n);
-            server = std::make_unique<QProcess>();
-            server->start("Xvfb", {display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"});
-            ASSERT_TRUE(server->waitForStarted(10000));
-            if (testsupport::waitUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); },
-                                       10000))
-                break;
-            server->kill();
-            server->waitForFinished();
-        }
+        server = std::make_unique<QProcess>();
+        display = testsupport::startXvfb(*server, "1440x900x24");
         ASSERT_FALSE(display.isEmpty());
         windowManager = std::make_unique<QProcess>();
         windowManager->setProcessEnvironment(environment());

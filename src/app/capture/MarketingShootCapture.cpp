@@ -1,0 +1,215 @@
+// The operations every scene shares: photographing the window and its popovers, sizing the window,
+// resetting the desk and the sample vault.
+#include "DodozadAre/RailTextView.h"
+#include "DodozadAre/Tokens.h"
+#include "VaultKit/VaultModel.h"
+#include "app/capture/MarketingShoot.h"
+#include "desk/LayoutController.h"
+#include "platform/AppPaths.h"
+#include "platform/Popover.h"
+#include "platform/SaveFile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QStyle>
+#include <exception>
+
+namespace app {
+
+namespace {
+
+QByteArray pngOf(const QPixmap& pixmap) {
+    QByteArray data;
+    if (pixmap.isNull()) return data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixmap.save(&buffer, "PNG")) data.clear();
+    return data;
+}
+
+// Written in place with no folder created: a missing or unwritable folder is a failed write.
+bool writeImage(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(data) == data.size();
+}
+
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window("#1f1d1b"), base("#1b1917"), text("#e8e4de"), muted("#8f8a84");
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor("#262320"));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor("#2b2826"));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor("#2b2826"));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, muted);
+    palette.setColor(QPalette::Light, QColor("#3a3633"));
+    palette.setColor(QPalette::Midlight, QColor("#33302d"));
+    palette.setColor(QPalette::Mid, QColor("#4a4541"));
+    palette.setColor(QPalette::Dark, QColor("#141210"));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor("#5b7fb5"));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor("#8fb4e8"));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
+    palette.setColor(QPalette::Disabled, QPalette::Text, muted);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+    return palette;
+}
+
+}  // namespace
+
+void MarketingShoot::setAppearance(Appearance appearance) {
+    if (appearance == Appearance::dark) {
+        QApplication::setPalette(darkPalette());
+        return;
+    }
+    // The palette the application started with, unless that was dark already.
+    QApplication::setPalette(DodozadAre::Tokens::appearanceOf(lightPalette_) == DodozadAre::Appearance::light
+                                 ? lightPalette_
+                                 : QApplication::style()->standardPalette());
+}
+
+void MarketingShoot::captureWindow(QWidget* window, const QString& folder, const QString& name) {
+    if (!window || folder.isEmpty()) return;
+    const QByteArray png = pngOf(window->grab());
+    if (png.isEmpty()) return;
+    const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+    writeImage(path, png);
+    // Announces the attempt, whether or not the file could be written.
+    announce(QStringLiteral("SHOT ") + path);
+}
+
+ShootTask MarketingShoot::captureAppearances(QWidget* window, QString folder, QString scene) {
+    setAppearance(Appearance::dark);
+    co_await sequencer_.wait(1.2);
+    captureWindow(window, folder, QStringLiteral("mkt-") + scene + QStringLiteral("-dark"));
+    setAppearance(Appearance::light);
+    co_await sequencer_.wait(1.2);
+    captureWindow(window, folder, QStringLiteral("mkt-") + scene + QStringLiteral("-light"));
+    setAppearance(Appearance::dark);
+    co_await sequencer_.wait(0.8);
+}
+
+void MarketingShoot::captureWithPopovers(QWidget* window, const QString& folder, const QString& scene) {
+    const QString stem = QStringLiteral("mkt-") + scene;
+    captureWindow(window, folder, stem + QStringLiteral("-dark"));
+    if (!window || folder.isEmpty()) return;
+    QList<platform::Popover*> collected;
+    for (platform::Popover* popover : popovers_.visiblePopovers())
+        if (popover != window && popover->width() > 60) collected.append(popover);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (int i = 0; i < collected.size(); ++i) {
+        // A popover without content keeps its index: the numbering shows the gap.
+        QWidget* content = collected[i]->contentWidget();
+        if (!content) continue;
+        // On the page colour of the appearance in force, so the image stands on its own.
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, DodozadAre::Tokens::paper().resolve());
+        content->setPalette(palette);
+        content->setAutoFillBackground(true);
+        const QByteArray png = pngOf(content->grab());
+        if (png.isEmpty()) continue;
+        const QString name = stem + QStringLiteral("-pop") + QString::number(i);
+        writeImage(QDir(folder).absoluteFilePath(name + QStringLiteral(".png")), png);
+        const QPoint topLeft = content->mapToGlobal(QPoint(0, 0));
+        writeFile(folder, name + QStringLiteral(".txt"),
+                  offsetText(topLeft.x() - origin.x(), topLeft.y() - origin.y()).toUtf8());
+    }
+}
+
+ShootTask MarketingShoot::sizeWindow(QWidget* window, double contentHeight) {
+    if (window) window->setGeometry(windowFrame(contentHeight));
+    co_await sequencer_.wait(1.2);
+}
+
+bool MarketingShoot::closeAllButReading(desk::LayoutController& controller) {
+    bool kept = false;
+    for (const layout_model::Pane& pane : controller.layout().panes()) {
+        for (const layout_model::TabDescriptor& tab : pane.tabs) {
+            if (!kept && tab.kind == layout_model::TabKind::scripture) {
+                kept = true;
+                continue;
+            }
+            controller.closeTab(tab.id);
+        }
+    }
+    return kept;
+}
+
+void MarketingShoot::inlineReset(desk::LayoutController& controller) {
+    if (!closeAllButReading(controller)) controller.addTab(layout_model::TabKind::scripture);
+}
+
+ShootTask MarketingShoot::resetDesk(desk::LayoutController* controller) {
+    inlineReset(*controller);
+    co_await sequencer_.wait(1.2);
+}
+
+QString MarketingShoot::sampleNote() {
+    static const char* const lines[] = {
+        "# The light of the world",
+        "",
+        "Jesus makes this claim at the **Feast of Tabernacles**, in the temple courts.",
+        "Four great lamps lit them, and their light was said to carry across Jerusalem.",
+        "",
+        "> Then spake Jesus again unto them, saying, I am the light of the world:",
+        "> he that followeth me shall not walk in darkness, but shall have the light",
+        "> of life.",
+        "",
+        "He says it standing inside that borrowed light, and calls it his own.",
+        "",
+        "- The lamps burned in the Court of the Women, where this discourse happens.",
+        "- Isaiah 9:2 stands behind the image, and the crowd would have heard it.",
+        "- The chapter closes on the harder claim: *before Abraham was, I am*.",
+        "",
+        "#john #i-am #feast-of-tabernacles",
+    };
+    QStringList joined;
+    for (const char* line : lines) joined.append(QString::fromLatin1(line));
+    return joined.join(u'\n');
+}
+
+QString MarketingShoot::sampleNotePath(const VaultKit::VaultModel& vault) {
+    const QString folder = vault.notesFolder();
+    const QString name = QString::fromLatin1(sampleNoteName);
+    return folder.isEmpty() ? name : folder + u'/' + name;
+}
+
+ShootTask MarketingShoot::prepareSampleVault(VaultKit::VaultModel* vault) {
+    const QString temporary = platform::AppPaths::temporaryFolder();
+    if (vault && !temporary.isEmpty()) {
+        const QString vaultFolder = temporary + u'/' + QString::fromLatin1(sampleVaultName);
+        const QString notes =
+            vault->notesFolder().isEmpty() ? vaultFolder : vaultFolder + u'/' + vault->notesFolder();
+        QDir().mkpath(notes);
+        try {
+            platform::SaveFile::write(notes + u'/' + QString::fromLatin1(sampleNoteName),
+                                      sampleNote().toUtf8());
+        } catch (const std::exception&) {
+            // A failed write leaves the vault as it was; the scene photographs what there is.
+        }
+        // Opening remembers nothing: the reader's own vault comes back at the next launch.
+        if (runFor(flags_)) vault->openVault(vaultFolder);
+    }
+    co_await sequencer_.wait(1.5);
+}
+
+QWidget* MarketingShoot::findReadingTextView(QWidget* root) {
+    if (!root) return nullptr;
+    if (qobject_cast<DodozadAre::RailTextView*>(root) && root->isVisible()) return root;
+    for (QObject* child : root->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            if (QWidget* found = findReadingTextView(widget)) return found;
+    return nullptr;
+}
+
+}  // namespace app
