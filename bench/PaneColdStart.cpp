@@ -6,6 +6,7 @@
 // process prints "painted <CLOCK_MONOTONIC nanoseconds>" and quits; cold_start.py measures from its
 // own clock reading taken before it started the process.
 #include "DodozadAre/Fonts.h"
+#include "app/panes/ContinuousReadingView.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
@@ -50,6 +51,16 @@ private:
     bool seen_ = false;
 };
 
+// Where the first chapter is painted: the paged chapter's text, or the continuous column's first row
+// (the default flow).
+QWidget* chapterSurface(app::ScriptureTabView* body) {
+    if (!body) return nullptr;
+    if (body->chapterView()) return body->chapterView()->textView()->viewport();
+    const app::ContinuousReadingView* column = body->continuousView();
+    if (!column || column->rows().isEmpty()) return nullptr;
+    return column->rows().first()->textView()->viewport();
+}
+
 // With "steps" among the arguments, the time each stage of the start took goes to standard error.
 struct Steps {
     bool on = false;
@@ -89,11 +100,12 @@ int runDesk(FirstPaint& watcher, Steps& step) {
     step("tree and show");
     const QList<app::PaneView*> panes = tree.paneViews();
     auto* body = panes.isEmpty() ? nullptr : qobject_cast<app::ScriptureTabView*>(panes.first()->body());
-    if (!body) {
+    QWidget* surface = chapterSurface(body);
+    if (!surface) {
         std::fprintf(stderr, "no scripture tab in the first pane\n");
         return 2;
     }
-    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    surface->installEventFilter(&watcher);
     QTimer::singleShot(0, [&step] { step("first turn"); });
     return QApplication::exec();
 }
@@ -107,11 +119,12 @@ int runApp(FirstPaint& watcher, Steps& step) {
     auto* tree = qobject_cast<app::LayoutTreeView*>(window->paneTreeView());
     const QList<app::PaneView*> panes = tree ? tree->paneViews() : QList<app::PaneView*>{};
     auto* body = panes.isEmpty() ? nullptr : qobject_cast<app::ScriptureTabView*>(panes.first()->body());
-    if (!body) {
+    QWidget* surface = chapterSurface(body);
+    if (!surface) {
         std::fprintf(stderr, "no scripture tab in the window's first pane\n");
         return 2;
     }
-    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    surface->installEventFilter(&watcher);
     return QApplication::exec();
 }
 
