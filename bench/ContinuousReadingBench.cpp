@@ -1,45 +1,20 @@
 // The scripture tab's continuous column on the real databases: appending one chapter row (its
 // fields built as the tab builds them, typeset and measured at 900 px) and the apparatus drawer's
 // five queries for one chapter. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "RealDesk.h"
 #include "app/panes/ContinuousReadingView.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabView.h"
 #include "corpus/VerseID.h"
 #include "desk/DrawerContent.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
 #include "layout_model/Layout.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QFile>
-#include <QLayout>
-#include <QTemporaryDir>
-#include <memory>
 
 namespace {
-
-// A desk on the real databases in a temporary home.
-struct RealDesk {
-    QTemporaryDir home;
-    std::unique_ptr<desk::ReaderModel> reader;
-    std::unique_ptr<desk::StoreRegistry> stores;
-    std::unique_ptr<desk::LayoutController> controller;
-
-    RealDesk() {
-        const QString resources = TOVRAMERE_RESOURCE_DIR;
-        platform::Resources::setFolderOverride(resources);
-        platform::Settings::resetStandard(home.path() + "/settings.json");
-        reader = std::make_unique<desk::ReaderModel>(resources + "/kjv_core.sqlite", resources + "/Chapters",
-                                                     platform::Settings::standard(), false);
-        stores = std::make_unique<desk::StoreRegistry>(false);
-        controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
-    }
-    ~RealDesk() { platform::Resources::setFolderOverride({}); }
-};
 
 bool databasesBuilt(benchmark::State& state) {
     const QString resources = TOVRAMERE_RESOURCE_DIR;
@@ -53,7 +28,7 @@ bool databasesBuilt(benchmark::State& state) {
 // fields (text, apparatus, callbacks), the row widget and its layout at the column's width.
 void BM_AppendRow(benchmark::State& state) {
     if (!databasesBuilt(state)) return;
-    RealDesk desk;
+    benchsupport::RealDesk desk;
     platform::Settings& settings = platform::Settings::standard();
     settings.setValue(QStringLiteral("readingFlow"), QStringLiteral("continuous"));
     const corpus::ChapterRef start{state.range(0), state.range(1) - 1};
@@ -81,12 +56,21 @@ void BM_AppendRow(benchmark::State& state) {
         column->resetToStart(elsewhere, false);
         column->resetToStart(start, false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        column->widget()->layout()->activate();
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         state.ResumeTiming();
 
         column->appendNextChapter();
-        column->widget()->layout()->activate();
+        // The layout passes the event loop would run next (the stack's, then the column's): the
+        // row is typeset at the column's width and the column takes its height.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         benchmark::DoNotOptimize(rowHeight = column->row(appended) ? column->row(appended)->height() : 0);
+        state.PauseTiming();
+        // The height the layout measured (cached by the row for its width).
+        if (column->row(appended))
+            rowHeight = column->row(appended)->heightForWidth(column->viewport()->width());
+        state.ResumeTiming();
     }
     state.counters["row_px"] = rowHeight;
     state.counters["width_px"] = column->viewport()->width();
@@ -97,7 +81,7 @@ BENCHMARK(BM_AppendRow)->Args({43, 4})->Args({19, 119})->Unit(benchmark::kMillis
 // The drawer's five apparatus queries for one chapter (John 3; Genesis 10, the table of nations).
 void BM_DrawerQueries(benchmark::State& state) {
     if (!databasesBuilt(state)) return;
-    RealDesk desk;
+    benchsupport::RealDesk desk;
     const corpus::ApparatusStore* store = desk.stores->apparatus();
     if (!store) {
         state.SkipWithError("no apparatus store");

@@ -55,13 +55,13 @@ void runSection(benchmark::State& state, const std::function<void(const QString&
     state.counters["questions"] = double(s.questions.size());
 }
 
-#define SECTION(name, body)                                                        \
-    void BM_##name(benchmark::State& state) {                                      \
-        runSection(state, [&](const QString& question) {                           \
-            [[maybe_unused]] Sections& s = Sections::shared();                     \
-            body;                                                                  \
-        });                                                                        \
-    }                                                                              \
+#define SECTION(name, body)                                    \
+    void BM_##name(benchmark::State& state) {                  \
+        runSection(state, [&](const QString& question) {       \
+            [[maybe_unused]] Sections& s = Sections::shared(); \
+            body;                                              \
+        });                                                    \
+    }                                                          \
     BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)
 
 SECTION(WordSearch, benchmark::DoNotOptimize(s.desk->scripture->search(question, 30)));
@@ -69,7 +69,8 @@ SECTION(LexiconSearch, {
     if (const auto clause = corpus::ResearchLexicon::ftsClause(question))
         benchmark::DoNotOptimize(s.desk->scripture->searchMatch(*clause, 30));
 });
-SECTION(SemanticSearch, benchmark::DoNotOptimize(s.desk->registry->semantic()->search(question, "verses", 30)));
+SECTION(SemanticSearch,
+        benchmark::DoNotOptimize(s.desk->registry->semantic()->search(question, "verses", 30)));
 SECTION(FusedScripture, benchmark::DoNotOptimize(s.search->scripture(question, *s.desk->scripture)));
 SECTION(Commentary, {
     bool indexed = true;

@@ -1,13 +1,10 @@
 // The research tab rebuilding its list for the full results of "shepherd" on the real databases,
 // beyond the search itself: the sections' widgets built, the old ones deleted, the list laid out and
 // its visible part painted. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "RealDesk.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ResearchTabView.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
 #include "layout_model/Layout.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +12,6 @@
 #include <QFile>
 #include <QLayout>
 #include <QScrollArea>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -32,17 +28,12 @@ void BM_ResearchListRebuild(benchmark::State& state) {
         state.SkipWithError("kjv_core.sqlite is not built: run scripts/build-data.sh");
         return;
     }
-    QTemporaryDir home;
-    platform::Resources::setFolderOverride(resources);
-    platform::Settings::resetStandard(home.path() + "/settings.json");
+    benchsupport::RealDesk desk;
     platform::Settings& settings = platform::Settings::standard();
-    desk::ReaderModel reader(resources + "/kjv_core.sqlite", resources + "/Chapters", settings, false);
-    desk::StoreRegistry stores(false);
-    desk::LayoutController controller(reader, nullptr, stores, false);
     const auto tab = layout_model::TabDescriptor::make(layout_model::TabKind::search, {}, {},
                                                        {{QStringLiteral("q"), QStringLiteral("shepherd")}});
     const layout_model::Pane pane(QUuid::createUuid(), {tab}, 0);
-    app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
+    app::PaneEnvironment env{desk.controller.get(), &settings, app::PaneEnvironment::standardBodies(), {}};
     app::ResearchTabView view(env, pane, tab);
     view.resize(700, 900);
     view.show();
@@ -62,7 +53,6 @@ void BM_ResearchListRebuild(benchmark::State& state) {
     }
     state.counters["verses"] = double(view.results().verses.size());
     state.counters["sections"] = double(view.sections().size());
-    platform::Resources::setFolderOverride({});
 }
 BENCHMARK(BM_ResearchListRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

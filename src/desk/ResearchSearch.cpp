@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -140,6 +141,19 @@ private:
     std::future<T> result_;
 };
 
+// The threads the stores' searches run on beside the calling thread, one per store searched
+// (scripture, commentary, library, dictionaries, Strong's), kept between questions. Each search
+// uses only its own store's connection, so searches of different registries may share them.
+QThreadPool& searchPool() {
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;  // lives as long as the process: questions come until the end
+        threads->setMaxThreadCount(5);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
 bool isExactTopic(const corpus::TopicSummary& topic, const QStringList& keywords) {
     return keywords.contains(topic.name.toLower());
 }
@@ -152,14 +166,7 @@ bool ResearchResults::isEmpty() const {
            library.isEmpty() && notes.isEmpty();
 }
 
-// One thread per store searched beside the calling thread: scripture, commentary, dictionaries,
-// Strong's and library.
-constexpr int poolThreads = 5;
-
-ResearchSearch::ResearchSearch(StoreRegistry& stores) : stores_(stores) {
-    pool_.setMaxThreadCount(poolThreads);
-    pool_.setExpiryTimeout(-1);
-}
+ResearchSearch::ResearchSearch(StoreRegistry& stores) : stores_(stores) {}
 
 ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVStore& kjv,
                                     const NotesSearch& searchNotes) {
@@ -170,15 +177,16 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     // store's and the semantic search's); this thread keeps the notes and the apparatus.
     using CommentaryFound = std::pair<QList<corpus::CommentaryHit>, bool>;
     // Started longest first (by their times on the evaluation questions).
-    PoolTask<CommentaryFound> commentaryHits(pool_, [&] {
+    PoolTask<CommentaryFound> commentaryHits(searchPool(), [&] {
         bool indexed = true;
         QList<corpus::CommentaryHit> hits = commentary(question, &indexed);
         return CommentaryFound{std::move(hits), indexed};
     });
-    PoolTask<Scripture> found(pool_, [&] { return scripture(question, kjv); });
-    PoolTask<QList<corpus::LibrarySection>> libraryHits(pool_, [&] { return library(question); });
-    PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(pool_, [&] { return dictionary(question); });
-    PoolTask<QList<corpus::StrongsEntry>> lexiconHits(pool_, [&] { return lexicon(question); });
+    PoolTask<Scripture> found(searchPool(), [&] { return scripture(question, kjv); });
+    PoolTask<QList<corpus::LibrarySection>> libraryHits(searchPool(), [&] { return library(question); });
+    PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(searchPool(),
+                                                            [&] { return dictionary(question); });
+    PoolTask<QList<corpus::StrongsEntry>> lexiconHits(searchPool(), [&] { return lexicon(question); });
 
     results.notes = notes(question, searchNotes);
     const QStringList keywords = corpus::ResearchQuery::keywords(question);

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -18,10 +17,7 @@ class StoreRegistry;
 
 // The research search: one question asked of every store the registry holds, section by section.
 // Each section is its own function and reads only the stores it needs; an absent or failing store
-// gives that section nothing. The stores are separate databases with a connection each, so their
-// searches run side by side on a small pool of threads while the calling thread searches the notes
-// and the apparatus; every connection is used by one thread at a time, and the calling thread waits
-// for all of them. Holds the topic names' words, split once per process.
+// gives that section nothing. Holds the topic names' words, split once per process.
 class ResearchSearch {
 public:
     // The notes part: the desk controller's search of the vault index.
@@ -62,8 +58,6 @@ public:
 private:
     StoreRegistry& stores_;
     std::optional<QList<QStringList>> topicWords_;
-    // Threads kept for the searches of every question (started on the first).
-    QThreadPool pool_;
 };
 
 }  // namespace desk

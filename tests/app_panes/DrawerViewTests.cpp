@@ -36,7 +36,7 @@ struct DrawerTest : panestest::PanesTest {
 
 TEST_F(DrawerTest, SectionsAndScaledSizesAtFixedHeights) {
     open(43, 3);
-    EXPECT_EQ(titles(), QStringList({"PROFILES", "TOPICAL THREADS", "ARCHAIC WORDS", "PEOPLE & PLACES"}));
+    EXPECT_EQ(titles(), QStringList({"PROFILES", "TOPICAL THREADS", "PEOPLE & PLACES"}));
     EXPECT_EQ(drawer->accessibleName(), "Beneath the text: apparatus for this chapter");
 
     const struct {
@@ -62,10 +62,10 @@ TEST_F(DrawerTest, SectionsAndScaledSizesAtFixedHeights) {
 }
 
 TEST_F(DrawerTest, AnEmptyChapterShowsTheEmptyStripAndNoStoreNothing) {
-    open(1, 1);
+    open(66, 22);  // nothing of the fixture's apparatus
     EXPECT_TRUE(titles().isEmpty());
     EXPECT_EQ(drawer->height(), DrawerView::stripHeight);
-    EXPECT_TRUE(drawer->findChild<QScrollArea*>("drawerScroll")->isVisible());
+    EXPECT_FALSE(drawer->findChild<QScrollArea*>("drawerScroll")->isHidden());
 
     drawer.reset();
     tree.reset();
@@ -75,7 +75,7 @@ TEST_F(DrawerTest, AnEmptyChapterShowsTheEmptyStripAndNoStoreNothing) {
     open(43, 3);
     EXPECT_FALSE(drawer->content().hasStore);
     EXPECT_TRUE(titles().isEmpty());
-    EXPECT_FALSE(drawer->findChild<QScrollArea*>("drawerScroll")->isVisible());
+    EXPECT_TRUE(drawer->findChild<QScrollArea*>("drawerScroll")->isHidden());
 }
 
 }  // namespace

@@ -58,13 +58,15 @@ TEST(ContinuousScreens, JohnThreeIntoFourWithTheDrawer) {
             column = body ? body->continuousView() : nullptr;
             return column && column->row({43, 4}) && column->row({43, 4})->height() > 0;
         }));
-        // The last verses of John 3 above the first of John 4.
-        const int john4 = column->row({43, 4})->y();
-        column->verticalScrollBar()->setValue(john4 - column->viewport()->height() / 2);
+        // The last verses of John 3 above the first of John 4, aimed at again while the rows take
+        // their typeset heights.
         ASSERT_TRUE(testsupport::waitUntil([&] {
             const auto* row = column->row({43, 4});
+            const int half = column->viewport()->height() / 2;
+            const int target = row->y() - half;
+            if (column->verticalScrollBar()->value() != target) column->verticalScrollBar()->setValue(target);
             const int top = row->mapTo(column->viewport(), QPoint(0, 0)).y();
-            return top > 0 && top < column->viewport()->height();
+            return top > half / 2 && top < column->viewport()->height();
         }));
         // The reader follows the chapter under the top of the view, and the drawer with it.
         EXPECT_EQ(reader.chapterNum(), 3);
