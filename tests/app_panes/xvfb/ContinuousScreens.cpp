@@ -60,20 +60,23 @@ TEST(ContinuousScreens, JohnThreeIntoFourWithTheDrawer) {
         }));
         // The last verses of John 3 above the first of John 4, aimed at again while the rows take
         // their typeset heights.
-        ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto aimed = [&] {
             const auto* row = column->row({43, 4});
             const int half = column->viewport()->height() / 2;
             const int target = row->y() - half;
             if (column->verticalScrollBar()->value() != target) column->verticalScrollBar()->setValue(target);
             const int top = row->mapTo(column->viewport(), QPoint(0, 0)).y();
             return top > half / 2 && top < column->viewport()->height();
-        }));
+        };
+        ASSERT_TRUE(testsupport::waitUntil(aimed));
         // The reader follows the chapter under the top of the view, and the drawer with it.
         EXPECT_EQ(reader.chapterNum(), 3);
         ASSERT_TRUE(body->drawer());
         EXPECT_FALSE(body->drawer()->content().sections().isEmpty());
         EXPECT_EQ(body->drawer()->height(), app::DrawerView::stripHeight);
+        // The drawer and the rows settle; aimed again just before the picture.
         QTest::qWait(300);
+        ASSERT_TRUE(testsupport::waitUntil(aimed));
         const QImage image = tree.grab().toImage();
         const QString path = testsupport::artifactsDir() + "/continuous-john-3-4-drawer.png";
         ASSERT_TRUE(image.save(path)) << path.toStdString();
