@@ -39,16 +39,6 @@ const QStringList questions = {
     "Jerusalem",
 };
 
-// The natural-length questions of the research evaluation set.
-QStringList evaluationQuestions() {
-    QFile file(QStringLiteral(TOVRAMERE_SOURCE_DIR "/data/research-eval/questions.json"));
-    QStringList out;
-    if (!file.open(QIODevice::ReadOnly)) return out;
-    for (const QJsonValue& q : QJsonDocument::fromJson(file.readAll()).object().value("questions").toArray())
-        out.append(q.toObject().value("question").toString());
-    return out;
-}
-
 // Answers `asked` every iteration; range(0) 1 asks with the semantic search ready on the research
 // index of the data build (build/research), 0 without it.
 void runResearch(benchmark::State& state, const QStringList& asked) {
@@ -88,7 +78,7 @@ void BM_FusedResearch(benchmark::State& state) { runResearch(state, questions); 
 BENCHMARK(BM_FusedResearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_EvaluationQuestions(benchmark::State& state) {
-    const QStringList asked = evaluationQuestions();
+    const QStringList asked = ResearchDesk::evaluationQuestions();
     if (asked.isEmpty()) {
         state.SkipWithError("data/research-eval/questions.json is missing");
         return;

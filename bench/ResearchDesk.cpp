@@ -5,11 +5,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 QString ResearchDesk::resourceDir() { return QStringLiteral(TOVRAMERE_RESOURCE_DIR); }
 
 QString ResearchDesk::evaluationIndex() { return resourceDir() + "/../research/research.sqlite"; }
+
+QStringList ResearchDesk::evaluationQuestions() {
+    QFile file(QStringLiteral(TOVRAMERE_SOURCE_DIR "/data/research-eval/questions.json"));
+    QStringList out;
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    for (const QJsonValue& q : QJsonDocument::fromJson(file.readAll()).object().value("questions").toArray())
+        out.append(q.toObject().value("question").toString());
+    return out;
+}
 
 ResearchDesk::ResearchDesk(const std::optional<QString>& index) {
     platform::AppPaths::setApplicationSupportOverride(home.path());

@@ -3,6 +3,7 @@
 #include "desk/StoreRegistry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ struct ResearchDesk {
     desk::ResearchResults research(const QString& question) const;
 
     static QString resourceDir();
+    // The natural-length questions of the research evaluation set (data/research-eval).
+    static QStringList evaluationQuestions();
     // build/research/research.sqlite, the evaluation copy every build of the data makes.
     static QString evaluationIndex();
 };

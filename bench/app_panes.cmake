@@ -4,3 +4,7 @@ add_tovramere_benchmark(pane_cold_start SOURCES PaneColdStart.cpp LIBS app_panes
 add_tovramere_benchmark(topics_filter_bench SOURCES TopicsFilterBench.cpp LIBS app_panes)
 # The commentary tab following the reader, a long chapter to first paint, the comparison find, the peek.
 add_tovramere_benchmark(commentary_bench SOURCES CommentaryBench.cpp LIBS app_panes)
+# Appending a chapter row to the continuous column and the apparatus drawer's queries.
+add_tovramere_benchmark(continuous_reading_bench SOURCES ContinuousReadingBench.cpp LIBS app_panes)
+# The research tab's list rebuilt for the full results of one question.
+add_tovramere_benchmark(research_tab_bench SOURCES ResearchTabBench.cpp LIBS app_panes)

@@ -3,6 +3,7 @@
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace corpus {
@@ -49,14 +50,28 @@ ApparatusStore::ApparatusStore(const QString& path) : db_(SQLiteDB::open(path, S
 
 QList<ApparatusProfile> ApparatusStore::profiles(std::int64_t book, std::int64_t chapter) const {
     const auto [low, high] = VerseID::chapterRange(book, chapter);
-    const auto ids = db_->query<QString>(
-        "SELECT DISTINCT profile_id FROM profile_refs\n"
-        "WHERE verse_id BETWEEN ? AND ? ORDER BY profile_id",
-        {low, high}, [](const Row& s) { return s.text(0); });
-    QList<ApparatusProfile> out;
-    for (const QString& id : ids) {
-        if (auto p = profile(id)) out.append(std::move(*p));
-    }
+    // Two statements for the whole chapter (the drawer reads it at every drawing): the profiles, then
+    // all their verses along the (profile, verse) key, in order and without repeats.
+    QList<ApparatusProfile> out = db_->query<ApparatusProfile>(
+        "SELECT id, name, kind, definition_source, definition FROM profiles\n"
+        "WHERE id IN (SELECT profile_id FROM profile_refs WHERE verse_id BETWEEN ? AND ?)\n"
+        "ORDER BY id",
+        {low, high}, [](const Row& s) {
+            return ApparatusProfile{s.text(0),           s.text(1),           s.text(2),
+                                    nonEmpty(s.text(3)), nonEmpty(s.text(4)), {}};
+        });
+    if (out.isEmpty()) return out;
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < out.size(); ++i) index.insert(out[i].id, i);
+    const auto refs = db_->query<std::pair<QString, std::int64_t>>(
+        "SELECT DISTINCT profile_id, verse_id FROM profile_refs\n"
+        "WHERE profile_id IN (SELECT profile_id FROM profile_refs WHERE verse_id BETWEEN ? AND ?)\n"
+        "ORDER BY profile_id, verse_id",
+        {low, high}, [](const Row& s) {
+            return std::pair{s.text(0), s.int64(1)};
+        });
+    for (const auto& [id, verse] : refs)
+        if (const auto at = index.constFind(id); at != index.cend()) out[*at].verseIDs.append(verse);
     return out;
 }
 

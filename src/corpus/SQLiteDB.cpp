@@ -12,9 +12,21 @@ namespace {
 
 QString errorText(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
 
+// SQLite counts every allocation under one process-wide lock unless told not to; the research
+// search queries several databases from several threads at once and would queue on it. Set before
+// the first connection opens (later it cannot change, and the call is refused harmlessly).
+void configureOnce() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 }  // namespace
 
 SQLiteDB::SQLiteDB(const QString& path, int flags, const QString& source) : source_(source) {
+    configureOnce();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

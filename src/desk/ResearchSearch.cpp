@@ -8,7 +8,11 @@
 
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
 
 namespace desk {
 namespace {
@@ -96,6 +100,60 @@ QList<T> firstOfEachID(const QList<T>& items, qsizetype keep) {
     return out;
 }
 
+// A search handed to the pool that the calling thread takes back and runs itself when no pool
+// thread has started it by the time its result is needed: on a busy machine the question then waits
+// for no thread to be scheduled.
+template <typename T>
+class PoolTask {
+public:
+    template <typename Work>
+    PoolTask(QThreadPool& pool, Work&& work) : state_(std::make_shared<State>()) {
+        state_->work = std::forward<Work>(work);
+        result_ = state_->promise.get_future();
+        pool.start([state = state_] { state->runOnce(); });
+    }
+    PoolTask(const PoolTask&) = delete;
+    PoolTask& operator=(const PoolTask&) = delete;
+    // Runs the work here unless a pool thread has started it.
+    void help() { state_->runOnce(); }
+    // Must be called before the work's references go: the task reads them until it has run.
+    T take() {
+        help();
+        return result_.get();
+    }
+
+private:
+    struct State {
+        std::function<T()> work;
+        std::promise<T> promise;
+        std::atomic<bool> claimed = false;
+        void runOnce() {
+            if (claimed.exchange(true)) return;
+            try {
+                promise.set_value(work());
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+            work = nullptr;
+        }
+    };
+    std::shared_ptr<State> state_;
+    std::future<T> result_;
+};
+
+// The threads the stores' searches run on beside the calling thread, one per store searched
+// (scripture, commentary, library, dictionaries, Strong's), kept between questions. Each search
+// uses only its own store's connection, so searches of different registries may share them.
+QThreadPool& searchPool() {
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;  // lives as long as the process: questions come until the end
+        threads->setMaxThreadCount(5);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
 bool isExactTopic(const corpus::TopicSummary& topic, const QStringList& keywords) {
     return keywords.contains(topic.name.toLower());
 }
@@ -115,20 +173,53 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     ResearchResults results;
     if (fewerCharactersThan(question, shortestQuestion)) return results;
 
-    Scripture found = scripture(question, kjv);
-    results.verses = std::move(found.verses);
-    results.semantic = found.semantic;
-    results.commentary = commentary(question, &results.commentaryIndexed);
-    results.dictionary = dictionary(question);
-    results.lexicon = lexicon(question);
-    results.library = library(question);
-    results.notes = notes(question, searchNotes);
+    // Each task below touches only its own store's connection (the scripture task the scripture
+    // store's and the semantic search's); this thread keeps the notes and the apparatus.
+    using CommentaryFound = std::pair<QList<corpus::CommentaryHit>, bool>;
+    // Started longest first (by their times on the evaluation questions).
+    PoolTask<CommentaryFound> commentaryHits(searchPool(), [&] {
+        bool indexed = true;
+        QList<corpus::CommentaryHit> hits = commentary(question, &indexed);
+        return CommentaryFound{std::move(hits), indexed};
+    });
+    PoolTask<Scripture> found(searchPool(), [&] { return scripture(question, kjv); });
+    PoolTask<QList<corpus::LibrarySection>> libraryHits(searchPool(), [&] { return library(question); });
+    PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(searchPool(),
+                                                            [&] { return dictionary(question); });
+    PoolTask<QList<corpus::StrongsEntry>> lexiconHits(searchPool(), [&] { return lexicon(question); });
 
+    results.notes = notes(question, searchNotes);
     const QStringList keywords = corpus::ResearchQuery::keywords(question);
     peopleAndPlaces(keywords, results.people, results.places);
+    QList<corpus::TopicSummary> candidates;
+    if (!keywords.isEmpty()) candidates = topics(keywords);
+
+    // Nothing above throws (each section turns its store's errors into nothing), so every task is
+    // taken while `question` and `kjv`, which they read, are alive.
+    const auto take = [](auto& task, auto fallback) {
+        try {
+            return task.take();
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    // What no pool thread has started yet, this thread runs itself before waiting for the others.
+    commentaryHits.help();
+    found.help();
+    libraryHits.help();
+    dictionaryHits.help();
+    lexiconHits.help();
+    auto [commentaryFound, indexed] = take(commentaryHits, CommentaryFound{{}, true});
+    Scripture scriptureHits = take(found, Scripture{});
+    results.library = take(libraryHits, QList<corpus::LibrarySection>{});
+    results.dictionary = take(dictionaryHits, QList<corpus::DictionaryEntry>{});
+    results.lexicon = take(lexiconHits, QList<corpus::StrongsEntry>{});
+    results.verses = std::move(scriptureHits.verses);
+    results.semantic = scriptureHits.semantic;
+    results.commentary = std::move(commentaryFound);
+    results.commentaryIndexed = indexed;
     if (keywords.isEmpty()) return results;
 
-    const QList<corpus::TopicSummary> candidates = topics(keywords);
     results.topics = candidates.mid(0, topicsKept);
     results.threads = threads(candidates, keywords, results.verses, kjv);
     return results;

@@ -100,6 +100,24 @@ TEST_F(ContinuousTest, PrependKeepsTheTextStill) {
     EXPECT_NEAR(onScreen, -100, 1);
 }
 
+// Psalm 117 is two verses: once it is inserted above Psalm 118 the restored offset is still within
+// the prepend distance, and the scroll that restores it must not insert Psalm 116 as well.
+TEST_F(ContinuousTest, ASecondInsertWaitsForTheFirst) {
+    ContinuousReadingView& view = open({19, 118});
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(100);
+    settle();
+    ASSERT_EQ(view.chapters().first(), Ref({19, 117}));
+    EXPECT_FALSE(view.chapters().contains(Ref({19, 116})));
+    EXPECT_LT(bar->value(), ContinuousReadingView::prependThreshold);
+    EXPECT_FALSE(view.isPrepending());
+    // The next scroll goes on upward, one chapter.
+    bar->setValue(bar->value() - 1);
+    settle();
+    EXPECT_EQ(view.chapters().first(), Ref({19, 116}));
+    EXPECT_FALSE(view.chapters().contains(Ref({19, 115})));
+}
+
 TEST_F(ContinuousTest, EndsOfTheCanonAndBookBoundaries) {
     const struct {
         Ref start;

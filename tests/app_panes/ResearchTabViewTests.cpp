@@ -145,19 +145,39 @@ TEST_F(ResearchTabTest, EmptyStatesAndTheGoToRow) {
     EXPECT_FALSE(tab->list()->findChild<QWidget*>("researchEmptyState"));
 }
 
-TEST_F(ResearchTabTest, AHitOpensInTheOtherPane) {
+// Real clicks on a result row: a plain click opens in the other pane, a Ctrl-click splits a new pane
+// each time.
+TEST_F(ResearchTabTest, AClickedHitOpensInTheOtherPaneAndACtrlClickSplitsANewOne) {
     open({{"q", "shepherd"}});
-    ResearchTabView* tab = tabView();
-    const auto sections = tab->sections();
-    ASSERT_FALSE(sections.isEmpty());
-    ASSERT_FALSE(sections.first().rows.isEmpty());
-    const std::int64_t first = tab->results().verses.first().id;
-    sections.first().rows.first().spec.open();
+    ASSERT_FALSE(tabView()->results().verses.isEmpty());
+    const std::int64_t first = tabView()->results().verses.first().id;
+    const auto firstRow = [&]() -> app::ResearchRow* {
+        const auto rows = tabView()->list()->findChildren<app::ResearchRow*>("researchRow");
+        return rows.isEmpty() ? nullptr : rows.first();
+    };
+    app::ResearchRow* row = firstRow();
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->isVisible());
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->contentRect().center());
     settle();
     EXPECT_EQ(controller->layout().panes().size(), 2);
     const auto target = controller->layout().pane(other.id);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->tabs.at(target->activeTab).position, QString::number(first));
+
+    for (qsizetype panes : {3, 4}) {
+        row = firstRow();
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton, Qt::ControlModifier, row->contentRect().center());
+        settle();
+        EXPECT_EQ(controller->layout().panes().size(), panes);
+    }
+    // The click outside the texts' column opens nothing.
+    row = firstRow();
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, Qt::ControlModifier, QPoint(row->width() - 1, row->height() - 1));
+    settle();
+    EXPECT_EQ(controller->layout().panes().size(), 4);
 }
 
 // A semantic engine that answers nothing; loading waits for the test.

@@ -320,5 +320,48 @@ TEST_F(ScriptureTest, ContinuousFlowWithTheDrawerBeneath) {
     }));
 }
 
+// "sync" = "0": the rows keep the visible verse to themselves, while the reader still follows the
+// chapter scrolled under the top of the view.
+TEST_F(ScriptureTest, ContinuousRowsPublishTheVisibleVerseOnlyWhileSyncIsOn) {
+    settings().setValue("readingFlow", "continuous");
+    for (const QString sync : {"1", "0"}) {
+        // Low enough for the fixture's few verses of John 3 to scroll away.
+        showOne("43003001", {{"sync", sync}}, {900, 160});
+        controller->setVisibleVerseID(std::nullopt);
+        app::ContinuousReadingView* column = body(shown)->continuousView();
+        ASSERT_TRUE(column);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return column->row({43, 4}) != nullptr; }));
+        // John 4 at the top of the view.
+        column->verticalScrollBar()->setValue(column->row({43, 4})->y() + 2);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return reader->chapterNum() == 4; })) << sync.toStdString();
+        if (sync == "1") {
+            // Every row reports the verse at its own top; the last report wins.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return controller->visibleVerseID().has_value(); }));
+            EXPECT_EQ(*controller->visibleVerseID() / 1000000, 43);
+        } else {
+            QTest::qWait(200);  // several times the reporting pause of the test timing
+            EXPECT_EQ(controller->visibleVerseID(), std::nullopt);
+        }
+        EXPECT_TRUE(controller->backStack().isEmpty());
+    }
+}
+
+// A tab without a position starts at the reader's chapter; the reader's later moves, the column's
+// own included, leave the column where it is.
+TEST_F(ScriptureTest, ContinuousTabWithoutPositionStartsAtTheReadersChapter) {
+    settings().setValue("readingFlow", "continuous");
+    show(LayoutNode(pane({tab(TabKind::search)})));
+    controller->moveReader(43, 3);
+    shown = pane({tab(TabKind::scripture)});
+    show(LayoutNode(shown), {900, 700});
+    ASSERT_TRUE(body(shown) && body(shown)->continuousView());
+    ASSERT_FALSE(body(shown)->continuousView()->chapters().isEmpty());
+    EXPECT_EQ(body(shown)->continuousView()->chapters().first(), corpus::ChapterRef({43, 3}));
+    controller->moveReader(45, 1);
+    settle();
+    ASSERT_TRUE(body(shown) && body(shown)->continuousView());
+    EXPECT_EQ(body(shown)->continuousView()->chapters().first(), corpus::ChapterRef({43, 3}));
+}
+
 }  // namespace
 }  // namespace panestest

@@ -4,6 +4,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using desk::StoreRegistry;
 
@@ -76,5 +81,81 @@ TEST_F(ResearchData, WebsterNeverGivesMoreThanThreeOfTheDictionaryHits) {
         qsizetype webster = 0;
         for (const auto& entry : dictionary) webster += entry.source == "webster";
         EXPECT_LE(webster, 3) << question;
+    }
+}
+
+namespace {
+
+// One question's results as comparable lines: the ids of every section in order, and for the
+// commentary the excerpt too (its snippet is cut by the same query).
+QJsonObject pinned(const StoreRegistry::ResearchResults& results) {
+    const auto list = [](const auto& items, auto key) {
+        QJsonArray out;
+        for (const auto& item : items) out.append(key(item));
+        return out;
+    };
+    QJsonObject o;
+    o["verses"] = list(results.verses, [](const corpus::Verse& v) { return QString::number(v.id); });
+    o["commentary"] = list(results.commentary, [](const corpus::CommentaryHit& h) {
+        return QString::number(h.id) + ' ' +
+               QCryptographicHash::hash(h.excerpt.toUtf8(), QCryptographicHash::Md5).toHex().left(8);
+    });
+    o["dictionary"] = list(results.dictionary, [](const auto& e) { return QString::number(e.id); });
+    o["lexicon"] = list(results.lexicon, [](const auto& e) { return e.id; });
+    o["library"] = list(results.library, [](const auto& s) { return QString::number(s.id); });
+    o["people"] = list(results.people, [](const auto& p) { return QString::number(p.id); });
+    o["places"] = list(results.places, [](const auto& p) { return QString::number(p.id); });
+    o["topics"] = list(results.topics, [](const auto& t) { return t.id; });
+    o["threads"] = list(results.threads, [](const StoreRegistry::ThreadVerses& t) {
+        QStringList line{t.topic.id};
+        for (const corpus::Verse& v : t.verses) line.append(QString::number(v.id));
+        return line.join(' ');
+    });
+    return o;
+}
+
+std::string joined(const QJsonArray& lines) {
+    QStringList out;
+    for (const QJsonValue& line : lines) out.append(line.toString());
+    return out.join(", ").toStdString();
+}
+
+}  // namespace
+
+// Every question of the research evaluation keeps the lists recorded in
+// tests/fixtures/research-eval-lists.json (the word, lexicon and store searches; the semantic list
+// is left out: its scores depend on the processor's arithmetic). TOVRAMERE_RECORD=1 writes the record
+// anew, for a change of ranking made on purpose.
+TEST_F(ResearchData, TheEvaluationQuestionsKeepTheirRecordedLists) {
+    for (const char* name : {"kjv_core", "apparatus", "commentary", "dictionaries", "strongs", "library"})
+        TOVRAMERE_REQUIRE_RESOURCE(resource(name));
+    QFile questionsFile(testsupport::fixturesDir() + "/../../data/research-eval/questions.json");
+    ASSERT_TRUE(questionsFile.open(QIODevice::ReadOnly));
+    const QJsonArray questions = QJsonDocument::fromJson(questionsFile.readAll())["questions"].toArray();
+    ASSERT_FALSE(questions.isEmpty());
+
+    corpus::KJVStore scripture(resource("kjv_core"));
+    StoreRegistry registry(true);
+    QJsonObject found;
+    for (const QJsonValue& q : questions) {
+        const QString question = q["question"].toString();
+        found[question] = pinned(registry.research(question, scripture, {}));
+    }
+    const QString recordPath = testsupport::fixturesDir() + "/research-eval-lists.json";
+    if (qEnvironmentVariableIntValue("TOVRAMERE_RECORD") == 1) {
+        QFile out(recordPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(found).toJson(QJsonDocument::Indented));
+        return;
+    }
+    QFile recordFile(recordPath);
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly)) << recordPath.toStdString();
+    const QJsonObject record = QJsonDocument::fromJson(recordFile.readAll()).object();
+    for (const QJsonValue& q : questions) {
+        const QString question = q["question"].toString();
+        const QJsonObject want = record[question].toObject(), got = found[question].toObject();
+        for (const QString& section : want.keys())
+            EXPECT_EQ(joined(got[section].toArray()), joined(want[section].toArray()))
+                << question.toStdString() << " / " << section.toStdString();
     }
 }

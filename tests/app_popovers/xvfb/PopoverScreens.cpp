@@ -24,9 +24,15 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <iostream>
 
 namespace {
+
+// Shown and mapped by the display server: under load the window may come a little after show().
+bool onScreen(const platform::Popover* popover) {
+    return popover->isShown() && popover->windowHandle() && popover->windowHandle()->isExposed();
+}
 
 void saveScreen(const QString& name) {
     QTest::qWait(400);
@@ -65,10 +71,12 @@ TEST(PopoverScreens, JohnThreeSixteen) {
         tree.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         tree.activateWindow();
-        QTest::qWait(500);
 
-        auto* tab = qobject_cast<app::ScriptureTabView*>(tree.paneView(pane.id)->body());
-        ASSERT_TRUE(tab && tab->chapterView());
+        app::ScriptureTabView* tab = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            tab = qobject_cast<app::ScriptureTabView*>(tree.paneView(pane.id)->body());
+            return tab && tab->chapterView() && tab->chapterView()->textView()->rectForVerse(16);
+        }));
         DodozadAre::RailTextView* view = tab->chapterView()->textView();
         ASSERT_TRUE(view->onCrossRefs && view->onInterlinear && view->onWordStudy);
         const auto top = view->rectForVerse(16);
@@ -79,15 +87,19 @@ TEST(PopoverScreens, JohnThreeSixteen) {
         view->onInterlinear(16, verse.translated(0, 40), view);
         view->onCrossRefs(16, verse.translated(560, -60), view);
         auto& crossRefs = app::CrossRefsPresenter::shared();
-        ASSERT_TRUE(crossRefs.popover()->isShown());
+        auto& interlinear = app::InterlinearPresenter::shared();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return onScreen(crossRefs.popover()) && onScreen(interlinear.popover()); }));
         ASSERT_GE(crossRefs.content()->chips().size(), 10);
-        EXPECT_TRUE(app::InterlinearPresenter::shared().popover()->isShown());
         app::RefChip* chip = crossRefs.content()->chips()[2];
         QCursor::setPos(chip->mapToGlobal(chip->rect().center()));
-        QTest::qWait(100);
+        // The hover only tints the chip in the picture: a display too busy to report it is no failure.
+        testsupport::waitUntil([&] { return chip->underMouse(); }, 1000);
         chip->click();
-        ASSERT_TRUE(app::RefPreviewPresenter::shared().popover()->isShown());
-        EXPECT_TRUE(crossRefs.popover()->isShown());
+        auto& preview = app::RefPreviewPresenter::shared();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return onScreen(preview.popover()); }));
+        EXPECT_TRUE(onScreen(crossRefs.popover()));
+        EXPECT_TRUE(onScreen(interlinear.popover()));
         saveScreen("popovers-john-3-16.png");
         app::RefPreviewPresenter::shared().popover()->hide();
         crossRefs.popover()->hide();
@@ -95,7 +107,7 @@ TEST(PopoverScreens, JohnThreeSixteen) {
 
         view->onWordStudy(16, QStringLiteral("loved"), verse.adjusted(60, 0, -200, 0), view);
         auto& wordStudy = app::WordStudyPresenter::shared();
-        ASSERT_TRUE(wordStudy.popover()->isShown());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return onScreen(wordStudy.popover()); }));
         EXPECT_FALSE(view->studyHighlightRanges().isEmpty());
         EXPECT_FALSE(wordStudy.content()->resolution().entries.isEmpty());
         saveScreen("word-study-loved.png");
