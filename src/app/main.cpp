@@ -1,4 +1,5 @@
 #include "VaultKit/BookTable.h"
+#include "app/capture/ResearchProbe.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/AppRouter.h"
 #include "desk/CommandLineRequest.h"
@@ -61,7 +62,11 @@ int main(int argc, char** argv) {
     // Without the scripture database there is nothing to read: said once, and the launch ends.
     std::unique_ptr<app::TovramereStudyApp> created;
     try {
-        created = std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags::current());
+        app::TovramereStudyApp::Hooks hooks;
+        // The developer probes act only under their own flags.
+        hooks.researchProbe = &app::ResearchProbe::schedule;
+        created =
+            std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags::current(), std::move(hooks));
     } catch (const desk::ScriptureUnavailable& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
