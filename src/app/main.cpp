@@ -42,7 +42,14 @@ int main(int argc, char** argv) {
 
     const desk::CommandLineRequest request = desk::CommandLineRequest::parse(arguments);
     platform::SingleInstance instance(platform::SingleInstance::defaultName());
-    if (const auto status = desk::forwardToRunningInstance(instance, request)) return *status;
+    if (const auto status = desk::forwardToRunningInstance(instance, request)) {
+        // A probe asked of a second launch would otherwise end quietly with nothing measured.
+        if (app::ResearchProbe::chosenMode(application.arguments()) != app::ResearchProbe::Mode::none) {
+            std::fprintf(stderr, "tovramere-study: the probe did not run: another instance is running.\n");
+            return 1;
+        }
+        return *status;
+    }
 
     // The one instance now: what a killed earlier run left half-written beside its files goes.
     platform::StateFile::removeStaleTemporaries(platform::AppPaths::applicationSupport());

@@ -107,3 +107,23 @@ TEST(ResearchProbeProcess, ResearchShotBesideAVerseWritesTheImage) {
     EXPECT_TRUE(log.contains("capture: wrote " + image + "\n"));
     EXPECT_TRUE(log.startsWith("shot: open verse beside="));
 }
+
+TEST(ResearchProbeProcess, ASecondLaunchSaysTheProbeDidNotRun) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/kjv_core.sqlite");
+    ProbeProcess first(true);
+    first.process.start(appBinary(), {});
+    ASSERT_TRUE(first.process.waitForStarted(30000));
+    // The window's first-launch sizing is the last start-up write: once it is there the instance listens.
+    const QString settings = first.home.path() + "/config/TovramereStudy/settings.json";
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return readFile(settings).contains("window.sizedOnFirstLaunch"); }, 30000));
+    QProcess second;
+    second.setProcessEnvironment(first.process.processEnvironment());
+    second.start(appBinary(), {"-researchProbe", "shepherd"});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("the probe did not run: another instance is running"));
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    first.process.kill();
+    first.process.waitForFinished(10000);
+}
