@@ -15,10 +15,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <condition_variable>
 #include <deque>
+#include <future>
 #include <memory>
-#include <mutex>
 
 namespace probetest {
 
@@ -64,22 +63,6 @@ struct FakeProcess {
     }
 };
 
-// A loader gate: the semantic warm-up waits until the test opens it, then fails with `message`.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void release() {
-        std::lock_guard lock(mutex);
-        open = true;
-        opened.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [&] { return open; });
-    }
-};
-
 struct ProbeTest : ::testing::Test {
     testsupport::TempHome home;
     QTemporaryDir resources;
@@ -90,14 +73,20 @@ struct ProbeTest : ::testing::Test {
     std::unique_ptr<desk::LayoutController> controller;
     std::unique_ptr<app::ResearchProbe> probe;
     FakeProcess process;
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    // The semantic warm-up of `makeDesk` waits for this before it fails.
+    std::promise<void> gate;
+    std::shared_future<void> gateOpened = gate.get_future().share();
+    bool gateReleased = false;
+    void releaseGate() {
+        if (!std::exchange(gateReleased, true)) gate.set_value();
+    }
 
     void SetUp() override { platform::AppPaths::setTemporaryFolderOverride(temporary.path()); }
     void TearDown() override {
         probe.reset();
         controller.reset();
         stores.reset();
-        gate->release();
+        releaseGate();
         platform::Resources::setFolderOverride({});
         platform::AppPaths::setTemporaryFolderOverride({});
     }
@@ -108,7 +97,7 @@ struct ProbeTest : ::testing::Test {
     }
 
     // The fixture stores; `withCommentary` false leaves the desk without a commentary. `semanticFailure`
-    // set installs a research index whose warm-up waits for the gate and then fails with that text.
+    // set installs a research index whose warm-up waits for `gate` and then fails with that text.
     void makeDesk(bool withCommentary = true, std::optional<QString> semanticFailure = std::nullopt) {
         platform::Resources::setFolderOverride(resources.path());
         QStringList names{"dictionaries", "strongs", "library", "geo", "apparatus"};
@@ -127,9 +116,9 @@ struct ProbeTest : ::testing::Test {
                                 "CREATE TABLE meta (k, v);");
             stores = std::make_unique<desk::StoreRegistry>(
                 false,
-                [gate = gate, message = *semanticFailure](
+                [opened = gateOpened, message = *semanticFailure](
                     const QString&, const QString&) -> std::shared_ptr<const semantic::SemanticEngine> {
-                    gate->wait();
+                    opened.wait();
                     throw std::runtime_error(message.toStdString());
                 });
         } else {

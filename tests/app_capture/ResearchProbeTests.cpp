@@ -235,7 +235,7 @@ TEST_F(ProbeTest, WaitForIndexesFailureDuringTheWaitIsLoggedOnce) {
     int polls = 0;
     process.runTimers(1000, [&] {
         if (++polls != 5) return;
-        gate->release();
+        releaseGate();
         ASSERT_TRUE(
             testsupport::waitUntil([&] { return stores->semantic()->failureMessage().has_value(); }, 20000));
     });
@@ -249,7 +249,7 @@ TEST_F(ProbeTest, WaitForIndexesFailureDuringTheWaitIsLoggedOnce) {
 
 TEST_F(ProbeTest, WaitForIndexesFailureKnownAtTheStartIsNotLogged) {
     makeDesk(true, "index carries no model");
-    gate->release();
+    releaseGate();
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return stores->semantic()->failureMessage().has_value(); }, 20000));
     makeProbe({"-researchProbe", "god", "-researchProbeWaitIndex"}).runResearchProbe();

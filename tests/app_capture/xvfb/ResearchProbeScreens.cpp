@@ -28,15 +28,7 @@ struct ProbeProcess {
         return home.path() + "/runtime/TovramereStudy-" + QString::number(geteuid());
     }
     explicit ProbeProcess(bool offscreen) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TOVRAMERE_RESOURCES", testsupport::resourcesDir());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        env.insert("TMPDIR", home.path() + "/runtime");
+        QProcessEnvironment env = testsupport::appEnvironment(home.path(), testsupport::resourcesDir());
         if (offscreen)
             env.insert("QT_QPA_PLATFORM", "offscreen");
         else
