@@ -1,4 +1,5 @@
 #include "VaultKit/BookTable.h"
+#include "app/capture/ResearchProbe.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/AppRouter.h"
 #include "desk/CommandLineRequest.h"
@@ -41,7 +42,14 @@ int main(int argc, char** argv) {
 
     const desk::CommandLineRequest request = desk::CommandLineRequest::parse(arguments);
     platform::SingleInstance instance(platform::SingleInstance::defaultName());
-    if (const auto status = desk::forwardToRunningInstance(instance, request)) return *status;
+    if (const auto status = desk::forwardToRunningInstance(instance, request)) {
+        // A probe asked of a second launch would otherwise end quietly with nothing measured.
+        if (app::ResearchProbe::chosenMode(application.arguments()) != app::ResearchProbe::Mode::none) {
+            std::fprintf(stderr, "tovramere-study: the probe did not run: another instance is running.\n");
+            return 1;
+        }
+        return *status;
+    }
 
     // The one instance now: what a killed earlier run left half-written beside its files goes.
     platform::StateFile::removeStaleTemporaries(platform::AppPaths::applicationSupport());
@@ -61,7 +69,11 @@ int main(int argc, char** argv) {
     // Without the scripture database there is nothing to read: said once, and the launch ends.
     std::unique_ptr<app::TovramereStudyApp> created;
     try {
-        created = std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags::current());
+        app::TovramereStudyApp::Hooks hooks;
+        // The developer probes act only under their own flags.
+        hooks.researchProbe = &app::ResearchProbe::schedule;
+        created =
+            std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags::current(), std::move(hooks));
     } catch (const desk::ScriptureUnavailable& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

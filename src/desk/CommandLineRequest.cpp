@@ -11,12 +11,19 @@ const QString kOpenPassage = QStringLiteral("open-passage");
 const QString kStartStudySession = QStringLiteral("start-study-session");
 const QString kSearchResult = QStringLiteral("search-result");
 
+// Developer flags that take the next argument as their value: it is no request.
+bool takesValue(const QString& flag) {
+    static const QStringList valued{"-researchProbe", "-researchProbeOut", "-summarizeProbe",
+                                    "-researchShot",  "-researchShotOpen", "-researchShotFind"};
+    return valued.contains(flag);
+}
+
 }  // namespace
 
 CommandLineRequest CommandLineRequest::parse(const QStringList& arguments) {
     qsizetype i = 0;
-    while (i < arguments.size() && arguments[i].startsWith(u'-')) ++i;
-    if (i == arguments.size()) return {};
+    while (i < arguments.size() && arguments[i].startsWith(u'-')) i += takesValue(arguments[i]) ? 2 : 1;
+    if (i >= arguments.size()) return {};
     const QString& first = arguments[i];
     const QStringList rest = arguments.mid(i + 1);
 

@@ -17,7 +17,8 @@ namespace desk {
 //   tovramere-study start-study-session
 //   tovramere-study search-result note:Study Notes/Romans.md
 //
-// Arguments beginning with "-" before the request are launch flags ("-uitest") and are skipped.
+// Arguments beginning with "-" before the request are launch flags ("-uitest") and are skipped,
+// with the value that follows a developer probe flag ("-researchProbe shepherd").
 // A second launch forwards `arguments()` to the running instance, which parses them again.
 struct CommandLineRequest {
     enum class Kind { none, invalid, openURL, openPassage, startStudySession, searchResult };

@@ -34,16 +34,8 @@ QString appBinary() {
 
 // The built application in a temporary home, offscreen, on the given resource folder.
 QProcessEnvironment appEnvironment(const QString& home, const QString& resources) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TOVRAMERE_RESOURCES", resources);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_DATA_HOME", home + "/data");
+    QProcessEnvironment env = testsupport::appEnvironment(home, resources);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The one-instance socket lives here: an instance running elsewhere must not answer for this one.
-    QDir(home).mkpath("runtime");
-    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    env.insert("TMPDIR", home + "/runtime");
     return env;
 }
 

@@ -15,6 +15,10 @@ TEST(CommandLineRequest, ParsesLinksVerbsAndFlags) {
         {{}, Kind::none, {}},
         {{"-uitest"}, Kind::none, {}},
         {{"-uitest", "tovramere://verse/45001017"}, Kind::openURL, "tovramere://verse/45001017"},
+        // A probe flag's value is no request; what follows it still can be.
+        {{"-researchProbe", "shepherd", "-researchProbeOut", "out.txt"}, Kind::none, {}},
+        {{"-summarizeProbe", "report.md", "-researchProbe"}, Kind::none, {}},
+        {{"-researchShot", "a.png", "open-passage", "Rom", "1"}, Kind::openPassage, "Rom 1"},
         {{"tovramere://note?p=Study%20Notes/Romans.md"},
          Kind::openURL,
          "tovramere://note?p=Study%20Notes/Romans.md"},

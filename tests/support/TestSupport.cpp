@@ -92,6 +92,18 @@ QString startXvfb(QProcess& server, const QString& screen) {
     return {};
 }
 
+QProcessEnvironment appEnvironment(const QString& home, const QString& resources) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TOVRAMERE_RESOURCES", resources);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    QDir(home).mkpath("runtime");
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("TMPDIR", home + "/runtime");
+    return env;
+}
+
 TempHome::TempHome() {
     platform::AppPaths::setApplicationSupportOverride(supportDir());
     platform::AppPaths::setSettingsFileOverride(settingsFile());

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -32,6 +33,12 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 // Starts an X server of its own in `server`: Xvfb with one screen of `screen` ("1440x900x24") on a
 // display number no other server uses. Answers the display (":N"), empty when none started.
 QString startXvfb(QProcess& server, const QString& screen);
+
+// The environment of the built application run as a process in the temporary home `home` on the
+// resource folder `resources`: its settings, data, one-instance socket and temporary folder all
+// inside `home`, so an instance running elsewhere never answers for it. The window system is the
+// caller's choice.
+QProcessEnvironment appEnvironment(const QString& home, const QString& resources);
 
 // A temporary application home: application support, settings file and resources overrides pointed
 // inside it for the life of the object.

@@ -65,18 +65,9 @@ protected:
     }
 
     QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testsupport::appEnvironment(home.path(), resources);
         env.insert("DISPLAY", display);
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("TOVRAMERE_RESOURCES", resources);
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        // The one-instance socket lives here: an instance running elsewhere must not answer.
-        QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        env.insert("TMPDIR", home.path() + "/runtime");
         return env;
     }
 

@@ -1,0 +1,144 @@
+// The research screenshot run: the research tab on a question, something opened beside it, one
+// picture of the window's content.
+#include "app/capture/ProbeText.h"
+#include "app/capture/ResearchProbe.h"
+#include "desk/LayoutController.h"
+#include "layout_model/Layout.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace app {
+namespace {
+
+// The application's windows (not menus, tool tips or popups), in the order they were first shown;
+// windows never shown come last.
+QList<QWidget*> applicationWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (type == Qt::Window || type == Qt::Dialog) windows.append(widget);
+    }
+    const QWindowList order = QGuiApplication::topLevelWindows();
+    const auto rank = [&order](QWidget* widget) {
+        const qsizetype at = widget->windowHandle() ? order.indexOf(widget->windowHandle()) : -1;
+        return at < 0 ? order.size() : at;
+    };
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    return windows;
+}
+
+std::int64_t verseIDOf(const corpus::CommentaryHit& hit) {
+    return hit.book * 1'000'000 + std::max<std::int64_t>(hit.chapter, 1) * 1'000 +
+           std::max<std::int64_t>(hit.verseStart, 1);
+}
+
+}  // namespace
+
+void ResearchProbe::openResearchShot(const QString& query, const QString& imagePath) {
+    if (!controller_) return;
+    controller_->openSearch(query);
+    env_.after(shotScriptDelayMs, this, [this, query, imagePath] { researchShotScript(query, imagePath); });
+}
+
+void ResearchProbe::researchShotScript(const QString& query, const QString& imagePath) {
+    const QString openFlag = QStringLiteral("-researchShotOpen");
+    const auto active = controller_ ? controller_->activePane() : std::nullopt;
+    if (hasFlag(env_.arguments, openFlag) && active) {
+        const QString open = flagValue(env_.arguments, openFlag).value_or(QStringLiteral("commentary"));
+        const desk::ResearchResults results = research(query);
+        const QUuid companion = controller_->companionPane(active->id, false);
+        log(QStringLiteral("shot: open ") + open + QStringLiteral(" beside=") +
+            companion.toString(QUuid::WithoutBraces).toUpper().left(4) + QStringLiteral(" panes=") +
+            QString::number(controller_->layout().panes().size()));
+        if (open == u"compare" && !results.verses.isEmpty()) {
+            const std::int64_t verseID = results.verses.first().id;
+            controller_->openCommentaryCompare(verseID, std::nullopt, companion);
+            if (const auto find = flagValue(env_.arguments, QStringLiteral("-researchShotFind"))) {
+                if (const auto pane = controller_->layout().pane(companion)) {
+                    const auto tab = std::find_if(pane->tabs.cbegin(), pane->tabs.cend(), [](const auto& t) {
+                        return t.kind == layout_model::TabKind::commentary;
+                    });
+                    if (tab != pane->tabs.cend())
+                        controller_->setTabState(tab->id, QStringLiteral("compareFind"), *find);
+                }
+            }
+            log(QStringLiteral("shot: opened compare on ") + QString::number(verseID));
+        } else if (open == u"verse" && !results.verses.isEmpty()) {
+            const std::int64_t verseID = results.verses.first().id;
+            controller_->focusVerse(verseID, companion);
+            log(QStringLiteral("shot: opened verse ") + QString::number(verseID));
+        } else if (!results.commentary.isEmpty()) {
+            const corpus::CommentaryHit& hit = results.commentary.first();
+            controller_->openCommentarySource(hit.source, verseIDOf(hit), companion);
+            log(QStringLiteral("shot: opened commentary ") + hit.source);
+        }
+    }
+    env_.after(shotCaptureDelayMs, this, [this, imagePath] { captureAndExit(imagePath); });
+}
+
+void ResearchProbe::captureAndExit(const QString& imagePath) {
+    captureWindow(imagePath);
+    env_.exit(0);
+}
+
+void ResearchProbe::captureWindow(const QString& path) const {
+    const QString prefix = QStringLiteral("capture: ");
+    const QList<QWidget*> windows = applicationWindows();
+    const auto visible =
+        std::count_if(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
+    log(prefix + QStringLiteral("windows=") + QString::number(windows.size()) + QStringLiteral(" visible=") +
+        QString::number(visible));
+    QWidget* window = nullptr;
+    for (QWidget* candidate : windows) {
+        if (candidate->isVisible()) {
+            window = candidate;
+            break;
+        }
+    }
+    if (!window && !windows.isEmpty()) window = windows.first();
+    // The content only: a main window's central widget, without its tool bar and frame.
+    auto* main = qobject_cast<QMainWindow*>(window);
+    QWidget* view = main ? main->centralWidget() : window;
+    const QPixmap picture = view ? view->grab() : QPixmap();
+    if (picture.isNull()) {
+        log(prefix + QStringLiteral("no window/view/rep"));
+        return;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        log(prefix + QStringLiteral("no png"));
+        return;
+    }
+    const auto write = [&png](const QString& target) -> std::optional<QString> {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
+        if (file.write(png) != png.size()) return file.errorString();
+        file.close();
+        if (file.error() != QFileDevice::NoError) return file.errorString();
+        return std::nullopt;
+    };
+    if (const auto error = write(path))
+        log(prefix + QStringLiteral("outside write failed: ") + *error);
+    else
+        log(prefix + QStringLiteral("wrote ") + path);
+    const QString copy = ProbeText::temporaryCopyPath(path);
+    if (copy.isEmpty()) {
+        log(prefix + QStringLiteral("temp write failed: no private temporary folder"));
+        return;
+    }
+    if (const auto error = write(copy))
+        log(prefix + QStringLiteral("temp write failed: ") + *error);
+    else
+        log(prefix + QStringLiteral("wrote ") + copy);
+}
+
+}  // namespace app
