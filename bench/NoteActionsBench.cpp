@@ -35,7 +35,7 @@ struct Vault {
 
     Vault() {
         platform::AppPaths::setApplicationSupportOverride(home.path() + "/support");
-        platform::Resources::setFolderOverride(home.path() + "/no-resources");
+        platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
         benchsupport::installCanon();
         settings = std::make_unique<platform::Settings>(home.path() + "/settings.json");
         reader = std::make_unique<desk::ReaderModel>(benchsupport::fixtureDatabase("kjv_core.sql"),
@@ -93,6 +93,13 @@ void BM_NoteActionsJohn3(benchmark::State& state) {
     state.counters["refs"] = double(v.refs);
 }
 BENCHMARK(BM_NoteActionsJohn3)->Unit(benchmark::kMillisecond);
+
+// The index query alone, to tell its share from the building of the map.
+void BM_NotesInRangeJohn3(benchmark::State& state) {
+    Vault v;
+    for (auto _ : state) benchmark::DoNotOptimize(v.vault->index()->notesInRange(43003000, 43003999));
+}
+BENCHMARK(BM_NotesInRangeJohn3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
