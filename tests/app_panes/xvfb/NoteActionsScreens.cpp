@@ -114,6 +114,8 @@ TEST_F(NoteActionsScreens, JohnThreeWithNoteDotsAndAVersesMenu) {
     ASSERT_EQ(view->noteActions->appendTargetTitle, "Romans 1");
 
     // Verse 16 selected, and its context menu open beside it.
+    view->scrollToVerse(11);
+    QTest::qWait(300);
     QTextCursor verse = view->document()->find("For God so loved the world");
     verse.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     view->setTextCursor(verse);
