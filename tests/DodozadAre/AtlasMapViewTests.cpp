@@ -217,15 +217,18 @@ TEST_F(AtlasMapViewTest, ADragOfTwoSecondsIsReportedAboutThreeTimesEndingWithIts
     send(QEvent::MouseButtonPress, at);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 2000) {
+    // A loaded machine draws fewer moves in two seconds: the drag then goes on until a report has
+    // come during it, and the bound follows the time the drag really took.
+    while (clock.elapsed() < 2000 || (reports.isEmpty() && clock.elapsed() < 10000)) {
         at += QPointF(1, 0.5);
         send(QEvent::MouseMove, at);
         QTest::qWait(40);
     }
+    const qint64 dragged = clock.elapsed();
     send(QEvent::MouseButtonRelease, at);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !view.isViewportReportScheduled(); }, 2000));
     EXPECT_GE(reports.size(), 2);
-    EXPECT_LE(reports.size(), 4);
+    EXPECT_LE(reports.size(), dragged / AtlasMapView::viewportReportIntervalMs + 2);
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last(), (std::array<double, 3>{view.centerLon(), view.centerLat(), view.zoom()}));
 }
