@@ -16,41 +16,13 @@ using desk::NoteActions;
 
 namespace {
 
-struct NoteActionsTest : DeskTest {
-    QTemporaryDir vaultDir;
-    std::unique_ptr<VaultKit::VaultModel> vault;
-    std::unique_ptr<LayoutController> desk;
-
+struct NoteActionsTest : VaultDeskTest {
     void SetUp() override {
-        DeskTest::SetUp();
-        // The index parses references with the shipped book table.
-        ASSERT_TRUE(
-            QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json"));
-        vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
-        desk = std::make_unique<LayoutController>(*reader, vault.get(), *stores, false);
-        desk->setSaveDebounceInterval(kSaveIntervalMs);
+        VaultDeskTest::SetUp();
         desk->replaceLayout(Layout(pane({tab(TabKind::scripture, "43003001")})));
-    }
-    void TearDown() override {
-        settle();
-        desk.reset();
-        vault.reset();
-        DeskTest::TearDown();
-    }
-    void settle() {
-        if (vault) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
-        }
     }
     void note(const QString& relPath, const QByteArray& text) {
         writeFile(vaultDir.path() + "/" + relPath, text);
-    }
-    void open() {
-        vault->openVault(vaultDir.path());
-        settle();
-    }
-    QString file(const QString& relPath) const {
-        return QString::fromUtf8(readFile(vaultDir.path() + "/" + relPath));
     }
     static QStringList titles(const QList<NoteActions::Note>& notes) {
         QStringList out;
@@ -70,7 +42,7 @@ TEST_F(NoteActionsTest, TheChaptersNoteMap) {
     note("Whole.md", "---\nrefs: [John 3]\n---\nThe chapter.\n");
     note("Twice.md", "See [[John 3:16]] and again [[John 3:16]].\n");
     note("Elsewhere.md", "---\nrefs: [Genesis 1:1]\n---\n");
-    open();
+    openVault();
 
     const auto actions = NoteActions::build(*desk, 43, 3);
     ASSERT_TRUE(actions);
@@ -115,26 +87,26 @@ TEST_F(NoteActionsTest, GatheringTheIndexRows) {
 }
 
 TEST_F(NoteActionsTest, NewNoteOnAVerseOpensIt) {
-    open();
+    openVault();
     const auto actions = NoteActions::build(*desk, 43, 3);
     ASSERT_TRUE(actions);
     const auto path = actions->capture(*desk, 16, "For God so loved the world");
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->endsWith("John 3.16.md")) << path->toStdString();
-    EXPECT_TRUE(file(*path).contains("John 3:16"));
-    EXPECT_TRUE(file(*path).contains("For God so loved the world"));
+    EXPECT_TRUE(vaultFile(*path).contains("John 3:16"));
+    EXPECT_TRUE(vaultFile(*path).contains("For God so loved the world"));
     EXPECT_EQ(desk->lastNoteRelPath(), path);
     EXPECT_TRUE(desk->isNoteOpen(*path));
 }
 
 TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     note("Studies/Romans 1.md", "# Romans 1\n");
-    open();
+    openVault();
     const auto before = NoteActions::build(*desk, 43, 3);
     ASSERT_TRUE(before);
     EXPECT_EQ(before->appendTargetTitle(), std::nullopt);
     before->append(*desk, 16, "For God so loved");  // no target: nothing
-    EXPECT_EQ(file("Studies/Romans 1.md"), "# Romans 1\n");
+    EXPECT_EQ(vaultFile("Studies/Romans 1.md"), "# Romans 1\n");
 
     desk->openNote("Studies/Romans 1.md");
     const auto after = NoteActions::build(*desk, 43, 3);
@@ -145,12 +117,12 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     // Not shown in any note view: into the file.
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
     after->append(*desk, 16, "For God so loved");
-    EXPECT_TRUE(file("Studies/Romans 1.md").startsWith("# Romans 1\n\n> For God so loved"));
-    EXPECT_TRUE(file("Studies/Romans 1.md").contains("John 3:16"));
+    EXPECT_TRUE(vaultFile("Studies/Romans 1.md").startsWith("# Romans 1\n\n> For God so loved"));
+    EXPECT_TRUE(vaultFile("Studies/Romans 1.md").contains("John 3:16"));
     EXPECT_EQ(posted.count(), 0);
 
     // Shown: to the view, which appends into the text it edits.
-    const QString written = file("Studies/Romans 1.md");
+    const QString written = vaultFile("Studies/Romans 1.md");
     desk->shownNotes().add("Studies/Romans 1.md");
     after->append(*desk, 17, "");
     ASSERT_EQ(posted.count(), 1);
@@ -158,18 +130,18 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     const QVariantMap info = posted.first().at(1).toMap();
     EXPECT_EQ(info.value("relPath").toString(), "Studies/Romans 1.md");
     EXPECT_EQ(info.value("snippet").toString(), "\n[[John 3:17]]\n");
-    EXPECT_EQ(file("Studies/Romans 1.md"), written);
+    EXPECT_EQ(vaultFile("Studies/Romans 1.md"), written);
     desk->shownNotes().remove("Studies/Romans 1.md");
 }
 
 TEST_F(NoteActionsTest, CaptureToTodaysNote) {
-    open();
+    openVault();
     NoteActions::build(*desk, 43, 3)->captureToday(*desk, 16, "For God so loved");
-    settle();
+    settleVault();
     const QDir log(vaultDir.path() + "/Tovramere Study/Study Log");
     const QStringList days = log.entryList({"*.md"}, QDir::Files);
     ASSERT_EQ(days.size(), 1);
-    const QString text = file("Tovramere Study/Study Log/" + days.first());
+    const QString text = vaultFile("Tovramere Study/Study Log/" + days.first());
     EXPECT_TRUE(text.contains(" · John 3:16\n\n> For God so loved\n")) << text.toStdString();
 }
 
