@@ -113,7 +113,7 @@ struct DeskTest : ::testing::Test {
 struct VaultDeskTest : DeskTest {
     QTemporaryDir vaultDir;
     std::unique_ptr<VaultKit::VaultModel> vault;
-    std::unique_ptr<LayoutController> desk;
+    std::unique_ptr<desk::LayoutController> desk;
 
     void SetUp() override {
         DeskTest::SetUp();
@@ -121,7 +121,7 @@ struct VaultDeskTest : DeskTest {
         ASSERT_TRUE(
             QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json"));
         vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
-        desk = std::make_unique<LayoutController>(*reader, vault.get(), *stores, false);
+        desk = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
         desk->setSaveDebounceInterval(kSaveIntervalMs);
     }
     void TearDown() override {
