@@ -1,6 +1,7 @@
 // Repaints of the atlas map at 1440 × 900 over the real geography database, drawn into an image
 // as the window system would get them. Each benchmark paints once to warm the caches, then times
 // every repaint; the counters give the median and the 95th percentile in milliseconds.
+#include "BenchSupport.h"
 #include "DodozadAre/AtlasConversion.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/Fonts.h"
@@ -74,9 +75,7 @@ void timeRepaints(benchmark::State& state, AtlasMapView& view, Step step) {
         ms.push_back(clock.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(image.constBits());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
+    benchsupport::reportMillis(state, ms);
 }
 
 void BM_WholeExtentAtMinimumZoom(benchmark::State& state) {
@@ -150,11 +149,5 @@ BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(20);
 // The view is a widget: a QApplication on the offscreen platform, with the bundled fonts.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerBundledFonts(resourceDir());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] { Fonts::registerBundledFonts(resourceDir()); });
 }

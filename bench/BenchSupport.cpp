@@ -3,10 +3,13 @@
 #include "corpus/Canon.h"
 #include "corpus/SQLiteDB.h"
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <stdexcept>
 
 namespace benchsupport {
@@ -31,6 +34,28 @@ void installCanon() {
         return true;
     }();
     (void)installed;
+}
+
+double percentile(std::vector<double> samples, double p) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto index = static_cast<size_t>(p * double(samples.size() - 1) + 0.5);
+    return samples[std::min(index, samples.size() - 1)];
+}
+
+void reportMillis(benchmark::State& state, const std::vector<double>& ms) {
+    state.counters["median_ms"] = percentile(ms, 0.50);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+}
+
+int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp) {
+    QApplication app(argc, argv);
+    if (setUp) setUp();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace benchsupport

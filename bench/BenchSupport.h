@@ -1,5 +1,11 @@
 #pragma once
 #include <QString>
+#include <functional>
+#include <vector>
+
+namespace benchmark {
+class State;
+}
 
 namespace benchsupport {
 // Builds a database from a fixture SQL script (relative to tests/fixtures) into a temporary file
@@ -8,4 +14,13 @@ QString fixtureDatabase(const QString& sqlFile);
 // Installs the canon of tests/fixtures/canon.sql as the shared canon, as the application does with
 // the one it reads at start-up; once per process.
 void installCanon();
+
+// The nearest-rank percentile (p from 0 to 1) of the samples; 0 for none.
+double percentile(std::vector<double> samples, double p);
+// Sets the counters "median_ms" and "p95_ms" from per-iteration times in milliseconds.
+void reportMillis(benchmark::State& state, const std::vector<double>& ms);
+
+// The main of a benchmark program whose views need a QApplication: makes one, runs `setUp` (fonts,
+// resource folders), then the benchmarks the command line selects.
+int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
 }  // namespace benchsupport

@@ -1,5 +1,6 @@
 // The commentary views on the real commentary database, through to the painted widgets. Run under a
 // display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "app/panes/CommentaryTabView.h"
 #include "app/panes/CompareCommentaryView.h"
 #include "app/panes/PaneEnvironment.h"
@@ -152,10 +153,4 @@ BENCHMARK(BM_VerseNumberToPeek)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // A move of the reader to another chapter until the map tab has repainted on its new focus, over the
 // real databases at 1440 × 900. The counters give the median and the 95th percentile in milliseconds.
+#include "BenchSupport.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/Fonts.h"
 #include "app/panes/MapTabView.h"
@@ -64,9 +65,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
         ms.push_back(clock.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(image.constBits());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
+    benchsupport::reportMillis(state, ms);
     platform::Resources::setFolderOverride({});
 }
 BENCHMARK(BM_FollowReaderToNextChapter)->Unit(benchmark::kMillisecond)->Iterations(40);
@@ -75,11 +74,6 @@ BENCHMARK(BM_FollowReaderToNextChapter)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    DodozadAre::Fonts::registerBundledFonts(resourceDir());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv,
+                                             [] { DodozadAre::Fonts::registerBundledFonts(resourceDir()); });
 }

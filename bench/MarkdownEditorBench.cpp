@@ -1,6 +1,7 @@
 // The live look of a 5,000-line note: the span model alone (goal ≤ 10 ms), styling and laying out
 // the note in a fresh document (≤ 500 ms), opening it in the editor (≤ 500 ms), and in an open
 // editor a typed key and a caret move, each from the key event to restyled and laid out (≤ 16 ms).
+#include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/MarkdownElement.h"
 #include "VaultKit/MarkdownSpans.h"
@@ -139,10 +140,6 @@ BENCHMARK(BM_CaretMove)->Unit(benchmark::kMillisecond);
 // Fonts need a GUI application; the offscreen platform needs no display.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Resources::setFolderOverride(QStringLiteral(TOVRAMERE_RESOURCE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(
+        argc, argv, [] { platform::Resources::setFolderOverride(QStringLiteral(TOVRAMERE_RESOURCE_DIR)); });
 }

@@ -1,6 +1,7 @@
 // The backlinks and mentions section of a note tab over a vault of 10,000 notes: the three index
 // queries (the note's row, its linking notes, the mention search) and the widgets built from them,
 // as every evaluation of the tab runs them (goal: 10 ms).
+#include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
 #include "app/tabs/NoteBacklinks.h"
@@ -70,11 +71,8 @@ BENCHMARK(BM_BacklinksSection)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
-    VaultKit::BookTable::shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] {
+        platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
+        VaultKit::BookTable::shared();
+    });
 }

@@ -6,6 +6,7 @@
 // process prints "painted <CLOCK_MONOTONIC nanoseconds>" and quits; cold_start.py measures from its
 // own clock reading taken before it started the process.
 #include "DodozadAre/Fonts.h"
+#include "app/panes/ContinuousReadingView.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
@@ -66,6 +67,17 @@ struct Steps {
     }
 };
 
+// What shows the chapter's text: the paged chapter's text, else the continuous column's first row
+// (the column itself while it has none).
+QWidget* chapterSurface(app::ScriptureTabView* body) {
+    if (body->chapterView()) return body->chapterView()->textView()->viewport();
+    if (app::ContinuousReadingView* column = body->continuousView()) {
+        const QList<DodozadAre::FixedChapterView*> rows = column->rows();
+        return rows.isEmpty() ? column->viewport() : rows.first()->textView()->viewport();
+    }
+    return body;
+}
+
 int runDesk(FirstPaint& watcher, Steps& step) {
     platform::Settings& settings = platform::Settings::standard();
     step("settings");
@@ -93,7 +105,7 @@ int runDesk(FirstPaint& watcher, Steps& step) {
         std::fprintf(stderr, "no scripture tab in the first pane\n");
         return 2;
     }
-    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    chapterSurface(body)->installEventFilter(&watcher);
     QTimer::singleShot(0, [&step] { step("first turn"); });
     return QApplication::exec();
 }
@@ -111,7 +123,7 @@ int runApp(FirstPaint& watcher, Steps& step) {
         std::fprintf(stderr, "no scripture tab in the window's first pane\n");
         return 2;
     }
-    body->chapterView()->textView()->viewport()->installEventFilter(&watcher);
+    chapterSurface(body)->installEventFilter(&watcher);
     return QApplication::exec();
 }
 

@@ -2,6 +2,7 @@
 // word study, and a request through to the painted cross-references of John 3:16 and interlinear
 // view of Esther 8:9 (the longest verse). Run under a display (offscreen is enough):
 // QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "DodozadAre/ChapterContent.h"
 #include "app/panes/ScriptureTabPopovers.h"
 #include "app/popovers/CrossRefsPresenter.h"
@@ -103,10 +104,4 @@ BENCHMARK(BM_InterlinearEsther89ToPainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }

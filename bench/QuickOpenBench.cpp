@@ -40,7 +40,8 @@ struct Sources {
         if (QFile::exists(strongsPath)) strongs = std::make_unique<corpus::StrongsStore>(strongsPath);
         sources.index = index.get();
         sources.strongs = strongs.get();
-        sources.books = {{43, "John", "john", 21}, {45, "Romans", "romans", 16}};
+        sources.canon =
+            corpus::Canon(QList<corpus::Book>{{43, "John", "john", 21}, {45, "Romans", "romans", 16}});
     }
 };
 

@@ -1,5 +1,6 @@
 // The reference tabs on the real databases, each step through to the painted view. Run under a
 // display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/reference/DictionaryTabView.h"
 #include "app/panes/reference/LibraryTabView.h"
@@ -145,10 +146,4 @@ BENCHMARK(BM_WorkbenchOpenManyOccurrences)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }

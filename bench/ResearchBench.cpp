@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "ResearchDesk.h"
 
 #include <benchmark/benchmark.h>
@@ -37,12 +38,6 @@ const QStringList questions = {
     "the Lord's supper",
     "Jerusalem",
 };
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<size_t>(p * double(samples.size() - 1) + 0.5);
-    return samples[std::min(index, samples.size() - 1)];
-}
 
 // The natural-length questions of the research evaluation set.
 QStringList evaluationQuestions() {
@@ -84,8 +79,8 @@ void runResearch(benchmark::State& state, const QStringList& asked) {
             samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
-    state.counters["p50_ms"] = percentile(samples, 0.50);
-    state.counters["p95_ms"] = percentile(samples, 0.95);
+    state.counters["p50_ms"] = benchsupport::percentile(samples, 0.50);
+    state.counters["p95_ms"] = benchsupport::percentile(samples, 0.95);
     state.counters["max_ms"] = *std::max_element(samples.begin(), samples.end());
 }
 

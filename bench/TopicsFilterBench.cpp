@@ -1,5 +1,6 @@
 // One keystroke in the Topics tab's filter over every topic of the real apparatus database, through
 // to the painted list. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/TopicsTabView.h"
 #include "desk/LayoutController.h"
@@ -53,10 +54,4 @@ BENCHMARK(BM_TopicsFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }

@@ -1,5 +1,9 @@
 #pragma once
 #include "DodozadAre/ChapterApparatus.h"
+#include "DodozadAre/RailMarginColumn.h"
+#include "DodozadAre/RailTextGeometry.h"
+#include "DodozadAre/RailTextInteraction.h"
+#include "DodozadAre/RailTextOverlays.h"
 #include "DodozadAre/ReadingNoteActions.h"
 #include "DodozadAre/Tokens.h"
 
@@ -16,6 +20,7 @@
 #include <QTextEdit>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,7 +28,6 @@ class QMenu;
 class QMimeData;
 
 namespace platform {
-class Debouncer;
 class Popover;
 }  // namespace platform
 
@@ -59,6 +63,11 @@ struct ReadingTiming {
 // of the desk: every reaction to the reader is an optional callback set by the host. Deferred work
 // (focus retries, the top-visible-verse report) is owned by the view, so a closed view drops it.
 // Main thread only.
+//
+// The view is the text edit and its public face; the work is done by its parts, one purpose each:
+// RailTextGeometry (column, insets, verses and scrolling), RailTextOverlays (rails and highlight),
+// RailMarginColumn (the margin's tags and dots) and RailTextInteraction (keys, clicks, menus and the
+// pasteboard).
 class RailTextView : public QTextEdit {
     Q_OBJECT
 public:
@@ -121,9 +130,9 @@ public:
     void layoutMeasure();
     // The column that fits a width: the measure, narrowed in 16-point steps, never below 100.
     static double fittedMeasure(double width, double measure);
-    QPointF textContainerInset() const { return inset_; }
-    QPointF textContainerOrigin() const { return inset_; }
-    double textContainerWidth() const { return containerWidth_; }
+    QPointF textContainerInset() const { return geometry_->inset(); }
+    QPointF textContainerOrigin() const { return geometry_->inset(); }
+    double textContainerWidth() const { return geometry_->containerWidth(); }
 
     // --- Verses ---
     // The top edge of the paragraph that holds the verse's first character; none when the verse
@@ -144,9 +153,9 @@ public:
 
     // Scrolls the enclosing scroll area as a reader's keys do: by lines, by pages less a line of
     // overlap, or to either end. False when there is nothing to scroll.
-    enum class KeyScroll { lineDown, lineUp, pageDown, pageUp, top, bottom };
+    using KeyScroll = RailKeyScroll;
     bool scrollByKey(KeyScroll step);
-    bool focusRingShown() const { return focusRingShown_; }
+    bool focusRingShown() const { return interaction_->focusRingShown(); }
 
     // The part of the view the reader sees (its whole rect without an enclosing scroll area).
     QRectF visibleRect() const;
@@ -160,52 +169,28 @@ public:
     // --- Rails and highlights ---
     // The rail of one speaking turn: the paragraphs from its first to its last line, in view
     // coordinates. Computed afresh on every paint.
-    struct RailRun {
-        std::int64_t turn = -1;
-        DynamicColor color;
-        QRectF rect;
-        bool operator==(const RailRun&) const = default;
-    };
+    using RailRun = RailTextOverlays::RailRun;
     QList<RailRun> collectRailRuns() const;
     // The two bars of a run at the column's edges, inset at top and bottom.
     static std::pair<QRectF, QRectF> railBars(const RailRun& run, double originX, double columnWidth,
                                               double tokenScale);
 
-    struct TextRange {
-        int location = 0;
-        int length = 0;
-        bool operator==(const TextRange&) const = default;
-    };
+    using TextRange = RailTextOverlays::TextRange;
     // Marks, in one verse, every occurrence of the words (compared lower-cased, curly apostrophes
     // read as straight ones).
     void highlightStudyWords(const QStringList& words, std::int64_t verse);
     void clearStudyHighlight();
-    const QList<TextRange>& studyHighlightRanges() const { return studyHighlightRanges_; }
+    const QList<TextRange>& studyHighlightRanges() const { return overlays_->studyHighlightRanges(); }
 
     // --- Margin column ---
-    struct Anchor {
-        double y = 0;
-        std::int64_t verse = 0;
-        MarginNote note;
-    };
-    struct LabelSpec {
-        QString text;
-        QRectF frame;
-        QFont font;
-        QColor color;
-        Qt::Alignment alignment = Qt::AlignLeft;
-        bool wraps = false;
-        QString topicID;
-        QString topicName;
-        std::int64_t verse = 0;
-        QList<MarginNote::Topic> listTopics;
-    };
+    using Anchor = RailMarginColumn::Anchor;
+    using LabelSpec = RailMarginColumn::LabelSpec;
     // Forgets the cached layout walk and tag widths, so the next build walks and recreates.
     void invalidateMarginCaches();
     // One rebuild on the next turn of the event loop, however many are asked for before it.
     void scheduleMarginRebuild();
     void buildMarginColumn();
-    const QList<QWidget*>& marginLabelViews() const { return marginLabelViews_; }
+    const QList<QWidget*>& marginLabelViews() const { return margin_->labelViews(); }
     // The font of the topic tags.
     QFont tagFont() const;
 
@@ -228,9 +213,9 @@ public:
     void showGlossPopover(const QString& word, const QString& definition, const QString& webster,
                           int location, int length, const QString& source = {});
     // Made on first use.
-    platform::Popover* glossPopover() const { return glossPopover_; }
+    platform::Popover* glossPopover() const { return interaction_->glossPopover(); }
     // The menu of the last note dot clicked, while it is open.
-    QMenu* noteMenu() const { return noteMenu_; }
+    QMenu* noteMenu() const { return margin_->noteMenu(); }
 
 signals:
     // One focusing step ran (diagnostics and tests): the attempts left after it and the stable
@@ -253,47 +238,17 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    void drawStudyHighlights(QPainter& painter) const;
-    void drawRails(QPainter& painter) const;
-    // True when the click was handled here (and not, or already, by the text edit).
-    bool handleMouseDown(QMouseEvent* event, int clickCount);
-    void collectMarginAnchors(const QSet<std::int64_t>& dotVerses, bool withNotes, QList<Anchor>& anchors,
-                              QList<QPair<std::int64_t, double>>& dots) const;
-    QWidget* topicTagView(const LabelSpec& spec);
-    void topicTagClicked(QWidget* sender);
-    void noteDotClicked(std::int64_t verse, QWidget* sender);
-    void scheduleVerseAction(const VerseRectCallback RailTextView::*callback, std::int64_t verse,
-                             const QRectF& anchor);
-
-    void applyGeometryToDocument();
-    void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
-    void attachClipObserver();
-    void debounceTopVisibleVerse();
-    void reportTopVisibleVerse();
-    // The view's top-left in the enclosing scroll area's content coordinates, and that area's
-    // visible rectangle in the same coordinates.
-    std::optional<QRectF> frameInClip() const;
-    std::optional<QRectF> clipBounds() const;
+    friend class RailTextInteraction;
+    // The text edit's own double-click handling: selects the word under the pointer.
+    void selectWordAsUsual(QMouseEvent* event);
 
     ReadingTiming timing_;
     bool tracksTextHeight_ = false;
-    bool focusRingShown_ = false;  // focus arrived from the keyboard (Tab), so it is drawn
-    QPointF inset_{0, 0};
-    double containerWidth_ = 0;
-    QPointer<QAbstractScrollArea> observedClip_;
-    QMetaObject::Connection clipConnection_;
-    platform::Debouncer* visibleVerseDebounce_;
-    bool marginRebuildScheduled_ = false;
-    QList<TextRange> studyHighlightRanges_;
-    QList<QWidget*> marginLabelViews_;
-    QStringList currentLabelIdentity_;
-    QList<QRectF> currentLabelFrames_;
-    QList<Anchor> cachedAnchors_;
-    QList<QPair<std::int64_t, double>> cachedDots_;
-    QString anchorCacheKey_;
-    QHash<QString, double> tagWidthCache_;
-    platform::Popover* glossPopover_ = nullptr;
-    QPointer<QMenu> noteMenu_;
+    // Made in the constructor, in this order; each keeps a reference to the view.
+    std::unique_ptr<RailTextGeometry> geometry_;
+    std::unique_ptr<RailTextOverlays> overlays_;
+    std::unique_ptr<RailMarginColumn> margin_;
+    std::unique_ptr<RailTextInteraction> interaction_;
 };
 
 }  // namespace DodozadAre

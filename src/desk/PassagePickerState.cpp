@@ -10,7 +10,7 @@ PassagePickerState::Reader PassagePickerState::readerOf(const ReaderModel& model
     Reader reader;
     reader.bookNum = model.bookNum();
     reader.chapterNum = model.chapterNum();
-    reader.books = model.store().books();
+    reader.canon = model.canon();
     const ReaderModel* m = &model;
     reader.verseCount = [m](std::int64_t book, std::int64_t chapter) {
         return m->store().verseCount(book, chapter);
@@ -57,18 +57,16 @@ void PassagePickerState::recountVerses(const Reader& reader) {
 }
 
 QList<corpus::Book> PassagePickerState::filteredBooks(const Reader& reader) const {
-    if (filter.isEmpty()) return reader.books;
+    if (filter.isEmpty()) return reader.canon.books();
     QList<corpus::Book> kept;
-    for (const corpus::Book& b : reader.books)
+    for (const corpus::Book& b : reader.canon.books())
         if (b.name.contains(filter, Qt::CaseInsensitive)) kept.append(b);
     return kept;
 }
 
 std::optional<corpus::Book> PassagePickerState::chosenBook(const Reader& reader) const {
-    const auto found = std::find_if(reader.books.cbegin(), reader.books.cend(),
-                                    [this](const corpus::Book& b) { return b.num == book; });
-    if (found == reader.books.cend()) return std::nullopt;
-    return *found;
+    if (const corpus::Book* found = reader.canon.book(book)) return *found;
+    return std::nullopt;
 }
 
 QList<PassagePickerState::ChapterCell> PassagePickerState::chapterCells(const Reader& reader) const {

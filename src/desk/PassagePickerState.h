@@ -1,5 +1,5 @@
 #pragma once
-#include "corpus/ScriptureTypes.h"
+#include "corpus/Canon.h"
 
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ struct PassagePickerState {
     struct Reader {
         std::int64_t bookNum = 1;
         std::int64_t chapterNum = 1;
-        QList<corpus::Book> books;
+        corpus::Canon canon;
         // Throws when the store cannot answer.
         std::function<std::int64_t(std::int64_t book, std::int64_t chapter)> verseCount;
         std::function<bool(const QString& slug, std::int64_t chapter)> isTypeset;

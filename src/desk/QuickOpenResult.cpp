@@ -87,13 +87,8 @@ qsizetype graphemeCount(const QString& text) {
     return count;
 }
 
-QString verseLabel(std::int64_t start, std::int64_t end, const QList<corpus::Book>& books) {
-    const std::int64_t book = corpus::VerseID::book(start);
-    const auto found =
-        std::find_if(books.cbegin(), books.cend(), [book](const corpus::Book& b) { return b.num == book; });
-    QString label = QString("%1 %2")
-                        .arg(found == books.cend() ? QStringLiteral("?") : found->name)
-                        .arg(corpus::VerseID::chapter(start));
+QString verseLabel(std::int64_t start, std::int64_t end, const corpus::Canon& canon) {
+    const QString label = canon.chapterLabel(corpus::VerseID::book(start), corpus::VerseID::chapter(start));
     if (start == end) return label + ":" + QString::number(corpus::VerseID::verse(start));
     if (corpus::VerseID::verse(end) == 999) return label;
     return label + QString(":%1\u2013%2").arg(corpus::VerseID::verse(start)).arg(corpus::VerseID::verse(end));
@@ -108,7 +103,7 @@ QList<QuickOpenResult> results(const QString& query, const QuickOpenSources& sou
         QuickOpenResult row;
         row.kind = QuickOpenResult::Kind::verse;
         row.verseID = ref->start;
-        row.label = verseLabel(ref->start, ref->end, sources.books);
+        row.label = verseLabel(ref->start, ref->end, sources.canon);
         rows.append(row);
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "VaultKit/VaultIndex.h"
-#include "corpus/ScriptureTypes.h"
+#include "corpus/Canon.h"
 #include "corpus/StrongsTypes.h"
 
 #include <QList>
@@ -34,7 +34,7 @@ struct QuickOpenResult {
 struct QuickOpenSources {
     VaultKit::VaultIndex* index = nullptr;
     const corpus::StrongsStore* strongs = nullptr;
-    QList<corpus::Book> books;  // the reader's scripture-store book list, for the verse label
+    corpus::Canon canon;  // the reader's canon, for the verse label
 };
 
 namespace QuickOpen {
@@ -53,8 +53,8 @@ qsizetype graphemeCount(const QString& text);
 QList<QuickOpenResult> results(const QString& query, const QuickOpenSources& sources);
 
 // "Romans 1:17", "John 3" (whole chapters), "John 3:16–18"; a range across chapters shows only its
-// end verse ("John 3:16–2"); "?" for a book the list lacks.
-QString verseLabel(std::int64_t start, std::int64_t end, const QList<corpus::Book>& books);
+// end verse ("John 3:16–2"); "?" for a book the canon lacks.
+QString verseLabel(std::int64_t start, std::int64_t end, const corpus::Canon& canon);
 
 // The palette's hint when it has no rows.
 QString emptyText(const QString& untrimmedQuery);

@@ -172,6 +172,23 @@ TEST_F(ScriptureTest, ASettledScrollRunsNoChapterQueryAndRendersNoPane) {
         EXPECT_EQ(apparatus->statements(), QStringList()) << apparatus->statements().join("; ").toStdString();
     }
 
+    // Settings the text is not made of render no pane and read no chapter: one no view shows, and
+    // the interface scale, which only the pane's top row follows, by itself.
+    settings().setValue("commentary.lastSource", "mhcc");
+    settings().setValue("uiTextScale", "large");
+    settle();
+    EXPECT_EQ(tree->renderCount(), renders);
+    EXPECT_EQ(body(p), shownBody);
+    EXPECT_EQ(view(p)->tabChips().first()->look().scale, desk::factor(desk::UITextScale::large));
+    EXPECT_EQ(scripture.statements(), QStringList()) << scripture.statements().join("; ").toStdString();
+
+    // The reading size is taken up by the tab itself, still without a pass of the tree.
+    settings().setValue("bodySize", 18);
+    settle();
+    EXPECT_EQ(tree->renderCount(), renders);
+    EXPECT_EQ(body(p), shownBody);
+    EXPECT_EQ(body(p)->chapterView()->fields().bodySize, 18);
+
     // A move of the reader is drawn, with the chapter read again.
     controller->navigate(45, 1, 5, true);
     settle();

@@ -75,9 +75,12 @@ TEST(Canon, EveryBookWithItsBoundsAndNeighbours) {
             EXPECT_EQ(canon().adjacentChapter({n, 1}, +1), (ChapterRef{n, 2}));
             EXPECT_EQ(canon().adjacentChapter({n, last}, -1), (ChapterRef{n, last - 1}));
         }
-        if (n > 1)
+        if (n > 1) {
             EXPECT_EQ(canon().adjacentChapter({n, 1}, -1), (ChapterRef{n - 1, canon().chapterCount(n - 1)}));
-        if (n < 66) EXPECT_EQ(canon().adjacentChapter({n, last}, +1), (ChapterRef{n + 1, 1}));
+        }
+        if (n < 66) {
+            EXPECT_EQ(canon().adjacentChapter({n, last}, +1), (ChapterRef{n + 1, 1}));
+        }
         // A chapter beyond the book is reduced to its last; verse 0 is the chapter's first verse.
         EXPECT_EQ((VerseRef{n, last + 1, 0}).clamped(canon()), (VerseRef{n, last, 1})) << n;
         EXPECT_EQ((VerseRef{n, last, 7}).clamped(canon()), (VerseRef{n, last, 7})) << n;

@@ -12,11 +12,11 @@ PassagePickerState::Reader atRomans8() {
     PassagePickerState::Reader reader;
     reader.bookNum = 45;
     reader.chapterNum = 8;
-    reader.books = {{1, "Genesis", "genesis", 50},
-                    {43, "John", "john", 21},
-                    {45, "Romans", "romans", 16},
-                    {46, "1 Corinthians", "1corinthians", 16},
-                    {62, "1 John", "1john", 5}};
+    reader.canon = corpus::Canon(QList<corpus::Book>{{1, "Genesis", "genesis", 50},
+                                                     {43, "John", "john", 21},
+                                                     {45, "Romans", "romans", 16},
+                                                     {46, "1 Corinthians", "1corinthians", 16},
+                                                     {62, "1 John", "1john", 5}});
     reader.verseCount = [](std::int64_t book, std::int64_t chapter) -> std::int64_t {
         if (book == 45 && chapter == 8) return 39;
         if (book == 1 && chapter == 1) return 31;

@@ -35,7 +35,7 @@ struct QuickOpenTest : desktest::ControllerTest {
 
     desk::QuickOpenSources sources(bool withIndex = true, bool withStrongs = true) const {
         return {withIndex ? index.get() : nullptr, withStrongs ? stores->strongs() : nullptr,
-                reader->store().books()};
+                reader->canon()};
     }
 
     QStringList ids(const QString& query, bool withIndex = true, bool withStrongs = true) const {
@@ -66,7 +66,6 @@ TEST_F(QuickOpenTest, RowsByKindInOrder) {
 }
 
 TEST_F(QuickOpenTest, VerseLabels) {
-    const auto books = reader->store().books();
     const struct {
         QString query;
         QString label;

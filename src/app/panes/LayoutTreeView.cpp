@@ -5,7 +5,6 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/TabKindPolicy.h"
-#include "platform/Settings.h"
 
 #include <QTimer>
 #include <utility>
@@ -17,9 +16,10 @@ using layout_model::LayoutNode;
 LayoutTreeView::LayoutTreeView(PaneEnvironment env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
     setObjectName(QStringLiteral("layoutTreeView"));
     desk::LayoutController* controller = env_.controller;
-    // The tree renders again for the layout, the active pane, the reader and the settings only. A
-    // layout that changed only in what a view keeps for itself (a settled scroll) is saved but not
-    // drawn again: that would re-run the chapter's queries for nothing.
+    // The tree renders again for the layout, the active pane and the reader only. A layout that
+    // changed only in what a view keeps for itself (a settled scroll) is saved but not drawn again:
+    // that would re-run the chapter's queries for nothing. A setting changes no tree: the panes and
+    // bodies that show one observe the settings themselves.
     connect(controller, &desk::LayoutController::layoutChanged, this, [this] {
         if (!renderPending_ &&
             desk::TabKindPolicy::differsOnlyInViewOwnState(rendered_, env_.controller->layout()))
@@ -28,8 +28,6 @@ LayoutTreeView::LayoutTreeView(PaneEnvironment env, QWidget* parent) : QWidget(p
     });
     connect(controller, &desk::LayoutController::activePaneIDChanged, this, &LayoutTreeView::scheduleRender);
     connect(&controller->reader(), &desk::ReaderModel::changed, this, &LayoutTreeView::scheduleRender);
-    if (env_.settings)
-        connect(env_.settings, &platform::Settings::changed, this, &LayoutTreeView::scheduleRender);
     // The first pass waits for the size the tree is shown at: a chapter laid out at a stand-in width
     // would be laid out again at once.
     scheduleRender();

@@ -16,9 +16,10 @@ class PaneView;
 class SplitView;
 
 // The desk's layout tree on screen: the controller's layout rendered as nested split views with
-// a pane view at every leaf. It observes the controller's layout and active pane (and the settings
-// and the reader, which the tab bodies read) and renders again after each change of them; a
-// change only of what a view keeps for itself (a settled scroll offset) renders nothing.
+// a pane view at every leaf. It observes the controller's layout and active pane (and the reader,
+// which the tab bodies read) and renders again after each change of them; a change only of what a
+// view keeps for itself (a settled scroll offset) renders nothing, and neither does a setting: the
+// panes and the bodies that show one observe the settings themselves.
 //
 // Rendering reconciles instead of rebuilding: a burst of changes is coalesced into one pass on the
 // next turn of the event loop (the first one waits until the tree is shown, unless the loop comes

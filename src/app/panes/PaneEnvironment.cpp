@@ -4,6 +4,7 @@
 #include "app/panes/MapTabView.h"
 #include "app/panes/NoteTabBody.h"
 #include "app/panes/NotesTabBody.h"
+#include "app/panes/PeopleTabBody.h"
 #include "app/panes/ResearchTabView.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/panes/TabBody.h"
@@ -54,6 +55,9 @@ QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     bodies.insert(layout_model::TabKind::search,
                   [](const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab) { return new ResearchTabView(env, pane, tab); });
+    bodies.insert(layout_model::TabKind::people,
+                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                     const layout_model::TabDescriptor& tab) { return new PeopleTabBody(env, pane, tab); });
     return bodies;
 }
 

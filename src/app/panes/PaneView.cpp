@@ -8,6 +8,7 @@
 #include "app/panes/TabChip.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/TabKindPolicy.h"
 #include "desk/UITextScale.h"
@@ -147,6 +148,18 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
             [this](const QString& name) {
                 if (name == QLatin1String(PaneDropDelegate::finishedNotification)) setDropZone(std::nullopt);
             });
+    // The tree does not render for a setting: the top row follows the ones it shows (the interface
+    // scale, and the reading text choices its menu checks) by itself.
+    if (env_.settings)
+        connect(env_.settings, &platform::Settings::changed, this, [this](const QString& key) {
+            using Prefs = desk::ReadingPreferences;
+            for (const char* shown :
+                 {desk::uiTextScaleKey, Prefs::bodySizeKey, Prefs::textStyleKey, Prefs::readingFlowKey})
+                if (hasPane_ && key == QLatin1String(shown)) {
+                    updateTopRow();
+                    return;
+                }
+        });
 }
 
 PaneView::~PaneView() = default;

@@ -1,5 +1,6 @@
 #include "app/panes/ScriptureTabView.h"
 
+#include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKit/VerseInsertion.h"
 #include "app/panes/ContinuousReadingView.h"
@@ -14,6 +15,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
+#include "platform/Debouncer.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -41,6 +43,15 @@ auto orEmpty(Query query) -> decltype(query()) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// The settings the tab's text is made from; the others leave it as it is.
+bool shapesTheText(const QString& key) {
+    using Prefs = desk::ReadingPreferences;
+    for (const char* own : {Prefs::bodySizeKey, Prefs::textStyleKey, Prefs::readingFlowKey,
+                            Prefs::showRedLetterKey, "showDrawer"})
+        if (key == QLatin1String(own)) return true;
+    return key == DodozadAre::Fonts::readingFontKey();
 }
 
 }  // namespace
@@ -77,6 +88,11 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
         if (tabID != tab_.id) return;
         ++focusRequests_;
         QTimer::singleShot(0, this, [this] { render(); });
+    });
+    // The pane tree does not render for a setting: the tab reads its own, once per burst of changes.
+    auto* settingsRender = new platform::Debouncer(0, this);
+    connect(env_.settings, &platform::Settings::changed, this, [this, settingsRender](const QString& key) {
+        if (shapesTheText(key)) settingsRender->schedule([this] { render(); });
     });
 }
 

@@ -107,7 +107,7 @@ void QuickOpenView::recompute() {
     desk::QuickOpenSources sources;
     sources.index = vault_ ? vault_->index() : nullptr;
     sources.strongs = controller_.stores().strongs();
-    sources.books = controller_.reader().store().books();
+    sources.canon = controller_.reader().canon();
     results_ = desk::QuickOpen::results(field_->text(), sources);
     rebuildList();
 }

@@ -1,98 +1,79 @@
-// The reading view's margin column: topic tags on the right and note dots on the left, child
-// widgets placed beside their verses' first lines that scroll with the text.
-#include "DodozadAre/RailTextView.h"
+#include "DodozadAre/RailMarginColumn.h"
 
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/MarginButtons.h"
+#include "DodozadAre/RailTextView.h"
 #include "DodozadAre/Tokens.h"
-#include "platform/Debouncer.h"
-#include "platform/Popover.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
-#include <QPainter>
-#include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextFrame>
-#include <QTextLayout>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <memory>
 
 namespace DodozadAre {
 
 namespace Attr = ChapterTextAttributes;
 
-// --- Margin column ---
-
-void RailTextView::invalidateMarginCaches() {
+void RailMarginColumn::invalidateCaches() {
     anchorCacheKey_.clear();
     tagWidthCache_.clear();
     currentLabelIdentity_.clear();
     currentLabelFrames_.clear();
 }
 
-void RailTextView::scheduleMarginRebuild() {
-    if (marginRebuildScheduled_) return;
-    marginRebuildScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        marginRebuildScheduled_ = false;
-        buildMarginColumn();
+void RailMarginColumn::scheduleRebuild() {
+    if (rebuildScheduled_) return;
+    rebuildScheduled_ = true;
+    QTimer::singleShot(0, &view_, [this] {
+        rebuildScheduled_ = false;
+        build();
     });
 }
 
-QFont RailTextView::tagFont() const { return Fonts::ui(7 * tokenScale, QFont::DemiBold); }
+QFont RailMarginColumn::tagFont() const { return Fonts::ui(7 * view_.tokenScale, QFont::DemiBold); }
 
-void RailTextView::collectMarginAnchors(const QSet<std::int64_t>& dotVerses, bool withNotes,
-                                        QList<Anchor>& anchors,
-                                        QList<QPair<std::int64_t, double>>& dots) const {
-    const int length = textLength();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+void RailMarginColumn::collectAnchors(const QSet<std::int64_t>& dotVerses, bool withNotes,
+                                      QList<Anchor>& anchors,
+                                      QList<QPair<std::int64_t, double>>& dots) const {
+    const int length = view_.textLength();
+    const QTextDocument& document = *view_.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.position() >= length) break;
         // Only a paragraph's first character counts: a verse anchored mid-paragraph gets no mark.
         const auto verse = Attr::blockAnchor(block);
         if (!verse) continue;
-        const double y = document()->documentLayout()->blockBoundingRect(block).top();
+        const double y = document.documentLayout()->blockBoundingRect(block).top();
         if (withNotes) {
-            const auto note = marginNotes.constFind(*verse);
-            if (note != marginNotes.cend()) anchors.append({y, *verse, *note});
+            const auto note = view_.marginNotes.constFind(*verse);
+            if (note != view_.marginNotes.cend()) anchors.append({y, *verse, *note});
         }
         if (dotVerses.contains(*verse)) dots.append({*verse, y});
     }
 }
 
-void RailTextView::buildMarginColumn() {
-    const QSet<std::int64_t> dotVerses = noteActions ? noteActions->dotVerses : QSet<std::int64_t>{};
-    const double g = inset_.x();
-    const double C = containerWidth_;
-    const double s = tokenScale;
+void RailMarginColumn::build() {
+    const QSet<std::int64_t> dotVerses =
+        view_.noteActions ? view_.noteActions->dotVerses : QSet<std::int64_t>{};
+    const double g = view_.textContainerInset().x();
+    const double C = view_.textContainerWidth();
+    const double s = view_.tokenScale;
     const bool wide = g >= 110;
-    const bool compact = g >= 46 && g < 110 && bool(onTopicList);
+    const bool compact = g >= 46 && g < 110 && bool(view_.onTopicList);
 
     QList<Anchor> anchors;
     QList<QPair<std::int64_t, double>> dots;
-    if ((!marginNotes.isEmpty() || !dotVerses.isEmpty()) && g >= 40 && textLength() > 0) {
+    if ((!view_.marginNotes.isEmpty() || !dotVerses.isEmpty()) && g >= 40 && view_.textLength() > 0) {
         const QString key =
             QStringList{QString::number(std::int64_t(C)),
-                        QString::number(textLength()),
+                        QString::number(view_.textLength()),
                         QString::number(s, 'g', 17),
                         QString::number(qHashRangeCommutative(dotVerses.begin(), dotVerses.end())),
-                        QString::number(marginNotes.size()),
+                        QString::number(view_.marginNotes.size()),
                         wide ? "true" : "false",
                         compact ? "true" : "false"}
                 .join(u'|');
@@ -100,7 +81,7 @@ void RailTextView::buildMarginColumn() {
             anchors = cachedAnchors_;
             dots = cachedDots_;
         } else {
-            collectMarginAnchors(dotVerses, wide || compact, anchors, dots);
+            collectAnchors(dotVerses, wide || compact, anchors, dots);
             cachedAnchors_ = anchors;
             cachedDots_ = dots;
             anchorCacheKey_ = key;
@@ -138,7 +119,7 @@ void RailTextView::buildMarginColumn() {
                               {}});
                 y += height;
             }
-            if (topics.size() >= 4 && onTopicList) {
+            if (topics.size() >= 4 && view_.onTopicList) {
                 specs.append({QStringLiteral("+%1 more").arg(topics.size() - 3),
                               QRectF(C + g + 12, y, room, line), font, Tokens::muted().resolve(),
                               Qt::AlignLeft, false, QString(), QString(), anchor.verse, topics.mid(3)});
@@ -164,25 +145,25 @@ void RailTextView::buildMarginColumn() {
         frames.append(QRectF(g - 16, dot.second + 4 * s, 13, 13));
     }
 
-    if (identity == currentLabelIdentity_ && marginLabelViews_.size() == frames.size()) {
+    if (identity == currentLabelIdentity_ && labelViews_.size() == frames.size()) {
         // The same views: at most they move.
         if (frames == currentLabelFrames_) return;
         currentLabelFrames_ = frames;
         for (qsizetype i = 0; i < frames.size(); ++i)
-            if (QRectF(marginLabelViews_[i]->geometry()) != frames[i].toRect())
-                marginLabelViews_[i]->setGeometry(frames[i].toRect());
+            if (QRectF(labelViews_[i]->geometry()) != frames[i].toRect())
+                labelViews_[i]->setGeometry(frames[i].toRect());
         return;
     }
     currentLabelIdentity_ = identity;
     currentLabelFrames_ = frames;
-    for (QWidget* view : std::as_const(marginLabelViews_)) {
+    for (QWidget* view : std::as_const(labelViews_)) {
         view->hide();
         view->deleteLater();
     }
-    marginLabelViews_.clear();
-    for (const LabelSpec& spec : specs) marginLabelViews_.append(topicTagView(spec));
+    labelViews_.clear();
+    for (const LabelSpec& spec : specs) labelViews_.append(topicTagView(spec));
     for (qsizetype i = 0; i < dots.size(); ++i) {
-        auto* dot = new NoteDotButton(viewport());
+        auto* dot = new NoteDotButton(view_.viewport());
         dot->verse = dots[i].first;
         dot->setObjectName(QStringLiteral("noteDot"));
         dot->setGeometry(frames[specs.size() + i].toRect());
@@ -193,25 +174,26 @@ void RailTextView::buildMarginColumn() {
         dot->setColor(Tokens::accent().resolve());
         dot->setToolTip(QStringLiteral("Notes on this verse"));
         dot->setAccessibleName(QStringLiteral("Notes on verse ") + QString::number(dot->verse));
-        connect(dot, &QAbstractButton::clicked, this, [this, dot] { noteDotClicked(dot->verse, dot); });
-        marginLabelViews_.append(dot);
+        QObject::connect(dot, &QAbstractButton::clicked, &view_,
+                         [this, dot] { noteDotClicked(dot->verse, dot); });
+        labelViews_.append(dot);
     }
-    for (QWidget* view : std::as_const(marginLabelViews_)) view->show();
+    for (QWidget* view : std::as_const(labelViews_)) view->show();
 }
 
-QWidget* RailTextView::topicTagView(const LabelSpec& spec) {
+QWidget* RailMarginColumn::topicTagView(const LabelSpec& spec) {
     const bool hasID = !spec.topicID.isEmpty();
     const bool hasList = !spec.listTopics.isEmpty();
     bool button;
     if (hasID && !hasList)
-        button = bool(onTopicClick);
+        button = bool(view_.onTopicClick);
     else if (hasID)
-        button = onTopicClick || onTopicList;
+        button = view_.onTopicClick || view_.onTopicList;
     else
-        button = hasList && onTopicList;
+        button = hasList && view_.onTopicList;
 
     if (!button) {
-        auto* label = new QLabel(viewport());
+        auto* label = new QLabel(view_.viewport());
         label->setObjectName(QStringLiteral("topicTagLabel"));
         label->setFont(spec.font);
         QPalette palette = label->palette();
@@ -223,7 +205,7 @@ QWidget* RailTextView::topicTagView(const LabelSpec& spec) {
         label->setText(QFontMetricsF(spec.font).elidedText(spec.text, Qt::ElideRight, label->width()));
         return label;
     }
-    auto* tag = new TopicTagButton(viewport());
+    auto* tag = new TopicTagButton(view_.viewport());
     tag->setObjectName(QStringLiteral("topicTag"));
     tag->topicID = spec.topicID;
     tag->topicName = spec.topicName;
@@ -232,7 +214,7 @@ QWidget* RailTextView::topicTagView(const LabelSpec& spec) {
     tag->setText(spec.text);
     tag->setStyle(spec.font, spec.color, spec.alignment, spec.wraps);
     tag->setGeometry(spec.frame.toRect());
-    if (hasList && onTopicList) {
+    if (hasList && view_.onTopicList) {
         QStringList names;
         for (const MarginNote::Topic& topic : spec.listTopics) names.append(topic.name);
         tag->setToolTip(names.join(QStringLiteral(", ")));
@@ -241,25 +223,25 @@ QWidget* RailTextView::topicTagView(const LabelSpec& spec) {
         tag->setToolTip(spec.topicName + QStringLiteral(" \u2014 follow the topic thread"));
         tag->setAccessibleName(QStringLiteral("Topic thread: ") + spec.topicName);
     }
-    connect(tag, &QAbstractButton::clicked, this, [this, tag] { topicTagClicked(tag); });
+    QObject::connect(tag, &QAbstractButton::clicked, &view_, [this, tag] { topicTagClicked(tag); });
     return tag;
 }
 
-void RailTextView::topicTagClicked(QWidget* sender) {
+void RailMarginColumn::topicTagClicked(QWidget* sender) {
     auto* tag = qobject_cast<TopicTagButton*>(sender);
     if (!tag) return;
     if (!tag->listTopics.isEmpty()) {
-        if (onTopicList) onTopicList(tag->verse, tag->listTopics, tag);
-    } else if (onTopicClick) {
-        onTopicClick(tag->topicID, tag->topicName, tag->verse, tag);
+        if (view_.onTopicList) view_.onTopicList(tag->verse, tag->listTopics, tag);
+    } else if (view_.onTopicClick) {
+        view_.onTopicClick(tag->topicID, tag->topicName, tag->verse, tag);
     }
 }
 
-void RailTextView::noteDotClicked(std::int64_t verse, QWidget* sender) {
-    if (!noteActions) return;
-    const QList<ReadingNoteActions::NoteLink> notes = noteActions->notes(verse);
+void RailMarginColumn::noteDotClicked(std::int64_t verse, QWidget* sender) {
+    if (!view_.noteActions) return;
+    const QList<ReadingNoteActions::NoteLink> notes = view_.noteActions->notes(verse);
     if (notes.isEmpty()) return;
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(&view_);
     menu->setObjectName(QStringLiteral("noteDotMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const ReadingNoteActions::NoteLink& note : notes)

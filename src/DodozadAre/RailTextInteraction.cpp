@@ -1,38 +1,29 @@
-// The reading view's interaction: keys, clicks on verse numbers, chapter links, glosses and words,
-// the context menu, and what copying writes to the pasteboard.
-#include "DodozadAre/RailTextView.h"
+#include "DodozadAre/RailTextInteraction.h"
 
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Fonts.h"
-#include "DodozadAre/MarginButtons.h"
+#include "DodozadAre/RailTextView.h"
 #include "DodozadAre/Tokens.h"
-#include "platform/Debouncer.h"
 #include "platform/Popover.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
-#include <QContextMenuEvent>
-#include <QFontMetricsF>
+#include <QFocusEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QNativeGestureEvent>
-#include <QPainter>
-#include <QRegularExpression>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextFrame>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <memory>
 
 namespace DodozadAre {
 
@@ -75,99 +66,97 @@ QString plainSelection(const QTextCursor& cursor) {
 
 // --- Keyboard ---
 
-bool RailTextView::scrollByKey(KeyScroll step) {
-    QAbstractScrollArea* area = enclosingScrollArea();
+bool RailTextInteraction::scrollByKey(RailKeyScroll step) {
+    QAbstractScrollArea* area = view_.enclosingScrollArea();
     if (!area) return false;
     QScrollBar* bar = area->verticalScrollBar();
-    const int line = std::max(1, int(std::lround(14 * tokenScale)));
+    const int line = std::max(1, int(std::lround(14 * view_.tokenScale)));
     const int page = std::max(line, area->viewport()->height() - 2 * line);
     const int before = bar->value();
     switch (step) {
-        case KeyScroll::lineDown:
+        case RailKeyScroll::lineDown:
             bar->setValue(before + line);
             break;
-        case KeyScroll::lineUp:
+        case RailKeyScroll::lineUp:
             bar->setValue(before - line);
             break;
-        case KeyScroll::pageDown:
+        case RailKeyScroll::pageDown:
             bar->setValue(before + page);
             break;
-        case KeyScroll::pageUp:
+        case RailKeyScroll::pageUp:
             bar->setValue(before - page);
             break;
-        case KeyScroll::top:
+        case RailKeyScroll::top:
             bar->setValue(bar->minimum());
             break;
-        case KeyScroll::bottom:
+        case RailKeyScroll::bottom:
             bar->setValue(bar->maximum());
             break;
     }
     return bar->value() != before;
 }
 
-void RailTextView::keyPressEvent(QKeyEvent* event) {
+bool RailTextInteraction::keyPressed(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = modifiers == Qt::NoModifier;
-    std::optional<KeyScroll> step;
+    std::optional<RailKeyScroll> step;
     switch (event->key()) {
         case Qt::Key_Down:
-            if (plain) step = KeyScroll::lineDown;
+            if (plain) step = RailKeyScroll::lineDown;
             break;
         case Qt::Key_Up:
-            if (plain) step = KeyScroll::lineUp;
+            if (plain) step = RailKeyScroll::lineUp;
             break;
         case Qt::Key_PageDown:
-            if (plain) step = KeyScroll::pageDown;
+            if (plain) step = RailKeyScroll::pageDown;
             break;
         case Qt::Key_PageUp:
-            if (plain) step = KeyScroll::pageUp;
+            if (plain) step = RailKeyScroll::pageUp;
             break;
         case Qt::Key_Space:
             if (plain)
-                step = KeyScroll::pageDown;
+                step = RailKeyScroll::pageDown;
             else if (modifiers == Qt::ShiftModifier)
-                step = KeyScroll::pageUp;
+                step = RailKeyScroll::pageUp;
             break;
         case Qt::Key_Home:
-            if (plain || modifiers == Qt::ControlModifier) step = KeyScroll::top;
+            if (plain || modifiers == Qt::ControlModifier) step = RailKeyScroll::top;
             break;
         case Qt::Key_End:
-            if (plain || modifiers == Qt::ControlModifier) step = KeyScroll::bottom;
+            if (plain || modifiers == Qt::ControlModifier) step = RailKeyScroll::bottom;
             break;
         default:
             break;
     }
-    if (step && enclosingScrollArea()) {
-        scrollByKey(*step);
-        event->accept();
-        return;
-    }
-    QTextEdit::keyPressEvent(event);
+    if (!step || !view_.enclosingScrollArea()) return false;
+    scrollByKey(*step);
+    event->accept();
+    return true;
 }
 
-void RailTextView::focusInEvent(QFocusEvent* event) {
-    QTextEdit::focusInEvent(event);
+void RailTextInteraction::focusIn(QFocusEvent* event) {
     const bool fromKeyboard = event->reason() == Qt::TabFocusReason ||
                               event->reason() == Qt::BacktabFocusReason ||
                               event->reason() == Qt::ShortcutFocusReason;
     // A window coming back to the front keeps the ring it had.
     if (event->reason() != Qt::ActiveWindowFocusReason) focusRingShown_ = fromKeyboard;
-    viewport()->update();
+    view_.viewport()->update();
 }
 
-void RailTextView::focusOutEvent(QFocusEvent* event) {
-    QTextEdit::focusOutEvent(event);
-    viewport()->update();
+void RailTextInteraction::hideFocusRing() {
+    if (!focusRingShown_) return;
+    focusRingShown_ = false;
+    view_.viewport()->update();
 }
 
 // --- Gestures ---
 
-int RailTextView::characterIndexForInsertionAtPoint(const QPointF& point) const {
-    return std::max(0, document()->documentLayout()->hitTest(point, Qt::FuzzyHit));
+int RailTextInteraction::characterIndexForInsertionAtPoint(const QPointF& point) const {
+    return std::max(0, view_.document()->documentLayout()->hitTest(point, Qt::FuzzyHit));
 }
 
-std::pair<int, int> RailTextView::doubleClickAtIndex(int index) const {
-    const QString text = document()->toPlainText();
+std::pair<int, int> RailTextInteraction::doubleClickAtIndex(int index) const {
+    const QString text = view_.document()->toPlainText();
     auto isWord = [](QChar c) {
         return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == QChar(0x2019);
     };
@@ -190,11 +179,11 @@ QString trimmedWord(const QString& text) {
 }
 }  // namespace
 
-QRectF RailTextView::firstRectForCharacterRange(int location, int length) const {
-    const QTextBlock block = document()->findBlock(location);
+QRectF RailTextInteraction::firstRectForCharacterRange(int location, int length) const {
+    const QTextBlock block = view_.document()->findBlock(location);
     if (!block.isValid() || !block.layout()) return {};
     const QTextLayout* layout = block.layout();
-    const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
+    const QPointF origin = view_.document()->documentLayout()->blockBoundingRect(block).topLeft();
     const int offset = location - block.position();
     const QTextLine line = layout->lineForTextPosition(offset);
     if (!line.isValid()) return {};
@@ -203,12 +192,12 @@ QRectF RailTextView::firstRectForCharacterRange(int location, int length) const 
     return QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
 }
 
-bool RailTextView::handleMouseDown(QMouseEvent* event, int clickCount) {
+bool RailTextInteraction::mouseDown(QMouseEvent* event, int clickCount) {
     if (event->button() != Qt::LeftButton) return false;
-    const int length = textLength();
+    const int length = view_.textLength();
     const int index = characterIndexForInsertionAtPoint(event->position());
     if (length == 0 || index >= length) return false;
-    const QTextDocument& text = *document();
+    const QTextDocument& text = *view_.document();
     const bool command = event->modifiers() & Qt::ControlModifier;
     const auto verse = Attr::verseAt(text, index);
 
@@ -216,31 +205,32 @@ bool RailTextView::handleMouseDown(QMouseEvent* event, int clickCount) {
         const auto [start, count] = doubleClickAtIndex(index);
         const QString word = trimmedWord(text.toPlainText().mid(start, count));
         if (!word.isEmpty()) {
-            if (onWordLookup) onWordLookup(*verse, word);
+            if (view_.onWordLookup) view_.onWordLookup(*verse, word);
             return true;
         }
     }
     if (command) return false;
     if (const auto delta = Attr::chapterNavDeltaAt(text, index)) {
-        if (onChapterNav) onChapterNav(*delta);
+        if (view_.onChapterNav) view_.onChapterNav(*delta);
         return true;
     }
-    if (clickCount == 2 && onWordStudy && verse) {
+    if (clickCount == 2 && view_.onWordStudy && verse) {
         const auto [start, count] = doubleClickAtIndex(index);
         const QString word = trimmedWord(text.toPlainText().mid(start, count));
         if (!word.isEmpty()) {
-            QTextEdit::mouseDoubleClickEvent(event);  // selects the word as usual
+            view_.selectWordAsUsual(event);
             const QRectF anchor = firstRectForCharacterRange(start, count);
-            QTimer::singleShot(0, this, [this, v = *verse, word, anchor] {
-                if (onWordStudy) onWordStudy(v, word, anchor, this);
+            QTimer::singleShot(0, &view_, [view = &view_, v = *verse, word, anchor] {
+                if (view->onWordStudy) view->onWordStudy(v, word, anchor, view);
             });
             return true;
         }
     }
-    if (const auto number = Attr::verseNumberTapAt(text, index); number && onVersePeek) {
+    if (const auto number = Attr::verseNumberTapAt(text, index); number && view_.onVersePeek) {
         const QRectF anchor = firstRectForCharacterRange(index, 1);
-        QTimer::singleShot(0, this,
-                           [this, peek = onVersePeek, v = *number, anchor] { peek(v, anchor, this); });
+        QTimer::singleShot(0, &view_, [view = &view_, peek = view_.onVersePeek, v = *number, anchor] {
+            peek(v, anchor, view);
+        });
         return true;
     }
     if (const auto gloss = Attr::glossAt(text, index)) {
@@ -265,21 +255,10 @@ bool RailTextView::handleMouseDown(QMouseEvent* event, int clickCount) {
     return false;
 }
 
-void RailTextView::mousePressEvent(QMouseEvent* event) {
-    if (focusRingShown_) {
-        focusRingShown_ = false;  // a click shows where the focus is by itself
-        viewport()->update();
-    }
-    if (!handleMouseDown(event, 1)) QTextEdit::mousePressEvent(event);
-}
-
-void RailTextView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!handleMouseDown(event, 2)) QTextEdit::mouseDoubleClickEvent(event);
-}
-
-void RailTextView::showGlossPopover(const QString& word, const QString& definition, const QString& webster,
-                                    int location, int length, const QString& source) {
-    const double base = 10 * tokenScale;
+void RailTextInteraction::showGlossPopover(const QString& word, const QString& definition,
+                                           const QString& webster, int location, int length,
+                                           const QString& source) {
+    const double base = 10 * view_.tokenScale;
     const double k = std::max(base / 14, 1.0);
     const int maxWidth = int(std::lround(300 * k));
 
@@ -357,7 +336,7 @@ void RailTextView::showGlossPopover(const QString& word, const QString& definiti
     }
 
     if (!glossPopover_) {
-        glossPopover_ = new platform::Popover(this);
+        glossPopover_ = new platform::Popover(&view_);
         glossPopover_->setObjectName(QStringLiteral("glossPopover"));
         glossPopover_->setBehavior(platform::Popover::Behavior::transient);
         QPalette palette = glossPopover_->palette();
@@ -366,68 +345,75 @@ void RailTextView::showGlossPopover(const QString& word, const QString& definiti
     }
     glossPopover_->setContentWidget(content);
     QRect anchor = firstRectForCharacterRange(location, length).toAlignedRect();
-    if (anchor.isEmpty()) anchor = QRect(viewport()->mapFromGlobal(QCursor::pos()), QSize(0, 0));
-    glossPopover_->showRelativeTo(anchor, viewport(), platform::Popover::Edge::maxY);
+    if (anchor.isEmpty()) anchor = QRect(view_.viewport()->mapFromGlobal(QCursor::pos()), QSize(0, 0));
+    glossPopover_->showRelativeTo(anchor, view_.viewport(), platform::Popover::Edge::maxY);
 }
 
 // --- Context menu ---
 
-void RailTextView::scheduleVerseAction(const VerseRectCallback RailTextView::*callback, std::int64_t verse,
-                                       const QRectF& anchor) {
+namespace {
+using VerseRectCallback = RailTextView::VerseRectCallback;
+
+void scheduleVerseAction(RailTextView& view, const VerseRectCallback RailTextView::*callback,
+                         std::int64_t verse, const QRectF& anchor) {
     // The view's callback as it is when the menu has closed, if the view is still there.
-    QTimer::singleShot(0, this, [this, callback, verse, anchor] {
-        if (const VerseRectCallback& run = this->*callback) run(verse, anchor, this);
+    QTimer::singleShot(0, &view, [view = &view, callback, verse, anchor] {
+        if (const VerseRectCallback& run = view->*callback) run(verse, anchor, view);
     });
 }
+}  // namespace
 
-QMenu* RailTextView::buildContextMenu(const QPoint& point) {
-    QMenu* menu = createStandardContextMenu(point);
-    const int length = textLength();
-    if ((!noteActions && !onInterlinear && !onCrossRefs && !onCommentaryHub) || length == 0) return menu;
+QMenu* RailTextInteraction::buildContextMenu(const QPoint& point) {
+    QMenu* menu = view_.createStandardContextMenu(point);
+    const int length = view_.textLength();
+    if ((!view_.noteActions && !view_.onInterlinear && !view_.onCrossRefs && !view_.onCommentaryHub) ||
+        length == 0)
+        return menu;
     const int index = characterIndexForInsertionAtPoint(point);
-    const QTextCursor selection = textCursor();
+    const QTextCursor selection = view_.textCursor();
     const int position = selection.hasSelection() ? selection.selectionStart() : std::min(index, length - 1);
     if (position >= length) return menu;
-    const auto verse = Attr::verseAt(*document(), position);
+    const auto verse = Attr::verseAt(*view_.document(), position);
     if (!verse) return menu;
     const QString selected = selection.hasSelection() ? plainSelection(selection) : QString();
 
     QList<QAction*> items;
-    if (noteActions) {
-        const ReadingNoteActions actions = *noteActions;
+    if (view_.noteActions) {
+        const ReadingNoteActions actions = *view_.noteActions;
         const std::int64_t v = *verse;
         auto* capture = new QAction(actions.captureEntryTitle(v), menu);
-        connect(capture, &QAction::triggered, this, [actions, v, selected] {
+        QObject::connect(capture, &QAction::triggered, &view_, [actions, v, selected] {
             if (actions.capture) actions.capture(v, selected);
         });
         items.append(capture);
         if (const auto title = actions.appendEntryTitle(selected)) {
             auto* append = new QAction(*title, menu);
-            connect(append, &QAction::triggered, this, [actions, v, selected] {
+            QObject::connect(append, &QAction::triggered, &view_, [actions, v, selected] {
                 if (actions.append) actions.append(v, selected);
             });
             items.append(append);
         }
         if (const auto title = actions.captureTodayEntryTitle()) {
             auto* today = new QAction(*title, menu);
-            connect(today, &QAction::triggered, this, [actions, v, selected] {
+            QObject::connect(today, &QAction::triggered, &view_, [actions, v, selected] {
                 if (actions.captureToday) actions.captureToday(v, selected);
             });
             items.append(today);
         }
     }
-    if (onInterlinear || onCrossRefs || onCommentaryHub) {
+    if (view_.onInterlinear || view_.onCrossRefs || view_.onCommentaryHub) {
         const QRectF anchor = firstRectForCharacterRange(position, 1);
         const std::pair<const char*, VerseRectCallback RailTextView::*> verseItems[] = {
             {"View Interlinear", &RailTextView::onInterlinear},
             {"Cross-References", &RailTextView::onCrossRefs},
             {"All Commentators\u2026", &RailTextView::onCommentaryHub}};
         for (const auto& [title, callback] : verseItems) {
-            if (!(this->*callback)) continue;
+            if (!(view_.*callback)) continue;
             auto* item = new QAction(QString::fromUtf8(title), menu);
-            connect(item, &QAction::triggered, this, [this, member = callback, v = *verse, anchor] {
-                scheduleVerseAction(member, v, anchor);
-            });
+            QObject::connect(item, &QAction::triggered, &view_,
+                             [view = &view_, member = callback, v = *verse, anchor] {
+                                 scheduleVerseAction(*view, member, v, anchor);
+                             });
             items.append(item);
         }
     }
@@ -437,24 +423,17 @@ QMenu* RailTextView::buildContextMenu(const QPoint& point) {
     return menu;
 }
 
-void RailTextView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = buildContextMenu(event->pos());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-}
-
 // --- Pasteboard ---
 
-QString RailTextView::verseCalloutPasteboardType() { return QStringLiteral("app.tovramere.verse-callout"); }
-
-std::optional<QString> RailTextView::writeVerseCallout() const {
-    const QTextCursor selection = textCursor();
+std::optional<QString> RailTextInteraction::writeVerseCallout() const {
+    const QTextCursor selection = view_.textCursor();
+    const QTextDocument* document = view_.document();
     if (!selection.hasSelection()) return std::nullopt;
     const int start = selection.selectionStart(), end = selection.selectionEnd();
 
     // The first and last verse the selection touches.
     std::optional<std::int64_t> first, last;
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         const auto whole = Attr::blockVerse(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -477,22 +456,21 @@ std::optional<QString> RailTextView::writeVerseCallout() const {
     if (text.isEmpty()) return std::nullopt;
     text.replace(u'\r', u'\n');
     const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
-    if (first && last && referenceLabel && calloutFormatter)
-        return calloutFormatter(referenceLabel(*first, *last), pieces);
+    if (first && last && view_.referenceLabel && view_.calloutFormatter)
+        return view_.calloutFormatter(view_.referenceLabel(*first, *last), pieces);
     QStringList lines;
     for (const QString& piece : pieces) lines.append(QStringLiteral("> ") + piece.trimmed());
     return lines.join(u'\n');
 }
 
-QMimeData* RailTextView::createMimeDataFromSelection() const {
+QMimeData* RailTextInteraction::selectionMimeData(const QMimeData& standard) const {
     // The text edit's own data lists a fixed set of formats; copy them into plain data that can
     // carry one more.
-    const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
     auto* data = new QMimeData;
-    for (const QString& format : standard->formats()) data->setData(format, standard->data(format));
-    if (textCursor().hasSelection()) data->setText(plainSelection(textCursor()));
+    for (const QString& format : standard.formats()) data->setData(format, standard.data(format));
+    if (view_.textCursor().hasSelection()) data->setText(plainSelection(view_.textCursor()));
     if (const auto callout = writeVerseCallout())
-        data->setData(verseCalloutPasteboardType(), callout->toUtf8());
+        data->setData(RailTextView::verseCalloutPasteboardType(), callout->toUtf8());
     return data;
 }
 

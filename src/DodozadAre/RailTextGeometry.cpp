@@ -1,0 +1,265 @@
+#include "DodozadAre/RailTextGeometry.h"
+
+#include "DodozadAre/ChapterTextAttributes.h"
+#include "DodozadAre/RailTextView.h"
+#include "platform/Debouncer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace DodozadAre {
+
+namespace Attr = ChapterTextAttributes;
+
+namespace {
+
+// Where the text first carries the verse: the start of the first run whose verse it is.
+std::optional<int> firstPositionOfVerse(const QTextDocument& document, std::int64_t verse) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (Attr::blockVerse(block) == verse) return block.position();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (Attr::fragmentVerse(it.fragment()) == verse) return it.fragment().position();
+    }
+    return std::nullopt;
+}
+
+// The first verse the text carries at or after a position.
+std::optional<std::int64_t> firstVerseFrom(const QTextDocument& document, int position) {
+    for (QTextBlock block = document.findBlock(position); block.isValid(); block = block.next()) {
+        if (auto verse = Attr::blockVerse(block)) return verse;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= position) continue;
+            if (auto verse = Attr::fragmentVerse(fragment)) return verse;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+RailTextGeometry::RailTextGeometry(RailTextView& view)
+    : view_(view), visibleVerseDebounce_(new platform::Debouncer(view.timing().visibleVerseMs, &view)) {}
+
+RailTextGeometry::~RailTextGeometry() {
+    // The scroll area may outlive the view's parts for the rest of the view's destruction.
+    QObject::disconnect(clipConnection_);
+}
+
+void RailTextGeometry::setVisibleVerseInterval(int ms) { visibleVerseDebounce_->setInterval(ms); }
+
+// --- Column ---
+
+double RailTextGeometry::fittedMeasure(double width, double measure) {
+    const double room = std::min(width - 48, measure);
+    if (measure - 0.5 > room) measure = std::max(std::floor(room / 16) * 16, 100.0);
+    return measure;
+}
+
+void RailTextGeometry::layoutMeasure() {
+    const double width = view_.width();
+    double m = view_.measure;
+    if (isDocumentView() && !view_.marginNotes.isEmpty() && m > width - 220)
+        m = std::max(0.82 * view_.measure, std::floor((width - 220) / 16) * 16);
+    m = fittedMeasure(width, m);
+    const QPointF inset(std::max((width - m) * 0.5, 24.0), 48);
+    bool changed = false;
+    if (inset.x() != inset_.x() || inset.y() != inset_.y()) {
+        inset_ = inset;
+        changed = true;
+    }
+    if (std::abs(containerWidth_ - m) > 0.5) {
+        containerWidth_ = m;
+        changed = true;
+    }
+    if (changed) applyToDocument();
+}
+
+void RailTextGeometry::applyToDocument() {
+    QTextDocument* document = view_.document();
+    // The column is the root frame's content: the insets are its margins, and the page is the
+    // column with both insets, whole pixels wide; the right margin takes up the rounding.
+    const int page = int(std::ceil(2 * inset_.x() + containerWidth_));
+    QTextFrameFormat format = document->rootFrame()->frameFormat();
+    format.setLeftMargin(inset_.x());
+    format.setRightMargin(std::max(0.0, page - inset_.x() - containerWidth_));
+    format.setTopMargin(inset_.y());
+    format.setBottomMargin(inset_.y());
+    format.setPadding(0);
+    // Each change lays the whole document out again: set only what differs, and hold the margins'
+    // relayout in an edit block so that a new width and new margins cost one pass, not two.
+    QTextCursor batch(document);
+    batch.beginEditBlock();
+    if (format != document->rootFrame()->frameFormat()) document->rootFrame()->setFrameFormat(format);
+    if (view_.lineWrapColumnOrWidth() != page) view_.setLineWrapColumnOrWidth(page);
+    batch.endEditBlock();
+}
+
+// --- Scroll areas ---
+
+QAbstractScrollArea* RailTextGeometry::enclosingScrollArea() const {
+    const QWidget* child = &view_;
+    for (QWidget* parent = view_.parentWidget(); parent; child = parent, parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent); area && area->viewport() == child)
+            return area;
+    return nullptr;
+}
+
+bool RailTextGeometry::isDocumentView() const {
+    auto* area = qobject_cast<QScrollArea*>(enclosingScrollArea());
+    return area && area->widget() == &view_;
+}
+
+std::optional<QRectF> RailTextGeometry::frameInClip() const {
+    QAbstractScrollArea* area = enclosingScrollArea();
+    if (!area) return std::nullopt;
+    const QPoint topLeft = view_.mapTo(area->viewport(), QPoint(0, 0));
+    return QRectF(topLeft.x() + area->horizontalScrollBar()->value(),
+                  topLeft.y() + area->verticalScrollBar()->value(), view_.width(), view_.height());
+}
+
+std::optional<QRectF> RailTextGeometry::clipBounds() const {
+    QAbstractScrollArea* area = enclosingScrollArea();
+    if (!area) return std::nullopt;
+    return QRectF(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
+                  area->viewport()->width(), area->viewport()->height());
+}
+
+QRectF RailTextGeometry::visibleRect() const {
+    const auto frame = frameInClip();
+    const auto bounds = clipBounds();
+    if (!frame || !bounds) return QRectF(view_.rect());
+    return bounds->translated(-frame->topLeft()).intersected(QRectF(view_.rect()));
+}
+
+// --- Verses ---
+
+std::optional<double> RailTextGeometry::rectForVerse(std::int64_t verse) const {
+    if (view_.textLength() < 1) return std::nullopt;
+    const QTextDocument& document = *view_.document();
+    const auto position = firstPositionOfVerse(document, verse);
+    if (!position) return std::nullopt;
+    const QTextBlock block = document.findBlock(*position);
+    if (!block.isValid()) return std::nullopt;
+    // Lays the text out up to the paragraph; its lines' top edge, below its spacing.
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    if (rect.isNull()) return std::nullopt;
+    return rect.top();
+}
+
+bool RailTextGeometry::isVerseVisible(std::int64_t verse, bool clip) const {
+    const auto y = rectForVerse(verse);
+    if (!y) return false;
+    if (!clip) {
+        const QRectF visible = visibleRect();
+        return *y >= visible.top() - 1 && *y < visible.bottom() - 24;
+    }
+    const auto frame = frameInClip();
+    const auto bounds = clipBounds();
+    if (!frame || !bounds) return false;
+    const double top = *y + frame->top();
+    return top >= bounds->top() - 1 && top < bounds->bottom() - 24;
+}
+
+void RailTextGeometry::scrollPoint(double y) {
+    QAbstractScrollArea* area = enclosingScrollArea();
+    if (!area) return;
+    // A saved offset comes from tab state: one beyond what an int holds scrolls to the end, not to
+    // whatever its low bits say.
+    const double target = frameInClip()->top() + y;
+    if (std::isnan(target)) return;
+    const double limit = std::numeric_limits<int>::max();
+    area->verticalScrollBar()->setValue(int(std::lround(std::clamp(target, -limit, limit))));
+}
+
+void RailTextGeometry::scrollToVerse(std::int64_t verse) {
+    if (const auto y = rectForVerse(verse)) scrollPoint(std::max(*y - 16, 0.0));
+}
+
+void RailTextGeometry::scrollClipToVerse(std::int64_t verse) {
+    const auto y = rectForVerse(verse);
+    const auto frame = frameInClip();
+    if (!y || !frame) return;
+    const double target = std::max(*y + frame->top() - 16, 0.0);
+    enclosingScrollArea()->verticalScrollBar()->setValue(int(std::lround(target)));
+}
+
+void RailTextGeometry::focusVerse(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
+    if (isVerseVisible(verse, clip)) {
+        if (stableChecks > 3 || attemptsLeft <= 0) return;
+    } else {
+        clip ? scrollClipToVerse(verse) : scrollToVerse(verse);
+        if (attemptsLeft <= 0) return;
+    }
+    const int count = isVerseVisible(verse, clip) ? stableChecks + 1 : 0;
+    scheduleFocusRetry(verse, clip, attemptsLeft, count);
+}
+
+void RailTextGeometry::retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
+    --attemptsLeft;
+    emit view_.focusStepped(verse, attemptsLeft, stableChecks);
+    const bool visible = isVerseVisible(verse, clip);
+    if (visible && stableChecks > 3) return;
+    if (!visible) clip ? scrollClipToVerse(verse) : scrollToVerse(verse);
+    if (attemptsLeft <= 0) return;
+    const int count = isVerseVisible(verse, clip) ? stableChecks + 1 : 0;
+    scheduleFocusRetry(verse, clip, attemptsLeft, count);
+}
+
+void RailTextGeometry::scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
+    // The view is the timer's context: a closed view drops its pending steps.
+    QTimer::singleShot(view_.timing().focusRetryMs, &view_, [this, verse, clip, attemptsLeft, stableChecks] {
+        retryFocusScroll(verse, clip, attemptsLeft, stableChecks);
+    });
+}
+
+std::optional<std::int64_t> RailTextGeometry::verseAtY(double y) const {
+    const int length = view_.textLength();
+    if (length < 1) return std::nullopt;
+    const QTextDocument& document = *view_.document();
+    const QPointF point(inset_.x() + 2, std::max(y, 0.0));
+    int index = document.documentLayout()->hitTest(point, Qt::FuzzyHit);
+    if (index < 0 || index >= length) {
+        if (y < inset_.y() + 60)
+            index = 0;
+        else
+            return std::nullopt;
+    }
+    return firstVerseFrom(document, index);
+}
+
+// --- Visible verse ---
+
+void RailTextGeometry::attachClipObserver() {
+    QAbstractScrollArea* area = enclosingScrollArea();
+    if (!area || area == observedClip_) return;
+    if (observedClip_) QObject::disconnect(clipConnection_);
+    observedClip_ = area;
+    clipConnection_ = QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &view_,
+                                       [this] { debounceTopVisibleVerse(); });
+}
+
+void RailTextGeometry::debounceTopVisibleVerse() {
+    if (!view_.onTopVisibleVerse) return;
+    visibleVerseDebounce_->schedule([this] { reportTopVisibleVerse(); });
+}
+
+void RailTextGeometry::reportTopVisibleVerse() {
+    const auto frame = frameInClip();
+    const auto bounds = clipBounds();
+    if (!frame || !bounds || !view_.parentWidget()) return;
+    const double top = bounds->top();
+    if (!(frame->top() <= top && top < frame->bottom())) return;
+    const auto verse = verseAtY(top - frame->top() + 24);
+    if (verse && view_.onTopVisibleVerse) view_.onTopVisibleVerse(*verse);
+}
+
+}  // namespace DodozadAre

@@ -1,0 +1,74 @@
+#pragma once
+#include <QMetaObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <cstdint>
+#include <optional>
+
+class QAbstractScrollArea;
+
+namespace platform {
+class Debouncer;
+}
+
+namespace DodozadAre {
+
+class RailTextView;
+
+// The reading view's text and geometry: the column and its insets, the scroll area the view sits
+// in, where a verse is and scrolling to it (with the focusing retries), and the report of the verse
+// at the top of the visible area. The view's coordinates are its text's own (see RailTextView).
+class RailTextGeometry {
+public:
+    explicit RailTextGeometry(RailTextView& view);
+    ~RailTextGeometry();
+    RailTextGeometry(const RailTextGeometry&) = delete;
+    RailTextGeometry& operator=(const RailTextGeometry&) = delete;
+
+    void setVisibleVerseInterval(int ms);
+
+    // --- Column ---
+    void layoutMeasure();
+    static double fittedMeasure(double width, double measure);
+    // Writes the column and the insets into the document's root frame and wrap width.
+    void applyToDocument();
+    QPointF inset() const { return inset_; }
+    double containerWidth() const { return containerWidth_; }
+
+    // --- Scroll areas ---
+    QAbstractScrollArea* enclosingScrollArea() const;
+    bool isDocumentView() const;
+    QRectF visibleRect() const;
+    // The view's top-left in the enclosing scroll area's content coordinates, and that area's
+    // visible rectangle in the same coordinates.
+    std::optional<QRectF> frameInClip() const;
+    std::optional<QRectF> clipBounds() const;
+
+    // --- Verses ---
+    std::optional<double> rectForVerse(std::int64_t verse) const;
+    bool isVerseVisible(std::int64_t verse, bool clip) const;
+    void scrollPoint(double y);
+    void scrollToVerse(std::int64_t verse);
+    void scrollClipToVerse(std::int64_t verse);
+    void focusVerse(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    void retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    std::optional<std::int64_t> verseAtY(double y) const;
+
+    // --- Visible verse ---
+    void attachClipObserver();
+
+private:
+    void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    void debounceTopVisibleVerse();
+    void reportTopVisibleVerse();
+
+    RailTextView& view_;
+    QPointF inset_{0, 0};
+    double containerWidth_ = 0;
+    QPointer<QAbstractScrollArea> observedClip_;
+    QMetaObject::Connection clipConnection_;
+    platform::Debouncer* visibleVerseDebounce_;
+};
+
+}  // namespace DodozadAre

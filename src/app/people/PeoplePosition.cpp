@@ -1,0 +1,17 @@
+#include "app/people/PeoplePosition.h"
+
+#include "corpus/StrictInteger.h"
+
+#include <QStringList>
+
+namespace app {
+
+std::optional<PeoplePosition> PeoplePosition::parse(const QString& position) {
+    const QStringList pieces = position.split(u':', Qt::SkipEmptyParts);
+    if (pieces.size() != 2) return std::nullopt;
+    const std::optional<std::int64_t> id = corpus::StrictInteger::parse(pieces[1]);
+    if (!id) return std::nullopt;
+    return PeoplePosition{pieces[0], *id};
+}
+
+}  // namespace app

@@ -1,0 +1,144 @@
+// The people tab drawn offscreen over the fixtures: what the detail, the list and the timeline
+// show, and the tab in the pane tree following the desk's positions.
+#include "PeopleFixture.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/PeopleTabBody.h"
+#include "app/people/PeopleTabView.h"
+#include "layout_model/Layout.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using app::PeopleModel;
+using app::PeopleTabView;
+using layout_model::TabDescriptor;
+using layout_model::TabKind;
+using peopletest::PeopleTest;
+
+struct PeopleViewTest : PeopleTest {
+    std::unique_ptr<PeopleTabView> view;
+    void TearDown() override {
+        view.reset();
+        PeopleTest::TearDown();
+    }
+    PeopleTabView& show(std::optional<QString> position) {
+        view = std::make_unique<PeopleTabView>(*controller, settings(), QUuid::createUuid(),
+                                               TabDescriptor::make(TabKind::people, {}, position));
+        view->resize(900, 600);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+    QPushButton* button(const QString& name) { return view->findChild<QPushButton*>(name); }
+    int verseRows() {
+        int n = 0;
+        for (QPushButton* b : view->findChildren<QPushButton*>())
+            if (b->objectName().startsWith("peopleVerse.") && !b->property("deleted").toBool()) ++n;
+        return n;
+    }
+};
+
+TEST_F(PeopleViewTest, PersonDetailShowsFactsAndTheFirst80Verses) {
+    PeopleTabView& v = show("person:6");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v.listTitles().size(), 8);
+    const QStringList texts = v.detailTexts();
+    EXPECT_TRUE(texts.contains("Many"));
+    EXPECT_TRUE(texts.contains("Mentions"));
+    EXPECT_TRUE(texts.contains("200 verses"));
+    EXPECT_TRUE(texts.contains("…and 120 more"));
+    EXPECT_FALSE(texts.contains("Born"));
+    EXPECT_EQ(verseRows(), 80);
+    ASSERT_TRUE(button("traceOnAtlas"));
+    EXPECT_TRUE(button("traceOnAtlas")->isEnabled());
+    EXPECT_EQ(button("traceOnAtlas")->toolTip(), "Chart this person's movements on the atlas");
+    ASSERT_TRUE(button("peopleStudyNote"));
+    EXPECT_EQ(button("peopleStudyNote")->text(), "Study Note");
+    EXPECT_FALSE(button("peopleStudyNote")->isEnabled());  // no vault folder
+
+    v.setTab(TabDescriptor::make(TabKind::people, {}, QString("person:2")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList jesus = v.detailTexts();
+    EXPECT_TRUE(jesus.contains("Jesus of Nazareth"));
+    EXPECT_TRUE(jesus.contains("-4 Bethlehem"));
+    EXPECT_TRUE(jesus.contains("30 Jerusalem"));
+    EXPECT_TRUE(jesus.contains("3 verses"));
+    EXPECT_TRUE(jesus.contains("John 3:16"));
+    EXPECT_FALSE(jesus.contains("…and 0 more"));
+
+    // A verse row moves the reader (after the click has returned).
+    controller->navigate(1, 1, 1, false);
+    button("peopleVerse.43003016")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->currentVerseID() == 43003016; }));
+}
+
+TEST_F(PeopleViewTest, PlaceDetailAndEmptyStates) {
+    PeopleTabView& v = show(std::nullopt);
+    EXPECT_EQ(v.searchPlaceholder(), "Search people");
+    EXPECT_TRUE(v.detailTexts().contains("Select a person"));
+    v.setTab(TabDescriptor::make(TabKind::people, {}, QString("place:2")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v.searchPlaceholder(), "Search places");
+    EXPECT_EQ(v.listTitles(), (QStringList{"Aenon", "Jerusalem", "Judaea"}));
+    QStringList texts = v.detailTexts();
+    EXPECT_TRUE(texts.contains("Aenon"));
+    EXPECT_TRUE(texts.contains("1 mentions"));
+    EXPECT_FALSE(v.findChild<QWidget*>("placeCoordinates"));
+    v.setTab(TabDescriptor::make(TabKind::people, {}, QString("place:1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(v.detailTexts().contains("31.78°, 35.23°"));
+}
+
+TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
+    controller->navigate(1, 1, 1, false);
+    PeopleTabView& v = show("person:2");
+    button("peopleMode.Timeline")->click();
+    EXPECT_TRUE(v.showsTimeline());
+    EXPECT_FALSE(v.findChild<QLineEdit*>("peopleSearch")->isVisible());
+    const QStringList rows = v.timelineTexts();
+    EXPECT_EQ(rows, (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1", "4004 BC",
+                                 "Chapter 5", "3000 BC"}));
+    // The timeline follows the reader's book.
+    controller->navigate(2, 1, 1, false);
+    EXPECT_EQ(v.timelineTexts(),
+              (QStringList{"Exodus — chapter dating (Theographic)", "No year data for this book."}));
+    controller->navigate(1, 1, 1, false);
+    button("timelineRow.5")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->currentVerseID() == 1005001; }));
+
+    button("peopleMode.People")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(v.showsTimeline());
+    EXPECT_EQ(v.model().selectedPerson()->id, 2);
+    EXPECT_TRUE(v.detailTexts().contains("Jesus of Nazareth"));
+}
+
+TEST_F(PeopleViewTest, PeopleTabsInThePaneTreeFollowTheDesk) {
+    const layout_model::Pane pane(QUuid::createUuid(), {TabDescriptor::make(TabKind::scripture, {}, {})}, 0);
+    controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
+    app::LayoutTreeView tree(
+        app::PaneEnvironment{controller.get(), &settings(), app::PaneEnvironment::standardBodies(), {}});
+    tree.resize(1000, 600);
+    tree.show();
+    controller->openPersonOrPlace(std::nullopt, 1, pane.id);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        tree.renderNow();
+        return qobject_cast<app::PeopleTabBody*>(tree.paneView(pane.id)->body()) != nullptr;
+    }));
+    auto* body = qobject_cast<app::PeopleTabBody*>(tree.paneView(pane.id)->body());
+    ASSERT_TRUE(body->view());
+    EXPECT_EQ(body->view()->model().selectedPlace()->name, "Jerusalem");
+    controller->openPersonOrPlace(4, std::nullopt, pane.id);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        tree.renderNow();
+        return body->view()->model().selectedPerson().has_value();
+    }));
+    EXPECT_EQ(body->view()->model().selectedPerson()->name, "Abraham");
+    EXPECT_EQ(body->view()->model().mode(), PeopleModel::Mode::people);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The people tab on the real databases in a real window (run under Xvfb): Paul selected beside the
+// map after "Trace on Atlas", and the Genesis timeline. Kept under the build's artifacts folder to be
+// looked at.
+#include "../RealPeople.h"
+#include "DodozadAre/Fonts.h"
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/PeopleTabBody.h"
+#include "app/people/PeopleTabView.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreRegistry.h"
+#include "layout_model/Layout.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <iostream>
+
+namespace {
+
+using layout_model::TabDescriptor;
+using layout_model::TabKind;
+
+void save(QWidget& window, const QString& name) {
+    QTest::qWait(400);
+    const QImage image = window.grab().toImage();
+    const QString path = testsupport::artifactsDir() + "/" + name;
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    std::cout << "screenshot " << path.toStdString() << '\n';
+}
+
+TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
+    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
+    const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(kjv);
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/geo.sqlite");
+    testsupport::TempHome home;
+    platform::Resources::setFolderOverride(testsupport::resourcesDir());
+    platform::Settings::resetStandard(home.settingsFile());
+    platform::Settings& settings = platform::Settings::standard();
+    {
+        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
+        desk::StoreRegistry stores(false);
+        desk::LayoutController controller(reader, nullptr, stores, false);
+        const std::optional<corpus::Person> paul = realpeople::paul(*stores.apparatus());
+        ASSERT_TRUE(paul);
+
+        const layout_model::Pane people(
+            QUuid::createUuid(),
+            {TabDescriptor::make(TabKind::people, {}, "person:" + QString::number(paul->id))}, 0);
+        const layout_model::Pane map(QUuid::createUuid(), {TabDescriptor::make(TabKind::map, {}, {}, {})}, 0);
+        controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(
+            layout_model::Split{layout_model::Axis::horizontal, 0.42, layout_model::LayoutNode(people),
+                                layout_model::LayoutNode(map)})));
+        controller.navigate(44, 13, 1, false);
+        app::LayoutTreeView tree(
+            app::PaneEnvironment{&controller, &settings, app::PaneEnvironment::standardBodies(), {}});
+        tree.setWindowTitle("Tovramere Study");
+        tree.resize(1440, 900);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        QTest::qWait(300);
+
+        auto* body = qobject_cast<app::PeopleTabBody*>(tree.paneView(people.id)->body());
+        ASSERT_TRUE(body && body->view());
+        app::PeopleTabView& view = *body->view();
+        ASSERT_TRUE(view.model().selectedPerson());
+        // The list narrowed to his name shows his row in bold.
+        view.findChild<QLineEdit*>("peopleSearch")->setText("Paul");
+        EXPECT_TRUE(view.listTitles().contains("Paul"));
+        auto* trace = view.findChild<QPushButton*>("traceOnAtlas");
+        ASSERT_TRUE(trace);
+        trace->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return controller.tracedJourney().has_value(); }));
+        EXPECT_EQ(controller.tracedJourney()->name, "The Movements of Paul");
+        QTest::qWait(300);
+        save(tree, "people-paul-traced.png");
+
+        controller.navigate(1, 1, 1, false);
+        view.findChild<QPushButton*>("peopleMode.Timeline")->click();
+        ASSERT_TRUE(view.showsTimeline());
+        EXPECT_TRUE(view.timelineTexts().value(0).startsWith("Genesis"));
+        save(tree, "people-genesis-timeline.png");
+    }
+    platform::Resources::setFolderOverride({});
+}
+
+}  // namespace
