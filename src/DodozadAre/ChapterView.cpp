@@ -82,7 +82,7 @@ QString ChapterView::focusKey(std::int64_t verseID, const QString& nonce) {
     return QString::number(verseID) + u'#' + nonce;
 }
 
-void ChapterView::configure(RailTextView& view, const Fields& fields) {
+void ChapterView::handCallbacks(RailTextView& view, const Fields& fields) {
     view.onMagnify = fields.onMagnify;
     view.onWordLookup = fields.onWordLookup;
     view.onTopicClick = fields.onTopicClick;
@@ -97,6 +97,10 @@ void ChapterView::configure(RailTextView& view, const Fields& fields) {
     view.calloutFormatter = fields.calloutFormatter;
     view.onChapterNav = fields.onChapterNav;
     view.onTopVisibleVerse = fields.onVisibleVerse;
+}
+
+void ChapterView::configure(RailTextView& view, const Fields& fields) {
+    handCallbacks(view, fields);
     view.marginNotes = fields.apparatus ? fields.apparatus->marginNotes : QMap<std::int64_t, MarginNote>{};
     view.tokenScale = fields.bodySize / 10;
     view.measure = Tokens::measure(fields.bodySize);
@@ -125,6 +129,8 @@ void ChapterView::updateFields(Fields fields) {
         lastKey_ = key;
         lastChapterKey_ = chapter;
         if (!sameChapter) scrollClipTo(textView_, 0);
+    } else {
+        handCallbacks(*textView_, fields_);
     }
     onScrollChange_ = fields_.onScrollChange;
 

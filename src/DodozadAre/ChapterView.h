@@ -60,6 +60,9 @@ public:
     // Pushes the fields into a text view and rebuilds its text (footer and chapter navigation
     // only when the fields carry them).
     static void configure(RailTextView& view, const Fields& fields);
+    // Only the callbacks and the note actions, at an update that keeps the text: the note actions
+    // name the note opened last and the notes of each verse, which change without the dots.
+    static void handCallbacks(RailTextView& view, const Fields& fields);
     // Scrolls the text view to (0, y).
     static void scrollClipTo(RailTextView* view, double y);
     // The first focusing step, own mode; hands over to the view's retries.

@@ -33,6 +33,8 @@ void FixedChapterView::updateFields(Fields fields) {
         ChapterView::configure(*textView_, asChapterFields(fields_));
         lastKey_ = key;
         updateGeometry();
+    } else {
+        ChapterView::handCallbacks(*textView_, asChapterFields(fields_));
     }
     if (fields_.focusVerseID && fields_.holdsVerse(*fields_.focusVerseID)) {
         const QString focus = ChapterView::focusKey(*fields_.focusVerseID, fields_.focusNonce);

@@ -31,6 +31,10 @@ const char* VaultIndex::schema() {
            "    kind TEXT NOT NULL\n"
            ");\n"
            "CREATE INDEX IF NOT EXISTS note_refs_range ON note_refs(verse_start, verse_end);\n"
+           // The few references that run across a chapter boundary, for the ranges that reach
+           // into a chapter from before it.
+           "CREATE INDEX IF NOT EXISTS note_refs_spanning ON note_refs(verse_end, verse_start)\n"
+           "    WHERE verse_start / 1000 <> verse_end / 1000;\n"
            "CREATE TABLE IF NOT EXISTS note_links(\n"
            "    from_note_id INTEGER NOT NULL REFERENCES notes(id) ON DELETE CASCADE,\n"
            "    to_target TEXT NOT NULL,\n"
@@ -135,13 +139,24 @@ QString VaultIndex::matchExpression(const QString& text) {
 }
 
 QList<NoteRangeHit> VaultIndex::notesInRange(std::int64_t start, std::int64_t end) {
+    // A reference meets [start, end] when it begins in start's chapter up to end and ends at or
+    // after start, or when it begins before that chapter and reaches start, which only a reference
+    // across a chapter boundary does. Both parts read a narrow stretch of an index, where one
+    // "begins at or before end" condition would read every reference of the books before.
+    const std::int64_t chapterStart = start - start % 1000;
     return rows<NoteRangeHit>(
-        QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime,\n"
-                       "       r.verse_start, r.verse_end, r.kind\n"
-                       "FROM note_refs r JOIN notes n ON n.id = r.note_id\n"
-                       "WHERE r.verse_start <= ? AND r.verse_end >= ?\n"
+        QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime, r.verse_start, r.verse_end, r.kind\n"
+                       "FROM (SELECT note_id, verse_start, verse_end, kind\n"
+                       "      FROM note_refs INDEXED BY note_refs_range\n"
+                       "      WHERE verse_start BETWEEN ?3 AND ?2 AND verse_end >= ?1\n"
+                       "      UNION ALL\n"
+                       "      SELECT note_id, verse_start, verse_end, kind\n"
+                       "      FROM note_refs INDEXED BY note_refs_spanning\n"
+                       "      WHERE verse_start / 1000 <> verse_end / 1000 AND verse_end >= ?1\n"
+                       "        AND verse_start < ?3) r\n"
+                       "JOIN notes n ON n.id = r.note_id\n"
                        "ORDER BY r.verse_start, n.title"),
-        {qint64(end), qint64(start)}, [](const Row& r) {
+        {qint64(start), qint64(end), qint64(chapterStart)}, [](const Row& r) {
             return NoteRangeHit{noteRow(r), {r.int64(0), r.int64(4), r.int64(5), r.text(6)}};
         });
 }

@@ -44,7 +44,10 @@ QList<Item> items(const LayoutController& controller, const std::optional<QStrin
 
 void appendToNote(const QString& block, const QString& relPath, LayoutController& controller) {
     if (block.isEmpty()) return;
-    const QString snippet = u'\n' + block + u'\n';
+    deliverToNote(u'\n' + block + u'\n', relPath, controller);
+}
+
+void deliverToNote(const QString& snippet, const QString& relPath, LayoutController& controller) {
     if (controller.shownNotes().contains(relPath)) {
         platform::AppNotifications::shared().post(
             QStringLiteral("appendToNote"),

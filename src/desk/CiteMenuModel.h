@@ -36,6 +36,8 @@ QList<Item> items(const LayoutController& controller, const std::optional<QStrin
 // appends into the text it edits and saves it itself), else to the file. An empty block writes
 // nothing.
 void appendToNote(const QString& block, const QString& relPath, LayoutController& controller);
+// The same rule for a snippet appended exactly as given.
+void deliverToNote(const QString& snippet, const QString& relPath, LayoutController& controller);
 // "\n## <time> · <heading>\n\n<block>\n" appended to the study log of the moment's local day.
 void appendToStudyLog(const QString& block, const QString& heading, LayoutController& controller,
                       const QDateTime& now = QDateTime::currentDateTime());

@@ -147,6 +147,26 @@ TEST_F(VaultIndexTest, RangeLinksAndTags) {
     EXPECT_EQ(index.allNotes().size(), 3);
 }
 
+// Ranges that reach into a chapter from an earlier one, from a verse before the start, or past the
+// end.
+TEST_F(VaultIndexTest, RangesAcrossChapters) {
+    VaultIndex index(path());
+    const auto d = addNote(index, "d.md", "Delta", "", 6);
+    addRef(index, d, 43002020, 43003002);
+    addRef(index, d, 42024050, 43004001);
+    addRef(index, d, 43003010, 43003017);
+    addRef(index, d, 43002001, 43002999);
+    const auto starts = [&](std::int64_t from, std::int64_t to) {
+        QList<std::int64_t> out;
+        for (const auto& hit : index.notesInRange(from, to)) out << hit.ref.verseStart;
+        return out;
+    };
+    EXPECT_EQ(starts(43003001, 43003999), QList<std::int64_t>({42024050, 43002020, 43003010}));
+    EXPECT_EQ(starts(43003016, 43003016), QList<std::int64_t>({42024050, 43003010}));
+    EXPECT_EQ(starts(43003003, 43003009), QList<std::int64_t>({42024050}));
+    EXPECT_EQ(starts(43002500, 43002600), QList<std::int64_t>({42024050, 43002001, 43002020}));
+}
+
 TEST_F(VaultIndexTest, SearchTreatsTextAsWords) {
     VaultIndex index(path());
     addNote(index, "q.md", "Quote", "He said \"grace abounds\" to them\nand more words follow here");

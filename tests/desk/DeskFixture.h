@@ -1,6 +1,7 @@
 #pragma once
 // The desk controller's test bench: a temporary home, fixture scripture and Strong's databases, a
 // writable vocabulary database, and a reader over them.
+#include "VaultKit/VaultModel.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -106,6 +107,41 @@ struct DeskTest : ::testing::Test {
 
     QString layoutFile() const { return home.supportDir() + "/layout.json"; }
     QString studyDeskFile() const { return home.supportDir() + "/studydesk.json"; }
+};
+
+// A desk with a vault model over a temporary vault folder, opened by the tests with openVault().
+struct VaultDeskTest : DeskTest {
+    QTemporaryDir vaultDir;
+    std::unique_ptr<VaultKit::VaultModel> vault;
+    std::unique_ptr<desk::LayoutController> desk;
+
+    void SetUp() override {
+        DeskTest::SetUp();
+        // The vault's index passes read references with the shipped book table.
+        ASSERT_TRUE(
+            QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json"));
+        vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
+        desk = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
+        desk->setSaveDebounceInterval(kSaveIntervalMs);
+    }
+    void TearDown() override {
+        settleVault();
+        desk.reset();
+        vault.reset();  // waits for a running pass
+        DeskTest::TearDown();
+    }
+    void openVault() {
+        vault->openVault(vaultDir.path());
+        settleVault();
+    }
+    void settleVault() {
+        if (vault) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
+        }
+    }
+    QString vaultFile(const QString& relPath) const {
+        return QString::fromUtf8(readFile(vaultDir.path() + "/" + relPath));
+    }
 };
 
 // A desk with its controller made in SetUp.

@@ -19,32 +19,7 @@ inline void PrintTo(const NoteHitLite& hit, std::ostream* os) {
 namespace {
 
 // The desk with a vault model over a temporary vault folder (opened only by the tests that need one).
-struct UtilitiesTest : DeskTest {
-    QTemporaryDir vaultDir;
-    std::unique_ptr<VaultKit::VaultModel> vault;
-    std::unique_ptr<LayoutController> desk;
-
-    void SetUp() override {
-        DeskTest::SetUp();
-        // The vault's index passes read references with the shipped book table.
-        ASSERT_TRUE(
-            QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json"));
-        vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
-        desk = std::make_unique<LayoutController>(*reader, vault.get(), *stores, false);
-        desk->setSaveDebounceInterval(kSaveIntervalMs);
-    }
-    void TearDown() override {
-        desk.reset();
-        vault.reset();  // waits for a running pass
-        DeskTest::TearDown();
-    }
-    void openVault() {
-        vault->openVault(vaultDir.path());
-        settle();
-    }
-    void settle() {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
-    }
+struct UtilitiesTest : VaultDeskTest {
     QString study(const QString& name) const { return vaultDir.path() + "/Tovramere Study/Studies/" + name; }
     QStringList studies() const {
         return QDir(vaultDir.path() + "/Tovramere Study/Studies").entryList(QDir::Files);

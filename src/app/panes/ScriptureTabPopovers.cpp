@@ -6,9 +6,11 @@
 #include "app/popovers/WordStudyPresenter.h"
 #include "corpus/ApparatusStore.h"
 #include "corpus/StrongsStore.h"
+#include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "desk/WordLookup.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -20,24 +22,43 @@ namespace {
 
 constexpr std::int64_t crossReferenceLimit = 40;
 
-// Runs after the pane is active; a turn of the event loop later, since the change the controller
-// publishes may replace the tab that asked.
+// The activation step of every outcome that opens something: the pane becomes the active one.
 void inActivePane(desk::LayoutController& controller, const QUuid& paneID,
                   std::function<void(desk::LayoutController&)> then) {
-    QPointer<desk::LayoutController> weak(&controller);
-    QTimer::singleShot(0, &controller, [weak, paneID, then = std::move(then)] {
-        if (!weak) return;
-        weak->setActivePaneID(paneID);
-        weak->syncReaderToActiveTab();
-        then(*weak);
+    ScriptureTabPopovers::later(controller, [paneID, then = std::move(then)](desk::LayoutController& c) {
+        c.setActivePaneID(paneID);
+        c.syncReaderToActiveTab();
+        then(c);
     });
 }
 
 }  // namespace
 
+void ScriptureTabPopovers::later(desk::LayoutController& controller,
+                                 std::function<void(desk::LayoutController&)> then) {
+    QPointer<desk::LayoutController> weak(&controller);
+    QTimer::singleShot(0, &controller, [weak, then = std::move(then)] {
+        if (weak) then(*weak);
+    });
+}
+
 QString ScriptureTabPopovers::reference(const desk::LayoutController& controller, std::int64_t book,
                                         std::int64_t chapter, std::int64_t verse) {
     return controller.chapterLabel(book, chapter) + u':' + QString::number(verse);
+}
+
+void ScriptureTabPopovers::openVerse(desk::LayoutController& controller, const QUuid& paneID,
+                                     std::int64_t verseID) {
+    inActivePane(controller, paneID, [verseID](desk::LayoutController& c) {
+        if (corpus::VerseID::isAcceptableTarget(verseID))
+            c.navigate(corpus::VerseID::book(verseID), corpus::VerseID::chapter(verseID),
+                       corpus::VerseID::verse(verseID), true);
+    });
+}
+
+void ScriptureTabPopovers::openTopicInTab(desk::LayoutController& controller, const QUuid& paneID,
+                                          const QString& topicID) {
+    later(controller, [paneID, topicID](desk::LayoutController& c) { c.openTopic(topicID, paneID); });
 }
 
 void ScriptureTabPopovers::openInWorkbench(desk::LayoutController& controller, const QUuid& paneID,
@@ -50,6 +71,13 @@ void ScriptureTabPopovers::openCrossReference(desk::LayoutController& controller
                                               std::int64_t verseID) {
     inActivePane(controller, paneID,
                  [verseID](desk::LayoutController& c) { VersePopoverContent::navigateToVerse(verseID, c); });
+}
+
+void ScriptureTabPopovers::lookUpWord(desk::LayoutController& controller, const QString& word,
+                                      std::int64_t verseID) {
+    const auto strongs = desk::WordLookup::strongsFor(controller, word, verseID);
+    if (!strongs) return;
+    later(controller, [number = *strongs](desk::LayoutController& c) { c.openWorkbench(number); });
 }
 
 void ScriptureTabPopovers::attach(DodozadAre::ChapterContent& fields, desk::LayoutController& controller,

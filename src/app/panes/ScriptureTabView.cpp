@@ -1,10 +1,12 @@
 #include "app/panes/ScriptureTabView.h"
 
 #include "DodozadAre/Fonts.h"
+#include "VaultKit/VaultModel.h"
 #include "VaultKit/VerseInsertion.h"
 #include "app/panes/ContinuousReadingView.h"
 #include "app/panes/DrawerView.h"
 #include "app/panes/PaneEnvironment.h"
+#include "app/panes/ScriptureNoteActions.h"
 #include "app/panes/ScripturePopovers.h"
 #include "app/panes/ScriptureTabPopovers.h"
 #include "corpus/Canon.h"
@@ -73,6 +75,13 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
     showFlow(prefs);
     showDrawer();
+    // The note dots and the append target follow the vault's scans and the note opened last.
+    connect(&controller_, &desk::LayoutController::lastNoteRelPathChanged, this,
+            &ScriptureTabView::scheduleRender);
+    if (VaultKit::VaultModel* vault = controller_.vault()) {
+        connect(vault, &VaultKit::VaultModel::revisionChanged, this, &ScriptureTabView::scheduleRender);
+        connect(vault, &VaultKit::VaultModel::vaultURLChanged, this, &ScriptureTabView::scheduleRender);
+    }
     // A focus request shows the verse again. It comes with the layout change that moved the tab, if
     // any: the request is taken up after the tree has handed this body its new tab.
     connect(&controller_, &desk::LayoutController::focusRequested, this, [this](const QUuid& tabID) {
@@ -154,7 +163,16 @@ void ScriptureTabView::refresh(const Pane& pane, const TabDescriptor& tab) {
     render();
 }
 
+void ScriptureTabView::scheduleRender() {
+    if (renderScheduled_) return;
+    renderScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (renderScheduled_) render();
+    });
+}
+
 void ScriptureTabView::render() {
+    renderScheduled_ = false;
     const std::optional<QString> previousPosition = shownPosition_;
     shownPosition_ = tab_.position;
     shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
@@ -228,6 +246,11 @@ void ScriptureTabView::fillContent(DodozadAre::ChapterContent& f, Chapter at,
                 self->reportVisibleVerse(verse, book, chapter);
         };
     }
+    const std::int64_t chapterBase = book * 1'000'000 + chapter * 1'000;
+    f.onWordLookup = [self, chapterBase](std::int64_t verse, const QString& word) {
+        if (self) self->lookUpWord(word, chapterBase + verse);
+    };
+    f.noteActions = noteActions(book, chapter);
     ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
     ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
 }
@@ -270,7 +293,16 @@ DodozadAre::FixedChapterView::Fields ScriptureTabView::continuousRow(Chapter at,
     return f;
 }
 
+std::optional<DodozadAre::ReadingNoteActions> ScriptureTabView::noteActions(std::int64_t book,
+                                                                            std::int64_t chapter) {
+    return ScriptureNoteActions::make(controller_, book, chapter);
+}
+
 // --- Actions ---
+
+void ScriptureTabView::lookUpWord(const QString& word, std::int64_t verseID) {
+    ScriptureTabPopovers::lookUpWord(controller_, word, verseID);
+}
 
 void ScriptureTabView::activatePane() {
     QPointer<desk::LayoutController> controller(&controller_);

@@ -76,7 +76,12 @@ public:
     DodozadAre::FixedChapterView::Fields continuousRow(Chapter chapter,
                                                        const desk::ReadingPreferences& prefs);
 
+    // The chapter's note dots and note entries; none without a vault folder.
+    std::optional<DodozadAre::ReadingNoteActions> noteActions(std::int64_t book, std::int64_t chapter);
+
     // --- Actions (called by the reading view) ---
+    // A Ctrl-click on a word of a verse: its Strong's number in the word workbench.
+    void lookUpWord(const QString& word, std::int64_t verseID);
     void activatePane();
     void stepChapter(std::int64_t direction, std::int64_t book, std::int64_t chapter);
     void reportVisibleVerse(std::int64_t verse, std::int64_t book, std::int64_t chapter);
@@ -88,6 +93,8 @@ protected:
 
 private:
     void render();
+    // One render on the next turn for a burst of vault and note changes.
+    void scheduleRender();
     void showFields(DodozadAre::ChapterView::Fields fields);
     // What the paged chapter and a continuous row share: text, size, apparatus, callbacks, popovers.
     void fillContent(DodozadAre::ChapterContent& content, Chapter chapter,
@@ -111,6 +118,7 @@ private:
     QPointF pressPosition_;
     // Focus requests taken up so far: each new one focuses the position's verse again.
     int focusRequests_ = 0;
+    bool renderScheduled_ = false;
 };
 
 }  // namespace app

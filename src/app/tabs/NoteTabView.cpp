@@ -123,6 +123,10 @@ void NoteTabView::attach() {
     connect(note_.get(), &SharedNote::stateChanged, this, &NoteTabView::render);
     connect(note_.get(), &SharedNote::saveRefused, this, &NoteTabView::showConflict);
     if (controller_) controller_->setLastNoteRelPath(tab_.resourceID);
+    if (controller_) {
+        shownIn_ = controller_;
+        shownIn_->shownNotes().add(tab_.resourceID);
+    }
     noteTextChanged();
     render();
     backlinks_->setNotePath(tab_.resourceID);
@@ -130,6 +134,8 @@ void NoteTabView::attach() {
 
 void NoteTabView::detach() {
     if (!note_) return;
+    if (shownIn_) shownIn_->shownNotes().remove(tab_.resourceID);
+    shownIn_.clear();
     disconnect(note_.get(), nullptr, this, nullptr);
     const std::shared_ptr<SharedNote> note = std::move(note_);
     note_.reset();

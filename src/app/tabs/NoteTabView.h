@@ -95,6 +95,9 @@ private:
     desk::LayoutController* controller_;
     layout_model::TabDescriptor tab_;
     std::shared_ptr<SharedNote> note_;
+    // The desk that counts this view among the views showing its note while it is attached, so
+    // appends to the note come to the text it edits instead of to the file under it.
+    QPointer<desk::LayoutController> shownIn_;
     bool shownOnce_ = false;
     QLabel* name_;
     QWidget* dot_;
