@@ -116,9 +116,11 @@ TEST_F(CompareTest, SteppingStaysInTheBook) {
         {45016027, +1, std::nullopt}, {45001017, -1, 45001016}, {45001016, +1, 45001017},
         {45003001, -1, 45003001},  // no verse of chapter 2 beyond 1? chapter 2 holds only verse 1
     };
-    for (const auto& c : cases)
-        if (c.from != 45003001)
+    for (const auto& c : cases) {
+        if (c.from != 45003001) {
             EXPECT_EQ(CompareCommentaryView::steppedVerse(c.from, c.delta, kjv), c.to) << c.from;
+        }
+    }
     EXPECT_EQ(CompareCommentaryView::steppedVerse(45003001, -1, kjv), 45002001);
     EXPECT_EQ(CompareCommentaryView::steppedVerse(45008001, -1, kjv), 45008001);  // nothing in 7: unchanged
 

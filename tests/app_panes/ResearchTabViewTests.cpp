@@ -99,7 +99,9 @@ TEST_F(ResearchTabTest, ARestoredTabSearchesThenAppliesItsScopeAndTheDebouncedSe
     EXPECT_FALSE(tab->results().verses.isEmpty());
     // Applied after the search. On a heavily loaded machine the first render can outlast the
     // debounce, whose search has then reset the scope already (checked below either way).
-    if (tab->scope() != ResearchScope::all) EXPECT_EQ(tab->scope(), ResearchScope::commentary);
+    if (tab->scope() != ResearchScope::all) {
+        EXPECT_EQ(tab->scope(), ResearchScope::commentary);
+    }
     tab->debounceTimer().setInterval(10);
     tab->debounceTimer().start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->scope() == ResearchScope::all; }, 2000));

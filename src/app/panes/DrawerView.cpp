@@ -1,6 +1,7 @@
 #include "app/panes/DrawerView.h"
 
 #include "app/popovers/UIFont.h"
+#include "app/sessions/SheetStyle.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
@@ -142,7 +143,8 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
 QWidget* DrawerView::profileRow(const corpus::ApparatusProfile& profile) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("drawerProfileRow"));
-    row->setFixedWidth(230);
+    constexpr int width = 230;
+    row->setFixedWidth(width);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -153,10 +155,12 @@ QWidget* DrawerView::profileRow(const corpus::ApparatusProfile& profile) {
     header->addStretch(1);
     column->addLayout(header);
     if (profile.definition) {
-        QLabel* definition = text(*profile.definition, uiFont(scaled(10.5)), row, kSecondary);
-        definition->setWordWrap(true);
-        // Three lines at most.
-        definition->setMaximumHeight(QFontMetrics(definition->font()).lineSpacing() * 3);
+        // Three lines at most, the last one ending in an ellipsis: a label cut by a height limit
+        // would show half lines and run into the next profile.
+        const QFont font = uiFont(scaled(10.5));
+        const QStringList lines = app::sessions::clampedLines(*profile.definition, font, width, 3);
+        QLabel* definition = text(lines.join(u'\n'), font, row, kSecondary);
+        definition->setToolTip(*profile.definition);
         column->addWidget(definition);
     }
     return row;
