@@ -55,6 +55,18 @@ TEST(ResearchRow, PassageStopsAtThreeLines) {
     three.grab();  // paints the elided third line without fault
 }
 
+TEST(ResearchRow, TheThirdLineNeverLandsOnTheFirst) {
+    // Two passages alike for their first two lines and different after: the first line's band must
+    // paint the same in both (the third line once drew over the first).
+    const QString start = QStringLiteral("For God so loved the world ").repeated(6);
+    ResearchRow a(spec(std::nullopt, start + QStringLiteral("W").repeated(200)), 1.0);
+    ResearchRow b(spec(std::nullopt, start + QStringLiteral("i ").repeated(100)), 1.0);
+    for (ResearchRow* row : {&a, &b}) row->resize(300, row->heightForWidth(300));
+    const int top = a.contentRect().top() + QFontMetrics(a.captionFont()).height() + 3;
+    const QRect firstLine(0, top, 300, QFontMetrics(a.passageFont()).height());
+    EXPECT_EQ(a.grab(firstLine).toImage(), b.grab(firstLine).toImage());
+}
+
 TEST(ResearchRow, HoverRaisesTheCiteButtonAndClicksBesideGlyphsOpen) {
     int opened = 0;
     auto* cite = new QPushButton(QStringLiteral("Cite"));

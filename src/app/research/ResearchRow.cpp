@@ -192,7 +192,12 @@ void ResearchRow::paintEvent(QPaintEvent*) {
         lineY += line.height() + leading;
     }
     layout.endLayout();
-    layout.draw(&painter, QPointF(content.left(), y));
+    // The third line was laid out only to find where the rest begins: it is drawn elided below,
+    // never here (unpositioned, it would land on the first line).
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (rest < 0 || line.textStart() < rest) line.draw(&painter, QPointF(content.left(), y));
+    }
     if (rest < 0) return;
     const QString tail = QFontMetricsF(font).elidedText(passage.mid(rest), Qt::ElideRight, w);
     QTextLayout last(tail, font);
