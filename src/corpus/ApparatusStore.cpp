@@ -48,7 +48,8 @@ QList<std::int64_t> verseIDList(const QString& text) {
 
 ApparatusStore::ApparatusStore(const QString& path) : db_(SQLiteDB::open(path, SQLiteDB::OpenReadOnly)) {}
 
-QList<ApparatusProfile> ApparatusStore::profiles(std::int64_t book, std::int64_t chapter) const {
+QList<ApparatusProfile> ApparatusStore::profiles(std::int64_t book, std::int64_t chapter,
+                                                 ProfileVerses verses) const {
     const auto [low, high] = VerseID::chapterRange(book, chapter);
     // Two statements for the whole chapter (the drawer reads it at every drawing): the profiles, then
     // all their verses along the (profile, verse) key, in order and without repeats.
@@ -60,7 +61,7 @@ QList<ApparatusProfile> ApparatusStore::profiles(std::int64_t book, std::int64_t
             return ApparatusProfile{s.text(0),           s.text(1),           s.text(2),
                                     nonEmpty(s.text(3)), nonEmpty(s.text(4)), {}};
         });
-    if (out.isEmpty()) return out;
+    if (out.isEmpty() || verses == ProfileVerses::omitted) return out;
     QHash<QString, qsizetype> index;
     for (qsizetype i = 0; i < out.size(); ++i) index.insert(out[i].id, i);
     const auto refs = db_->query<std::pair<QString, std::int64_t>>(

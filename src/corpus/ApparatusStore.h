@@ -17,8 +17,12 @@ class ApparatusStore {
 public:
     explicit ApparatusStore(const QString& path);  // throws SQLiteError
 
+    // Whether `profiles` reads each profile's whole verse list: the drawer shows none of it, and on a
+    // chapter of well-known names that list is most of the work (John 3: 11,700 verses).
+    enum class ProfileVerses { included, omitted };
     // Profiles named in the chapter, by ascending id; ids without a profile row are skipped.
-    QList<ApparatusProfile> profiles(std::int64_t book, std::int64_t chapter) const;
+    QList<ApparatusProfile> profiles(std::int64_t book, std::int64_t chapter,
+                                     ProfileVerses verses = ProfileVerses::included) const;
     std::optional<ApparatusProfile> profile(const QString& id) const;
 
     // Each topic once, at its first tagged verse of the chapter.

@@ -21,7 +21,8 @@ DrawerContent DrawerContent::load(const corpus::ApparatusStore* store, std::int6
     DrawerContent content;
     if (!store) return content;
     content.hasStore = true;
-    content.profiles = orEmpty([&] { return store->profiles(book, chapter); });
+    content.profiles = orEmpty(
+        [&] { return store->profiles(book, chapter, corpus::ApparatusStore::ProfileVerses::omitted); });
     content.topics = orEmpty([&] { return store->topicTags(book, chapter); });
     content.glosses = orEmpty([&] { return store->glosses(book, chapter); });
     content.people = orEmpty([&] { return store->people(book, chapter); }).mid(0, peopleCap);

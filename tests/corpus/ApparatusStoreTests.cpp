@@ -53,6 +53,11 @@ TEST_F(ApparatusStoreTest, ProfilesOfAChapterCarryTheirWholeVerseList) {
             {"nicodemus", "Nicodemus", "person", std::nullopt, std::nullopt, {43003001, 43003004, 43007050}},
         }));
     EXPECT_EQ(store->profiles(43, 4).size(), 1);
+
+    // Without their verse lists: the same profiles, in the same order.
+    QList<ApparatusProfile> bare = store->profiles(43, 3);
+    for (ApparatusProfile& profile : bare) profile.verseIDs.clear();
+    EXPECT_EQ(store->profiles(43, 3, corpus::ApparatusStore::ProfileVerses::omitted), bare);
 }
 
 TEST_F(ApparatusStoreTest, EachTopicIsTaggedOnceAtItsFirstVerse) {

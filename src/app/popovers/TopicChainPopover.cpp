@@ -42,7 +42,6 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     setObjectName(QStringLiteral("topicChainPopover"));
     factor_ = desk::factor(desk::currentUITextScale(settings));
     setFixedWidth(popoverWidth(factor_));
-    const QColor accent = accentColor(this);
     const QColor secondary = palette().color(QPalette::PlaceholderText);
 
     QList<std::int64_t> chain;
