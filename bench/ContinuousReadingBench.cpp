@@ -1,6 +1,7 @@
 // The scripture tab's continuous column on the real databases: appending one chapter row (its
 // fields built as the tab builds them, typeset and measured at 900 px) and the apparatus drawer's
 // five queries for one chapter. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "RealDesk.h"
 #include "app/panes/ContinuousReadingView.h"
 #include "app/panes/PaneEnvironment.h"
@@ -99,11 +100,4 @@ BENCHMARK(BM_DrawerQueries)->Args({43, 3})->Args({1, 10})->Unit(benchmark::kMicr
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // The research tab rebuilding its list for the full results of "shepherd" on the real databases,
 // beyond the search itself: the sections' widgets built, the old ones deleted, the list laid out and
 // its visible part painted. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "RealDesk.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ResearchTabView.h"
@@ -8,7 +9,7 @@
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLayout>
 #include <QScrollArea>
@@ -58,11 +59,4 @@ BENCHMARK(BM_ResearchListRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 #include "desk/ResearchCite.h"
 #include "desk/StoreRegistry.h"
 #include "platform/AppPaths.h"
+#include "platform/LaunchFlags.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>
@@ -40,13 +41,11 @@ ResearchProbe::Environment ResearchProbe::Environment::process() {
 }
 
 std::optional<QString> ResearchProbe::flagValue(const QStringList& arguments, const QString& flag) {
-    const qsizetype at = arguments.indexOf(flag);
-    if (at < 0 || at + 1 >= arguments.size()) return std::nullopt;
-    return arguments.at(at + 1);
+    return platform::LaunchFlags(arguments).value(flag);
 }
 
 bool ResearchProbe::hasFlag(const QStringList& arguments, const QString& flag) {
-    return arguments.contains(flag);
+    return platform::LaunchFlags(arguments).has(flag);
 }
 
 std::optional<QString> ResearchProbe::researchProbeArgument(const QStringList& arguments) {
