@@ -179,6 +179,50 @@ TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
     EXPECT_EQ(map->stepBarSubtitle(), "step through the journey");
 }
 
+// The menus are filled again only when what they show changes: moves of the reader leave them as
+// they are, while a trace, a replaced trace and a new era choice still reach them.
+TEST_F(MapTest, MenusFollowTheirContentAcrossMovesAndTraces) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    const QList<QAction*> before = map->journeysButton()->menu()->actions();
+    const QList<QString> titles = map->journeyMenuTitles();
+    EXPECT_EQ(titles.value(0), "✓ None");
+    for (std::int64_t chapter : {2, 3, 13}) controller->navigate(44, chapter, 1, false);
+    settle();
+    EXPECT_EQ(map->focus()->id, "44.13");
+    EXPECT_EQ(map->journeysButton()->menu()->actions(), before);
+    EXPECT_EQ(map->journeyMenuTitles(), titles);
+    EXPECT_EQ(map->eraMenuTitles().first(), "✓ Auto (follows dating)");
+
+    // Another verse of the chapter keeps the chapter's focus; after a search hit it comes back.
+    const QString chapterFocus = map->focus()->id;
+    map->focusSearchResult(stores->geo()->places().first());
+    controller->setVisibleVerseID(44013005);
+    EXPECT_EQ(map->focus()->id, chapterFocus);
+
+    const auto point = [](std::int64_t ord, const char* name) {
+        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
+    };
+    controller->setTabState(map->tabID(), "journey", "trace");
+    controller->setTabState(map->tabID(), "follow", "0");
+    controller->setTracedJourney(desk::LayoutController::TracedJourney{
+        "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
+    settle();
+    EXPECT_EQ(map->journeyMenuTitles().last(), "✓ David");
+    EXPECT_EQ(map->journeyMenuTitles().first(), "None");
+    // The same name with other points: the traced item reselects the new points.
+    controller->setTracedJourney(
+        desk::LayoutController::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
+    settle();
+    map->journeysButton()->menu()->actions().last()->trigger();
+    EXPECT_EQ(map->focus()->id, "journey.trace.reselect");
+    EXPECT_EQ(map->focus()->places.size(), 2);
+
+    map->setEraOption("nt");
+    EXPECT_TRUE(map->eraMenuTitles().contains("✓ New Testament"));
+    EXPECT_EQ(map->eraMenuTitles().first(), "Auto (follows dating)");
+}
+
 TEST_F(MapTest, SearchMenusViewportAndScale) {
     settings().setValue(desk::uiTextScaleKey, QStringLiteral("large"));
     MapTabView* map = open({{"era", ""}});
