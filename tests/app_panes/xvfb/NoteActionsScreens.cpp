@@ -12,6 +12,7 @@
 #include "layout_model/Layout.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -133,10 +133,8 @@ TEST_F(NoteActionsScreens, JohnThreeWithNoteDotsAndAVersesMenu) {
     QTest::qWait(400);
 
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QImage image = screen.copy(QRect(0, 0, 1300, 800).intersected(screen.rect()));
-    const QString path = testsupport::artifactsDir() + "/scripture-note-actions.png";
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "screenshot " << path.toStdString() << '\n';
+    ASSERT_TRUE(testsupport::saveArtifact(screen.copy(QRect(0, 0, 1300, 800).intersected(screen.rect())),
+                                          "scripture-note-actions.png"));
     menu->close();
 }
 

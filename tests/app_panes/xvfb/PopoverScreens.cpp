@@ -13,6 +13,7 @@
 #include "platform/Popover.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -81,10 +81,8 @@ struct PopoverScreens : ::testing::Test {
     void save(const QString& name) {
         QTest::qWait(300);
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QImage image = screen.copy(QRect(0, 0, 1440, 800).intersected(screen.rect()));
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(
+            testsupport::saveArtifact(screen.copy(QRect(0, 0, 1440, 800).intersected(screen.rect())), name));
     }
 };
 

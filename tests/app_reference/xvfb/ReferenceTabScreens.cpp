@@ -14,6 +14,7 @@
 #include "layout_model/Layout.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -73,12 +73,11 @@ struct ReferenceScreens : ::testing::Test {
     void saveScreen(const QString& name, QRect extra = {}) {
         QTest::qWait(300);
         const QRect area = tree->frameGeometry().united(extra);
-        const QImage screen = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                  .toImage();
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        ASSERT_TRUE(screen.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(
+            testsupport::saveArtifact(QGuiApplication::primaryScreen()
+                                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                          .toImage(),
+                                      "/" + name));
     }
 };
 
