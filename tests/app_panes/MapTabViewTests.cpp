@@ -39,6 +39,17 @@ struct MapTest : PanesTest {
         stores = std::make_unique<desk::StoreRegistry>(false);
     }
     MapTabView* body(const Pane& p) { return qobject_cast<MapTabView*>(view(p)->body()); }
+    static corpus::GeoJourneyPoint point(std::int64_t ord, const char* name) {
+        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
+    }
+    // As a trace from the people tab arrives: the key first, then the journey.
+    void traceDavid(MapTabView* map) {
+        controller->setTabState(map->tabID(), "journey", "trace");
+        controller->setTabState(map->tabID(), "follow", "0");
+        controller->setTracedJourney(desk::LayoutController::TracedJourney{
+            "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
+        settle();
+    }
     MapTabView* open(QMap<QString, QString> state = {}) {
         const Pane p = pane({tab(TabKind::map, std::nullopt, std::move(state))});
         show(LayoutNode(p));
@@ -153,15 +164,7 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
 TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
     MapTabView* map = open();
     ASSERT_NE(map, nullptr);
-    const auto point = [](std::int64_t ord, const char* name) {
-        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
-    };
-    // As a trace from the people tab arrives: the key first, then the journey.
-    controller->setTabState(map->tabID(), "journey", "trace");
-    controller->setTabState(map->tabID(), "follow", "0");
-    controller->setTracedJourney(desk::LayoutController::TracedJourney{
-        "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
-    settle();
+    traceDavid(map);
     EXPECT_EQ(map->focus()->id, "journey.trace.David");
     EXPECT_EQ(map->stepBarTitle(), "David");
     EXPECT_TRUE(map->journeyMenuTitles().contains("✓ David"));
@@ -200,14 +203,7 @@ TEST_F(MapTest, MenusFollowTheirContentAcrossMovesAndTraces) {
     controller->setVisibleVerseID(44013005);
     EXPECT_EQ(map->focus()->id, chapterFocus);
 
-    const auto point = [](std::int64_t ord, const char* name) {
-        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
-    };
-    controller->setTabState(map->tabID(), "journey", "trace");
-    controller->setTabState(map->tabID(), "follow", "0");
-    controller->setTracedJourney(desk::LayoutController::TracedJourney{
-        "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
-    settle();
+    traceDavid(map);
     EXPECT_EQ(map->journeyMenuTitles().last(), "✓ David");
     EXPECT_EQ(map->journeyMenuTitles().first(), "None");
     // The same name with other points: the traced item reselects the new points.
