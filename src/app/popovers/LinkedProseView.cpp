@@ -38,7 +38,10 @@ void LinkedProseView::setRuns(const QList<VaultKit::InlineRun>& runs, const QFon
     document()->setDefaultFont(font);
     QTextCharFormat base;
     base.setFont(font);
-    VaultKitEditor::LinkedTextDocument::fill(*document(), runs, base, accentColor(this));
+    // The accent of the view around: with its style sheet this view has the application's palette,
+    // not the window's tint.
+    VaultKitEditor::LinkedTextDocument::fill(*document(), runs, base,
+                                             accentColor(parentWidget() ? parentWidget() : this));
     // Extra space between lines, the same in every paragraph.
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
