@@ -198,6 +198,8 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     column_ = new QTextBrowser(chapterFace_);
     column_->setObjectName(QStringLiteral("commentaryColumn"));
     column_->setOpenLinks(false);
+    // Rebuilt in place on every chapter: nothing to undo, and no undo history to grow.
+    column_->document()->setUndoRedoEnabled(false);
     column_->setFrameShape(QFrame::NoFrame);
     column_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -442,16 +444,21 @@ void CommentaryTabView::resizeEvent(QResizeEvent* event) {
 
 void CommentaryTabView::rebuildDocument() {
     QTextDocument* doc = column_->document();
-    doc->clear();
     doc->setDocumentMargin(0);
     rowStarts_.clear();
     filled_ = 0;
     ++scrollGeneration_;
-    applyColumnMargins();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
     const double base = desk::ReadingPreferences::layoutBodySize(settings_);
     const QColor accent = accentColor(this);
     QTextCursor cursor(doc);
+    // One edit, the old text removed inside it: the document is laid out once, at the end, and never
+    // passes through empty, which would hide the scroll bar, widen the column and lay it out again.
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setCharFormat({});
+    applyColumnMargins();
     bool firstBlock = true;
     const auto newBlock = [&](double top) {
         QTextBlockFormat block;
@@ -490,6 +497,10 @@ void CommentaryTabView::rebuildDocument() {
         cursor.insertText(emptyShown_, text);
     }
     fillUpTo(kFillStep - 1);
+    cursor.endEditBlock();
+    // The view's own cursor went along with the insertions to the end; kept there, showing the view
+    // would lay out the whole column to make it visible.
+    column_->setTextCursor(QTextCursor(doc));
     column_->verticalScrollBar()->setValue(0);
 }
 
@@ -502,6 +513,7 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
     QTextDocument* doc = column_->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
     QTextCharFormat heading;
     QFont headingFont = uiFont(10 * factor, QFont::DemiBold);
     headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -532,6 +544,7 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
         VaultKitEditor::LinkedTextDocument::insert(cursor, VaultKit::LinkedText::linkedText(entry.text), text,
                                                    accent);
     }
+    cursor.endEditBlock();
     if (filled_ < entries_.size()) fillMoreLater();
 }
 

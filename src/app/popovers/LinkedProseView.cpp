@@ -38,16 +38,20 @@ void LinkedProseView::setRuns(const QList<VaultKit::InlineRun>& runs, const QFon
     document()->setDefaultFont(font);
     QTextCharFormat base;
     base.setFont(font);
+    document()->clear();
+    // One edit for the text and its spacing, so the document is laid out once.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
     // The accent of the view around: with its style sheet this view has the application's palette,
     // not the window's tint.
-    VaultKitEditor::LinkedTextDocument::fill(*document(), runs, base,
-                                             accentColor(parentWidget() ? parentWidget() : this));
+    VaultKitEditor::LinkedTextDocument::insert(cursor, runs, base,
+                                               accentColor(parentWidget() ? parentWidget() : this));
     // Extra space between lines, the same in every paragraph.
-    QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat block;
     block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.mergeBlockFormat(block);
+    cursor.endEditBlock();
     updateGeometry();
 }
 
