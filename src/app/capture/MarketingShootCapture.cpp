@@ -6,6 +6,7 @@
 #include "app/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
 #include "platform/AppPaths.h"
+#include "platform/DarkPalette.h"
 #include "platform/Popover.h"
 #include "platform/SaveFile.h"
 
@@ -37,39 +38,11 @@ bool writeImage(const QString& path, const QByteArray& data) {
     return file.write(data) == data.size();
 }
 
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window("#1f1d1b"), base("#1b1917"), text("#e8e4de"), muted("#8f8a84");
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, QColor("#262320"));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor("#2b2826"));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, QColor("#2b2826"));
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, muted);
-    palette.setColor(QPalette::Light, QColor("#3a3633"));
-    palette.setColor(QPalette::Midlight, QColor("#33302d"));
-    palette.setColor(QPalette::Mid, QColor("#4a4541"));
-    palette.setColor(QPalette::Dark, QColor("#141210"));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor("#5b7fb5"));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, QColor("#8fb4e8"));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
-    palette.setColor(QPalette::Disabled, QPalette::Text, muted);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
-    return palette;
-}
-
 }  // namespace
 
 void MarketingShoot::setAppearance(Appearance appearance) {
     if (appearance == Appearance::dark) {
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(platform::darkPalette());
         return;
     }
     // The palette the application started with, unless that was dark already.

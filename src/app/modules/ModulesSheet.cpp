@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Tokens.h"
 #include "app/sessions/SheetStyle.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -136,6 +138,14 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     rebuild();
     updateCatalogStatus();
     resize(sheetWidth, 560);
+    // The rows' colours are set as they are made.
+    platform::AppearanceFollower::follow(this, [this, scroll] {
+        const int offset = scroll->verticalScrollBar()->value();
+        rebuild();
+        updateCatalogStatus();
+        rowsLayout_->activate();
+        scroll->verticalScrollBar()->setValue(offset);
+    });
 }
 
 ModulesSheet::~ModulesSheet() = default;

@@ -16,6 +16,7 @@
 #include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -235,8 +236,12 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     auto* missingLayout = new QVBoxLayout(missing_);
     missingLayout->addStretch(1);
     auto* icon = new QLabel(missing_);
-    icon->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("text.book.closed"), 34,
-                                                 palette().color(QPalette::PlaceholderText)));
+    const auto tintIcon = [this, icon] {
+        icon->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("text.book.closed"), 34,
+                                                     palette().color(QPalette::PlaceholderText)));
+    };
+    tintIcon();
+    platform::AppearanceFollower::follow(icon, tintIcon);
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("Commentary corpus missing"), missing_);
     title->setObjectName(QStringLiteral("commentaryMissingTitle"));
@@ -262,9 +267,21 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
         }
     });
     render();
+    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
 }
 
 CommentaryTabView::~CommentaryTabView() = default;
+
+// The header's colours and the column's text (its colours are laid into it) again, as far as it was
+// filled and at the same scroll position.
+void CommentaryTabView::applyAppearance() {
+    updateHeader();
+    const qsizetype filled = filled_;
+    const int scroll = column_->verticalScrollBar()->value();
+    rebuildDocument();
+    if (filled > 0) fillUpTo(filled - 1);
+    column_->verticalScrollBar()->setValue(scroll);
+}
 
 void CommentaryTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
     paneID_ = pane.id;
@@ -545,6 +562,8 @@ void CommentaryTabView::fillMoreLater() {
         }
         const int scroll = self->column_->verticalScrollBar()->value();
         self->fillUpTo(self->filled_ + kFillStep - 1);
+        // The text may have grown a scroll bar, which narrows the column's room.
+        self->applyColumnMargins();
         self->column_->verticalScrollBar()->setValue(scroll);
     });
 }
@@ -684,7 +703,9 @@ bool CommentaryTabView::handleURL(const QString& href) {
 }
 
 bool CommentaryTabView::eventFilter(QObject* watched, QEvent* event) {
-    if (column_ && watched == column_->viewport() && event->type() == QEvent::Resize) applyColumnMargins();
+    if (column_ && watched == column_->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        applyColumnMargins();
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         activatePane();

@@ -129,6 +129,7 @@ private:
     void buildHeader();
     void updateHeader();
     void rebuildDocument();
+    void applyAppearance();
     void fillUpTo(qsizetype row);
     void fillMoreLater();
     void syncToReader();

@@ -6,7 +6,6 @@
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/CommentaryTabView.h"
 #include "app/panes/ScriptureTabView.h"
-#include "desk/ReadingPreferences.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
@@ -16,8 +15,10 @@
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/ResearchExcerpt.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -209,13 +211,8 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     const auto stateFind = tab.state.find(QStringLiteral("compareFind"));
     if (stateFind != tab.state.cend()) lastStateFind_ = *stateFind;
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-    setPalette(pal);
 
     const double factor = desk::factor(desk::currentUITextScale(settings_));
-    const QColor accent = accentColor(this);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -228,7 +225,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
         auto* b = new QToolButton(this);
         b->setObjectName(objectName);
         b->setAutoRaise(true);
-        b->setIcon(platform::SymbolIcon::icon(name, size * factor, secondary));
+        symbolButtons_.append({b, name, size * factor});
         b->setToolTip(help);
         return b;
     };
@@ -239,9 +236,6 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     reference_ = new QLabel(this);
     reference_->setObjectName(QStringLiteral("compareReference"));
     reference_->setFont(uiFont(12 * factor, QFont::DemiBold));
-    QPalette accentPalette = reference_->palette();
-    accentPalette.setColor(QPalette::WindowText, accent);
-    reference_->setPalette(accentPalette);
     auto* next = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("compareNext"),
                               QStringLiteral("Next verse"), 12);
     connect(previous, &QToolButton::clicked, this, [this] { stepVerse(-1); });
@@ -257,8 +251,6 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     sources_->setPopupMode(QToolButton::InstantPopup);
     sources_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sources_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
-    sources_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor,
-                                                 palette().color(QPalette::WindowText)));
     sources_->setFont(uiFont(12 * factor, QFont::Medium));
     sources_->setToolTip(QStringLiteral("Which commentators to compare"));
     sources_->setAccessibleName(QStringLiteral("Commentators"));
@@ -273,7 +265,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     findRow->setContentsMargins(7, 3, 7, 3);
     findRow->setSpacing(4);
     auto* glass = new QLabel(findBox);
-    glass->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("magnifyingglass"), 10 * factor, secondary));
+    glass_ = glass;
     findField_ = new QLineEdit(findBox);
     findField_->setObjectName(QStringLiteral("compareFind"));
     findField_->setPlaceholderText(QStringLiteral("Find within"));
@@ -307,9 +299,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     doneButton->setObjectName(QStringLiteral("compareDone"));
     doneButton->setFlat(true);
     doneButton->setFont(uiFont(11 * factor, QFont::Medium));
-    doneButton->setPalette(accentPalette);
-    doneButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 6px; }").arg(accent.name()));
+    done_ = doneButton;
     doneButton->setToolTip(QStringLiteral("Back to one commentator on the chapter"));
     connect(doneButton, &QPushButton::clicked, this, [this] { done(); });
     bar->addWidget(doneButton);
@@ -336,7 +326,37 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     area_->setWidget(row_);
     outer->addWidget(area_, 1);
 
+    applyColors();
     rebuild();
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        // The columns keep their text and size; their colours and links' tint change.
+        applyColumnColors();
+        const QStringList terms = findTerms(find_);
+        for (ColumnView& view : views_) drawColumnText(view, terms);
+    });
+}
+
+// The page on the text background, the accent reference and Done, the secondary symbols.
+void CompareCommentaryView::applyColors() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+    const double factor = desk::factor(desk::currentUITextScale(settings_));
+    const QColor accent = accentColor(this);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    for (const auto& [button, name, size] : symbolButtons_)
+        button->setIcon(platform::SymbolIcon::icon(name, size, secondary));
+    QPalette accentPalette = reference_->palette();
+    accentPalette.setColor(QPalette::WindowText, accent);
+    reference_->setPalette(accentPalette);
+    sources_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor,
+                                                 palette().color(QPalette::WindowText)));
+    glass_->setPixmap(
+        platform::SymbolIcon::pixmap(QStringLiteral("magnifyingglass"), 10 * factor, secondary));
+    done_->setPalette(accentPalette);
+    done_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 6px; }").arg(accent.name()));
 }
 
 void CompareCommentaryView::refresh(const layout_model::TabDescriptor& tab) {
@@ -410,8 +430,6 @@ void CompareCommentaryView::rebuildColumns() {
     views_.clear();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
     const double base = desk::ReadingPreferences::layoutBodySize(settings_);
-    const QColor accent = accentColor(this);
-    const QColor tertiary = palette().color(QPalette::PlaceholderText);
     for (const Column& column : columns_) {
         ColumnView view;
         view.widget = new QWidget(row_);
@@ -427,7 +445,7 @@ void CompareCommentaryView::rebuildColumns() {
         nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         name->setFont(nameFont);
         name->setWordWrap(true);
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        view.name = name;
         // A wrapping label asks for little width; let the name take its own up to most of a column.
         name->setMinimumWidth(std::min(QFontMetrics(nameFont).horizontalAdvance(name->text()) + 2, 200));
         header->addWidget(name, 0, Qt::AlignBaseline);
@@ -435,14 +453,13 @@ void CompareCommentaryView::rebuildColumns() {
             auto* label = new QLabel(*range, view.widget);
             label->setObjectName(QStringLiteral("compareRange"));
             label->setFont(uiFont(10 * factor));
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
+            view.range = label;
             header->addWidget(label, 0, Qt::AlignBaseline);
         }
         header->addStretch(1);
         view.count = new QLabel(view.widget);
         view.count->setObjectName(QStringLiteral("compareCount"));
         view.count->setFont(uiFont(10 * factor));
-        view.count->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
         view.count->hide();
         header->addWidget(view.count, 0, Qt::AlignBaseline);
         stack->addLayout(header);
@@ -450,7 +467,7 @@ void CompareCommentaryView::rebuildColumns() {
             auto* none = new QLabel(QStringLiteral("No note on this verse."), view.widget);
             none->setObjectName(QStringLiteral("compareNoNote"));
             none->setFont(DodozadAre::Fonts::reading(false, base + 1));
-            none->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
+            view.none = none;
             stack->addWidget(none);
         } else {
             view.runs = VaultKit::LinkedText::linkedText(columnText(column));
@@ -470,21 +487,46 @@ void CompareCommentaryView::rebuildColumns() {
                 view.widget);
             cite->setObjectName(QStringLiteral("compareCite"));
             cite->setFont(uiFont(10.5 * factor));
-            cite->setLabelColor(accent);
+            view.cite = cite;
             stack->addWidget(cite, 0, Qt::AlignRight);
         }
         view.widget->setGraphicsEffect(new QGraphicsOpacityEffect(view.widget));
         rowLayout_->addWidget(view.widget, 0, Qt::AlignTop);
         views_.append(view);
     }
+    applyColumnColors();
     applyFind();
     layoutColumns();
 }
 
+void CompareCommentaryView::applyColumnColors() {
+    const QString accent = QStringLiteral("color: %1;").arg(accentColor(this).name());
+    const QString tertiary =
+        QStringLiteral("color: %1;").arg(palette().color(QPalette::PlaceholderText).name());
+    for (const ColumnView& view : views_) {
+        view.name->setStyleSheet(accent);
+        if (view.range) view.range->setStyleSheet(tertiary);
+        view.count->setStyleSheet(tertiary);
+        if (view.none) view.none->setStyleSheet(tertiary);
+        if (view.cite) view.cite->setLabelColor(accentColor(this));
+    }
+}
+
+// The column's text with the find's matches in bold; its links take the accent in force.
+void CompareCommentaryView::drawColumnText(ColumnView& view, const QStringList& terms) {
+    if (!view.text) return;
+    const double base = desk::ReadingPreferences::layoutBodySize(settings_);
+    QList<std::pair<qsizetype, qsizetype>> bold;
+    if (!terms.isEmpty())
+        for (const desk::TextRange& r : desk::ResearchExcerpt::emphasised(view.plain, terms))
+            bold.append({r.start, r.length});
+    view.text->setRuns(highlightMatches(view.runs, terms), DodozadAre::Fonts::reading(false, base + 2),
+                       0.22 * base);
+    view.bold = bold;
+}
+
 void CompareCommentaryView::applyFind() {
     const QStringList terms = findTerms(find_);
-    const double base = desk::ReadingPreferences::layoutBodySize(settings_);
-    const QFont font = DodozadAre::Fonts::reading(false, base + 2);
     bool redrawn = false;
     for (ColumnView& view : views_) {
         const int count = terms.isEmpty() ? 0 : matchCount(view.cleaned, terms);
@@ -494,8 +536,7 @@ void CompareCommentaryView::applyFind() {
                 for (const desk::TextRange& r : desk::ResearchExcerpt::emphasised(view.plain, terms))
                     bold.append({r.start, r.length});
             if (view.bold != bold) {
-                view.text->setRuns(highlightMatches(view.runs, terms), font, 0.22 * base);
-                view.bold = bold;
+                drawColumnText(view, terms);
                 redrawn = true;
             }
         }

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
@@ -31,6 +32,7 @@ class Settings;
 
 namespace app {
 
+class CiteMenu;
 class LinkedProseView;
 
 // The save panel and the alert of the export, behind one seam so tests never block on a dialog.
@@ -131,6 +133,9 @@ protected:
 private:
     void rebuild();
     void rebuildColumns();
+    // The bar's colours, from the palette in force (again when the appearance changes).
+    void applyColors();
+    void applyColumnColors();
     void applyFind();
     void layoutColumns();
     void handleLink(const QString& href);
@@ -152,6 +157,10 @@ private:
         QWidget* widget = nullptr;
         LinkedProseView* text = nullptr;
         QLabel* count = nullptr;
+        QLabel* name = nullptr;
+        QLabel* range = nullptr;
+        QLabel* none = nullptr;
+        CiteMenu* cite = nullptr;
         QList<VaultKit::InlineRun> runs;
         QString plain;  // the runs' text
         QString cleaned;
@@ -159,9 +168,18 @@ private:
         std::optional<QList<std::pair<qsizetype, qsizetype>>> bold;
     };
     QList<ColumnView> views_;
+    void drawColumnText(ColumnView& view, const QStringList& terms);
 
     QLabel* reference_ = nullptr;
     QToolButton* sources_ = nullptr;
+    struct SymbolButton {
+        QToolButton* button;
+        QString symbol;
+        double size;
+    };
+    QList<SymbolButton> symbolButtons_;
+    QLabel* glass_ = nullptr;
+    QPushButton* done_ = nullptr;
     QLineEdit* findField_ = nullptr;
     QToolButton* clearFind_ = nullptr;
     QScrollArea* area_ = nullptr;

@@ -5,13 +5,16 @@
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,11 +46,7 @@ DrawerView::DrawerView(desk::LayoutController& controller, platform::Settings& s
     setAccessibleName(QString::fromUtf8(accessibleLabel));
     setFixedHeight(stripHeight);
     setAutoFillBackground(true);
-    QPalette translucent = palette();
-    QColor material = translucent.color(QPalette::Window);
-    material.setAlphaF(0.85);
-    translucent.setColor(QPalette::Window, material);
-    setPalette(translucent);
+    applyMaterial();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -60,6 +59,23 @@ DrawerView::DrawerView(desk::LayoutController& controller, platform::Settings& s
     connect(&controller_, &desk::LayoutController::layoutChanged, this, &DrawerView::reload);
     connect(&settings_, &platform::Settings::changed, this, &DrawerView::reload);
     reload();
+    // The sections' colours are set as they are made.
+    platform::AppearanceFollower::follow(this, [this] {
+        applyMaterial();
+        const int scroll = scroll_->horizontalScrollBar()->value();
+        reload();
+        scroll_->horizontalScrollBar()->setValue(scroll);
+    });
+}
+
+// The window colour, a little translucent. Read from around the drawer: its own is the old one.
+void DrawerView::applyMaterial() {
+    QPalette translucent = palette();
+    QColor material =
+        (parentWidget() ? parentWidget()->palette() : QApplication::palette()).color(QPalette::Window);
+    material.setAlphaF(0.85);
+    translucent.setColor(QPalette::Window, material);
+    setPalette(translucent);
 }
 
 double DrawerView::scaled(double base) const {

@@ -35,6 +35,7 @@ public:
     void reload();
 
 private:
+    void applyMaterial();
     QWidget* section(desk::DrawerContent::Section section);
     QWidget* profileRow(const corpus::ApparatusProfile& profile);
     QWidget* topicRow(const corpus::TopicTag& tag);

@@ -18,46 +18,53 @@ namespace app {
 
 QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     QHash<layout_model::TabKind, TabBodyMaker> bodies;
-    bodies.insert(layout_model::TabKind::canvas,
-                  [](const PaneEnvironment&, const layout_model::Pane&,
-                     const layout_model::TabDescriptor& tab) { return new TabBody(tab.id); });
+    bodies.insert(layout_model::TabKind::canvas, [](const PaneEnvironment&, const layout_model::Pane&,
+                                                    const layout_model::TabDescriptor& tab,
+                                                    QWidget* parent) { return new TabBody(tab.id, parent); });
     bodies.insert(
         layout_model::TabKind::scripture,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane,
-           const layout_model::TabDescriptor& tab) { return new ScriptureTabView(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::topics,
-                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new TopicsTabView(env, pane, tab); });
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new ScriptureTabView(env, pane, tab, parent); });
+    bodies.insert(
+        layout_model::TabKind::topics,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new TopicsTabView(env, pane, tab, parent); });
     bodies.insert(
         layout_model::TabKind::commentary,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane,
-           const layout_model::TabDescriptor& tab) { return new CommentaryTabView(env, pane, tab); });
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new CommentaryTabView(env, pane, tab, parent); });
     bodies.insert(
         layout_model::TabKind::dictionary,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane,
-           const layout_model::TabDescriptor& tab) { return new DictionaryTabView(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::library,
-                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new LibraryTabView(env, pane, tab); });
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new DictionaryTabView(env, pane, tab, parent); });
+    bodies.insert(
+        layout_model::TabKind::library,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new LibraryTabView(env, pane, tab, parent); });
     bodies.insert(
         layout_model::TabKind::workbench,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane,
-           const layout_model::TabDescriptor& tab) { return new WorkbenchTabView(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::map,
-                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new MapTabView(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::note,
-                  [](const PaneEnvironment& env, const layout_model::Pane&,
-                     const layout_model::TabDescriptor& tab) { return new NoteTabBody(env, tab); });
-    bodies.insert(layout_model::TabKind::notes,
-                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new NotesTabBody(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::search,
-                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new ResearchTabView(env, pane, tab); });
-    bodies.insert(layout_model::TabKind::people,
-                  [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                     const layout_model::TabDescriptor& tab) { return new PeopleTabBody(env, pane, tab); });
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new WorkbenchTabView(env, pane, tab, parent); });
+    bodies.insert(layout_model::TabKind::map, [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                                                 const layout_model::TabDescriptor& tab, QWidget* parent) {
+        return new MapTabView(env, pane, tab, parent);
+    });
+    bodies.insert(layout_model::TabKind::note, [](const PaneEnvironment& env, const layout_model::Pane&,
+                                                  const layout_model::TabDescriptor& tab, QWidget* parent) {
+        return new NoteTabBody(env, tab, parent);
+    });
+    bodies.insert(layout_model::TabKind::notes, [](const PaneEnvironment& env, const layout_model::Pane& pane,
+                                                   const layout_model::TabDescriptor& tab, QWidget* parent) {
+        return new NotesTabBody(env, pane, tab, parent);
+    });
+    bodies.insert(
+        layout_model::TabKind::search,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new ResearchTabView(env, pane, tab, parent); });
+    bodies.insert(
+        layout_model::TabKind::people,
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) { return new PeopleTabBody(env, pane, tab, parent); });
     return bodies;
 }
 

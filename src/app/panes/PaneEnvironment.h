@@ -17,14 +17,17 @@ namespace VaultKit {
 class VaultModel;
 }
 
+class QWidget;
+
 namespace app {
 
 class TabBody;
 struct PaneEnvironment;
 
-// Builds the body of one tab kind for a pane's active tab.
+// Builds the body of one tab kind for a pane's active tab, a child of `parent` from the start: views
+// take colours from the palette they inherit as they are built.
 using TabBodyMaker = std::function<TabBody*(const PaneEnvironment& env, const layout_model::Pane& pane,
-                                            const layout_model::TabDescriptor& tab)>;
+                                            const layout_model::TabDescriptor& tab, QWidget* parent)>;
 
 // What every view of the desk's pane tree is built with: the shared desk controller (its reader and
 // stores are reached through it), the settings the views read, and the body maker of each tab kind.

@@ -11,6 +11,7 @@
 #include "desk/StoreRegistry.h"
 #include "desk/TabKindPolicy.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -105,6 +106,10 @@ PaneToolbar::PaneToolbar(const PaneEnvironment& env, QWidget* parent) : QWidget(
     // Whatever changed since the row was last given its pane (the vault, a store) shows on opening.
     connect(textMenu_, &QMenu::aboutToShow, this, &PaneToolbar::rebuildMenus);
     connect(addMenu_, &QMenu::aboutToShow, this, &PaneToolbar::rebuildMenus);
+    // The symbols are tinted when the buttons are updated (the menus' when they open).
+    platform::AppearanceFollower::follow(this, [this] {
+        if (env_.controller) updateButtons();
+    });
 }
 
 QToolButton* PaneToolbar::makeButton(const QString& objectName) {

@@ -363,8 +363,8 @@ void PaneView::updateBody(bool activeIndexChanged) {
     }
     if (!tab) return;
     const TabBodyMaker maker = env_.bodies.value(tab->kind);
-    TabBody* body = maker ? maker(env_, pane_, *tab) : nullptr;
-    if (!body) body = new PlaceholderTabBody(*tab);
+    TabBody* body = maker ? maker(env_, pane_, *tab, content_) : nullptr;
+    if (!body) body = new PlaceholderTabBody(*tab, content_);
     body_ = body;
     content_->layout()->addWidget(body);
     body->show();

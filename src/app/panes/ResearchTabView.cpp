@@ -13,6 +13,7 @@
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -30,6 +31,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,8 +127,6 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     clear_->setAccessibleName(QStringLiteral("Clear"));
     clear_->setToolTip(QStringLiteral("Clear"));
     clear_->setAutoRaise(true);
-    clear_->setIcon(platform::SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), 13 * factor,
-                                               palette().color(QPalette::PlaceholderText)));
     clear_->setVisible(false);
     bar->addWidget(clear_);
     auto* barHolder = new QWidget(this);
@@ -169,7 +169,24 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     connect(field_, &QLineEdit::returnPressed, this, &ResearchTabView::submitQuery);
     connect(clear_, &QToolButton::clicked, this, &ResearchTabView::clearQuery);
 
+    tintClearButton();
     restoreFromTab(tab);
+    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
+}
+
+void ResearchTabView::tintClearButton() {
+    clear_->setIcon(platform::SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), 13 * scaleFactor(),
+                                               palette().color(QPalette::PlaceholderText)));
+}
+
+// The rows' links, panels and symbols take their colours as they are made: made again, at the same
+// scroll position.
+void ResearchTabView::applyAppearance() {
+    tintClearButton();
+    const int scroll = scroll_->verticalScrollBar()->value();
+    render();
+    listLayout_->activate();
+    scroll_->verticalScrollBar()->setValue(scroll);
 }
 
 ResearchTabView::~ResearchTabView() = default;

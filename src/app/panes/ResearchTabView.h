@@ -105,6 +105,8 @@ private:
     double scaleFactor() const;
     double rowSize() const;
     void render();
+    void tintClearButton();
+    void applyAppearance();
     void renderScopeBar();
     void paintSearchIcon(bool focused);
     void renderList();

@@ -13,6 +13,7 @@
 #include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 
 #include <QFontDatabase>
@@ -29,10 +30,16 @@ namespace app {
 
 namespace {
 
+// The label's text in the colour of another role of its palette, now and whenever the appearance
+// changes.
 void setRole(QLabel* label, QPalette::ColorRole role) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(role));
-    label->setPalette(palette);
+    const auto apply = [label, role] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, palette.color(role));
+        label->setPalette(palette);
+    };
+    apply();
+    platform::AppearanceFollower::follow(label, apply);
 }
 
 QLabel* heading(const QString& text, double factor, QWidget* parent) {

@@ -8,6 +8,7 @@
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 
 #include "platform/SymbolIcon.h"
@@ -156,14 +157,18 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
     hint->setObjectName(QStringLiteral("topicsHint"));
     hint->setFont(uiFont(10.5 * factor));
     hint->setAlignment(Qt::AlignCenter);
-    QPalette tertiary = hint->palette();
-    tertiary.setColor(QPalette::WindowText, tertiary.color(QPalette::PlaceholderText));
-    hint->setPalette(tertiary);
     auto* symbol = new QLabel(placeholder_);
     symbol->setObjectName(QStringLiteral("topicsSymbol"));
-    symbol->setPixmap(platform::SymbolIcon::pixmap(
-        QStringLiteral("tag"), 28 * factor, tertiary.color(QPalette::PlaceholderText),
-        platform::SymbolIcon::Weight::regular, devicePixelRatioF()));
+    const auto tintPlaceholder = [this, hint, symbol, factor] {
+        QPalette tertiary = hint->palette();
+        tertiary.setColor(QPalette::WindowText, tertiary.color(QPalette::PlaceholderText));
+        hint->setPalette(tertiary);
+        symbol->setPixmap(platform::SymbolIcon::pixmap(
+            QStringLiteral("tag"), 28 * factor, tertiary.color(QPalette::PlaceholderText),
+            platform::SymbolIcon::Weight::regular, devicePixelRatioF()));
+    };
+    tintPlaceholder();
+    platform::AppearanceFollower::follow(placeholder_, tintPlaceholder);
     symbol->setAlignment(Qt::AlignCenter);
     placeholderStack->addWidget(symbol);
     placeholderStack->addWidget(summary_);

@@ -7,6 +7,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -167,6 +168,13 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
 
     rebuild();
     model_.restoreSelection(position_);
+    // The detail's and the timeline's colours are set as they are made (the list has none).
+    platform::AppearanceFollower::follow(this, [this] {
+        if (showsTimeline())
+            rebuildTimeline();
+        else
+            rebuildDetail();
+    });
 }
 
 void PeopleTabView::setTab(const layout_model::TabDescriptor& tab) {

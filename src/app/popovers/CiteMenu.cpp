@@ -1,6 +1,7 @@
 #include "app/popovers/CiteMenu.h"
 
 #include "desk/LayoutController.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QEvent>
@@ -34,6 +35,8 @@ CiteMenu::CiteMenu(desk::LayoutController& controller, QString heading, std::opt
     setMenu(menu);
     rebuildMenu();
     refreshLabel();
+    // A colour set by the owner is set again by the owner; the button's own follows its palette.
+    platform::AppearanceFollower::follow(this, [this] { refreshLabel(); });
 }
 
 void CiteMenu::setLabelColor(const QColor& color) {

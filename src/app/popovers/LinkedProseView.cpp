@@ -42,7 +42,10 @@ void LinkedProseView::setRuns(const QList<VaultKit::InlineRun>& runs, const QFon
     // One edit for the text and its spacing, so the document is laid out once.
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    VaultKitEditor::LinkedTextDocument::insert(cursor, runs, base, accentColor(this));
+    // The accent of the view around: with its style sheet this view has the application's palette,
+    // not the window's tint.
+    VaultKitEditor::LinkedTextDocument::insert(cursor, runs, base,
+                                               accentColor(parentWidget() ? parentWidget() : this));
     // Extra space between lines, the same in every paragraph.
     cursor.select(QTextCursor::Document);
     QTextBlockFormat block;

@@ -3,6 +3,7 @@
 #include "app/panes/ChromeColors.h"
 #include "app/popovers/UIFont.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -54,6 +55,7 @@ ChainChip::ChainChip(const LayoutController::FollowedChain& chain, std::function
         if (key == QLatin1String(desk::uiTextScaleKey)) restyle();
     });
     setChain(chain);
+    platform::AppearanceFollower::follow(this, [this] { restyle(); });
 }
 
 QString ChainChip::label(const LayoutController::FollowedChain& chain) {

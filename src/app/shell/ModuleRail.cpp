@@ -7,6 +7,7 @@
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "layout_model/DragPayload.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -162,6 +163,7 @@ ModuleRail::ModuleRail(desk::LayoutController& controller, platform::Settings& s
         if (key == QLatin1String(desk::uiTextScaleKey)) render();
     });
     render();
+    platform::AppearanceFollower::follow(this, [this] { applyColors(); });
 }
 
 ModuleRail::Row* ModuleRail::row(TabKind kind) const {
@@ -207,24 +209,28 @@ void ModuleRail::render() {
 
     // Sizes follow the interface scale read at every render.
     const double f = desk::factor(desk::currentUITextScale(settings_));
-    QPalette pal = palette();
     header_->setFont(uiFont(headerBase * f, QFont::DemiBold));
     QFont headerFont = header_->font();
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     header_->setFont(headerFont);
     header_->setContentsMargins(12, 12, 12, 4);
-    QPalette headerPalette = pal;
-    headerPalette.setColor(QPalette::WindowText, chrome::secondary(pal));
-    header_->setPalette(headerPalette);
     hint_->setFont(uiFont(hintBase * f, QFont::Normal));
-    QPalette hintPalette = pal;
-    hintPalette.setColor(QPalette::WindowText, chrome::tertiary(pal));
-    hint_->setPalette(hintPalette);
+    applyColors();
     for (Row* r : rows_) {
         r->setScale(f);
         // Read again when next shown: the stores may have changed since.
         r->setToolTip({});
     }
+}
+
+void ModuleRail::applyColors() {
+    const QPalette pal = palette();
+    QPalette headerPalette = pal;
+    headerPalette.setColor(QPalette::WindowText, chrome::secondary(pal));
+    header_->setPalette(headerPalette);
+    QPalette hintPalette = pal;
+    hintPalette.setColor(QPalette::WindowText, chrome::tertiary(pal));
+    hint_->setPalette(hintPalette);
 }
 
 ModuleRail::Row::Row(const Module& module, QWidget* parent) : QWidget(parent), module_(module) {

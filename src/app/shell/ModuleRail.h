@@ -54,6 +54,8 @@ public:
 
 private:
     void render();
+    // The header and hint colours, from the rail's palette; again when the appearance changes.
+    void applyColors();
 
     QPointer<desk::LayoutController> controller_;
     platform::Settings& settings_;

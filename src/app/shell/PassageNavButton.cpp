@@ -4,6 +4,7 @@
 #include "app/shell/PassagePicker.h"
 #include "desk/ReaderModel.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -36,6 +37,7 @@ PassageNavButton::PassageNavButton(desk::ReaderModel& reader, desk::LayoutContro
     connect(&reader_, &desk::ReaderModel::changed, this, &PassageNavButton::refresh);
     connect(&settings_, &platform::Settings::changed, this, &PassageNavButton::refresh);
     refresh();
+    platform::AppearanceFollower::follow(this, [this] { refresh(); });
 }
 
 PassageNavButton::~PassageNavButton() {

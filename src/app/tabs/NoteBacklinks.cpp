@@ -3,6 +3,7 @@
 #include "VaultKit/VaultModel.h"
 #include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QLabel>
@@ -35,6 +36,8 @@ NoteBacklinks::NoteBacklinks(desk::LayoutController* controller, VaultKit::Vault
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     if (vault_) connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NoteBacklinks::rebuild);
+    // The row symbols are tinted when the rows are made.
+    platform::AppearanceFollower::follow(this, [this] { rebuild(); });
 }
 
 void NoteBacklinks::setNotePath(const QString& relPath) {
@@ -76,7 +79,7 @@ void NoteBacklinks::rebuild() {
         auto* label = new QLabel(text.toUpper(), body_);
         label->setObjectName("backlinksHeader");
         label->setFont(vaultstyle::font(9.5, weight));
-        vaultstyle::setTextColor(label, vaultstyle::tertiary(this));
+        vaultstyle::setTextTone(label, vaultstyle::Tone::tertiary);
         return label;
     };
     const auto open = [this](const QString& relPath) {
@@ -104,7 +107,7 @@ void NoteBacklinks::rebuild() {
             auto* line = new QLabel(excerpt, body_);
             line->setObjectName("mentionExcerpt");
             line->setFont(vaultstyle::font(9.5));
-            vaultstyle::setTextColor(line, vaultstyle::secondary(this));
+            vaultstyle::setTextTone(line, vaultstyle::Tone::secondary);
             line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             pair->addWidget(line);
             stack->addLayout(pair);

@@ -14,6 +14,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
@@ -108,6 +109,7 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             [this](const QString& name, const QVariantMap&) { notification(name); });
     renderMode();
+    platform::AppearanceFollower::follow(this, [this] { renderMode(); });
 }
 
 NoteTabView::~NoteTabView() {

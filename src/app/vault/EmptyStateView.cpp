@@ -1,6 +1,7 @@
 #include "app/vault/EmptyStateView.h"
 
 #include "app/vault/VaultViewStyle.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QLabel>
@@ -18,8 +19,13 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& title, cons
     column->addStretch(1);
     auto* icon = new QLabel(this);
     icon->setObjectName("emptyStateSymbol");
-    icon->setPixmap(platform::SymbolIcon::pixmap(symbol, symbolSize, vaultstyle::secondary(this),
-                                                 platform::SymbolIcon::Weight::regular, devicePixelRatioF()));
+    const auto tintIcon = [this, icon, symbol, symbolSize] {
+        icon->setPixmap(platform::SymbolIcon::pixmap(symbol, symbolSize, vaultstyle::secondary(this),
+                                                     platform::SymbolIcon::Weight::regular,
+                                                     devicePixelRatioF()));
+    };
+    tintIcon();
+    platform::AppearanceFollower::follow(this, tintIcon);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     title_ = new QLabel(title, this);
@@ -32,7 +38,7 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& title, cons
     description_->setObjectName("emptyStateDescription");
     description_->setAlignment(Qt::AlignCenter);
     description_->setWordWrap(true);
-    vaultstyle::setTextColor(description_, vaultstyle::secondary(this));
+    vaultstyle::setTextTone(description_, vaultstyle::Tone::secondary);
     description_->setVisible(!description.isEmpty());
     column->addWidget(description_);
     if (!buttonTitle.isEmpty()) {

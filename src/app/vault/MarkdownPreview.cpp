@@ -5,6 +5,7 @@
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
 #include "VaultKitEditor/MarkdownTextView.h"
+#include "platform/AppearanceFollower.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,13 +25,24 @@ MarkdownPreview::MarkdownPreview(QWidget* parent) : QWidget(parent) {
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setFrameShape(QFrame::NoFrame);
+    applyColors();
+    view_->setAutoFillBackground(true);
+    layout->addWidget(view_);
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        if (!rendered_) return;
+        const int scroll = view_->verticalScrollBar()->value();
+        render(view_->text(), rendered_->first, rendered_->second);
+        view_->verticalScrollBar()->setValue(scroll);
+    });
+}
+
+void MarkdownPreview::applyColors() {
     const bool dark = VaultKit::EditorPalette::isDark(palette());
     QPalette p = view_->palette();
     p.setColor(QPalette::Base, VaultKit::MarkdownEditor::backgroundColor(dark));
     p.setColor(QPalette::Window, VaultKit::MarkdownEditor::backgroundColor(dark));
     view_->setPalette(p);
-    view_->setAutoFillBackground(true);
-    layout->addWidget(view_);
 }
 
 QString MarkdownPreview::styleKey(double fontSize, const std::optional<QString>& family) {
@@ -56,6 +68,7 @@ void MarkdownPreview::update(const QString& text, double fontSize, const std::op
 
 void MarkdownPreview::render(const QString& text, double fontSize, const std::optional<QString>& family) {
     ++renderCount_;
+    rendered_ = {fontSize, family};
     view_->setText(text);
     view_->setProperty("styleKey", styleKey(fontSize, family));
     VaultKit::MarkdownHighlighter highlighter(VaultKit::ReferenceParser(), fontSize, family);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace VaultKit {
 class MarkdownTextView;
@@ -28,9 +29,12 @@ public:
 
 private:
     void render(const QString& text, double fontSize, const std::optional<QString>& family);
+    // The page colour follows the appearance, and so do the colours of the rendered text.
+    void applyColors();
 
     VaultKit::MarkdownTextView* view_;
     int renderCount_ = 0;
+    std::optional<std::pair<double, std::optional<QString>>> rendered_;
 };
 
 }  // namespace app

@@ -38,7 +38,7 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
     path_ = new QLabel(this);
     path_->setObjectName("notePreviewPath");
     path_->setFont(vaultstyle::font(9.5));
-    vaultstyle::setTextColor(path_, vaultstyle::tertiary(this));
+    vaultstyle::setTextTone(path_, vaultstyle::Tone::tertiary);
     names->addWidget(title_);
     names->addWidget(path_);
     header->addLayout(names);

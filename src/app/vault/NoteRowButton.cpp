@@ -31,7 +31,7 @@ NoteRowButton::NoteRowButton(const VaultKit::NoteRow& note, const std::optional<
         snippet_->setObjectName("noteRowSnippet");
         snippet_->setWordWrap(true);
         snippet_->setFont(vaultstyle::font(9.5));
-        vaultstyle::setTextColor(snippet_, vaultstyle::secondary(this));
+        vaultstyle::setTextTone(snippet_, vaultstyle::Tone::secondary);
         // Two lines at most.
         snippet_->setMaximumHeight(QFontMetrics(snippet_->font()).lineSpacing() * 2 + 1);
         column->addWidget(snippet_);
@@ -42,14 +42,14 @@ NoteRowButton::NoteRowButton(const VaultKit::NoteRow& note, const std::optional<
         date_ = new QLabel(this);
         date_->setObjectName("noteRowDate");
         date_->setFont(vaultstyle::font(9.5));
-        vaultstyle::setTextColor(date_, vaultstyle::accent(this));
+        vaultstyle::setTextTone(date_, vaultstyle::Tone::accent);
         line->addWidget(date_);
         setNow(QDateTime::currentDateTime());
     }
     path_ = new QLabel(note.relPath, this);
     path_->setObjectName("noteRowPath");
     path_->setFont(vaultstyle::font(9.5));
-    vaultstyle::setTextColor(path_, vaultstyle::tertiary(this));
+    vaultstyle::setTextTone(path_, vaultstyle::Tone::tertiary);
     path_->setMinimumWidth(0);
     path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(path_, 1);

@@ -9,6 +9,7 @@
 #include "app/vault/VaultPrompts.h"
 #include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
 #include "platform/SymbolIcon.h"
 
@@ -146,6 +147,7 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
         connect(controller_, &desk::LayoutController::layoutChanged, this,
                 &NotesBrowserTabView::layoutFollowed);
     rebuildAll();
+    platform::AppearanceFollower::follow(this, [this] { updateHeader(); });
 }
 
 NotesBrowserTabView::~NotesBrowserTabView() {
@@ -358,10 +360,10 @@ void NotesBrowserTabView::rebuildList() {
             line->setContentsMargins(8, 4, 8, 4);
             auto* name = new QLabel("#" + tag.tag, button);
             name->setFont(vaultstyle::font(12, QFont::Medium));
-            vaultstyle::setTextColor(name, vaultstyle::accent(this));
+            vaultstyle::setTextTone(name, vaultstyle::Tone::accent);
             auto* count = new QLabel(QString::number(tag.count), button);
             count->setFont(vaultstyle::font(9.5));
-            vaultstyle::setTextColor(count, vaultstyle::tertiary(this));
+            vaultstyle::setTextTone(count, vaultstyle::Tone::tertiary);
             line->addWidget(name);
             line->addStretch(1);
             line->addWidget(count);
@@ -398,7 +400,7 @@ void NotesBrowserTabView::rebuildList() {
         connect(back, &QToolButton::clicked, this, [this] { setSelectedTag(std::nullopt); });
         auto* name = new QLabel("#" + *selectedTag_, view);
         name->setFont(vaultstyle::font(12, QFont::DemiBold));
-        vaultstyle::setTextColor(name, vaultstyle::accent(this));
+        vaultstyle::setTextTone(name, vaultstyle::Tone::accent);
         header->addWidget(back);
         header->addWidget(name);
         header->addStretch(1);
@@ -506,7 +508,7 @@ void NotesBrowserTabView::openNewNote() {
         auto* folderRow = new QHBoxLayout;
         auto* folderLabel = new QLabel("Folder", content);
         folderLabel->setFont(vaultstyle::font(10.5));
-        vaultstyle::setTextColor(folderLabel, vaultstyle::secondary(this));
+        vaultstyle::setTextTone(folderLabel, vaultstyle::Tone::secondary);
         newFolder_ = new QComboBox(content);
         newFolder_->setObjectName("newNoteFolder");
         newFolder_->setMaximumWidth(190);

@@ -47,16 +47,16 @@ public:
         if (!range.isEmpty()) {
             auto* label = new QLabel(range, this);
             label->setFont(vaultstyle::font(10, QFont::DemiBold));
-            vaultstyle::setTextColor(label, vaultstyle::accent(this));
+            vaultstyle::setTextTone(label, vaultstyle::Tone::accent);
             line->addWidget(label);
             auto* kindLabel = new QLabel(kind, this);
             kindLabel->setFont(vaultstyle::font(10));
-            vaultstyle::setTextColor(kindLabel, vaultstyle::tertiary(this));
+            vaultstyle::setTextTone(kindLabel, vaultstyle::Tone::tertiary);
             line->addWidget(kindLabel);
         }
         auto* pathLabel = new QLabel(path, this);
         pathLabel->setFont(vaultstyle::font(10));
-        vaultstyle::setTextColor(pathLabel, vaultstyle::tertiary(this));
+        vaultstyle::setTextTone(pathLabel, vaultstyle::Tone::tertiary);
         pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(pathLabel, 1);
         column->addLayout(line);
@@ -78,7 +78,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName("notesPanelSection");
     label->setFont(vaultstyle::font(11, QFont::DemiBold));
-    vaultstyle::setTextColor(label, vaultstyle::secondary(parent));
+    vaultstyle::setTextTone(label, vaultstyle::Tone::secondary);
     label->setContentsMargins(8, 10, 8, 2);
     return label;
 }
@@ -267,7 +267,7 @@ void NotesPanel::rebuildList() {
                 snippet->setObjectName("notesPanelSnippet");
                 snippet->setWordWrap(true);
                 snippet->setFont(vaultstyle::font(9.5));
-                vaultstyle::setTextColor(snippet, vaultstyle::secondary(this));
+                vaultstyle::setTextTone(snippet, vaultstyle::Tone::secondary);
                 snippet->setContentsMargins(8, 0, 8, 4);
                 snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 2 + 5);
                 column->addWidget(snippet);
@@ -289,7 +289,7 @@ void NotesPanel::rebuildList() {
             emptyChapter_ = true;
             auto* none = new QLabel("No notes reference this chapter yet.", body);
             none->setObjectName("notesPanelNoChapterNotes");
-            vaultstyle::setTextColor(none, vaultstyle::secondary(this));
+            vaultstyle::setTextTone(none, vaultstyle::Tone::secondary);
             none->setContentsMargins(8, 4, 8, 4);
             column->addWidget(none);
         }

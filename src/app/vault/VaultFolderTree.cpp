@@ -9,6 +9,7 @@
 #include "corpus/ScriptureTypes.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QContextMenuEvent>
@@ -61,6 +62,21 @@ VaultFolderTree::VaultFolderTree(VaultKit::VaultModel* vault, desk::LayoutContro
     });
     if (vault_) connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &VaultFolderTree::rebuild);
     rebuild();
+    platform::AppearanceFollower::follow(this, [this] { tintIcons(invisibleRootItem()); });
+}
+
+void VaultFolderTree::tintIcons(QTreeWidgetItem* parent) {
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* item = parent->child(i);
+        item->setIcon(0, itemIcon(item->data(0, kindRole).toInt() == folderKind));
+        tintIcons(item);
+    }
+}
+
+QIcon VaultFolderTree::itemIcon(bool folder) const {
+    const QColor ink = vaultstyle::secondary(this);
+    return folder ? platform::SymbolIcon::icon("folder", 12, ink, platform::SymbolIcon::Weight::medium)
+                  : platform::SymbolIcon::icon("note.text", 12, ink);
 }
 
 VaultFolderTree::~VaultFolderTree() {
@@ -77,12 +93,12 @@ void VaultFolderTree::rebuild() {
 }
 
 void VaultFolderTree::addContents(QTreeWidgetItem* parent, const VaultKit::FolderNode& folder) {
-    const QColor ink = vaultstyle::secondary(this);
+    const QIcon folderIcon = itemIcon(true), noteIcon = itemIcon(false);
     for (const VaultKit::FolderNode& sub : folder.subfolders) {
         auto* item = new QTreeWidgetItem(parent, {sub.name});
         item->setData(0, kindRole, folderKind);
         item->setData(0, pathRole, sub.path);
-        item->setIcon(0, platform::SymbolIcon::icon("folder", 12, ink, platform::SymbolIcon::Weight::medium));
+        item->setIcon(0, folderIcon);
         QFont medium = font();
         medium.setWeight(QFont::Medium);
         item->setFont(0, medium);
@@ -94,7 +110,7 @@ void VaultFolderTree::addContents(QTreeWidgetItem* parent, const VaultKit::Folde
         auto* item = new QTreeWidgetItem(parent, {note.title});
         item->setData(0, kindRole, noteKind);
         item->setData(0, pathRole, note.relPath);
-        item->setIcon(0, platform::SymbolIcon::icon("note.text", 12, ink));
+        item->setIcon(0, noteIcon);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
         notes_.insert(note.relPath, note);
     }

@@ -3,6 +3,7 @@
 
 #include "app/vault/VaultPrompts.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QSet>
 #include <QTreeWidget>
@@ -78,6 +79,9 @@ protected:
 
 private:
     void addContents(QTreeWidgetItem* parent, const VaultKit::FolderNode& folder);
+    // The folder and note symbols, tinted for the appearance in force; tinted again on a change.
+    QIcon itemIcon(bool folder) const;
+    void tintIcons(QTreeWidgetItem* parent);
 
     VaultKit::VaultModel* vault_;
     desk::LayoutController* controller_;

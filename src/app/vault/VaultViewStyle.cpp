@@ -5,9 +5,11 @@
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/popovers/UIFont.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
@@ -41,6 +43,18 @@ void setTextColor(QLabel* label, const QColor& color) {
     label->setPalette(palette);
 }
 
+void setTextTone(QLabel* label, Tone tone) {
+    const auto apply = [label, tone] {
+        // The label's own text colour is the one being replaced: read the colours around it.
+        const QWidget* around = label->parentWidget() ? label->parentWidget() : label;
+        setTextColor(label, tone == Tone::accent      ? accent(around)
+                            : tone == Tone::secondary ? secondary(around)
+                                                      : tertiary(around));
+    };
+    apply();
+    platform::AppearanceFollower::follow(label, apply);
+}
+
 double bodySize() {
     const double size = platform::Settings::standard().doubleValue("bodySize", 0);
     return size > 0 ? size : 14;
@@ -57,7 +71,13 @@ QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWid
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    if (!symbol.isEmpty()) button->setIcon(platform::SymbolIcon::icon(symbol, size, secondary(parent)));
+    if (!symbol.isEmpty()) {
+        const auto apply = [button, symbol, size] {
+            button->setIcon(platform::SymbolIcon::icon(symbol, size, secondary(button->parentWidget())));
+        };
+        apply();
+        platform::AppearanceFollower::follow(button, apply);
+    }
     return button;
 }
 
@@ -65,7 +85,12 @@ QWidget* unsavedDot(const QString& objectName, QWidget* parent) {
     auto* dot = new QWidget(parent);
     dot->setObjectName(objectName);
     dot->setFixedSize(7, 7);
-    dot->setStyleSheet(QString("background: %1; border-radius: 3px;").arg(accent(parent).name()));
+    const auto apply = [dot] {
+        dot->setStyleSheet(
+            QString("background: %1; border-radius: 3px;").arg(accent(dot->parentWidget()).name()));
+    };
+    apply();
+    platform::AppearanceFollower::follow(dot, apply);
     return dot;
 }
 
@@ -74,9 +99,16 @@ QWidget* divider(QWidget* parent) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, textColor(line, 0.12));
-    line->setPalette(palette);
+    const auto apply = [line] {
+        QPalette palette = line->palette();
+        QColor color = (line->parentWidget() ? line->parentWidget()->palette() : QApplication::palette())
+                           .color(QPalette::WindowText);
+        color.setAlphaF(0.12);
+        palette.setColor(QPalette::WindowText, color);
+        line->setPalette(palette);
+    };
+    apply();
+    platform::AppearanceFollower::follow(line, apply);
     return line;
 }
 

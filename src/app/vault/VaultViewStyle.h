@@ -22,13 +22,18 @@ QColor accent(const QWidget* widget);
 QColor secondary(const QWidget* widget);
 QColor tertiary(const QWidget* widget);
 void setTextColor(QLabel* label, const QColor& color);
+// The label's text in one of those colours, taken from the text around it, now and again whenever
+// the appearance changes.
+enum class Tone { accent, secondary, tertiary };
+void setTextTone(QLabel* label, Tone tone);
 
 // The reading size "bodySize": 0 or absent is 14.
 double bodySize();
 // The reading family for the editors and previews: none (the system font) for "Source Sans 3".
 std::optional<QString> editorFamily();
 
-// A borderless button showing a symbol in the secondary colour (no symbol: set later).
+// A borderless button showing a symbol in the secondary colour (no symbol: set later). The pieces
+// below keep their colours when the appearance changes.
 QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWidget* parent,
                           double size = 13);
 // The 7-point accent dot that marks unsaved edits.

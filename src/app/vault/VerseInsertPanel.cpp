@@ -52,7 +52,7 @@ VerseInsertPanel::VerseInsertPanel(const corpus::KJVStore& kjv, std::function<vo
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(vaultstyle::font(12));
-    vaultstyle::setTextColor(message_, vaultstyle::secondary(this));
+    vaultstyle::setTextTone(message_, vaultstyle::Tone::secondary);
     preview_->addWidget(message_);
     auto* scroll = new QScrollArea(preview_);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -74,7 +74,7 @@ VerseInsertPanel::VerseInsertPanel(const corpus::KJVStore& kjv, std::function<vo
     footer_ = new QLabel(this);
     footer_->setObjectName("verseInsertFooter");
     footer_->setFont(vaultstyle::font(11));
-    vaultstyle::setTextColor(footer_, vaultstyle::secondary(this));
+    vaultstyle::setTextTone(footer_, vaultstyle::Tone::secondary);
     footerRow->addWidget(footer_);
     footerRow->addStretch(1);
     cancel_ = new QPushButton("Cancel", this);
@@ -164,7 +164,7 @@ void VerseInsertPanel::render() {
     auto* heading = new QLabel(label_, passage_);
     heading->setObjectName("verseInsertLabel");
     heading->setFont(vaultstyle::font(11, QFont::DemiBold));
-    vaultstyle::setTextColor(heading, vaultstyle::accent(this));
+    vaultstyle::setTextTone(heading, vaultstyle::Tone::accent);
     passageLayout_->addWidget(heading);
     const QFont reading = DodozadAre::Fonts::reading(false, 15);
     const double numberSize = vaultstyle::scaled(9) * 0.75;

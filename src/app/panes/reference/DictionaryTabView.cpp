@@ -141,7 +141,7 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
     from_ = new QLabel(page);
     from_->setObjectName(QStringLiteral("dictionaryFrom"));
     from_->setFont(uiFont(10.5 * factor));
-    setTextColor(from_, chrome::secondary(palette()));
+    setTextTone(from_, TextTone::secondary, this);
     column->addWidget(from_);
     body_ = new ProseView(page);
     body_->setObjectName(QStringLiteral("dictionaryBody"));

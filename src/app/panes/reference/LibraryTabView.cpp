@@ -17,6 +17,7 @@
 #include "desk/ResearchCite.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -105,8 +106,6 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
         workButton_ = menuButton(this, QStringLiteral("libraryWorkMenu"));
         workButton_->setAccessibleName(QStringLiteral("Work"));
         workButton_->setFont(uiFont(12 * factor_, QFont::Medium));
-        workButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor_,
-                                                        chrome::primary(palette())));
         workMenu_ = new QMenu(workButton_);
         workMenu_->setObjectName(QStringLiteral("libraryWorkItems"));
         workButton_->setMenu(workMenu_);
@@ -114,7 +113,6 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
         year_ = new QLabel(this);
         year_->setObjectName(QStringLiteral("libraryYear"));
         year_->setFont(uiFont(10 * factor_));
-        setTextColor(year_, chrome::tertiary(palette()));
         bar->addWidget(year_);
     }
     bar->addStretch(1);
@@ -183,10 +181,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     nav->setContentsMargins(0, 0, 0, 0);
     previous_ = linkButton(QStringLiteral("← Previous"), QStringLiteral("libraryPrevious"), footer);
     next_ = linkButton(QStringLiteral("Next →"), QStringLiteral("libraryNext"), footer);
-    for (QPushButton* b : {previous_, next_}) {
-        b->setFont(uiFont(11 * factor_, QFont::DemiBold));
-        setTextColor(b, chrome::accent(palette()));
-    }
+    for (QPushButton* b : {previous_, next_}) b->setFont(uiFont(11 * factor_, QFont::DemiBold));
     connect(previous_, &QPushButton::clicked, this, &LibraryTabView::previousSectionAction);
     connect(next_, &QPushButton::clicked, this, &LibraryTabView::nextSectionAction);
     citeSlot_ = new QWidget(footer);
@@ -217,11 +212,28 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
         if (key == DodozadAre::Fonts::readingFontKey() || key == u"bodySize") renderReader();
     });
 
+    applyColors();
     renderTopBar();
     loadWork();
     renderContents();
     renderReader();
     watchClicks(this);
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        renderTopBar();
+        // The contents keep their rows (and scroll position): only their colours change.
+        for (int i = 0; i < list_->topLevelItemCount(); ++i)
+            list_->topLevelItem(i)->setForeground(0, chrome::secondary(palette()));
+        if (markedRow_) markedRow_->setForeground(0, chrome::accent(palette()));
+    });
+}
+
+void LibraryTabView::applyColors() {
+    if (workButton_)
+        workButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor_,
+                                                        chrome::primary(palette())));
+    if (year_) setTextColor(year_, chrome::tertiary(palette()));
+    for (QPushButton* b : {previous_, next_}) setTextColor(b, chrome::accent(palette()));
 }
 
 LibraryTabView::~LibraryTabView() = default;

@@ -122,6 +122,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The bar's symbols and the labels' colours, from the palette in force.
+    void applyColors();
     corpus::LibraryStore* store() const;
     std::optional<corpus::LibraryWork> work() const;
     void writeState(const QString& key, const QString& value);

@@ -3,6 +3,7 @@
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/ChromeColors.h"
+#include "platform/AppearanceFollower.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -33,6 +34,24 @@ ProseView::ProseView(QWidget* parent) : QTextBrowser(parent) {
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     document()->setDocumentMargin(0);
+    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
+}
+
+void ProseView::applyAppearance() {
+    if (!hasProse_) return;
+    const int scroll = verticalScrollBar()->value();
+    const QTextCursor cursor = textCursor();
+    const int anchor = cursor.anchor(), position = cursor.position();
+    setProse(prose_, font_, lineSpacing_, headingStyle_);
+    if (anchor != position) {
+        QTextCursor selection(document());
+        selection.setPosition(anchor);
+        selection.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(selection);
+    }
+    // A lazily laid text lays out as far as the old position first.
+    if (scrolling_) document()->documentLayout()->blockBoundingRect(document()->lastBlock());
+    verticalScrollBar()->setValue(scroll);
 }
 
 void ProseView::setScrolling(int columnWidth, int padding) {
@@ -56,6 +75,10 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
                          const std::optional<Heading>& heading) {
     prose_ = text;
     heading_ = heading ? heading->text : QString();
+    font_ = font;
+    lineSpacing_ = lineSpacing;
+    headingStyle_ = heading;
+    hasProse_ = true;
     measuredWidth_ = -1;
     laidHeight_ = 0;
 
@@ -89,8 +112,11 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
     } else {
         cursor.setBlockFormat(block);
     }
-    VaultKitEditor::LinkedTextDocument::insert(cursor, VaultKit::LinkedText::linkedText(text), base,
-                                               chrome::accent(palette()));
+    // The accent of the tab around: a view with a style sheet has the application's palette, not the
+    // window's tint.
+    VaultKitEditor::LinkedTextDocument::insert(
+        cursor, VaultKit::LinkedText::linkedText(text), base,
+        chrome::accent(parentWidget() ? parentWidget()->palette() : palette()));
     cursor.endEditBlock();
 
     // The lazy layout reports its growing size; the footer rides on it.

@@ -60,9 +60,16 @@ protected:
 private:
     void placeColumn();
     void placeFooter();
+    // The links are tinted with the accent when the text is laid: a change of appearance lays it
+    // again, keeping the scroll position and the selection.
+    void applyAppearance();
 
     QString prose_;
     QString heading_;
+    QFont font_;
+    double lineSpacing_ = 0;
+    std::optional<Heading> headingStyle_;
+    bool hasProse_ = false;
     QString pressedAnchor_;
     QPointF pressPosition_;
     bool scrolling_ = false;

@@ -1,6 +1,10 @@
 #include "app/panes/reference/TabParts.h"
 
+#include "app/panes/ChromeColors.h"
+#include "platform/AppearanceFollower.h"
+
 #include <QFrame>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -29,6 +33,20 @@ void setTextColor(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
+}
+
+void setTextTone(QWidget* widget, TextTone tone, const QWidget* source) {
+    const QPointer<const QWidget> from = source;
+    const auto apply = [widget, tone, from] {
+        if (!from) return;
+        const QPalette& palette = from->palette();
+        setTextColor(widget, tone == TextTone::primary     ? chrome::primary(palette)
+                             : tone == TextTone::secondary ? chrome::secondary(palette)
+                             : tone == TextTone::tertiary  ? chrome::tertiary(palette)
+                                                           : chrome::accent(palette));
+    };
+    apply();
+    platform::AppearanceFollower::follow(widget, apply);
 }
 
 QToolButton* menuButton(QWidget* parent, const QString& objectName) {

@@ -16,6 +16,10 @@ QScrollArea* verticalScrollArea(QWidget* parent, const QString& objectName);
 QFrame* horizontalDivider(QWidget* parent);
 // The colour of a widget's text (labels and buttons).
 void setTextColor(QWidget* widget, const QColor& color);
+// The widget's text in one of the chrome's colours taken from `source`'s palette, now and again
+// whenever the appearance changes.
+enum class TextTone { primary, secondary, tertiary, accent };
+void setTextTone(QWidget* widget, TextTone tone, const QWidget* source);
 // A borderless button that opens its menu at once, its symbol after the title.
 QToolButton* menuButton(QWidget* parent, const QString& objectName);
 

@@ -21,6 +21,7 @@
 #include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -50,11 +51,11 @@ namespace app {
 namespace {
 const QString vocabBookKey = QStringLiteral("vocabBook");
 
-QLabel* label(QWidget* parent, const QString& name, const QFont& font, const QColor& color) {
+QLabel* label(QWidget* parent, const QString& name, const QFont& font, TextTone tone, const QWidget* source) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFont(font);
-    setTextColor(l, color);
+    setTextTone(l, tone, source);
     return l;
 }
 
@@ -76,7 +77,7 @@ QString titleCased(const QString& text) {
 class OccurrenceRow : public QPushButton {
 public:
     OccurrenceRow(const QString& reference, const QString& text, const QFont& referenceFont,
-                  const QFont& textFont, const QColor& accent, QWidget* parent)
+                  const QFont& textFont, const QWidget* toneSource, QWidget* parent)
         : QPushButton(parent) {
         setObjectName(QStringLiteral("workbenchOccurrence"));
         setFlat(true);
@@ -85,7 +86,8 @@ public:
         auto* stack = new QVBoxLayout(this);
         stack->setContentsMargins(0, 2, 0, 2);
         stack->setSpacing(1);
-        reference_ = label(this, QStringLiteral("workbenchOccurrenceReference"), referenceFont, accent);
+        reference_ = label(this, QStringLiteral("workbenchOccurrenceReference"), referenceFont,
+                           TextTone::accent, toneSource);
         reference_->setText(reference);
         auto* verse = new QLabel(this);
         verse->setFont(textFont);
@@ -198,9 +200,8 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
         if (controller_) VersePopoverContent::present(id, *controller_);
     };
     factor_ = desk::factor(desk::currentUITextScale(*settings_));
-    const QColor accent = chrome::accent(palette());
-    const QColor secondary = chrome::secondary(palette());
-    const QColor tertiary = chrome::tertiary(palette());
+    constexpr TextTone accent = TextTone::accent, secondary = TextTone::secondary,
+                       tertiary = TextTone::tertiary;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -248,16 +249,15 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     back_->setAutoRaise(true);
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_->setFont(uiFont(10.5 * factor_, QFont::Medium));
-    back_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 10.5 * factor_, accent));
-    setTextColor(back_, accent);
+    setTextTone(back_, accent, this);
     connect(back_, &QToolButton::clicked, this, &WorkbenchTabView::backToResults);
     column->addWidget(back_, 0, Qt::AlignLeft);
 
     header_ = new WorkbenchHeader(uiFont(26 * factor_, QFont::DemiBold), uiFont(15 * factor_),
                                   uiFont(10.5 * factor_), page);
-    setTextColor(header_->lemmaLabel(), chrome::primary(palette()));
-    setTextColor(header_->translitLabel(), secondary);
-    setTextColor(header_->numberLabel(), tertiary);
+    setTextTone(header_->lemmaLabel(), TextTone::primary, this);
+    setTextTone(header_->translitLabel(), secondary, this);
+    setTextTone(header_->numberLabel(), tertiary, this);
     noteButton_ = new QToolButton(page);
     noteButton_->setObjectName(QStringLiteral("workbenchWordNote"));
     noteButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -294,18 +294,16 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     pronunciation->setSpacing(12);
     const QFont small = uiFont(10.5 * factor_);
     auto* speaker = new QLabel(page);
-    speaker->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("speaker.wave.2"), 10.5 * factor_,
-                                                    secondary, platform::SymbolIcon::Weight::regular,
-                                                    devicePixelRatioF()));
-    pronounce_ = label(page, QStringLiteral("workbenchPronounce"), small, secondary);
+    speaker_ = speaker;
+    pronounce_ = label(page, QStringLiteral("workbenchPronounce"), small, secondary, this);
     auto* speech = new QHBoxLayout;
     speech->setSpacing(4);
     speech->addWidget(speaker);
     speech->addWidget(pronounce_);
     pronunciation->addLayout(speech);
-    partOfSpeech_ = label(page, QStringLiteral("workbenchPartOfSpeech"), small, secondary);
-    language_ = label(page, QStringLiteral("workbenchLanguage"), small, secondary);
-    badge_ = label(page, QStringLiteral("workbenchBadge"), small, accent);
+    partOfSpeech_ = label(page, QStringLiteral("workbenchPartOfSpeech"), small, secondary, this);
+    language_ = label(page, QStringLiteral("workbenchLanguage"), small, secondary, this);
+    badge_ = label(page, QStringLiteral("workbenchBadge"), small, accent, this);
     pronunciation->addWidget(partOfSpeech_);
     pronunciation->addWidget(language_);
     pronunciation->addWidget(badge_);
@@ -327,12 +325,10 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     auto* occurrences = new QHBoxLayout;
     occurrences->setSpacing(10);
     occurrencesHeader_ = label(page, QStringLiteral("workbenchOccurrencesHeader"),
-                               uiFont(13 * factor_, QFont::DemiBold), chrome::primary(palette()));
+                               uiFont(13 * factor_, QFont::DemiBold), TextTone::primary, this);
     bookFilter_ = menuButton(page, QStringLiteral("workbenchBookFilter"));
     bookFilter_->setFont(uiFont(11 * factor_, QFont::Medium));
-    bookFilter_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7 * factor_, accent,
-                                                    platform::SymbolIcon::Weight::semibold));
-    setTextColor(bookFilter_, accent);
+    setTextTone(bookFilter_, accent, this);
     bookFilterMenu_ = new QMenu(bookFilter_);
     bookFilter_->setMenu(bookFilterMenu_);
     occurrences->addWidget(occurrencesHeader_);
@@ -344,7 +340,7 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(6);
     column->addWidget(rows_);
-    more_ = label(page, QStringLiteral("workbenchMore"), small, tertiary);
+    more_ = label(page, QStringLiteral("workbenchMore"), small, tertiary, this);
     column->addWidget(more_);
     column->addStretch(1);
     scroll_->setWidget(page);
@@ -358,14 +354,12 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     panel->setSpacing(10);
     coverageButton_ = menuButton(coverage_, QStringLiteral("workbenchCoverageBook"));
     coverageButton_->setFont(uiFont(10.5 * factor_, QFont::DemiBold));
-    coverageButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7 * factor_,
-                                                        secondary, platform::SymbolIcon::Weight::semibold));
-    setTextColor(coverageButton_, secondary);
+    setTextTone(coverageButton_, secondary, this);
     coverageMenu_ = new QMenu(coverageButton_);
     coverageButton_->setMenu(coverageMenu_);
-    lemmaCount_ = label(coverage_, QStringLiteral("workbenchLemmaCount"), small, secondary);
-    encountered_ = label(coverage_, QStringLiteral("workbenchEncountered"), small, secondary);
-    known_ = label(coverage_, QStringLiteral("workbenchKnown"), small, accent);
+    lemmaCount_ = label(coverage_, QStringLiteral("workbenchLemmaCount"), small, secondary, this);
+    encountered_ = label(coverage_, QStringLiteral("workbenchEncountered"), small, secondary, this);
+    known_ = label(coverage_, QStringLiteral("workbenchKnown"), small, accent, this);
     panel->addWidget(coverageButton_);
     panel->addWidget(lemmaCount_);
     panel->addWidget(encountered_);
@@ -389,10 +383,28 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
         if (key == u"bodySize" && entry_) renderEntry();
     });
 
+    applyIcons();
     // First appearance: the position's entry.
     if (tab_.position) select(*tab_.position);
     renderMain();
     renderCoverage();
+    // The labels follow by themselves; the symbols are tinted here.
+    platform::AppearanceFollower::follow(this, [this] {
+        applyIcons();
+        if (entry_) renderHeader();
+    });
+}
+
+void WorkbenchTabView::applyIcons() {
+    const QColor accent = chrome::accent(palette()), secondary = chrome::secondary(palette());
+    back_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 10.5 * factor_, accent));
+    speaker_->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("speaker.wave.2"), 10.5 * factor_,
+                                                     secondary, platform::SymbolIcon::Weight::regular,
+                                                     devicePixelRatioF()));
+    bookFilter_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7 * factor_, accent,
+                                                    platform::SymbolIcon::Weight::semibold));
+    coverageButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7 * factor_,
+                                                        secondary, platform::SymbolIcon::Weight::semibold));
 }
 
 WorkbenchTabView::~WorkbenchTabView() = default;
@@ -683,7 +695,7 @@ void WorkbenchTabView::renderEntry() {
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(6);
         QLabel* heading = label(box, QStringLiteral("workbenchArticleHeading"),
-                                uiFont(13 * factor_, QFont::DemiBold), chrome::primary(palette()));
+                                uiFont(13 * factor_, QFont::DemiBold), TextTone::primary, this);
         heading->setText(articleHeading(source));
         auto* prose = new ProseView(box);
         prose->setObjectName(QStringLiteral("workbenchArticle"));
@@ -749,7 +761,6 @@ void WorkbenchTabView::renderOccurrences() {
     const double bodySize = desk::ReadingPreferences::layoutBodySize(*settings_);
     const QFont referenceFont = uiFont(10.5 * factor_, QFont::DemiBold);
     const QFont textFont = uiFont(0.93 * bodySize);
-    const QColor accent = chrome::accent(palette());
     std::int64_t loadedBook = -1;
     std::int64_t loadedChapter = -1;
     QList<corpus::Verse> verses;
@@ -773,7 +784,7 @@ void WorkbenchTabView::renderOccurrences() {
                 text = candidate.text;
                 break;
             }
-        auto* row = new OccurrenceRow(occurrenceReference(v), text, referenceFont, textFont, accent, rows_);
+        auto* row = new OccurrenceRow(occurrenceReference(v), text, referenceFont, textFont, this, rows_);
         connect(row, &QPushButton::clicked, this, [this, v] { occurrenceOpen(v); });
         rowsLayout_->addWidget(row);
     }

@@ -131,6 +131,8 @@ public:
     QStringList coverageTexts() const;
 
 private:
+    // The symbols, tinted from the palette in force.
+    void applyIcons();
     corpus::StrongsStore* strongs() const;
     corpus::VocabStore* vocab() const;
     void renderMain();
@@ -165,6 +167,7 @@ private:
     EmptyStateView* empty_;
     QScrollArea* scroll_;
     QToolButton* back_;
+    QLabel* speaker_ = nullptr;
     WorkbenchHeader* header_;
     QToolButton* noteButton_;
     QWidget* pickerWidget_;

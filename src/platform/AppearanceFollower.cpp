@@ -1,0 +1,94 @@
+#include "platform/AppearanceFollower.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+// The one filter on the application for every follower, and the round they share.
+class AppearanceHub : public QObject {
+public:
+    static AppearanceHub* instance() {
+        static QPointer<AppearanceHub> hub;
+        if (!hub && qApp) {
+            hub = new AppearanceHub(qApp);
+            qApp->installEventFilter(hub);
+        }
+        return hub;
+    }
+
+    void add(AppearanceFollower* follower) { followers_.append(follower); }
+    void remove(AppearanceFollower* follower) { followers_.removeAll(follower); }
+    bool pending() const { return pending_; }
+
+    void run() {
+        if (!pending_) return;
+        pending_ = false;
+        dispatching_ = true;
+        restyle();
+        // A follower may make or delete views (and so followers) while it runs.
+        const QList<QPointer<AppearanceFollower>> round = followers_;
+        for (const QPointer<AppearanceFollower>& follower : round) {
+            if (!follower || !follower->apply_) continue;
+            try {
+                follower->apply_();
+            } catch (...) {
+                // A view that cannot re-colour keeps its old colours; nothing crosses the event loop.
+            }
+        }
+        dispatching_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp && !dispatching_ &&
+            !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(this, &AppearanceHub::run, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+
+    // Unset and set again: setting the same sheet keeps the palettes frozen at the last polish.
+    static void restyle() {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const QString sheet = widget->styleSheet();
+            if (sheet.isEmpty()) continue;
+            widget->setStyleSheet(QString());
+            widget->setStyleSheet(sheet);
+        }
+    }
+
+    QList<QPointer<AppearanceFollower>> followers_;
+    bool pending_ = false;
+    bool dispatching_ = false;
+};
+
+AppearanceFollower::AppearanceFollower(QObject* owner, std::function<void()> apply)
+    : QObject(owner), apply_(std::move(apply)) {
+    if (AppearanceHub* hub = AppearanceHub::instance()) hub->add(this);
+}
+
+AppearanceFollower::~AppearanceFollower() {
+    if (AppearanceHub* hub = AppearanceHub::instance()) hub->remove(this);
+}
+
+AppearanceFollower* AppearanceFollower::follow(QObject* owner, std::function<void()> apply) {
+    return new AppearanceFollower(owner, std::move(apply));
+}
+
+void AppearanceFollower::flush() {
+    if (AppearanceHub* hub = AppearanceHub::instance()) hub->run();
+}
+
+bool AppearanceFollower::isPending() {
+    AppearanceHub* hub = AppearanceHub::instance();
+    return hub && hub->pending();
+}
+
+}  // namespace platform

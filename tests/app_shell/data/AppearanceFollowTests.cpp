@@ -1,0 +1,197 @@
+// A change of appearance made while the window is open reaches every view that follows it: on the
+// real databases, each kind of tab is shown in a window built in the light appearance, the
+// application is switched to dark and back, and the window is photographed at each step.
+#include "VaultKit/VaultBookmark.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/TovramereStudyApp.h"
+#include "desk/LayoutController.h"
+#include "layout_model/Layout.h"
+#include "platform/AppearanceFollower.h"
+#include "platform/DarkPalette.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using layout_model::Layout;
+using layout_model::LayoutNode;
+using layout_model::Pane;
+using layout_model::TabDescriptor;
+using layout_model::TabKind;
+
+namespace {
+
+struct AppearanceCase {
+    const char* name;
+    TabKind kind;
+    std::optional<QString> position;
+    QMap<QString, QString> state;
+    bool notesPanel = false;
+    // Known differences of layout, not of colour, left out of the comparison:
+    // - the vertical scroll bar of the named scroll area: the workbench's page is measured again when
+    //   its articles are laid again and its handle settles a pixel away;
+    // - a second fresh commentary column in the same pane keeps the margins of its first layout, made
+    //   before its scroll bar showed (half a scroll bar off centre), so it is compared only with itself.
+    const char* maskedScrollArea = nullptr;
+    bool comparedWithAFreshView = true;
+};
+
+// Every kind of tab whose view follows the appearance (the scripture and map tabs are drawn by views
+// of their own), the comparison face of the commentary, and the chapter notes panel beside a tab.
+const AppearanceCase kCases[] = {
+    {"commentary", TabKind::commentary, std::nullopt, {}, false, nullptr, false},
+    {"compare", TabKind::commentary, std::nullopt, {{"compare", "1"}}},
+    {"dictionary", TabKind::dictionary, QStringLiteral("grace"), {}},
+    {"library", TabKind::library, std::nullopt, {}},
+    {"workbench", TabKind::workbench, QStringLiteral("G26"), {}, false, "workbenchEntry"},
+    {"research", TabKind::search, std::nullopt, {{"q", "living water"}}},
+    {"topics", TabKind::topics, std::nullopt, {}},
+    {"people", TabKind::people, std::nullopt, {}},
+    {"notes", TabKind::notes, std::nullopt, {}},
+    {"note", TabKind::note, QStringLiteral("Grace.md"), {}},
+    {"notes panel", TabKind::dictionary, QStringLiteral("grace"), {}, true},
+};
+
+struct Difference {
+    qsizetype pixels = 0;
+    QRect box;
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
+    if (a.size() != b.size()) return {a.width() * a.height(), a.rect()};
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            if (p[column] != q[column]) {
+                ++d.pixels;
+                d.box |= QRect(column, row, 1, 1);
+            }
+    }
+    return d;
+}
+
+struct AppearanceFollowTest : ::testing::Test {
+    testsupport::TempHome home;
+    QTemporaryDir vault;
+    std::unique_ptr<app::TovramereStudyApp> study;
+    QPalette light = QApplication::palette();
+
+    void SetUp() override {
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/kjv_core.sqlite");
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/commentary.sqlite");
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/dictionaries.sqlite");
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/library.sqlite");
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
+        // A caret that blinks would differ from one photograph to the next.
+        QApplication::setCursorFlashTime(0);
+        QDir(vault.path()).mkpath("Notes");
+        QFile note(vault.path() + "/Notes/Grace.md");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(
+            "# Grace\n\nFor by grace are ye saved through faith [[John 3:16]].\n\n- *unmerited* favour\n"
+            "- **sufficient** (2 Cor. 12:9)\n\n> My grace is sufficient for thee\n");
+        note.close();
+        VaultKit::VaultBookmark::save(vault.path());
+        study = std::make_unique<app::TovramereStudyApp>(
+            platform::LaunchFlags({"tovramere-study", "-uitest"}), app::TovramereStudyApp::Hooks{});
+    }
+    void TearDown() override {
+        study.reset();
+        QApplication::setPalette(light);
+        QCoreApplication::processEvents();
+        QApplication::setCursorFlashTime(1000);
+    }
+
+    void setAppearance(const QPalette& palette) {
+        QApplication::setPalette(palette);
+        settle();
+    }
+    // The followers' round, the fades, the debounced loads and the lazy layouts.
+    static void settle() {
+        testsupport::waitUntil([] { return !platform::AppearanceFollower::isPending(); }, 2000);
+        QTest::qWait(450);
+    }
+    app::ContentView* openWindow() {
+        app::ContentView* window = study->openWindow();
+        window->show();
+        settle();
+        // Where the window is placed may shrink it to the screen: both photographed at one size.
+        window->setFixedSize(1100, 760);
+        settle();
+        return window;
+    }
+    static QImage photograph(app::ContentView* window, const char* maskedScrollArea = nullptr) {
+        window->activateWindow();
+        testsupport::waitUntil([window] { return window->isActiveWindow(); }, 1000);
+        QCoreApplication::processEvents();
+        QImage image = window->centralWidget()->grab().toImage();
+        if (maskedScrollArea)
+            if (auto* area = window->findChild<QScrollArea*>(maskedScrollArea); area && area->isVisible()) {
+                QScrollBar* bar = area->verticalScrollBar();
+                const QRect box(bar->mapTo(window->centralWidget(), QPoint(0, 0)), bar->size());
+                QPainter(&image).fillRect(box, Qt::magenta);
+            }
+        return image;
+    }
+    void expectSame(const QImage& expected, const QImage& actual, const QString& label) {
+        const Difference d = compare(expected, actual);
+        if (d.pixels == 0) return;
+        const QString stem = testsupport::artifactsDir() + "/appearance-" + QString(label).replace(' ', '-');
+        expected.save(stem + "-expected.png");
+        actual.save(stem + "-actual.png");
+        ADD_FAILURE() << qPrintable(label) << ": " << d.pixels << " pixels differ within (" << d.box.x()
+                      << ", " << d.box.y() << ", " << d.box.width() << "×" << d.box.height() << "); see "
+                      << qPrintable(stem) << "-*.png";
+    }
+};
+
+}  // namespace
+
+TEST_F(AppearanceFollowTest, ViewsFollowAChangeOfAppearanceBothWays) {
+    QDir().mkpath(testsupport::artifactsDir());
+    QPointer<app::ContentView> window = openWindow();
+    // A fresh tab of the case (a new tab is a new view, built in the appearance in force).
+    const auto show = [this](const AppearanceCase& c) {
+        study->controller()->setLayout(Layout(LayoutNode(
+            Pane(QUuid::createUuid(), {TabDescriptor::make(c.kind, {}, c.position, c.state)}, 0))));
+        settle();
+    };
+    for (const AppearanceCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        setAppearance(light);
+        platform::Settings::standard().setValue("showNotes", c.notesPanel);
+        show(c);
+        const QImage builtLight = photograph(window, c.maskedScrollArea);
+
+        setAppearance(platform::darkPalette());
+        const QImage switchedDark = photograph(window, c.maskedScrollArea);
+        EXPECT_NE(compare(builtLight, switchedDark).pixels, 0) << "nothing changed";
+        setAppearance(light);
+        expectSame(builtLight, photograph(window, c.maskedScrollArea),
+                   QString(c.name) + " light to dark to light");
+        if (!c.comparedWithAFreshView) continue;
+
+        setAppearance(platform::darkPalette());
+        show(c);
+        expectSame(photograph(window, c.maskedScrollArea), switchedDark, QString(c.name) + " light to dark");
+        setAppearance(light);
+        expectSame(builtLight, photograph(window, c.maskedScrollArea), QString(c.name) + " dark to light");
+    }
+    delete window;
+}
