@@ -19,6 +19,8 @@ void LinkedTextDocument::fill(QTextDocument& document, const QList<VaultKit::Inl
 
 void LinkedTextDocument::insert(QTextCursor& cursor, const QList<VaultKit::InlineRun>& runs,
                                 const QTextCharFormat& base, const QColor& linkColor) {
+    // One edit: the document is laid out once for all the runs, not after each.
+    cursor.beginEditBlock();
     for (const VaultKit::InlineRun& run : runs) {
         QTextCharFormat format = base;
         if (run.intents & VaultKit::InlineRun::emphasis) format.setFontItalic(true);
@@ -33,6 +35,7 @@ void LinkedTextDocument::insert(QTextCursor& cursor, const QList<VaultKit::Inlin
         // insertText turns "\n" into paragraph breaks, which keeps line breaks and blank lines.
         cursor.insertText(run.text, format);
     }
+    cursor.endEditBlock();
 }
 
 bool LinkedTextDocument::openLink(const QString& href, const std::function<void(std::int64_t)>& openVerse,

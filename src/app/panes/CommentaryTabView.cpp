@@ -6,7 +6,6 @@
 #include "app/panes/CompareCommentaryView.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/ScriptureTabView.h"
-#include "desk/ReadingPreferences.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
@@ -14,6 +13,7 @@
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
@@ -197,6 +197,8 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     column_ = new QTextBrowser(chapterFace_);
     column_->setObjectName(QStringLiteral("commentaryColumn"));
     column_->setOpenLinks(false);
+    // Rebuilt in place on every chapter: nothing to undo, and no undo history to grow.
+    column_->document()->setUndoRedoEnabled(false);
     column_->setFrameShape(QFrame::NoFrame);
     column_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -425,16 +427,21 @@ void CommentaryTabView::resizeEvent(QResizeEvent* event) {
 
 void CommentaryTabView::rebuildDocument() {
     QTextDocument* doc = column_->document();
-    doc->clear();
     doc->setDocumentMargin(0);
     rowStarts_.clear();
     filled_ = 0;
     ++scrollGeneration_;
-    applyColumnMargins();
     const double factor = desk::factor(desk::currentUITextScale(settings_));
     const double base = desk::ReadingPreferences::layoutBodySize(settings_);
     const QColor accent = accentColor(this);
     QTextCursor cursor(doc);
+    // One edit, the old text removed inside it: the document is laid out once, at the end, and never
+    // passes through empty, which would hide the scroll bar, widen the column and lay it out again.
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setCharFormat({});
+    applyColumnMargins();
     bool firstBlock = true;
     const auto newBlock = [&](double top) {
         QTextBlockFormat block;
@@ -473,6 +480,10 @@ void CommentaryTabView::rebuildDocument() {
         cursor.insertText(emptyShown_, text);
     }
     fillUpTo(kFillStep - 1);
+    cursor.endEditBlock();
+    // The view's own cursor went along with the insertions to the end; kept there, showing the view
+    // would lay out the whole column to make it visible.
+    column_->setTextCursor(QTextCursor(doc));
     column_->verticalScrollBar()->setValue(0);
 }
 
@@ -485,6 +496,7 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
     QTextDocument* doc = column_->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
     QTextCharFormat heading;
     QFont headingFont = uiFont(10 * factor, QFont::DemiBold);
     headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -515,6 +527,7 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
         VaultKitEditor::LinkedTextDocument::insert(cursor, VaultKit::LinkedText::linkedText(entry.text), text,
                                                    accent);
     }
+    cursor.endEditBlock();
     if (filled_ < entries_.size()) fillMoreLater();
 }
 

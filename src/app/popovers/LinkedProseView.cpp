@@ -38,13 +38,17 @@ void LinkedProseView::setRuns(const QList<VaultKit::InlineRun>& runs, const QFon
     document()->setDefaultFont(font);
     QTextCharFormat base;
     base.setFont(font);
-    VaultKitEditor::LinkedTextDocument::fill(*document(), runs, base, accentColor(this));
-    // Extra space between lines, the same in every paragraph.
+    document()->clear();
+    // One edit for the text and its spacing, so the document is laid out once.
     QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    VaultKitEditor::LinkedTextDocument::insert(cursor, runs, base, accentColor(this));
+    // Extra space between lines, the same in every paragraph.
     cursor.select(QTextCursor::Document);
     QTextBlockFormat block;
     block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.mergeBlockFormat(block);
+    cursor.endEditBlock();
     updateGeometry();
 }
 

@@ -5,13 +5,13 @@
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
 #include "corpus/GeoStore.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
-#include <iostream>
 #include <memory>
 
 using namespace DodozadAre;
@@ -54,9 +54,7 @@ protected:
     QImage save(const QString& name) {
         QTest::qWait(50);
         const QImage image = window->grab().toImage();
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        EXPECT_TRUE(testsupport::saveArtifact(image, name));
         return image;
     }
 };

@@ -8,6 +8,7 @@
 #include "corpus/VerseID.h"
 #include "dialogue_format/ChapterJSON.h"
 #include "dialogue_format/PoeticLineBreaker.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <iostream>
 
 using namespace DodozadAre;
 
@@ -46,10 +46,7 @@ protected:
     }
 
     void save(QWidget& window, const QString& name) {
-        const QImage image = window.grab().toImage();
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(window.grab().toImage(), name));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/LaunchFlags.h"
 #include "platform/Popover.h"
 #include "platform/Resources.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <iostream>
 
 TEST(AtlasPopoverScreens, JerusalemOnTheRealMap) {
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/geo.sqlite");
@@ -58,9 +58,7 @@ TEST(AtlasPopoverScreens, JerusalemOnTheRealMap) {
             QPainter painter(&shot);
             painter.drawImage(map.mapFromGlobal(popover->pos()), popover->grab().toImage());
         }
-        const QString path = testsupport::artifactsDir() + "/atlas-jerusalem-popover.png";
-        ASSERT_TRUE(shot.save(path));
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(shot, "atlas-jerusalem-popover.png"));
         popover->close();
     }
     platform::Resources::setFolderOverride({});

@@ -1,55 +1,39 @@
 // The continuous column on the real databases in a real window (run under Xvfb): the end of John 3
 // running on into John 4, with the apparatus drawer open beneath the text, kept under the build's
 // artifacts folder to be looked at.
-#include "DodozadAre/Fonts.h"
 #include "app/panes/ContinuousReadingView.h"
 #include "app/panes/DrawerView.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
 TEST(ContinuousScreens, JohnThreeIntoFourWithTheDrawer) {
-    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
-    testsupport::TempHome home;
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
+    testsupport::RealDesk desk;
+    platform::Settings& settings = desk.settings();
     settings.setValue("readingFlow", "continuous");
     settings.setValue("showDrawer", true);
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(true);
-        desk::LayoutController controller(reader, nullptr, stores, false);
+        desk.open(true);
+        auto& reader = desk.reader();
+        auto& controller = desk.controller();
         const layout_model::Pane pane(
             QUuid::createUuid(),
             {layout_model::TabDescriptor::make(layout_model::TabKind::scripture, QStringLiteral("kjv"),
                                                QStringLiteral("43003001"), {})},
             0);
         controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
-        app::LayoutTreeView tree(std::move(env));
-        tree.setWindowTitle("Tovramere Study");
-        tree.resize(1000, 860);
-        tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        ASSERT_TRUE(desk.show({1000, 860}));
+        app::LayoutTreeView& tree = *desk.tree();
 
         app::ScriptureTabView* body = nullptr;
         app::ContinuousReadingView* column = nullptr;
@@ -77,12 +61,8 @@ TEST(ContinuousScreens, JohnThreeIntoFourWithTheDrawer) {
         // The drawer and the rows settle; aimed again just before the picture.
         QTest::qWait(300);
         ASSERT_TRUE(testsupport::waitUntil(aimed));
-        const QImage image = tree.grab().toImage();
-        const QString path = testsupport::artifactsDir() + "/continuous-john-3-4-drawer.png";
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(tree.grab().toImage(), "continuous-john-3-4-drawer.png"));
     }
-    platform::Resources::setFolderOverride({});
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "app/shell/TovramereStudyApp.h"
 #include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -42,9 +42,7 @@ TEST(DeskWindow, FreshHomeOpensTheSeedDeskOnTheRealScripture) {
         EXPECT_EQ(rows[0]->fields().chapter.book, "Genesis");
         EXPECT_GT(rows[0]->fields().chapter.blocks.size(), 30);
 
-        const QString path = testsupport::artifactsDir() + "/panes-app-window.png";
-        ASSERT_TRUE(window->grab().toImage().save(path));
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(window->grab().toImage(), "panes-app-window.png"));
     }
     platform::Resources::setFolderOverride({});
 }

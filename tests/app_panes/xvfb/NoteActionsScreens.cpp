@@ -1,18 +1,10 @@
 // John 3 with the note dots of a sample vault and the context menu of a verse, beside the note the
 // verse would be appended to, on the real databases in a real window (run under Xvfb); the screen
 // is kept under the artifacts folder.
-#include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultModel.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -22,7 +14,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -42,24 +33,16 @@ const QList<std::pair<QString, QByteArray>> kSampleVault = {
 };
 
 struct NoteActionsScreens : ::testing::Test {
-    testsupport::TempHome home;
     QTemporaryDir vaultDir;
-    std::unique_ptr<desk::ReaderModel> reader;
-    std::unique_ptr<desk::StoreRegistry> stores;
-    std::unique_ptr<VaultKit::VaultModel> vault;
-    std::unique_ptr<desk::LayoutController> controller;
-    std::unique_ptr<app::LayoutTreeView> tree;
+    std::unique_ptr<VaultKit::VaultModel> vault;  // outlives the desk's controller, which holds it
+    testsupport::RealDesk desk;
     Pane reading;
     Pane notes;
 
     void SetUp() override {
-        const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
-        TOVRAMERE_REQUIRE_RESOURCE(kjv);
-        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
-        DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
-        platform::Resources::setFolderOverride(testsupport::resourcesDir());
-        platform::Settings::resetStandard(home.settingsFile());
-        platform::Settings& settings = platform::Settings::standard();
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("kjv_core.sqlite"));
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("apparatus.sqlite"));
+        platform::Settings& settings = desk.settings();
         settings.setValue("readingFlow", "paged");
         for (const auto& [path, text] : kSampleVault) {
             const QString file = vaultDir.path() + "/" + path;
@@ -68,39 +51,25 @@ struct NoteActionsScreens : ::testing::Test {
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(text);
         }
-        reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters", settings,
-                                                     false);
-        stores = std::make_unique<desk::StoreRegistry>(false);
         vault = std::make_unique<VaultKit::VaultModel>(settings);
-        controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
+        desk.open(false, vault.get());
+        desk::LayoutController& controller = desk.controller();
         vault->openVault(vaultDir.path());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
 
         reading = Pane(QUuid::createUuid(), {TabDescriptor::make(TabKind::scripture, {}, "43003014", {})});
         notes = Pane(QUuid::createUuid(), {TabDescriptor::make(TabKind::scripture, {}, "45001001", {})});
-        controller->replaceLayout(layout_model::Layout(LayoutNode(layout_model::Split{
+        controller.replaceLayout(layout_model::Layout(LayoutNode(layout_model::Split{
             layout_model::Axis::horizontal, 0.6, LayoutNode(reading), LayoutNode(notes)})));
         // The note the verse would be appended to, open beside the reading.
-        controller->openNote("Studies/Romans 1.md", notes.id);
-        controller->setActivePaneID(reading.id);
-        app::PaneEnvironment env{controller.get(), &settings, app::PaneEnvironment::standardBodies(), {}};
-        tree = std::make_unique<app::LayoutTreeView>(std::move(env));
-        tree->setWindowTitle("Tovramere Study");
-        tree->move(0, 0);
-        tree->resize(1300, 800);
-        tree->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
-        tree->activateWindow();
+        controller.openNote("Studies/Romans 1.md", notes.id);
+        controller.setActivePaneID(reading.id);
+        ASSERT_TRUE(desk.show({1300, 800}));
+        desk.tree()->activateWindow();
         QTest::qWait(500);
     }
-    void TearDown() override {
-        tree.reset();
-        controller.reset();
-        vault.reset();
-        platform::Resources::setFolderOverride({});
-    }
     DodozadAre::RailTextView* text() {
-        auto* tab = qobject_cast<app::ScriptureTabView*>(tree->paneView(reading.id)->body());
+        auto* tab = qobject_cast<app::ScriptureTabView*>(desk.tree()->paneView(reading.id)->body());
         return tab && tab->chapterView() ? tab->chapterView()->textView() : nullptr;
     }
 };
@@ -133,10 +102,8 @@ TEST_F(NoteActionsScreens, JohnThreeWithNoteDotsAndAVersesMenu) {
     QTest::qWait(400);
 
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QImage image = screen.copy(QRect(0, 0, 1300, 800).intersected(screen.rect()));
-    const QString path = testsupport::artifactsDir() + "/scripture-note-actions.png";
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "screenshot " << path.toStdString() << '\n';
+    ASSERT_TRUE(testsupport::saveArtifact(screen.copy(QRect(0, 0, 1300, 800).intersected(screen.rect())),
+                                          "scripture-note-actions.png"));
     menu->close();
 }
 

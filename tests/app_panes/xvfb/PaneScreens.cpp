@@ -13,6 +13,7 @@
 #include "desk/StoreRegistry.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +52,7 @@ protected:
     testsupport::TempHome home;
 
     void save(QWidget& window, const QString& name) {
-        const QImage image = window.grab().toImage();
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(window.grab().toImage(), name));
     }
 };
 

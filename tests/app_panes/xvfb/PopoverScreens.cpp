@@ -1,19 +1,11 @@
 // The commentary hub and a topic chain opened from John 3 in the reading view, on the real
 // databases in a real window (run under Xvfb); the screen is kept under the artifacts folder.
-#include "DodozadAre/Fonts.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/TopicPopoverPresenter.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
 #include "platform/Popover.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -22,7 +14,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -30,61 +21,37 @@ using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
 struct PopoverScreens : ::testing::Test {
-    testsupport::TempHome home;
-    std::unique_ptr<desk::ReaderModel> reader;
-    std::unique_ptr<desk::StoreRegistry> stores;
-    std::unique_ptr<desk::LayoutController> controller;
-    std::unique_ptr<app::LayoutTreeView> tree;
+    testsupport::RealDesk desk;
     layout_model::Pane pane;
 
     void SetUp() override {
-        const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
-        TOVRAMERE_REQUIRE_RESOURCE(kjv);
-        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/commentary.sqlite");
-        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
-        DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
-        platform::Resources::setFolderOverride(testsupport::resourcesDir());
-        platform::Settings::resetStandard(home.settingsFile());
-        platform::Settings& settings = platform::Settings::standard();
-        settings.setValue("readingFlow", "paged");
-        reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters", settings,
-                                                     false);
-        stores = std::make_unique<desk::StoreRegistry>(false);
-        controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("kjv_core.sqlite"));
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("commentary.sqlite"));
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("apparatus.sqlite"));
+        desk.settings().setValue("readingFlow", "paged");
+        desk.open();
         pane =
             layout_model::Pane(QUuid::createUuid(),
                                {TabDescriptor::make(TabKind::scripture, {}, QStringLiteral("43003001"), {})});
-        controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        app::PaneEnvironment env{controller.get(), &settings, app::PaneEnvironment::standardBodies(), {}};
-        tree = std::make_unique<app::LayoutTreeView>(std::move(env));
-        tree->setWindowTitle("Tovramere Study");
-        tree->move(0, 0);
-        tree->resize(1100, 780);
-        tree->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
-        tree->activateWindow();
+        ASSERT_TRUE(desk.show(pane, {1100, 780}));
+        desk.tree()->activateWindow();
         QTest::qWait(400);
     }
     void TearDown() override {
         for (platform::Popover* p : {app::CommentaryPopoverPresenter::shared().popover(),
                                      app::TopicPopoverPresenter::shared().popover()})
             p->close();
-        tree.reset();
-        controller.reset();
-        platform::Resources::setFolderOverride({});
     }
     DodozadAre::RailTextView* text() {
-        auto* tab = qobject_cast<app::ScriptureTabView*>(tree->paneView(pane.id)->body());
+        auto* tab = qobject_cast<app::ScriptureTabView*>(desk.tree()->paneView(pane.id)->body());
         return tab && tab->chapterView() ? tab->chapterView()->textView() : nullptr;
     }
     // The screen over the window and the popover, as the reader sees them.
     void save(const QString& name) {
         QTest::qWait(300);
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QImage image = screen.copy(QRect(0, 0, 1440, 800).intersected(screen.rect()));
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(
+            testsupport::saveArtifact(screen.copy(QRect(0, 0, 1440, 800).intersected(screen.rect())), name));
     }
 };
 

@@ -1,51 +1,33 @@
 // The Research tab on the real databases in a real window (run under Xvfb): "shepherd" asked of the
 // whole desk, kept under the build's artifacts folder to be looked at.
-#include "DodozadAre/Fonts.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/ResearchTabView.h"
 #include "app/research/ResearchRow.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/LoopbackHttpServer.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
 TEST(ResearchScreens, ShepherdOnTheRealDatabases) {
-    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
-    testsupport::TempHome home;
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
+    testsupport::RealDesk desk;
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(true);  // no semantic search: the status row shows its install hint
-        desk::LayoutController controller(reader, nullptr, stores, false);
+        desk.open(true);
+        auto& controller = desk.controller();
         const layout_model::Pane pane(QUuid::createUuid(),
                                       {layout_model::TabDescriptor::make(layout_model::TabKind::search, {},
                                                                          std::nullopt, {{"q", "shepherd"}})},
                                       0);
         controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
-        app::LayoutTreeView tree(std::move(env));
-        tree.setWindowTitle("Tovramere Study");
-        tree.resize(1000, 900);
-        tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        ASSERT_TRUE(desk.show({1000, 900}));
+        app::LayoutTreeView& tree = *desk.tree();
         QTest::qWait(300);
 
         auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
@@ -55,23 +37,16 @@ TEST(ResearchScreens, ShepherdOnTheRealDatabases) {
         ASSERT_FALSE(sections.isEmpty());
         EXPECT_TRUE(sections.first().title.startsWith(QStringLiteral("Scripture · ")));
         EXPECT_GE(research->list()->findChildren<app::ResearchRow*>().size(), 6);
-        const QImage image = tree.grab().toImage();
-        const QString path = testsupport::artifactsDir() + "/research-shepherd.png";
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(tree.grab().toImage(), "research-shepherd.png"));
     }
-    platform::Resources::setFolderOverride({});
 }
 
 // The summary panel over the same results, its draft a canned reply of a loopback chat server.
 TEST(ResearchScreens, SummaryPanelOnShepherd) {
-    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
-    testsupport::TempHome home;
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
+    testsupport::RealDesk desk;
+    platform::Settings& settings = desk.settings();
     testsupport::LoopbackHttpServer server;
     testsupport::LoopbackHttpServer::Reply reply;
     reply.body =
@@ -88,20 +63,15 @@ TEST(ResearchScreens, SummaryPanelOnShepherd) {
     settings.setValue("summarizeProbe", true);
     settings.setValue("summarizeServer", server.url("/").toString());
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(true);
-        desk::LayoutController controller(reader, nullptr, stores, false);
+        desk.open(true);
+        auto& controller = desk.controller();
         const layout_model::Pane pane(QUuid::createUuid(),
                                       {layout_model::TabDescriptor::make(layout_model::TabKind::search, {},
                                                                          std::nullopt, {{"q", "shepherd"}})},
                                       0);
         controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
-        app::LayoutTreeView tree(std::move(env));
-        tree.setWindowTitle("Tovramere Study");
-        tree.resize(1000, 900);
-        tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        ASSERT_TRUE(desk.show({1000, 900}));
+        app::LayoutTreeView& tree = *desk.tree();
         auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
         ASSERT_TRUE(research);
         // The tab's own search of "q" runs after its debounce; a summary started before it would be
@@ -112,12 +82,8 @@ TEST(ResearchScreens, SummaryPanelOnShepherd) {
         ASSERT_TRUE(research->draft()) << research->draftError().value_or("").toStdString();
         EXPECT_GE(research->draft()->sentences.size(), 3);
         QTest::qWait(300);
-        const QImage image = tree.grab().toImage();
-        const QString path = testsupport::artifactsDir() + "/research-summary.png";
-        ASSERT_TRUE(image.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(tree.grab().toImage(), "research-summary.png"));
     }
-    platform::Resources::setFolderOverride({});
 }
 
 }  // namespace

@@ -1,16 +1,8 @@
 // The people tab on the real databases: "Trace on Atlas" for Paul draws his movements on a map tab.
 #include "../RealPeople.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/PeopleTabBody.h"
 #include "app/people/PeopleTabView.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
-#include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QPushButton>
@@ -26,25 +18,18 @@ TEST(PeopleTabData, TraceOnAtlasForPaulShowsHisMovementsOnAMapTab) {
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/geo.sqlite");
-    testsupport::TempHome home;
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
+    testsupport::RealDesk desk;
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters",
-                                 platform::Settings::standard(), false);
-        desk::StoreRegistry stores(false);
-        ASSERT_TRUE(stores.apparatus());
-        desk::LayoutController controller(reader, nullptr, stores, false);
-        const std::optional<corpus::Person> person = realpeople::paul(*stores.apparatus());
+        desk.open();
+        ASSERT_TRUE(desk.stores().apparatus());
+        desk::LayoutController& controller = desk.controller();
+        const std::optional<corpus::Person> person = realpeople::paul(*desk.stores().apparatus());
         ASSERT_TRUE(person);
 
         const layout_model::Pane pane(QUuid::createUuid(), {TabDescriptor::make(TabKind::scripture, {}, {})},
                                       0);
-        controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        app::LayoutTreeView tree(app::PaneEnvironment{
-            &controller, &platform::Settings::standard(), app::PaneEnvironment::standardBodies(), {}});
-        tree.resize(1200, 800);
-        tree.show();
+        ASSERT_TRUE(desk.show(pane, {1200, 800}));
+        app::LayoutTreeView& tree = *desk.tree();
         controller.openPersonOrPlace(person->id, std::nullopt, pane.id);
         app::PeopleTabBody* body = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -69,7 +54,6 @@ TEST(PeopleTabData, TraceOnAtlasForPaulShowsHisMovementsOnAMapTab) {
         EXPECT_EQ(active.state.value("journey"), "trace");
         EXPECT_EQ(active.state.value("follow"), "0");
     }
-    platform::Resources::setFolderOverride({});
 }
 
 }  // namespace

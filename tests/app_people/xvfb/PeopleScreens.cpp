@@ -2,25 +2,16 @@
 // map after "Trace on Atlas", and the Genesis timeline. Kept under the build's artifacts folder to be
 // looked at.
 #include "../RealPeople.h"
-#include "DodozadAre/Fonts.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/PeopleTabBody.h"
 #include "app/people/PeopleTabView.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -29,26 +20,20 @@ using layout_model::TabKind;
 
 void save(QWidget& window, const QString& name) {
     QTest::qWait(400);
-    const QImage image = window.grab().toImage();
-    const QString path = testsupport::artifactsDir() + "/" + name;
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "screenshot " << path.toStdString() << '\n';
+    ASSERT_TRUE(testsupport::saveArtifact(window.grab().toImage(), name));
 }
 
 TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
-    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/geo.sqlite");
-    testsupport::TempHome home;
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
+    testsupport::RealDesk desk;
+    platform::Settings& settings = desk.settings();
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(false);
-        desk::LayoutController controller(reader, nullptr, stores, false);
+        desk.open();
+        auto& stores = desk.stores();
+        auto& controller = desk.controller();
         const std::optional<corpus::Person> paul = realpeople::paul(*stores.apparatus());
         ASSERT_TRUE(paul);
 
@@ -89,7 +74,6 @@ TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
         EXPECT_TRUE(view.timelineTexts().value(0).startsWith("Genesis"));
         save(tree, "people-genesis-timeline.png");
     }
-    platform::Resources::setFolderOverride({});
 }
 
 }  // namespace

@@ -1,22 +1,14 @@
 // The reading view's popovers on the real databases in a real window (run under Xvfb): the
 // cross-references of John 3:16 with a chip's preview beside its interlinear view, and the word
 // study of "loved", kept under the build's artifacts folder to be looked at.
-#include "DodozadAre/Fonts.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/ScriptureTabView.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/InterlinearPresenter.h"
 #include "app/popovers/RefPreviewPresenter.h"
 #include "app/popovers/WordStudyPresenter.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
 #include "platform/Popover.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QCursor>
@@ -25,7 +17,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
-#include <iostream>
 
 namespace {
 
@@ -36,27 +27,20 @@ bool onScreen(const platform::Popover* popover) {
 
 void saveScreen(const QString& name) {
     QTest::qWait(400);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString path = testsupport::artifactsDir() + "/" + name;
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "screenshot " << path.toStdString() << '\n';
+    ASSERT_TRUE(testsupport::saveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name));
 }
 
 TEST(PopoverScreens, JohnThreeSixteen) {
-    DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/apparatus.sqlite");
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
-    testsupport::TempHome home;
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
+    testsupport::RealDesk desk;
+    platform::Settings& settings = desk.settings();
     settings.setValue("readingFlow", "paged");
     {
-        desk::ReaderModel reader(kjv, testsupport::resourcesDir() + "/Chapters", settings, false);
-        desk::StoreRegistry stores(false);
-        desk::LayoutController controller(reader, nullptr, stores, false);
+        desk.open();
+        auto& controller = desk.controller();
         const layout_model::Pane pane(
             QUuid::createUuid(),
             {layout_model::TabDescriptor::make(layout_model::TabKind::scripture, QStringLiteral("kjv"),
@@ -113,7 +97,6 @@ TEST(PopoverScreens, JohnThreeSixteen) {
         saveScreen("word-study-loved.png");
         wordStudy.popover()->hide();
     }
-    platform::Resources::setFolderOverride({});
 }
 
 }  // namespace

@@ -1,15 +1,7 @@
 // The dictionary tab offscreen on the real dictionary database.
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/reference/DictionaryTabView.h"
 #include "app/panes/reference/ProseView.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
-#include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
@@ -23,39 +15,19 @@ using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
 struct RealDictionary : ::testing::Test {
-    testsupport::TempHome home;
-    std::unique_ptr<desk::ReaderModel> reader;
-    std::unique_ptr<desk::StoreRegistry> stores;
-    std::unique_ptr<desk::LayoutController> controller;
-    std::unique_ptr<app::LayoutTreeView> tree;
+    testsupport::RealDesk desk;
     layout_model::Pane pane;
 
     void SetUp() override {
-        const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
-        TOVRAMERE_REQUIRE_RESOURCE(kjv);
-        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/dictionaries.sqlite");
-        platform::Resources::setFolderOverride(testsupport::resourcesDir());
-        platform::Settings::resetStandard(home.settingsFile());
-        reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters",
-                                                     platform::Settings::standard(), false);
-        stores = std::make_unique<desk::StoreRegistry>(false);
-        controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
-    }
-    void TearDown() override {
-        tree.reset();
-        controller.reset();
-        platform::Resources::setFolderOverride({});
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("kjv_core.sqlite"));
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("dictionaries.sqlite"));
+        desk.open();
     }
     app::DictionaryTabView* open(std::optional<QString> position) {
         pane = layout_model::Pane(QUuid::createUuid(),
                                   {TabDescriptor::make(TabKind::dictionary, {}, position)}, 0);
-        controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        tree = std::make_unique<app::LayoutTreeView>(app::PaneEnvironment{
-            controller.get(), &platform::Settings::standard(), app::PaneEnvironment::standardBodies(), {}});
-        tree->resize(1100, 700);
-        tree->show();
-        QCoreApplication::processEvents();
-        return qobject_cast<app::DictionaryTabView*>(tree->paneView(pane.id)->body());
+        EXPECT_TRUE(desk.show(pane, {1100, 700}));
+        return desk.body<app::DictionaryTabView>(pane.id);
     }
 };
 

@@ -1,20 +1,11 @@
 // The reference tabs on the real databases in a real window (run under Xvfb), kept under the
 // build's artifacts folder to be looked at.
-#include "DodozadAre/Fonts.h"
-#include "app/panes/LayoutTreeView.h"
-#include "app/panes/PaneView.h"
 #include "app/panes/reference/DictionaryTabView.h"
 #include "app/panes/reference/LibraryTabView.h"
 #include "app/panes/reference/ProseView.h"
 #include "app/panes/reference/WorkbenchTabView.h"
 #include "app/popovers/VersePopoverContent.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
-#include "desk/StoreRegistry.h"
-#include "layout_model/Layout.h"
-#include "platform/Resources.h"
-#include "platform/Settings.h"
-#include "support/TestSupport.h"
+#include "support/RealDesk.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -23,7 +14,6 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -32,53 +22,29 @@ using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
 struct ReferenceScreens : ::testing::Test {
-    testsupport::TempHome home;
-    std::unique_ptr<desk::ReaderModel> reader;
-    std::unique_ptr<desk::StoreRegistry> stores;
-    std::unique_ptr<desk::LayoutController> controller;
-    std::unique_ptr<app::LayoutTreeView> tree;
+    testsupport::RealDesk desk;
     layout_model::Pane pane;
 
     void SetUp() override {
-        const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
-        TOVRAMERE_REQUIRE_RESOURCE(kjv);
-        DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir());
-        platform::Resources::setFolderOverride(testsupport::resourcesDir());
-        platform::Settings::resetStandard(home.settingsFile());
-        reader = std::make_unique<desk::ReaderModel>(kjv, testsupport::resourcesDir() + "/Chapters",
-                                                     platform::Settings::standard(), false);
-        stores = std::make_unique<desk::StoreRegistry>(false);
-        controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
-    }
-    void TearDown() override {
-        tree.reset();
-        controller.reset();
-        platform::Resources::setFolderOverride({});
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::RealDesk::resource("kjv_core.sqlite"));
+        desk.open();
     }
     app::TabBody* open(TabDescriptor tab, QSize size = {1200, 800}) {
         pane = layout_model::Pane(QUuid::createUuid(), {std::move(tab)}, 0);
-        controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        tree = std::make_unique<app::LayoutTreeView>(app::PaneEnvironment{
-            controller.get(), &platform::Settings::standard(), app::PaneEnvironment::standardBodies(), {}});
-        tree->setWindowTitle("Tovramere Study");
-        tree->resize(size);
-        tree->move(0, 0);
-        tree->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
-        tree->activateWindow();
+        EXPECT_TRUE(desk.show(pane, size));
+        desk.tree()->activateWindow();
         QTest::qWait(300);
-        return tree->paneView(pane.id)->body();
+        return desk.body<app::TabBody>(pane.id);
     }
     // The window and whatever popover stands beside it, from the screen.
     void saveScreen(const QString& name, QRect extra = {}) {
         QTest::qWait(300);
-        const QRect area = tree->frameGeometry().united(extra);
-        const QImage screen = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                  .toImage();
-        const QString path = testsupport::artifactsDir() + "/" + name;
-        ASSERT_TRUE(screen.save(path)) << path.toStdString();
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        const QRect area = desk.tree()->frameGeometry().united(extra);
+        ASSERT_TRUE(
+            testsupport::saveArtifact(QGuiApplication::primaryScreen()
+                                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                          .toImage(),
+                                      "/" + name));
     }
 };
 
@@ -103,18 +69,18 @@ TEST_F(ReferenceScreens, EastonMosesWithTheVersePreview) {
     std::optional<std::int64_t> clicked;
     view->setVersePresenter([&](std::int64_t id) {
         clicked = id;
-        app::VersePopoverContent::present(id, *controller);
+        app::VersePopoverContent::present(id, desk.controller());
     });
     // The verse popover stands by the pointer in the active window; without a window manager the
     // window is not always active by the time of the click.
-    if (QApplication::activeWindow() != tree.get()) QApplication::setActiveWindow(tree.get());
+    if (QApplication::activeWindow() != desk.tree()) QApplication::setActiveWindow(desk.tree());
     clickText(view->body(), "Gen. 45:17");
     EXPECT_EQ(clicked, std::optional<std::int64_t>(1045017));
     // The preview window may be mapped a little after the click on a busy display.
     QWidget* popover = nullptr;
     testsupport::waitUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != tree.get() && w->isVisible() && w->inherits("platform::Popover")) popover = w;
+            if (w != desk.tree() && w->isVisible() && w->inherits("platform::Popover")) popover = w;
         return popover != nullptr;
     });
     EXPECT_TRUE(popover) << "the verse preview is shown";
@@ -135,7 +101,7 @@ TEST_F(ReferenceScreens, TreasuryOfDavidAtPsalm23) {
 
 TEST_F(ReferenceScreens, WorkbenchG25WithArticlesOccurrencesAndCoverage) {
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
-    controller->navigate(43, 3, 16, false);
+    desk.controller().navigate(43, 3, 16, false);
     auto* view = qobject_cast<app::WorkbenchTabView*>(
         open(TabDescriptor::make(TabKind::workbench, {}, QString("G25"))));
     ASSERT_TRUE(view);

@@ -9,12 +9,12 @@
 #include "desk/SessionModel.h"
 #include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -43,9 +43,7 @@ TEST(WindowChrome, RailThreadChipAndSessionChip) {
         ASSERT_TRUE(window->sessionChip());
         EXPECT_EQ(window->sessionChip()->elapsed(), "12:34");
 
-        const QString path = testsupport::artifactsDir() + "/window-chrome.png";
-        ASSERT_TRUE(window->grab().toImage().save(path));
-        std::cout << "screenshot " << path.toStdString() << '\n';
+        ASSERT_TRUE(testsupport::saveArtifact(window->grab().toImage(), "window-chrome.png"));
     }
     platform::Resources::setFolderOverride({});
 }

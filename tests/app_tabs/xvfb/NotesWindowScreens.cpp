@@ -21,6 +21,7 @@
 #include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/Artifacts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -72,9 +72,7 @@ void sampleVault(const QString& root) {
 
 void shoot(QWidget* widget, const QString& name) {
     QTest::qWait(300);
-    const QString path = testsupport::artifactsDir() + "/" + name;
-    ASSERT_TRUE(widget->grab().toImage().save(path));
-    std::cout << "screenshot " << path.toStdString() << '\n';
+    ASSERT_TRUE(testsupport::saveArtifact(widget->grab().toImage(), name));
 }
 
 template <typename T>
