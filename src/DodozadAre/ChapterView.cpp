@@ -109,8 +109,6 @@ void ChapterView::configure(RailTextView& view, const Fields& fields) {
     // text is laid out once, at its final width.
     view.document()->clear();
     view.layoutMeasure();
-    // Clearing dropped the column from the document even where the view's measure is unchanged.
-    view.textReplaced();
     ChapterBuilder(fields.chapter, fields.bodySize, fields.apparatus, fields.previousLabel, fields.nextLabel)
         .withRedLetters(fields.showRedLetter)
         .build(*view.document());
