@@ -4,7 +4,9 @@
 // chapter's verses from the same database in a plain text edit, the floor any window pays; `app` is the
 // application's own start-up and window (menus, toolbar, rail) with the desk in it. The
 // process prints "painted <CLOCK_MONOTONIC nanoseconds>" and quits; cold_start.py measures from its
-// own clock reading taken before it started the process.
+// own clock reading taken before it started the process. With "grab=<file.png>" it also saves the
+// screen as it stands then (the first frame), or "settle=<ms>" later; with "steps" the time of each
+// stage of the start goes to standard error.
 #include "DodozadAre/Fonts.h"
 #include "app/panes/ContinuousReadingView.h"
 #include "app/panes/LayoutTreeView.h"
@@ -21,6 +23,8 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <chrono>
@@ -28,28 +32,6 @@
 #include <memory>
 
 namespace {
-
-// Reports once, on the turn after the watched widget's first paint (the paint is then complete).
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, [] {
-                const auto now = std::chrono::steady_clock::now().time_since_epoch();
-                std::printf("painted %lld\n",
-                            static_cast<long long>(
-                                std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool seen_ = false;
-};
 
 // With "steps" among the arguments, the time each stage of the start took goes to standard error.
 struct Steps {
@@ -65,6 +47,38 @@ struct Steps {
                     std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()));
         last = now;
     }
+};
+
+// Reports once, on the turn after the watched widget's first paint (the paint is then complete).
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            if (steps) (*steps)("first paint");
+            QTimer::singleShot(0, [this] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::printf("painted %lld\n",
+                            static_cast<long long>(
+                                std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stdout);
+                // The screen as it stands at that moment (the first frame the reader sees), or once
+                // the window has settled.
+                QTimer::singleShot(grabDelayMs, [this] {
+                    if (!grabPath.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(grabPath);
+                    QCoreApplication::quit();
+                });
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    QString grabPath;
+    int grabDelayMs = 0;
+    Steps* steps = nullptr;
+
+private:
+    bool seen_ = false;
 };
 
 // What shows the chapter's text: the paged chapter's text, else the continuous column's first row
@@ -112,7 +126,9 @@ int runDesk(FirstPaint& watcher, Steps& step) {
 
 // The application's own start-up and window, with the desk in it.
 int runApp(FirstPaint& watcher, Steps& step) {
-    app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study"}));
+    app::TovramereStudyApp::Hooks hooks;
+    if (step.on) hooks.log = [&step](const QString& name) { step(qPrintable(QStringLiteral("  ") + name)); };
+    app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study"}), std::move(hooks));
     step("application models");
     app::ContentView* window = study.openWindow();
     step("window");
@@ -124,6 +140,7 @@ int runApp(FirstPaint& watcher, Steps& step) {
         return 2;
     }
     chapterSurface(body)->installEventFilter(&watcher);
+    QTimer::singleShot(0, [&step] { step("first turn"); });
     return QApplication::exec();
 }
 
@@ -151,6 +168,12 @@ int main(int argc, char** argv) {
     FirstPaint watcher;
     Steps step;
     step.on = args.contains("steps");
+    watcher.steps = &step;
+    for (const QString& arg : args)
+        if (arg.startsWith(QLatin1String("grab=")))
+            watcher.grabPath = arg.mid(5);
+        else if (arg.startsWith(QLatin1String("settle=")))
+            watcher.grabDelayMs = arg.mid(7).toInt();
     step("application");
     try {
         if (args.contains("desk")) return runDesk(watcher, step);
@@ -160,6 +183,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: pane_cold_start desk|app|bare [steps]\n");
+    std::fprintf(stderr, "usage: pane_cold_start desk|app|bare [steps] [grab=<file.png> [settle=<ms>]]\n");
     return 2;
 }

@@ -56,6 +56,18 @@ std::optional<GeoTerrain> GeoStore::terrain() const {
 }
 
 QList<GeoEra> GeoStore::eras() const {
+    const std::lock_guard lock(cacheMutex_);
+    if (!eras_) eras_ = readEras();
+    return *eras_;
+}
+
+QList<GeoJourney> GeoStore::journeys() const {
+    const std::lock_guard lock(cacheMutex_);
+    if (!journeys_) journeys_ = readJourneys();
+    return *journeys_;
+}
+
+QList<GeoEra> GeoStore::readEras() const {
     auto eras = db_->query<GeoEra>("SELECT id, name, year_start, year_end FROM eras ORDER BY sort", {},
                                    [](const SQLiteDB::Statement& s) {
                                        return GeoEra{s.text(0), s.text(1), s.int64(2), s.int64(3), {}};
@@ -71,7 +83,7 @@ QList<GeoEra> GeoStore::eras() const {
     return eras;
 }
 
-QList<GeoJourney> GeoStore::journeys() const {
+QList<GeoJourney> GeoStore::readJourneys() const {
     auto journeys = db_->query<GeoJourney>("SELECT id, name, blurb FROM journeys ORDER BY sort", {},
                                            [](const SQLiteDB::Statement& s) {
                                                return GeoJourney{s.text(0), s.text(1), s.text(2), {}};

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -85,7 +86,8 @@ size_t qHash(const GeoPlace& p, size_t seed = 0) noexcept;
 size_t qHash(const GeoJourneyPoint& p, size_t seed = 0) noexcept;
 
 // Read-only store over the geography database behind the atlas. Every place is read once at open,
-// most-cited first; everything else is queried on demand.
+// most-cited first; the eras and the journeys once, at their first read (the database is opened
+// read-only, so they cannot change while the store lives); everything else is queried on demand.
 class GeoStore {
 public:
     // Above this many verse identifiers a lookup is split into several statements.
@@ -97,6 +99,7 @@ public:
 
     QList<GeoFeature> features(const QString& kind) const;
     std::optional<GeoTerrain> terrain() const;
+    // Read at the first call that succeeds, then the same list (a failed read is not kept).
     QList<GeoEra> eras() const;
     QList<GeoJourney> journeys() const;
     QList<std::int64_t> placeVerses(std::int64_t placeID) const;
@@ -109,8 +112,14 @@ public:
     const std::shared_ptr<SQLiteDB>& db() const { return db_; }
 
 private:
+    QList<GeoEra> readEras() const;
+    QList<GeoJourney> readJourneys() const;
+
     std::shared_ptr<SQLiteDB> db_;
     QList<GeoPlace> places_;
+    mutable std::mutex cacheMutex_;
+    mutable std::optional<QList<GeoEra>> eras_;
+    mutable std::optional<QList<GeoJourney>> journeys_;
 };
 
 }  // namespace corpus

@@ -70,13 +70,20 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
     }
 
     if (!uiTest) {
-        const QString folder = platform::AppPaths::applicationSupport();
-        vocab_ = openStore<corpus::VocabStore>(folder + "/vocab.sqlite");
-        sessions_ = openStore<corpus::SessionStore>(folder + "/sessions.sqlite");
+        userFolder_ = platform::AppPaths::applicationSupport();
+        sessions_ = openStore<corpus::SessionStore>(userFolder_ + "/sessions.sqlite");
     }
 }
 
 StoreRegistry::~StoreRegistry() = default;
+
+corpus::VocabStore* StoreRegistry::vocab() const {
+    if (!vocabOpened_ && !userFolder_.isEmpty()) {
+        vocabOpened_ = true;
+        vocab_ = openStore<corpus::VocabStore>(userFolder_ + "/vocab.sqlite");
+    }
+    return vocab_.get();
+}
 
 const QList<corpus::TopicSummary>& StoreRegistry::topicIndex() {
     if (!topicIndex_) {

@@ -47,7 +47,9 @@ public:
     corpus::CommentaryStore* commentary() const { return commentary_.get(); }
     corpus::LibraryStore* library() const { return library_.get(); }
     corpus::GeoStore* geo() const { return geo_.get(); }
-    corpus::VocabStore* vocab() const { return vocab_.get(); }
+    // Opened at its first use: a new vocabulary file costs a synced write, and nothing on the first
+    // frame counts words.
+    corpus::VocabStore* vocab() const;
     corpus::SessionStore* sessions() const { return sessions_.get(); }
     // Present when the research index is installed (and not under interface tests); it warms up in
     // the background and answers once `isReady`.
@@ -68,7 +70,10 @@ private:
     std::unique_ptr<corpus::CommentaryStore> commentary_;
     std::unique_ptr<corpus::LibraryStore> library_;
     std::unique_ptr<corpus::GeoStore> geo_;
-    std::unique_ptr<corpus::VocabStore> vocab_;
+    // Where the user databases live; empty under interface tests, which open none.
+    QString userFolder_;
+    mutable std::unique_ptr<corpus::VocabStore> vocab_;
+    mutable bool vocabOpened_ = false;
     std::unique_ptr<corpus::SessionStore> sessions_;
     // Shared with the warm-up task, which may outlive the registry.
     std::shared_ptr<semantic::SemanticSearch> semantic_;

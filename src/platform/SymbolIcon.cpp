@@ -53,6 +53,17 @@ QByteArray styled(const QByteArray& svg, const QColor& color, SymbolIcon::Weight
     return out;
 }
 
+// Parsing is most of the cost of drawing a symbol, and an icon draws the same text four times (at
+// two scales, plain and faded: the colour's alpha is not part of the text). The drawing is kept per
+// text; the pointer is good until the next call.
+QSvgRenderer* parsed(const QByteArray& svg) {
+    static QCache<QByteArray, QSvgRenderer> cache(64);
+    if (QSvgRenderer* hit = cache.object(svg)) return hit;
+    auto* renderer = new QSvgRenderer(svg);
+    cache.insert(svg, renderer);
+    return renderer;
+}
+
 }  // namespace
 
 bool SymbolIcon::exists(const QString& name) { return source(name) != nullptr; }
@@ -71,13 +82,13 @@ void SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& nam
                        Weight weight) {
     const QByteArray* svg = source(name);
     if (!svg) return;
-    QSvgRenderer renderer(styled(*svg, color, weight));
-    if (!renderer.isValid()) return;
+    QSvgRenderer* renderer = parsed(styled(*svg, color, weight));
+    if (!renderer->isValid()) return;
     const double side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.save();
     if (color.alphaF() < 1) painter.setOpacity(painter.opacity() * color.alphaF());
-    renderer.render(&painter, square);
+    renderer->render(&painter, square);
     painter.restore();
 }
 

@@ -39,6 +39,17 @@ struct MapTest : PanesTest {
         stores = std::make_unique<desk::StoreRegistry>(false);
     }
     MapTabView* body(const Pane& p) { return qobject_cast<MapTabView*>(view(p)->body()); }
+    static corpus::GeoJourneyPoint point(std::int64_t ord, const char* name) {
+        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
+    }
+    // As a trace from the people tab arrives: the key first, then the journey.
+    void traceDavid(MapTabView* map) {
+        controller->setTabState(map->tabID(), "journey", "trace");
+        controller->setTabState(map->tabID(), "follow", "0");
+        controller->setTracedJourney(desk::LayoutController::TracedJourney{
+            "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
+        settle();
+    }
     MapTabView* open(QMap<QString, QString> state = {}) {
         const Pane p = pane({tab(TabKind::map, std::nullopt, std::move(state))});
         show(LayoutNode(p));
@@ -153,15 +164,7 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
 TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
     MapTabView* map = open();
     ASSERT_NE(map, nullptr);
-    const auto point = [](std::int64_t ord, const char* name) {
-        return corpus::GeoJourneyPoint{ord, name, 35, 31, 0, std::nullopt};
-    };
-    // As a trace from the people tab arrives: the key first, then the journey.
-    controller->setTabState(map->tabID(), "journey", "trace");
-    controller->setTabState(map->tabID(), "follow", "0");
-    controller->setTracedJourney(desk::LayoutController::TracedJourney{
-        "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
-    settle();
+    traceDavid(map);
     EXPECT_EQ(map->focus()->id, "journey.trace.David");
     EXPECT_EQ(map->stepBarTitle(), "David");
     EXPECT_TRUE(map->journeyMenuTitles().contains("✓ David"));
@@ -177,6 +180,43 @@ TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
     settle();
     EXPECT_EQ(map->step(), std::nullopt);
     EXPECT_EQ(map->stepBarSubtitle(), "step through the journey");
+}
+
+// The menus are filled again only when what they show changes: moves of the reader leave them as
+// they are, while a trace, a replaced trace and a new era choice still reach them.
+TEST_F(MapTest, MenusFollowTheirContentAcrossMovesAndTraces) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    const QList<QAction*> before = map->journeysButton()->menu()->actions();
+    const QList<QString> titles = map->journeyMenuTitles();
+    EXPECT_EQ(titles.value(0), "✓ None");
+    for (std::int64_t chapter : {2, 3, 13}) controller->navigate(44, chapter, 1, false);
+    settle();
+    EXPECT_EQ(map->focus()->id, "44.13");
+    EXPECT_EQ(map->journeysButton()->menu()->actions(), before);
+    EXPECT_EQ(map->journeyMenuTitles(), titles);
+    EXPECT_EQ(map->eraMenuTitles().first(), "✓ Auto (follows dating)");
+
+    // Another verse of the chapter keeps the chapter's focus; after a search hit it comes back.
+    const QString chapterFocus = map->focus()->id;
+    map->focusSearchResult(stores->geo()->places().first());
+    controller->setVisibleVerseID(44013005);
+    EXPECT_EQ(map->focus()->id, chapterFocus);
+
+    traceDavid(map);
+    EXPECT_EQ(map->journeyMenuTitles().last(), "✓ David");
+    EXPECT_EQ(map->journeyMenuTitles().first(), "None");
+    // The same name with other points: the traced item reselects the new points.
+    controller->setTracedJourney(
+        desk::LayoutController::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
+    settle();
+    map->journeysButton()->menu()->actions().last()->trigger();
+    EXPECT_EQ(map->focus()->id, "journey.trace.reselect");
+    EXPECT_EQ(map->focus()->places.size(), 2);
+
+    map->setEraOption("nt");
+    EXPECT_TRUE(map->eraMenuTitles().contains("✓ New Testament"));
+    EXPECT_EQ(map->eraMenuTitles().first(), "Auto (follows dating)");
 }
 
 TEST_F(MapTest, SearchMenusViewportAndScale) {

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -274,8 +275,16 @@ TEST_F(MenuTest, RailListsTheOpenStoresAndAddsTabs) {
     EXPECT_EQ(dictionary->dragText(), "module:dictionary");
     EXPECT_EQ(layout_model::DragPayload::decode(dictionary->dragText()).kind, TabKind::dictionary);
     EXPECT_EQ(dictionary->accessibleName(), "Dictionary module");
-    // The details name what the fixture stores hold.
+    // The details name what the fixture stores hold, read when the tooltip is first asked for.
+    for (TabKind kind : {TabKind::commentary, TabKind::topics, TabKind::library}) {
+        app::ModuleRail::Row* row = rail->row(kind);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), row->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(row, &tip);
+        EXPECT_FALSE(row->toolTip().isEmpty());
+        EXPECT_EQ(row->toolTip(), app::ModuleRail::detail(kind, controller().stores()));
+    }
     EXPECT_FALSE(rail->row(TabKind::commentary)->toolTip().contains("Ten"));
+    EXPECT_TRUE(rail->row(TabKind::topics)->toolTip().contains("topical threads"));
 
     // Research clicked twice: two research tabs in the active pane, the second active.
     app::ModuleRail::Row* research = rail->row(TabKind::search);

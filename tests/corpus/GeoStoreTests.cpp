@@ -197,6 +197,26 @@ TEST(GeoStoreOpen, MissingFileOrPlacesTableThrows) {
     EXPECT_THROW(GeoStore{path}, SQLiteError);
 }
 
+// Eras and journeys are read once: later reads give the same lists without the tables, and a
+// failed read is not kept, so the next call reads again.
+TEST(GeoStoreCache, ErasAndJourneysAreReadOnceAndFailuresAreNotKept) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/geo.sqlite";
+    testsupport::buildDatabase(path, "geo.sql");
+    testsupport::runSQL(path, "ALTER TABLE journey_points RENAME TO held;");
+    GeoStore store(path);
+    const auto eras = store.eras();
+    EXPECT_THROW(store.journeys(), SQLiteError);
+    testsupport::runSQL(
+        path, "ALTER TABLE held RENAME TO journey_points; DROP TABLE era_regions; DROP TABLE eras;");
+    EXPECT_EQ(store.eras(), eras);
+    const auto journeys = store.journeys();
+    ASSERT_EQ(journeys.size(), 2);
+    EXPECT_EQ(journeys[0].points.size(), 2);
+    testsupport::runSQL(path, "DROP TABLE journey_points; DROP TABLE journeys;");
+    EXPECT_EQ(store.journeys(), journeys);
+}
+
 TEST(GeoStoreErrors, AFailingRegionQueryFailsTheWholeEraList) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/geo.sqlite";

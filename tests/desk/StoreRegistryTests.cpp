@@ -28,8 +28,13 @@ TEST_F(StoreRegistryTest, OpensEveryStoreAndTheUserDatabases) {
     StoreRegistry registry(false);
     EXPECT_TRUE(registry.dictionary() && registry.strongs() && registry.apparatus() &&
                 registry.commentary() && registry.library() && registry.geo());
+    // The vocabulary file is made at the first use of its store, which then counts.
+    EXPECT_FALSE(QFile::exists(home.supportDir() + "/vocab.sqlite"));
     EXPECT_TRUE(registry.vocab() && registry.sessions());
     EXPECT_TRUE(QFile::exists(home.supportDir() + "/vocab.sqlite"));
+    EXPECT_EQ(registry.vocab(), registry.vocab());
+    registry.vocab()->recordEncounters({"G25"});
+    EXPECT_EQ(registry.vocab()->encounterCount("G25"), 1);
     EXPECT_FALSE(registry.topicIndex().isEmpty());
 }
 

@@ -435,9 +435,13 @@ QString MapTabView::journeyTitle(const State& state, const desk::LayoutControlle
 }
 
 QString MapTabView::eraTitle(const State& state, const desk::LayoutController& controller) {
-    if (const auto id = resolvedEraID(state, controller))
-        for (const corpus::GeoEra& era : erasOf(controller))
-            if (era.id == *id) return era.name;
+    return eraTitleOf(resolvedEraID(state, controller), erasOf(controller));
+}
+
+QString MapTabView::eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras) {
+    if (eraID)
+        for (const corpus::GeoEra& era : eras)
+            if (era.id == *eraID) return era.name;
     return QStringLiteral("Era");
 }
 
@@ -495,11 +499,14 @@ QList<QString> MapTabView::eraMenuTitles() const {
 void MapTabView::followReader() {
     if (!stateFlag(tab_.state, kFollow)) return;
     const auto [book, chapter] = visibleChapter(*controller_);
+    QString id = QString::number(book) + u'.' + QString::number(chapter);
+    // Another verse of the chapter already shown: the same places, so nothing to read again.
+    if (focus_ && focus_->id == id) return;
     QList<corpus::GeoPlace> places;
     if (const corpus::GeoStore* geo = store())
         places = orEmpty([&] { return geo->placesInChapter(book, chapter); });
     const bool frame = !places.isEmpty();
-    focus_ = MapFocus{QString::number(book) + u'.' + QString::number(chapter), std::move(places), frame};
+    focus_ = MapFocus{std::move(id), std::move(places), frame};
 }
 
 void MapTabView::selectJourney(const corpus::GeoJourney& journey) {
@@ -620,15 +627,19 @@ void MapTabView::resizeEvent(QResizeEvent* event) {
 // --- Evaluation ---
 
 AtlasMap::Fields MapTabView::fields() {
+    return fields(journeyPoints(tab_.state, *controller_), resolvedEraID(tab_.state, *controller_));
+}
+
+AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
+                                    const std::optional<QString>& eraID) {
     AtlasMap::Fields f;
     f.store = store();
     f.controller = controller_;
     if (tab_.state.contains(kViewport)) f.savedViewport = tab_.state.value(kViewport);
     f.showsOnlyHighlighted = showsOnlyHighlighted(tab_.state);
     f.measuring = measuring_;
-    f.eraID = resolvedEraID(tab_.state, *controller_);
+    f.eraID = eraID;
     f.terrainOn = stateFlag(tab_.state, kTerrain);
-    const auto points = journeyPoints(tab_.state, *controller_);
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) f.activeStepOrd = points->at(*step_).ord;
     const auto key = journeyID(tab_.state);
     if (key == kTrace)
@@ -677,30 +688,41 @@ void MapTabView::evaluate() {
     lastFollow_ = follow;
     lastVerseID_ = verse;
 
-    if (atlas_) atlas_->apply(fields());
+    const std::optional<QString> eraID = resolvedEraID(tab_.state, *controller_);
+    if (atlas_) atlas_->apply(fields(points, eraID));
 
     allPlaces_->setChecked(!showsOnlyHighlighted(tab_.state));
     chapterOnly_->setChecked(showsOnlyHighlighted(tab_.state));
     const bool terrainOn = stateFlag(tab_.state, kTerrain);
-    terrain_->setIcon(platform::SymbolIcon::icon(QStringLiteral("mountain.2"), 13 * scale_,
-                                                 terrainOn ? accent(this) : secondary(this)));
-    terrain_->setToolTip(terrainOn ? QStringLiteral("Terrain shading on — click to flatten")
-                                   : QStringLiteral("Show terrain shading"));
-    measure_->setIcon(platform::SymbolIcon::icon(QStringLiteral("ruler"), 13 * scale_,
-                                                 measuring_ ? accent(this) : secondary(this)));
-    measure_->setToolTip(
-        measuring_
-            ? QStringLiteral("Measuring: click two places for distance and walking time — click to stop")
-            : QStringLiteral("Measure distance between two places"));
+    // The icons are drawn anew only when their tint changes.
+    if (shownTerrain_ != terrainOn) {
+        shownTerrain_ = terrainOn;
+        terrain_->setIcon(platform::SymbolIcon::icon(QStringLiteral("mountain.2"), 13 * scale_,
+                                                     terrainOn ? accent(this) : secondary(this)));
+        terrain_->setToolTip(terrainOn ? QStringLiteral("Terrain shading on — click to flatten")
+                                       : QStringLiteral("Show terrain shading"));
+    }
+    if (shownMeasuring_ != measuring_) {
+        shownMeasuring_ = measuring_;
+        measure_->setIcon(platform::SymbolIcon::icon(QStringLiteral("ruler"), 13 * scale_,
+                                                     measuring_ ? accent(this) : secondary(this)));
+        measure_->setToolTip(
+            measuring_
+                ? QStringLiteral("Measuring: click two places for distance and walking time — click to stop")
+                : QStringLiteral("Measure distance between two places"));
+    }
 
-    QMenu* hitsMenu = hitsButton_->menu();
-    hitsMenu->clear();
-    for (const corpus::GeoPlace& place : hits_)
-        hitsMenu->addAction(hitTitle(place), this, [this, place] { focusSearchResult(place); });
+    if (menuHits_ != hits_) {
+        menuHits_ = hits_;
+        QMenu* hitsMenu = hitsButton_->menu();
+        hitsMenu->clear();
+        for (const corpus::GeoPlace& place : hits_)
+            hitsMenu->addAction(hitTitle(place), this, [this, place] { focusSearchResult(place); });
+    }
     hitsButton_->setText(QStringLiteral("%1 found").arg(hits_.size()));
     hitsButton_->setVisible(!hits_.isEmpty());
 
-    rebuildMenus();
+    rebuildMenus(eraID);
 
     if (stepBar_) {
         const bool show = points && points->size() >= 2;
@@ -715,40 +737,50 @@ void MapTabView::evaluate() {
     }
 }
 
-void MapTabView::rebuildMenus() {
+// The menus hold what the tab state, the stored journeys and eras and the traced journey say; they
+// are filled again only when one of those changed, so a move of the reader leaves them alone.
+void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
     const auto key = journeyID(tab_.state);
     const QList<corpus::GeoJourney> journeys = journeysOf(*controller_);
-    QMenu* jm = journeysButton_->menu();
-    jm->clear();
-    jm->addAction((key ? QString() : kCheck) + QStringLiteral("None"), this, [this] { clearJourney(); });
-    jm->addSeparator();
-    for (const corpus::GeoJourney& journey : journeys)
-        jm->addAction((key == journey.id ? kCheck : QString()) + journey.name, this,
-                      [this, journey] { selectJourney(journey); });
-    if (const auto& traced = controller_->tracedJourney()) {
+    JourneyMenuContent journeyContent{key, journeys, controller_->tracedJourney()};
+    if (journeyMenu_ != journeyContent) {
+        QMenu* jm = journeysButton_->menu();
+        jm->clear();
+        jm->addAction((key ? QString() : kCheck) + QStringLiteral("None"), this, [this] { clearJourney(); });
         jm->addSeparator();
-        jm->addAction((key == kTrace ? kCheck : QString()) + traced->name, this,
-                      [this, points = traced->points] { reselectTracedJourney(points); });
+        for (const corpus::GeoJourney& journey : journeys)
+            jm->addAction((key == journey.id ? kCheck : QString()) + journey.name, this,
+                          [this, journey] { selectJourney(journey); });
+        if (const auto& traced = journeyContent.traced) {
+            jm->addSeparator();
+            jm->addAction((key == kTrace ? kCheck : QString()) + traced->name, this,
+                          [this, points = traced->points] { reselectTracedJourney(points); });
+        }
+        journeyMenu_ = std::move(journeyContent);
     }
     journeysButton_->setLabel(journeyTitle(tab_.state, *controller_), key.has_value());
     journeysButton_->setVisible(!journeys.isEmpty());
 
     const QList<corpus::GeoEra> eras = erasOf(*controller_);
     const QString raw = tab_.state.contains(kEra) ? tab_.state.value(kEra) : QStringLiteral("auto");
-    QMenu* em = eraButton_->menu();
-    em->clear();
-    em->addAction(
-        (raw == QStringLiteral("auto") ? kCheck : QString()) + QStringLiteral("Auto (follows dating)"), this,
-        [this] { setEraOption(QStringLiteral("auto")); });
-    em->addAction((raw.isEmpty() ? kCheck : QString()) + QStringLiteral("None"), this,
-                  [this] { setEraOption(QString()); });
-    em->addSeparator();
-    for (const corpus::GeoEra& era : eras)
-        em->addAction((raw == era.id ? kCheck : QString()) + era.name, this, [this, era] { selectEra(era); });
-    em->addSeparator();
-    em->addAction(QStringLiteral("Boundaries are traditional and approximate"))->setEnabled(false);
-    const bool eraActive = resolvedEraID(tab_.state, *controller_).has_value();
-    eraButton_->setLabel(eraTitle(tab_.state, *controller_), eraActive);
+    EraMenuContent eraContent{raw, eras};
+    if (eraMenu_ != eraContent) {
+        QMenu* em = eraButton_->menu();
+        em->clear();
+        em->addAction(
+            (raw == QStringLiteral("auto") ? kCheck : QString()) + QStringLiteral("Auto (follows dating)"),
+            this, [this] { setEraOption(QStringLiteral("auto")); });
+        em->addAction((raw.isEmpty() ? kCheck : QString()) + QStringLiteral("None"), this,
+                      [this] { setEraOption(QString()); });
+        em->addSeparator();
+        for (const corpus::GeoEra& era : eras)
+            em->addAction((raw == era.id ? kCheck : QString()) + era.name, this,
+                          [this, era] { selectEra(era); });
+        em->addSeparator();
+        em->addAction(QStringLiteral("Boundaries are traditional and approximate"))->setEnabled(false);
+        eraMenu_ = std::move(eraContent);
+    }
+    eraButton_->setLabel(eraTitleOf(eraID, eras), eraID.has_value());
     eraButton_->setVisible(!eras.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "app/atlas/MapMenuButton.h"
 #include "app/panes/TabBody.h"
 #include "corpus/GeoStore.h"
+#include "desk/StudyThreads.h"
 
 #include <QMap>
 #include <QPointer>
@@ -54,6 +55,7 @@ public:
     static std::optional<Points> journeyPoints(const State& state, const desk::LayoutController& controller);
     static QString journeyTitle(const State& state, const desk::LayoutController& controller);
     static QString eraTitle(const State& state, const desk::LayoutController& controller);
+    static QString eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras);
     // Shortest round-trip decimal, never with an exponent, whole numbers with ".0".
     static QString decimalText(double value);
     static QString viewportText(double lon, double lat, double zoom);
@@ -104,9 +106,10 @@ private:
     void setKey(const QString& key, const QString& value);
     void adoptTab();
     void evaluate();
-    void rebuildMenus();
+    void rebuildMenus(const std::optional<QString>& eraID);
     void placeStepBar();
     AtlasMap::Fields fields();
+    AtlasMap::Fields fields(const std::optional<Points>& points, const std::optional<QString>& eraID);
     corpus::GeoStore* store() const;
 
     desk::LayoutController* controller_;
@@ -128,6 +131,24 @@ private:
     std::optional<QString> lastJourneyKey_;
     std::optional<QString> lastTracedName_;
     std::optional<Points> lastPoints_;
+
+    // What the menus and the toolbar's icons show now: each is refilled only when this changes.
+    struct JourneyMenuContent {
+        std::optional<QString> key;
+        QList<corpus::GeoJourney> journeys;
+        std::optional<desk::StudyThreads::TracedJourney> traced;
+        bool operator==(const JourneyMenuContent&) const = default;
+    };
+    struct EraMenuContent {
+        QString raw;
+        QList<corpus::GeoEra> eras;
+        bool operator==(const EraMenuContent&) const = default;
+    };
+    std::optional<JourneyMenuContent> journeyMenu_;
+    std::optional<EraMenuContent> eraMenu_;
+    std::optional<QList<corpus::GeoPlace>> menuHits_;
+    std::optional<bool> shownTerrain_;
+    std::optional<bool> shownMeasuring_;
 
     QLabel* title_;
     QLineEdit* search_;

@@ -48,8 +48,34 @@ QString topicSourceName(const QString& id) {
 }  // namespace
 
 QList<ModuleRail::Module> ModuleRail::modules(desk::StoreRegistry& stores) {
-    QList<Module> list{{TabKind::scripture, QStringLiteral("Scripture"), QStringLiteral("book"),
-                        QStringLiteral("The King James Version, typeset to be read")}};
+    QList<Module> list = entries(stores);
+    for (Module& module : list) module.detail = detail(module.kind, stores);
+    return list;
+}
+
+QList<ModuleRail::Module> ModuleRail::entries(desk::StoreRegistry& stores) {
+    QList<Module> list{{TabKind::scripture, QStringLiteral("Scripture"), QStringLiteral("book"), {}}};
+    if (stores.commentary())
+        list.append(
+            {TabKind::commentary, QStringLiteral("Commentary"), QStringLiteral("text.book.closed"), {}});
+    if (stores.geo()) list.append({TabKind::map, QStringLiteral("Atlas"), QStringLiteral("map"), {}});
+    if (stores.dictionary())
+        list.append(
+            {TabKind::dictionary, QStringLiteral("Dictionary"), QStringLiteral("character.book.closed"), {}});
+    if (stores.strongs())
+        list.append({TabKind::workbench, QStringLiteral("Word Workbench"), QStringLiteral("scroll"), {}});
+    if (stores.apparatus()) {
+        list.append({TabKind::people, QStringLiteral("People & Places"), QStringLiteral("person.2"), {}});
+        list.append({TabKind::topics, QStringLiteral("Topics"), QStringLiteral("tag"), {}});
+    }
+    if (stores.library())
+        list.append({TabKind::library, QStringLiteral("Library"), QStringLiteral("books.vertical"), {}});
+    list.append({TabKind::notes, QStringLiteral("Notes Browser"), QStringLiteral("folder"), {}});
+    list.append({TabKind::search, QStringLiteral("Research"), QStringLiteral("magnifyingglass"), {}});
+    return list;
+}
+
+QString ModuleRail::detail(TabKind kind, desk::StoreRegistry& stores) {
     // Each detail line says what the open store holds; a failing query leaves the line generic.
     const auto describe = [](auto&& read, const QString& fallback) {
         try {
@@ -59,65 +85,62 @@ QList<ModuleRail::Module> ModuleRail::modules(desk::StoreRegistry& stores) {
             return fallback;
         }
     };
-    if (corpus::CommentaryStore* store = stores.commentary()) {
-        list.append({TabKind::commentary, QStringLiteral("Commentary"), QStringLiteral("text.book.closed"),
-                     describe(
-                         [store] {
-                             QStringList names;
-                             for (const corpus::CommentarySource& s : store->sources()) names << s.shortName;
-                             return names.size() > 4
-                                        ? QStringLiteral("%1 classic commentators").arg(names.size())
-                                        : namesList(names, 4);
-                         },
-                         QStringLiteral("Classic commentators"))});
+    switch (kind) {
+        case TabKind::scripture:
+            return QStringLiteral("The King James Version, typeset to be read");
+        case TabKind::commentary:
+            return describe(
+                [&stores] {
+                    QStringList names;
+                    if (corpus::CommentaryStore* store = stores.commentary())
+                        for (const corpus::CommentarySource& s : store->sources()) names << s.shortName;
+                    return names.size() > 4 ? QStringLiteral("%1 classic commentators").arg(names.size())
+                                            : namesList(names, 4);
+                },
+                QStringLiteral("Classic commentators"));
+        case TabKind::map:
+            return QStringLiteral("The biblical world, mapped");
+        case TabKind::dictionary:
+            return describe(
+                [&stores] {
+                    QStringList names;
+                    if (corpus::DictionaryStore* store = stores.dictionary())
+                        for (const corpus::DictionarySource& s : store->sources()) names << s.shortName;
+                    return names.join(QStringLiteral(", "));
+                },
+                QStringLiteral("Bible dictionaries"));
+        case TabKind::workbench:
+            return QStringLiteral("Greek and Hebrew, word by word");
+        case TabKind::people:
+            return QStringLiteral("Profiles, places, and the timeline");
+        case TabKind::topics:
+            return describe(
+                [&stores]() -> QString {
+                    corpus::ApparatusStore* store = stores.apparatus();
+                    if (!store) return {};
+                    QStringList sources;
+                    for (const QString& id : store->topicSources()) sources << topicSourceName(id);
+                    const QString count =
+                        QStringLiteral("%1 topical threads").arg(stores.topicIndex().size());
+                    return sources.isEmpty() ? count : count + QStringLiteral(" — ") + namesList(sources, 3);
+                },
+                QStringLiteral("Topical threads"));
+        case TabKind::library:
+            return describe(
+                [&stores] {
+                    QStringList titles;
+                    if (corpus::LibraryStore* store = stores.library())
+                        for (const corpus::LibraryWork& w : store->works()) titles << w.title;
+                    return namesList(titles, 3);
+                },
+                QStringLiteral("Classic works"));
+        case TabKind::notes:
+            return QStringLiteral("Browse and search the vault");
+        case TabKind::search:
+            return QStringLiteral("Scripture, notes, and dictionaries");
+        default:
+            return {};
     }
-    if (stores.geo())
-        list.append({TabKind::map, QStringLiteral("Atlas"), QStringLiteral("map"),
-                     QStringLiteral("The biblical world, mapped")});
-    if (corpus::DictionaryStore* store = stores.dictionary()) {
-        list.append({TabKind::dictionary, QStringLiteral("Dictionary"),
-                     QStringLiteral("character.book.closed"),
-                     describe(
-                         [store] {
-                             QStringList names;
-                             for (const corpus::DictionarySource& s : store->sources()) names << s.shortName;
-                             return names.join(QStringLiteral(", "));
-                         },
-                         QStringLiteral("Bible dictionaries"))});
-    }
-    if (stores.strongs())
-        list.append({TabKind::workbench, QStringLiteral("Word Workbench"), QStringLiteral("scroll"),
-                     QStringLiteral("Greek and Hebrew, word by word")});
-    if (corpus::ApparatusStore* store = stores.apparatus()) {
-        list.append({TabKind::people, QStringLiteral("People & Places"), QStringLiteral("person.2"),
-                     QStringLiteral("Profiles, places, and the timeline")});
-        list.append({TabKind::topics, QStringLiteral("Topics"), QStringLiteral("tag"),
-                     describe(
-                         [&stores, store] {
-                             QStringList sources;
-                             for (const QString& id : store->topicSources()) sources << topicSourceName(id);
-                             const QString count =
-                                 QStringLiteral("%1 topical threads").arg(stores.topicIndex().size());
-                             return sources.isEmpty() ? count
-                                                      : count + QStringLiteral(" — ") + namesList(sources, 3);
-                         },
-                         QStringLiteral("Topical threads"))});
-    }
-    if (corpus::LibraryStore* store = stores.library()) {
-        list.append({TabKind::library, QStringLiteral("Library"), QStringLiteral("books.vertical"),
-                     describe(
-                         [store] {
-                             QStringList titles;
-                             for (const corpus::LibraryWork& w : store->works()) titles << w.title;
-                             return namesList(titles, 3);
-                         },
-                         QStringLiteral("Classic works"))});
-    }
-    list.append({TabKind::notes, QStringLiteral("Notes Browser"), QStringLiteral("folder"),
-                 QStringLiteral("Browse and search the vault")});
-    list.append({TabKind::search, QStringLiteral("Research"), QStringLiteral("magnifyingglass"),
-                 QStringLiteral("Scripture, notes, and dictionaries")});
-    return list;
 }
 
 ModuleRail::ModuleRail(desk::LayoutController& controller, platform::Settings& settings, QWidget* parent)
@@ -149,7 +172,7 @@ ModuleRail::Row* ModuleRail::row(TabKind kind) const {
 
 void ModuleRail::render() {
     if (!controller_) return;
-    const QList<Module> wanted = modules(controller_->stores());
+    const QList<Module> wanted = entries(controller_->stores());
     if (wanted != modules_) {
         QList<Row*> kept = rows_;
         rows_.clear();
@@ -197,15 +220,27 @@ void ModuleRail::render() {
     QPalette hintPalette = pal;
     hintPalette.setColor(QPalette::WindowText, chrome::tertiary(pal));
     hint_->setPalette(hintPalette);
-    for (Row* r : rows_) r->setScale(f);
+    for (Row* r : rows_) {
+        r->setScale(f);
+        // Read again when next shown: the stores may have changed since.
+        r->setToolTip({});
+    }
 }
 
 ModuleRail::Row::Row(const Module& module, QWidget* parent) : QWidget(parent), module_(module) {
     setObjectName(QStringLiteral("moduleRow.") + layout_model::rawValue(module.kind));
-    setToolTip(module_.detail);
     setAccessibleName(module_.name + QStringLiteral(" module"));
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+// The detail line asks the stores (a topic count reads every topic), so it is worked out the first
+// time the pointer rests on the row rather than for every row whenever the rail renders.
+bool ModuleRail::Row::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty())
+        if (auto* rail = qobject_cast<ModuleRail*>(parentWidget()); rail && rail->controller_)
+            setToolTip(detail(module_.kind, rail->controller_->stores()));
+    return QWidget::event(event);
 }
 
 void ModuleRail::Row::setScale(double scale) {

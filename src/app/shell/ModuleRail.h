@@ -24,6 +24,7 @@ namespace app {
 // A click adds a tab of that kind to the active pane; dragging a row onto a pane opens it there, or
 // in a new pane split off at the edge where it is dropped. The list is recomputed from the stores
 // whenever the desk publishes a change; a row keeps its widget while its kind stays in the list.
+// A row's detail line (its tooltip) is read from the stores only when first shown.
 class ModuleRail : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,10 @@ public:
 
     // The entries for the open stores, in rail order. The detail lines name what is installed.
     static QList<Module> modules(desk::StoreRegistry& stores);
+    // The same entries without their detail lines, which cost store queries.
+    static QList<Module> entries(desk::StoreRegistry& stores);
+    // One entry's detail line: a row's tooltip, asked for when the tooltip is first shown.
+    static QString detail(layout_model::TabKind kind, desk::StoreRegistry& stores);
     const QList<Module>& shownModules() const { return modules_; }
     QList<Row*> rows() const { return rows_; }
     Row* row(layout_model::TabKind kind) const;
@@ -76,6 +81,7 @@ signals:
     void addRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -20,6 +20,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"
 #include "desk/StoreRegistry.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
@@ -199,14 +200,25 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     }
     // The frame goes on as the client area first; once the window manager has framed the window
     // the watcher sets it as the outer frame.
+    // On the very first launch the window is shown at the size the first-launch sizing gives it, so
+    // the desk is laid out once; the sizing itself (which also saves the setting, a synced write)
+    // then waits for the first paint, and finds the window in place.
+    const auto firstLaunch =
+        frame ? std::nullopt : WindowPlacement::pendingFirstLaunchFrame(settings, window->screen());
     if (frame)
         window->setGeometry(*frame);
+    else if (firstLaunch)
+        window->setGeometry(*firstLaunch);
     else
         window->resize(defaultWindowWidth, defaultWindowHeight);
     if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
     WindowPlacement::watch(window, &settings, persist, frame);
     window->show();
-    WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
+    if (firstLaunch)
+        platform::AfterFirstPaint::run(
+            window, [] { WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard()); });
+    else
+        WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
     WindowPlacement::scheduleKeepOnScreen();
     // The screenshot mode starts when the first window is shown; it acts only under its flags.
     if (!shoot_ && windows_.size() == 1)

@@ -201,14 +201,19 @@ bool sizeWindowOnFirstLaunch(platform::Settings& settings) {
         }
     }
     if (!window) return false;
-    QScreen* screen = screenOf(window);
-    if (!screen) return false;
+    const auto frame = pendingFirstLaunchFrame(settings, screenOf(window));
+    if (!frame) return false;
     settings.setValue(sizedOnFirstLaunchKey, true);
+    setFrame(window, *frame);
+    return true;
+}
+
+std::optional<QRect> pendingFirstLaunchFrame(const platform::Settings& settings, QScreen* screen) {
+    if (!screen || settings.boolValue(sizedOnFirstLaunchKey)) return std::nullopt;
     const QRect available = screen->availableGeometry();
     QRect frame = firstLaunchFrame(available);
     frame.moveCenter(available.center());
-    setFrame(window, frame);
-    return true;
+    return frame;
 }
 
 void keepWindowsOnScreen() {

@@ -2,6 +2,7 @@
 #include <QRect>
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -56,6 +57,9 @@ void setFrame(QWidget* window, const QRect& frame);
 // "window.sizedOnFirstLaunch" becomes true. Nothing (and the setting stays unset) without a visible
 // window or a screen. Returns whether it sized one.
 bool sizeWindowOnFirstLaunch(platform::Settings& settings);
+// The frame the first-launch sizing gives a window on `screen`; none once it has run. A window
+// given it before it is shown is laid out once, at the size it keeps.
+std::optional<QRect> pendingFirstLaunchFrame(const platform::Settings& settings, QScreen* screen);
 // Every visible top-level window that does not lie inside its screen's available area is pulled back.
 void keepWindowsOnScreen();
 // Queues both on the event loop — sizing first, only while the setting is unset — as each window's

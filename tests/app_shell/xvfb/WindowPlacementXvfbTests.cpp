@@ -34,8 +34,10 @@ TEST_F(PlacementTest, FirstLaunchSizesTheWindowToTheAvailableAreaInsetBy24) {
     auto& settings = platform::Settings::standard();
     start({"-uitest"});
     ContentView* window = study->openWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return settings.boolValue("window.sizedOnFirstLaunch"); }));
     const QRect expected = available().adjusted(24, 24, -24, -24);
+    // Shown at that size already, so the desk is laid out once; the sizing follows the first paint.
+    EXPECT_EQ(window->geometry(), expected);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settings.boolValue("window.sizedOnFirstLaunch"); }));
     EXPECT_TRUE(settlesAt(window, expected))
         << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << "x" << window->frameGeometry().height();
