@@ -26,7 +26,8 @@ bool databasesBuilt(benchmark::State& state) {
 }
 
 // Appends the chapter after (book, range(1) - 1) to a column holding only that chapter: the row's
-// fields (text, apparatus, callbacks), the row widget and its layout at the column's width.
+// fields (text, apparatus, callbacks), the row widget, its layout at the column's width and its
+// margin column, ready to be painted.
 void BM_AppendRow(benchmark::State& state) {
     if (!databasesBuilt(state)) return;
     benchsupport::RealDesk desk;
@@ -59,18 +60,28 @@ void BM_AppendRow(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int pass = 0; pass < 3; ++pass)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The start chapter's margin column and paint come before the clock runs, as they come
+        // turns before the append in the reader's column: they are not the append's.
+        for (DodozadAre::FixedChapterView* row : column->rows()) row->textView()->buildMarginColumn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         state.ResumeTiming();
 
         column->appendNextChapter();
-        // The layout passes the event loop would run next (the stack's, then the column's): the
-        // row is typeset at the column's width and the column takes its height.
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        benchmark::DoNotOptimize(rowHeight = column->row(appended) ? column->row(appended)->height() : 0);
+        // What the event loop runs next, in its order: the row's showing, the layout passes (the
+        // stack's, then the column's) in which the row is typeset at the column's width and the
+        // column takes its height, the row's margin column and the appearance check.
+        for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents();
+        DodozadAre::FixedChapterView* row = column->row(appended);
+        benchmark::DoNotOptimize(rowHeight = row ? row->height() : 0);
         state.PauseTiming();
-        // The height the layout measured (cached by the row for its width).
-        if (column->row(appended))
-            rowHeight = column->row(appended)->heightForWidth(column->viewport()->width());
+        // The row must have been shown at the column's width and at the height its text takes
+        // there: a figure for anything less would not be the append's.
+        const int width = column->viewport()->width();
+        if (column->chapters().size() != 2 || !row || !row->isVisible() || row->width() != width ||
+            row->height() != row->heightForWidth(width)) {
+            state.SkipWithError("the appended row was not laid out at the column's width");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["row_px"] = rowHeight;

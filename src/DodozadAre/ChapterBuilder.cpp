@@ -521,10 +521,13 @@ void ChapterBuilder::markGlosses(StyledText& text, std::int64_t verse, qsizetype
     if (glosses == apparatus_->glossesByVerse.cend() || glosses->isEmpty()) return;
     const QString plain = text.plain().left(to);
     for (const Gloss& gloss : *glosses) {
-        auto pattern = glossPatterns_.constFind(gloss.word);
-        if (pattern == glossPatterns_.cend()) {
+        // Compiled once per word for every chapter built after: each chapter's builder is new, and
+        // compiling a pattern costs far more than matching it. The word alone makes the pattern.
+        thread_local QHash<QString, QRegularExpression> glossPatterns;
+        auto pattern = glossPatterns.constFind(gloss.word);
+        if (pattern == glossPatterns.cend()) {
             // Unicode-aware word boundaries: the archaic words carry ’ and æ.
-            pattern = glossPatterns_.insert(
+            pattern = glossPatterns.insert(
                 gloss.word, QRegularExpression("\\b" + QRegularExpression::escape(gloss.word) + "\\b",
                                                QRegularExpression::CaseInsensitiveOption |
                                                    QRegularExpression::UseUnicodePropertiesOption));

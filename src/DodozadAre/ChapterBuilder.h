@@ -82,7 +82,6 @@ private:
     bool showRedLetter_;
     Appearance appearance_;
     mutable std::optional<QTextCharFormat> verseNumberFormat_;
-    mutable QHash<QString, QRegularExpression> glossPatterns_;
 };
 
 }  // namespace DodozadAre

@@ -19,6 +19,13 @@ FixedChapterView::FixedChapterView(Fields fields, ReadingTiming timing, QWidget*
     textView_ = new RailTextView(this);
     textView_->setObjectName(QStringLiteral("railTextView"));
     textView_->setTiming(timing);
+    // Made inside a column, the row starts at the column's width, so its text is first laid out at
+    // the width it is shown at rather than at a default one and again once the layout places it.
+    if (parent && parent->width() >= 100) {
+        resize(parent->width(), height());
+        textView_->resize(parent->width(), textView_->height());
+        textView_->layoutMeasure();
+    }
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -60,13 +67,17 @@ std::optional<QSizeF> FixedChapterView::sizeThatFits(std::optional<double> propo
     const double measure = Tokens::measure(fields_.bodySize);
     double width = proposedWidth.value_or(0);
     if (!proposedWidth || !std::isfinite(width) || width < 100) width = measure + 96;
-    if (std::abs(textView_->width() - width) > 0.5) {
-        textView_->resize(int(std::lround(width)), textView_->height());
-        textView_->layoutMeasure();
-    }
     const double fitted = RailTextView::fittedMeasure(width, measure);
     const QString key = lastKey_ + QStringLiteral("|w") + ChapterView::shortestDecimal(fitted);
     if (const auto it = heightCache_.constFind(key); it != heightCache_.cend()) return QSizeF(width, *it);
+    // The text's height depends only on its column: a width with the column the text is laid out
+    // in now is answered from that layout. Another column needs the text laid out there; the
+    // layout's own questions (a size hint, each width it tries) would otherwise lay the whole text
+    // out again at every one.
+    if (std::abs(textView_->textContainerWidth() - fitted) > 0.5) {
+        textView_->resize(int(std::lround(width)), textView_->height());
+        textView_->layoutMeasure();
+    }
 
     // The document's height holds the text and both vertical insets.
     ++heightLayouts_;
@@ -83,7 +94,9 @@ int FixedChapterView::heightForWidth(int width) const {
 
 QSize FixedChapterView::sizeHint() const {
     const auto size = const_cast<FixedChapterView*>(this)->sizeThatFits(std::nullopt);
-    return size ? size->toSize() : QSize();
+    // Rounded up as heightForWidth is: the layout holds a fixed row to its hint, and a hint a pixel
+    // short would clip the row's last line by that pixel.
+    return size ? QSize(int(std::lround(size->width())), int(std::ceil(size->height()))) : QSize();
 }
 
 void FixedChapterView::resizeEvent(QResizeEvent* event) {

@@ -71,16 +71,11 @@ void RailTextGeometry::layoutMeasure() {
         m = std::max(0.82 * view_.measure, std::floor((width - 220) / 16) * 16);
     m = fittedMeasure(width, m);
     const QPointF inset(std::max((width - m) * 0.5, 24.0), 48);
-    bool changed = false;
-    if (inset.x() != inset_.x() || inset.y() != inset_.y()) {
-        inset_ = inset;
-        changed = true;
-    }
-    if (std::abs(containerWidth_ - m) > 0.5) {
-        containerWidth_ = m;
-        changed = true;
-    }
-    if (changed) applyToDocument();
+    inset_ = inset;
+    if (std::abs(containerWidth_ - m) > 0.5) containerWidth_ = m;
+    // Also when the column is unchanged: a cleared document has lost it, and a text built on a
+    // document without it would be laid out once without and again with it.
+    applyToDocument();
 }
 
 void RailTextGeometry::applyToDocument() {
@@ -96,10 +91,13 @@ void RailTextGeometry::applyToDocument() {
     format.setPadding(0);
     // Each change lays the whole document out again: set only what differs, and hold the margins'
     // relayout in an edit block so that a new width and new margins cost one pass, not two.
+    const bool newFormat = format != document->rootFrame()->frameFormat();
+    const bool newWidth = view_.lineWrapColumnOrWidth() != page;
+    if (!newFormat && !newWidth) return;
     QTextCursor batch(document);
     batch.beginEditBlock();
-    if (format != document->rootFrame()->frameFormat()) document->rootFrame()->setFrameFormat(format);
-    if (view_.lineWrapColumnOrWidth() != page) view_.setLineWrapColumnOrWidth(page);
+    if (newFormat) document->rootFrame()->setFrameFormat(format);
+    if (newWidth) view_.setLineWrapColumnOrWidth(page);
     batch.endEditBlock();
 }
 

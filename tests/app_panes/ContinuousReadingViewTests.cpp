@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <cmath>
 #include <memory>
 
 using app::ContinuousReadingView;
@@ -85,6 +87,21 @@ TEST_F(ContinuousTest, GrowsDownwardWithTheReaderFollowingWithoutHistory) {
         return ContinuousReadingView::rowID(a) < ContinuousReadingView::rowID(b);
     });
     EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+}
+
+// Every row is as wide as the column and as tall as its text there, to the last pixel: John 3 and 4
+// end a fraction of a pixel past a whole one, which a row rounded to the nearest pixel cuts off.
+TEST_F(ContinuousTest, RowsTakeTheColumnsWidthAndTheirTextsWholeHeight) {
+    ContinuousReadingView& view = open({43, 3});
+    ASSERT_EQ(view.chapters(), refs({{43, 3}, {43, 4}}));
+    for (DodozadAre::FixedChapterView* row : view.rows()) {
+        const QString name = row->objectName();
+        EXPECT_EQ(row->width(), view.viewport()->width()) << name.toStdString();
+        const double text = row->textView()->document()->size().height();
+        EXPECT_EQ(row->height(), int(std::ceil(text))) << name.toStdString();
+    }
+    // The stack holds the rows one under the other, nothing squeezed.
+    EXPECT_EQ(view.row({43, 4})->y(), view.row({43, 3})->height());
 }
 
 TEST_F(ContinuousTest, PrependKeepsTheTextStill) {

@@ -33,6 +33,8 @@ ContinuousReadingView::ContinuousReadingView(desk::LayoutController& controller,
     stack_ = new QWidget;
     stack_->setObjectName(QStringLiteral("continuousChapterStack"));
     stack_->setAutoFillBackground(false);
+    // Rows keep their places when the stack grows below them: only what is new is painted.
+    stack_->setAttribute(Qt::WA_StaticContents);
     layout_ = new QVBoxLayout(stack_);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -85,6 +87,11 @@ void ContinuousReadingView::insertRow(qsizetype index, const ChapterRef& ref) {
     auto* view = new DodozadAre::FixedChapterView(rowFields_(ref.book, ref.chapter), timing_, stack_);
     view->setObjectName(QStringLiteral("chapterRow ") + rowID(ref));
     layout_->insertWidget(int(index), view);
+    // Shown now rather than on the layout's next turn, so the pass that places the rows already
+    // gives it its place and height; until then it waits below the rows, where it paints nothing
+    // the reader sees.
+    view->move(0, stack_->height());
+    view->show();
     chapters_.insert(index, ref);
     rows_.insert(index, view);
     appeared_.insert(index, false);
@@ -119,7 +126,7 @@ void ContinuousReadingView::prependPreviousChapter() {
     // The inserted row counts as seen: it was put above the reader, not scrolled to.
     appeared_[0] = true;
     // Laid out at once, so the restore usually needs no retry.
-    layout_->activate();
+    settleLayout();
     restorePosition(anchor, restoreRetries, oldY);
 }
 
@@ -193,8 +200,19 @@ void ContinuousReadingView::scheduleAppearanceCheck() {
     });
 }
 
+void ContinuousReadingView::settleLayout() {
+    // The layout pass the event loop would run next, now: the stack as tall as its rows at the
+    // column's width, as the scroll area makes it, and the rows placed in it. Rows just added
+    // otherwise still stand where they were made, or squeezed into the stack's old height.
+    const int width = viewport()->width();
+    const QSize size(width, std::max(viewport()->height(), stack_->heightForWidth(width)));
+    if (stack_->size() != size) stack_->resize(size);
+    layout_->activate();
+}
+
 void ContinuousReadingView::checkAppearances() {
     if (!isVisible()) return;
+    settleLayout();
     const int top = verticalScrollBar()->value();
     const QRect visible(0, top, viewport()->width(), viewport()->height());
     // Appearing can append a row, which changes the list: walk a copy.

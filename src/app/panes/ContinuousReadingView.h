@@ -64,6 +64,7 @@ protected:
 private:
     void insertRow(qsizetype index, const ChapterRef& ref);
     void clearRows();
+    void settleLayout();
     // Rows that meet the viewport for the first time "appear".
     void checkAppearances();
     void scheduleAppearanceCheck();
