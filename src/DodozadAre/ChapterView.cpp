@@ -3,6 +3,7 @@
 #include "DodozadAre/ChapterBuilder.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Debouncer.h"
 
 #include <QEvent>
@@ -20,10 +21,14 @@ ChapterView::ChapterView(Fields fields, ReadingTiming timing, QWidget* parent) :
     setWidgetResizable(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, Tokens::paper().resolve());
-    palette.setColor(QPalette::Base, Tokens::paper().resolve());
-    viewport()->setPalette(palette);
+    const auto paper = [this] {
+        QPalette palette = viewport()->palette();
+        palette.setColor(QPalette::Window, Tokens::paper().resolve());
+        palette.setColor(QPalette::Base, Tokens::paper().resolve());
+        viewport()->setPalette(palette);
+    };
+    paper();
+    platform::AppearanceFollower::follow(this, paper);
     viewport()->setAutoFillBackground(true);
 
     textView_ = new RailTextView;

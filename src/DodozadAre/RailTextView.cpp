@@ -1,6 +1,8 @@
 #include "DodozadAre/RailTextView.h"
 
+#include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Tokens.h"
+#include "platform/AppearanceFollower.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -28,10 +30,7 @@ RailTextView::RailTextView(QWidget* parent) : QTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Tokens::paper().resolve());
-    palette.setColor(QPalette::Text, Tokens::ink().resolve());
-    setPalette(palette);
+    applyPaperAndInk();
     viewport()->setAutoFillBackground(true);
     document()->setDocumentMargin(0);
 
@@ -39,6 +38,15 @@ RailTextView::RailTextView(QWidget* parent) : QTextEdit(parent) {
     overlays_ = std::make_unique<RailTextOverlays>(*this);
     margin_ = std::make_unique<RailMarginColumn>(*this);
     interaction_ = std::make_unique<RailTextInteraction>(*this);
+    // A change of appearance re-colours the text in place (its colours carry their tokens) and the
+    // margin column, whose labels take their colours when placed.
+    platform::AppearanceFollower::follow(this, [this] {
+        applyPaperAndInk();
+        ChapterTextAttributes::applyAppearance(*document(), Tokens::currentAppearance());
+        margin_->invalidateCaches();
+        margin_->scheduleRebuild();
+        viewport()->update();
+    });
     // Queued: the layout reports size changes from inside painting, where resizing is unwelcome.
     connect(
         document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -115,6 +123,13 @@ void RailTextView::highlightStudyWords(const QStringList& words, std::int64_t ve
 void RailTextView::clearStudyHighlight() { overlays_->clearStudyHighlight(); }
 
 // --- Margin column ---
+
+void RailTextView::applyPaperAndInk() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Tokens::paper().resolve());
+    palette.setColor(QPalette::Text, Tokens::ink().resolve());
+    setPalette(palette);
+}
 
 void RailTextView::invalidateMarginCaches() { margin_->invalidateCaches(); }
 void RailTextView::scheduleMarginRebuild() { margin_->scheduleRebuild(); }

@@ -187,6 +187,8 @@ public:
     using LabelSpec = RailMarginColumn::LabelSpec;
     // Forgets the cached layout walk and tag widths, so the next build walks and recreates.
     void invalidateMarginCaches();
+    // The page and ink of the appearance in force.
+    void applyPaperAndInk();
     // One rebuild on the next turn of the event loop, however many are asked for before it.
     void scheduleMarginRebuild();
     void buildMarginColumn();

@@ -4,7 +4,9 @@
 #include "corpus/Canon.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "platform/AppearanceFollower.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -25,10 +27,16 @@ ContinuousReadingView::ContinuousReadingView(desk::LayoutController& controller,
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette paper = palette();
-    paper.setColor(QPalette::Window,
-                   DodozadAre::Tokens::paper().resolve(DodozadAre::Tokens::appearanceOf(paper)));
-    setPalette(paper);
+    // The page behind the rows, from the application's appearance: this view's own Window role is
+    // the paper it set before.
+    const auto paper = [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, DodozadAre::Tokens::paper().resolve(
+                                               DodozadAre::Tokens::appearanceOf(QApplication::palette())));
+        setPalette(palette);
+    };
+    paper();
+    platform::AppearanceFollower::follow(this, paper);
     viewport()->setAutoFillBackground(true);
     stack_ = new QWidget;
     stack_->setObjectName(QStringLiteral("continuousChapterStack"));

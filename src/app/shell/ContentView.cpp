@@ -17,6 +17,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 #include "platform/Updater.h"
@@ -168,14 +169,20 @@ void ContentView::buildToolbar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
 
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
-    previousChapter_ =
-        toolbar_->addAction(platform::SymbolIcon::icon("chevron.left", 14, ink), "Previous Chapter");
+    previousChapter_ = toolbar_->addAction("Previous Chapter");
     previousChapter_->setObjectName("previousChapterAction");
-    nextChapter_ = toolbar_->addAction(platform::SymbolIcon::icon("chevron.right", 14, ink), "Next Chapter");
+    nextChapter_ = toolbar_->addAction("Next Chapter");
     nextChapter_->setObjectName("nextChapterAction");
-    notes_ = toolbar_->addAction(platform::SymbolIcon::icon("note.text", 14, ink), "Notes");
+    notes_ = toolbar_->addAction("Notes");
     notes_->setObjectName("notesAction");
+    const auto tintSymbols = [this] {
+        const QColor ink = QApplication::palette().color(QPalette::WindowText);
+        previousChapter_->setIcon(platform::SymbolIcon::icon("chevron.left", 14, ink));
+        nextChapter_->setIcon(platform::SymbolIcon::icon("chevron.right", 14, ink));
+        notes_->setIcon(platform::SymbolIcon::icon("note.text", 14, ink));
+    };
+    tintSymbols();
+    platform::AppearanceFollower::follow(this, tintSymbols);
     notes_->setCheckable(true);
     notes_->setToolTip("Show notes for this chapter (Shift+Ctrl+N)");
 

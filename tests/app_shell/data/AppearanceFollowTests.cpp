@@ -48,9 +48,10 @@ struct AppearanceCase {
     bool comparedWithAFreshView = true;
 };
 
-// Every kind of tab whose view follows the appearance (the scripture and map tabs are drawn by views
-// of their own), the comparison face of the commentary, and the chapter notes panel beside a tab.
+// Every kind of tab whose view follows the appearance (the map is drawn by a view of its own), the
+// comparison face of the commentary, and the chapter notes panel beside a tab.
 const AppearanceCase kCases[] = {
+    {"scripture", TabKind::scripture, QStringLiteral("43003001"), {}},
     {"commentary", TabKind::commentary, std::nullopt, {}, false, nullptr, false},
     {"compare", TabKind::commentary, std::nullopt, {{"compare", "1"}}},
     {"dictionary", TabKind::dictionary, QStringLiteral("grace"), {}},
