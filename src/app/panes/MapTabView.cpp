@@ -8,6 +8,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -76,6 +77,13 @@ qsizetype perceivedLength(const QString& text) {
 QColor accent(const QWidget* w) { return w->palette().color(QPalette::Highlight); }
 QColor secondary(const QWidget* w) { return w->palette().color(QPalette::PlaceholderText); }
 
+// A label in the secondary text colour.
+void mute(QLabel* label) {
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    label->setPalette(muted);
+}
+
 QToolButton* plainButton(const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -97,10 +105,6 @@ public:
         back->setAccessibleName(QStringLiteral("Previous stop"));
         forward = plainButton(QStringLiteral("mapStepForward"), this);
         forward->setAccessibleName(QStringLiteral("Next stop"));
-        back->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 13,
-                                                 palette().color(QPalette::WindowText)));
-        forward->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.right"), 13,
-                                                    palette().color(QPalette::WindowText)));
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
         title = new QLabel(this);
@@ -112,9 +116,7 @@ public:
         subtitle->setObjectName(QStringLiteral("mapStepSubtitle"));
         subtitle->setFont(uiFont(9 * scale));
         subtitle->setAlignment(Qt::AlignCenter);
-        QPalette muted = subtitle->palette();
-        muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-        subtitle->setPalette(muted);
+        applyColors();
         column->addWidget(title);
         column->addWidget(subtitle);
         auto* middle = new QWidget(this);
@@ -123,6 +125,13 @@ public:
         row->addWidget(back, 0, Qt::AlignVCenter);
         row->addWidget(middle, 0, Qt::AlignVCenter);
         row->addWidget(forward, 0, Qt::AlignVCenter);
+    }
+    // The symbols and the muted subtitle, in the appearance in force.
+    void applyColors() {
+        const QColor ink = palette().color(QPalette::WindowText);
+        back->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 13, ink));
+        forward->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.right"), 13, ink));
+        mute(subtitle);
     }
     QToolButton* back;
     QToolButton* forward;
@@ -167,9 +176,6 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     title_ = new QLabel(QStringLiteral("The Biblical World"), header);
     title_->setObjectName(QStringLiteral("mapTitle"));
     title_->setFont(uiFont(12 * scale_, QFont::Medium));
-    QPalette muted = title_->palette();
-    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-    title_->setPalette(muted);
     row1->addWidget(title_);
     row1->addSpacing(8);
     row1->addStretch(1);
@@ -186,9 +192,6 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     hitsButton_->setPopupMode(QToolButton::InstantPopup);
     hitsButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     hitsButton_->setFont(uiFont(10.5 * scale_));
-    hitsButton_->setStyleSheet(
-        QStringLiteral("QToolButton{color:%1;} QToolButton::menu-indicator{image:none;}")
-            .arg(accent(this).name()));
     hitsButton_->setMenu(new QMenu(hitsButton_));
     hitsButton_->hide();
     row1->addWidget(hitsButton_);
@@ -264,8 +267,8 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     missing->setObjectName(QStringLiteral("mapMissing"));
     auto* missingStack = new QVBoxLayout(missing);
     missingStack->addStretch(1);
-    auto* symbol = new QLabel(missing);
-    symbol->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("map"), 28 * scale_, secondary(this)));
+    missingSymbol_ = new QLabel(missing);
+    auto* symbol = missingSymbol_;
     symbol->setAlignment(Qt::AlignCenter);
     auto* missingText = new QLabel(QStringLiteral("Atlas corpus missing"), missing);
     missingText->setObjectName(QStringLiteral("mapMissingTitle"));
@@ -305,6 +308,14 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
 
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    applyColors();
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        // The tinted toolbar symbols are drawn again at the next evaluation.
+        shownTerrain_.reset();
+        shownMeasuring_.reset();
+        evaluate();
+    });
 
     lastVerseID_ = controller_->visibleVerseID();
     lastFollow_ = stateFlag(tab_.state, kFollow);
@@ -654,6 +665,16 @@ AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
     };
     f.labelScale = scale_;
     return f;
+}
+
+void MapTabView::applyColors() {
+    mute(title_);
+    hitsButton_->setStyleSheet(
+        QStringLiteral("QToolButton{color:%1;} QToolButton::menu-indicator{image:none;}")
+            .arg(accent(this).name()));
+    missingSymbol_->setPixmap(
+        platform::SymbolIcon::pixmap(QStringLiteral("map"), 28 * scale_, secondary(this)));
+    if (stepBar_) stepBar_->applyColors();
 }
 
 void MapTabView::evaluate() {

@@ -106,6 +106,8 @@ private:
     void setKey(const QString& key, const QString& value);
     void adoptTab();
     void evaluate();
+    // The colours resolved from the appearance in force.
+    void applyColors();
     void rebuildMenus(const std::optional<QString>& eraID);
     void placeStepBar();
     AtlasMap::Fields fields();
@@ -151,6 +153,7 @@ private:
     std::optional<bool> shownMeasuring_;
 
     QLabel* title_;
+    QLabel* missingSymbol_ = nullptr;
     QLineEdit* search_;
     QToolButton* hitsButton_;
     QToolButton* allPlaces_;

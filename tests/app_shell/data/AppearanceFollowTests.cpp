@@ -48,8 +48,10 @@ struct AppearanceCase {
     bool comparedWithAFreshView = true;
 };
 
-// Every kind of tab whose view follows the appearance (the map is drawn by a view of its own), the
-// comparison face of the commentary, and the chapter notes panel beside a tab.
+// Every kind of tab whose view follows the appearance, the comparison face of the commentary, and the
+// chapter notes panel beside a tab. Not the map: it draws from the palette when it paints, but its
+// picture settles on a worker thread, so two photographs of it differ by a few label pixels whatever
+// the appearance (the screenshot mode's shots show it following).
 const AppearanceCase kCases[] = {
     {"scripture", TabKind::scripture, QStringLiteral("43003001"), {}},
     {"commentary", TabKind::commentary, std::nullopt, {}, false, nullptr, false},
