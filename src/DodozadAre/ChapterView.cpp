@@ -27,8 +27,7 @@ ChapterView::ChapterView(Fields fields, ReadingTiming timing, QWidget* parent) :
         palette.setColor(QPalette::Base, Tokens::paper().resolve());
         viewport()->setPalette(palette);
     };
-    paper();
-    platform::AppearanceFollower::follow(this, paper);
+    platform::AppearanceFollower::applyAndFollow(this, paper);
     viewport()->setAutoFillBackground(true);
 
     textView_ = new RailTextView;

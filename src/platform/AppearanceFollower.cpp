@@ -82,6 +82,11 @@ AppearanceFollower* AppearanceFollower::follow(QObject* owner, std::function<voi
     return new AppearanceFollower(owner, std::move(apply));
 }
 
+AppearanceFollower* AppearanceFollower::applyAndFollow(QObject* owner, std::function<void()> apply) {
+    apply();
+    return follow(owner, std::move(apply));
+}
+
 void AppearanceFollower::flush() {
     if (AppearanceHub* hub = AppearanceHub::instance()) hub->run();
 }

@@ -25,6 +25,8 @@ public:
 
     // The usual form: `platform::AppearanceFollower::follow(this, [this] { applyColors(); });`.
     static AppearanceFollower* follow(QObject* owner, std::function<void()> apply);
+    // Runs `apply` now, for the appearance in force, then follows with it.
+    static AppearanceFollower* applyAndFollow(QObject* owner, std::function<void()> apply);
 
     // Runs a pending round now (tests, or a photograph that cannot wait for the event loop).
     static void flush();

@@ -240,8 +240,7 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
         icon->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("text.book.closed"), 34,
                                                      palette().color(QPalette::PlaceholderText)));
     };
-    tintIcon();
-    platform::AppearanceFollower::follow(icon, tintIcon);
+    platform::AppearanceFollower::applyAndFollow(icon, tintIcon);
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("Commentary corpus missing"), missing_);
     title->setObjectName(QStringLiteral("commentaryMissingTitle"));
@@ -457,6 +456,7 @@ void CommentaryTabView::rebuildDocument() {
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
+    // As on a cleared document: the blocks inserted next take no character format from the old text.
     cursor.setCharFormat({});
     applyColumnMargins();
     bool firstBlock = true;

@@ -35,8 +35,7 @@ ContinuousReadingView::ContinuousReadingView(desk::LayoutController& controller,
                                                DodozadAre::Tokens::appearanceOf(QApplication::palette())));
         setPalette(palette);
     };
-    paper();
-    platform::AppearanceFollower::follow(this, paper);
+    platform::AppearanceFollower::applyAndFollow(this, paper);
     viewport()->setAutoFillBackground(true);
     stack_ = new QWidget;
     stack_->setObjectName(QStringLiteral("continuousChapterStack"));

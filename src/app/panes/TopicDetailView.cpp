@@ -38,8 +38,7 @@ void setRole(QLabel* label, QPalette::ColorRole role) {
         palette.setColor(QPalette::WindowText, palette.color(role));
         label->setPalette(palette);
     };
-    apply();
-    platform::AppearanceFollower::follow(label, apply);
+    platform::AppearanceFollower::applyAndFollow(label, apply);
 }
 
 QLabel* heading(const QString& text, double factor, QWidget* parent) {

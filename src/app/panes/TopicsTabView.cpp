@@ -167,8 +167,7 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
             QStringLiteral("tag"), 28 * factor, tertiary.color(QPalette::PlaceholderText),
             platform::SymbolIcon::Weight::regular, devicePixelRatioF()));
     };
-    tintPlaceholder();
-    platform::AppearanceFollower::follow(placeholder_, tintPlaceholder);
+    platform::AppearanceFollower::applyAndFollow(placeholder_, tintPlaceholder);
     symbol->setAlignment(Qt::AlignCenter);
     placeholderStack->addWidget(symbol);
     placeholderStack->addWidget(summary_);

@@ -181,8 +181,7 @@ void ContentView::buildToolbar() {
         nextChapter_->setIcon(platform::SymbolIcon::icon("chevron.right", 14, ink));
         notes_->setIcon(platform::SymbolIcon::icon("note.text", 14, ink));
     };
-    tintSymbols();
-    platform::AppearanceFollower::follow(this, tintSymbols);
+    platform::AppearanceFollower::applyAndFollow(this, tintSymbols);
     notes_->setCheckable(true);
     notes_->setToolTip("Show notes for this chapter (Shift+Ctrl+N)");
 

@@ -24,8 +24,7 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& title, cons
                                                      platform::SymbolIcon::Weight::regular,
                                                      devicePixelRatioF()));
     };
-    tintIcon();
-    platform::AppearanceFollower::follow(this, tintIcon);
+    platform::AppearanceFollower::applyAndFollow(this, tintIcon);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     title_ = new QLabel(title, this);

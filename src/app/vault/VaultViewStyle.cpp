@@ -51,8 +51,7 @@ void setTextTone(QLabel* label, Tone tone) {
                             : tone == Tone::secondary ? secondary(around)
                                                       : tertiary(around));
     };
-    apply();
-    platform::AppearanceFollower::follow(label, apply);
+    platform::AppearanceFollower::applyAndFollow(label, apply);
 }
 
 double bodySize() {
@@ -75,8 +74,7 @@ QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWid
         const auto apply = [button, symbol, size] {
             button->setIcon(platform::SymbolIcon::icon(symbol, size, secondary(button->parentWidget())));
         };
-        apply();
-        platform::AppearanceFollower::follow(button, apply);
+        platform::AppearanceFollower::applyAndFollow(button, apply);
     }
     return button;
 }
@@ -89,8 +87,7 @@ QWidget* unsavedDot(const QString& objectName, QWidget* parent) {
         dot->setStyleSheet(
             QString("background: %1; border-radius: 3px;").arg(accent(dot->parentWidget()).name()));
     };
-    apply();
-    platform::AppearanceFollower::follow(dot, apply);
+    platform::AppearanceFollower::applyAndFollow(dot, apply);
     return dot;
 }
 
@@ -107,8 +104,7 @@ QWidget* divider(QWidget* parent) {
         palette.setColor(QPalette::WindowText, color);
         line->setPalette(palette);
     };
-    apply();
-    platform::AppearanceFollower::follow(line, apply);
+    platform::AppearanceFollower::applyAndFollow(line, apply);
     return line;
 }
 

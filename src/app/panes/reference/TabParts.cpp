@@ -45,8 +45,7 @@ void setTextTone(QWidget* widget, TextTone tone, const QWidget* source) {
                              : tone == TextTone::tertiary  ? chrome::tertiary(palette)
                                                            : chrome::accent(palette));
     };
-    apply();
-    platform::AppearanceFollower::follow(widget, apply);
+    platform::AppearanceFollower::applyAndFollow(widget, apply);
 }
 
 QToolButton* menuButton(QWidget* parent, const QString& objectName) {
