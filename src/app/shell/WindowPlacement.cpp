@@ -64,6 +64,8 @@ public:
             case QEvent::WindowStateChange:
                 if (shown_.isValid() && shown_.elapsed() < 2000)
                     QTimer::singleShot(0, this, [this] { place(); });
+                else if (!framedSeen_)
+                    QTimer::singleShot(0, this, [this] { placeFramedLate(); });
                 if (persist_ && event->type() != QEvent::WindowActivate && window_->isVisible())
                     save_->schedule([this] { save(); });
                 break;
@@ -80,6 +82,7 @@ private:
     void place() {
         // Until the window manager has framed the window its frame is its client area.
         const bool framed = outerFrame(window_) != window_->geometry();
+        framedSeen_ = framedSeen_ || framed;
         if (wanted_ && !window_->isMaximized()) {
             // A frame saved on a larger screen, or beside this one, is wanted inside it.
             if (QScreen* screen = screenOf(window_))
@@ -100,6 +103,14 @@ private:
         }
     }
 
+    // A window manager slow enough to frame the window after the placing time (a loaded machine) adds
+    // its decorations around a client already as large as the screen: pull the frame inside once.
+    void placeFramedLate() {
+        if (framedSeen_ || outerFrame(window_) == window_->geometry()) return;
+        framedSeen_ = true;
+        if (!window_->isMaximized()) keepWindowOnScreen(window_);
+    }
+
     void save() {
         if (!settings_ || !window_->isVisible() || window_->isMinimized()) return;
         SavedFrame saved;
@@ -117,6 +128,7 @@ private:
     platform::Debouncer* save_;
     QElapsedTimer shown_;
     bool retryPending_ = false;
+    bool framedSeen_ = false;
 };
 
 std::optional<int> wholeNumber(const QVariant& value) {
