@@ -15,6 +15,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/ResearchCite.h"
+#include "desk/ResearchExcerpt.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
@@ -476,8 +477,9 @@ void LibraryTabView::renderContents() {
         for (const corpus::LibrarySection& hit : hits_) {
             // Title over at most two lines of snippet; plain item text keeps a long list cheap.
             const QFontMetrics metrics(uiFont(10 * factor_));
-            const QString snippet = metrics.elidedText(QString(hit.text).replace(u'\n', u' '), Qt::ElideRight,
-                                                       2 * std::max(list_->viewport()->width() - 12, 120));
+            const QString snippet =
+                metrics.elidedText(desk::ResearchExcerpt::plainSnippet(hit.text), Qt::ElideRight,
+                                   2 * std::max(list_->viewport()->width() - 12, 120));
             auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(hit.ord));
             row->setToolTip(0, hit.title);
