@@ -1,10 +1,12 @@
 #include "platform/Settings.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/Logging.h"
 #include "platform/SaveFile.h"
 #include "platform/StateFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -22,7 +24,13 @@ std::unique_ptr<Settings>& standardInstance() {
 
 Settings::Settings(QString filePath, QObject* parent) : QObject(parent), path_(std::move(filePath)) {
     load();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Settings::flush);
 }
+
+Settings::~Settings() { flush(); }
+
+void Settings::flush() const { FileWriteQueue::shared().waitFor(path_); }
 
 Settings& Settings::standard() {
     auto& instance = standardInstance();
@@ -35,6 +43,8 @@ void Settings::resetStandard(const QString& filePath) {
 }
 
 void Settings::load() {
+    // Another instance on this file may still be writing it.
+    flush();
     const StateFile::Contents contents = StateFile::read(path_);
     if (contents.status == StateFile::Status::missing) return;
     if (contents.status == StateFile::Status::unreadable) {
@@ -73,12 +83,8 @@ void Settings::save() const {
         members.append({it.key(), {}, QJsonValue::fromVariant(it.value())});
     for (auto it = undecodable_.begin(); it != undecodable_.end(); ++it)
         if (!values_.contains(it.key())) members.append({it.key(), it.value(), std::nullopt});
-    try {
-        SaveFile::write(path_, StateFile::encodeObjectMembers(members));
-    } catch (const FileWriteError& e) {
-        // Settings stay in memory; the next write tries again.
-        qCWarning(platformLog) << "settings not saved:" << e.what();
-    }
+    // A failed write is logged by the queue; the settings stay in memory and the next write tries again.
+    FileWriteQueue::shared().enqueue(path_, StateFile::encodeObjectMembers(members));
 }
 
 void Settings::registerDefaults(const QVariantMap& defaults) {

@@ -8,8 +8,11 @@
 namespace platform {
 
 // Typed key/value settings persisted as one JSON file (keys verbatim, e.g. "position.book").
-// Values keep their JSON types (a bool stays a bool). Every write saves the file through SaveFile
-// and emits changed(key). Registered defaults answer reads of absent keys and are never written.
+// Values keep their JSON types (a bool stays a bool). Every write emits changed(key) and queues the
+// whole file on FileWriteQueue (a reader's move writes the position: the window must not wait for
+// the disk). Opening a file, flush(), the application's quit and the destructor wait for what is
+// queued, so a file read back has every change. Registered defaults answer reads of absent keys
+// and are never written.
 //
 // The file is the reader's: a value that does not decode on its own is ignored and written back
 // unchanged; a file that does not parse is moved aside (StateFile::moveAside) before a new one is
@@ -19,6 +22,7 @@ class Settings : public QObject {
     Q_OBJECT
 public:
     explicit Settings(QString filePath, QObject* parent = nullptr);
+    ~Settings() override;
 
     // The process-wide settings at AppPaths::settingsFile(), created on first use (main thread).
     static Settings& standard();
@@ -39,6 +43,8 @@ public:
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // Returns once every change made so far is on disk (or its write has failed).
+    void flush() const;
 
 signals:
     void changed(const QString& key);

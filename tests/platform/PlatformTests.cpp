@@ -45,6 +45,35 @@ TEST(Settings, KeepsTypesAcrossReopenAndSignalsChanges) {
     EXPECT_EQ(reopened.stringValue("readingFont"), "garamond");
 }
 
+// Writes leave on the queue's thread; whoever opens or reads the file after a flush sees every change.
+TEST(Settings, QueuedWritesReachTheFileInOrderAndAFailedOneIsRetried) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/settings.json";
+    Settings writer(file);
+    for (int chapter = 1; chapter <= 200; ++chapter) writer.setValue("position.chapter", chapter);
+    writer.setValue("readingFont", "garamond");
+    // Another instance on the same file, opened while the first is alive, waits for its writes.
+    Settings reader(file);
+    EXPECT_EQ(reader.intValue("position.chapter"), 200);
+    EXPECT_EQ(reader.stringValue("readingFont"), "garamond");
+    writer.remove("readingFont");
+    writer.flush();
+    EXPECT_FALSE(readAll(file).contains("readingFont"));
+
+    // A folder that cannot be written loses the write, not the value; the next write after the folder
+    // comes back saves everything.
+    if (::geteuid() == 0) return;  // root writes anyway
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    writer.setValue("bodySize", 18);
+    writer.flush();
+    EXPECT_EQ(writer.intValue("bodySize"), 18);
+    EXPECT_FALSE(readAll(file).contains("bodySize"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writer.setValue("showNotes", true);
+    writer.flush();
+    EXPECT_TRUE(readAll(file).contains("\"bodySize\": 18"));
+}
+
 TEST(Settings, DefaultsAnswerAbsentKeysAndAreNotStored) {
     QTemporaryDir dir;
     Settings s(dir.path() + "/s.json");

@@ -100,6 +100,7 @@ TEST(SettingsFile, DamagedFilesSurviveAndAreReportedOnce) {
         }
         settings.setValue("readingFont", "EB Garamond");
         settings.setValue("showNotes", true);
+        settings.flush();  // the file is read directly below
         EXPECT_EQ(told.count(), c.expect == Expect::kept ? 0 : 1);
 
         switch (c.expect) {
