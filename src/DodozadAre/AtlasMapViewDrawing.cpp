@@ -138,11 +138,13 @@ void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, cons
                [&](QPainter& p, QPointF origin) {
                    QPainterPath glyphs;
                    glyphs.addText(origin.x(), origin.y() + QFontMetricsF(font).ascent(), font, text);
-                   // The outline is 2.5 % of the font size wide.
-                   QPainterPathStroker stroker;
-                   stroker.setWidth(spec.size * 0.025);
-                   stroker.setJoinStyle(Qt::RoundJoin);
-                   p.fillPath(stroker.createStroke(glyphs), land);
+                   // The outline is 2.5 % of the font size wide: under a pixel at every label size.
+                   // The raster engine draws so thin a pen as a one-pixel line at the pen's fraction
+                   // of opacity, the same amount of land around each glyph; filling the stroke's
+                   // outline instead (thousands of offset curves) took most of a label's first
+                   // drawing, and a chapter's first visit draws a hundred labels.
+                   p.strokePath(glyphs,
+                                QPen(land, spec.size * 0.025, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
                    p.fillPath(glyphs, ink);
                });
 }
