@@ -198,7 +198,6 @@ private:
         QPointF origin;   // the projection's offset when it was drawn
     };
     BaseCache baseCache_;
-    QImage glowLayer_;  // scratch for the coast glow's passes
     // The underlay (sea, coast glow, land, lakes, terrain) as last drawn, over the view grown by half
     // on every side. The glow's thousands of wide strokes, the land and the scaled relief are most of
     // a repaint at a new zoom. So a zoom gesture never draws them on the main thread: each step
@@ -216,8 +215,14 @@ private:
     struct UnderlayJob {
         AtlasUnderlayPicture picture;
         AtlasUnderlayPicture overview;  // null when the kept one still serves
+        QImage glow;                    // the worker's glow layer, handed back for the next job
     };
     AtlasUnderlayPicture underlay_;
+    // The buffers of a picture the view let go and of the worker's glow layer, handed to the next
+    // job: each is as large as four views, and a fresh one at every move of the reader cost more in
+    // page faults (and its release in unmapping on the main thread) than drawing into it.
+    QImage spareUnderlay_;
+    QImage spareGlow_;
     AtlasUnderlayPicture overviewUnderlay_;
     std::future<UnderlayJob> underlayJob_;
     QTimer underlayPoll_;

@@ -138,11 +138,13 @@ void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, cons
                [&](QPainter& p, QPointF origin) {
                    QPainterPath glyphs;
                    glyphs.addText(origin.x(), origin.y() + QFontMetricsF(font).ascent(), font, text);
-                   // The outline is 2.5 % of the font size wide.
-                   QPainterPathStroker stroker;
-                   stroker.setWidth(spec.size * 0.025);
-                   stroker.setJoinStyle(Qt::RoundJoin);
-                   p.fillPath(stroker.createStroke(glyphs), land);
+                   // The outline is 2.5 % of the font size wide: under a pixel at every label size.
+                   // The raster engine draws so thin a pen as a one-pixel line at the pen's fraction
+                   // of opacity, the same amount of land around each glyph; filling the stroke's
+                   // outline instead (thousands of offset curves) took most of a label's first
+                   // drawing, and a chapter's first visit draws a hundred labels.
+                   p.strokePath(glyphs,
+                                QPen(land, spec.size * 0.025, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
                    p.fillPath(glyphs, ink);
                });
 }
@@ -304,11 +306,12 @@ void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
         // base cache's wide view at this centre.
         AtlasViewport grown = viewport_;
         grown.size = viewport_.size * 2;
-        underlay_ = renderUnderlay(underlayInputs(), grown, dpr, key, std::move(underlay_.image));
+        // No job is out, so the spare glow layer is the view's to use.
+        underlay_ =
+            renderUnderlay(underlayInputs(), grown, dpr, key, std::move(underlay_.image), &spareGlow_);
         if (underlay_.isExactFor(view, key)) return blit(underlay_);
         // A view this picture does not hold (none the view draws itself) is drawn as it is.
-        QImage scratch;
-        paintUnderlay(painter, view, underlayInputs(), scratch);
+        paintUnderlay(painter, view, underlayInputs(), spareGlow_);
         return;
     }
     // During a zoom: what is kept, stretched, over the whole extent's picture where it falls short.
@@ -334,11 +337,13 @@ void AtlasMapView::requestUnderlay(double dpr) {
     AtlasViewport grown = viewport_;
     grown.size = viewport_.size * 2;
     const bool needsOverview = overviewUnderlay_.isNull() || overviewUnderlay_.key != key;
-    underlayJob_ =
-        std::async(std::launch::async, [inputs = underlayInputs(), grown, dpr, key, needsOverview] {
+    underlayJob_ = std::async(
+        std::launch::async, [inputs = underlayInputs(), grown, dpr, key, needsOverview,
+                             reuse = std::move(spareUnderlay_), glow = std::move(spareGlow_)]() mutable {
             UnderlayJob job;
-            job.picture = renderUnderlay(inputs, grown, dpr, key);
+            job.picture = renderUnderlay(inputs, grown, dpr, key, std::move(reuse), &glow);
             if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key);
+            job.glow = std::move(glow);
             return job;
         });
     underlayPoll_.start();
@@ -349,10 +354,14 @@ bool AtlasMapView::collectUnderlay() {
         return false;
     UnderlayJob job = underlayJob_.get();
     underlayPoll_.stop();
+    spareGlow_ = std::move(job.glow);
     // What the view shows may have changed meanwhile (appearance, terrain, data, size).
     if (job.picture.key == underlayKey(job.picture.image.devicePixelRatio())) {
+        spareUnderlay_ = std::move(underlay_.image);
         underlay_ = std::move(job.picture);
         if (!job.overview.isNull()) overviewUnderlay_ = std::move(job.overview);
+    } else {
+        spareUnderlay_ = std::move(job.picture.image);
     }
     return true;
 }

@@ -92,7 +92,7 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
 }
 
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, QImage reuse) {
+                                    quint64 key, QImage reuse, QImage* glowScratch) {
     AtlasUnderlayPicture picture;
     picture.key = key;
     picture.view = view;
@@ -108,7 +108,7 @@ AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const Atl
         QPainter painter(&picture.image);
         painter.setRenderHint(QPainter::Antialiasing);
         QImage scratch;
-        paintUnderlay(painter, view, inputs, scratch);
+        paintUnderlay(painter, view, inputs, glowScratch ? *glowScratch : scratch);
     }
     picture.northWest = view.unproject(QPointF(0, 0));
     picture.southEast = view.unproject(QPointF(view.size.width(), view.size.height()));

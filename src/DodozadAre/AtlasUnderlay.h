@@ -44,9 +44,10 @@ struct AtlasUnderlayPicture {
 void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
                    QImage& glowScratch);
 // A picture of `view` at the device pixel ratio `dpr`, drawn into `reuse` when it has the size (a
-// fresh image of this size costs more in first touches than the drawing).
+// fresh image of this size costs more in first touches than the drawing); `glowScratch`, when
+// given, is the coast glow's layer kept by the caller between pictures.
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, QImage reuse = {});
+                                    quint64 key, QImage reuse = {}, QImage* glowScratch = nullptr);
 // The whole extent, with a margin, at a small zoom: what a fast zoom out can stretch when nothing
 // nearer is kept.
 AtlasViewport overviewUnderlayViewport();
