@@ -131,6 +131,25 @@ TEST_F(ContinuousTest, InsertingARowNeverResizesTheRowsAlreadyThere) {
     EXPECT_EQ(view.row({43, 5})->y(), view.row({43, 4})->y() + view.row({43, 4})->height());
 }
 
+// A row added below the reader gets its margin tags as it scrolls into view, not while it is only
+// being added to the column.
+TEST_F(ContinuousTest, ARowOutOfViewBuildsItsMarginAsItComesIntoView) {
+    ContinuousReadingView& view = open({43, 3});
+    ASSERT_EQ(view.chapters(), refs({{43, 3}, {43, 4}}));
+    DodozadAre::RailTextView* john4 = view.row({43, 4})->textView();
+    ASSERT_GT(view.row({43, 4})->y(), view.viewport()->height());
+    john4->marginNotes.insert(1, DodozadAre::MarginNote{{{QStringLiteral("t1"), QStringLiteral("Water")}}});
+    john4->invalidateMarginCaches();
+    john4->scheduleMarginRebuild();
+    settle();
+    EXPECT_TRUE(john4->marginRebuildPending());
+    EXPECT_TRUE(john4->marginLabelViews().isEmpty());
+    // The scroll that brings its top in builds it, before anything is painted.
+    view.verticalScrollBar()->setValue(view.row({43, 4})->y() - view.viewport()->height() / 2);
+    EXPECT_FALSE(john4->marginRebuildPending());
+    EXPECT_EQ(john4->marginLabelViews().size(), 1);
+}
+
 TEST_F(ContinuousTest, PrependKeepsTheTextStill) {
     ContinuousReadingView& view = open({43, 3});
     QScrollBar* bar = view.verticalScrollBar();
