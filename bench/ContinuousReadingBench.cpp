@@ -62,7 +62,9 @@ void BM_AppendRow(benchmark::State& state) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         // The start chapter's margin column and paint come before the clock runs, as they come
         // turns before the append in the reader's column: they are not the append's.
+        // Its paint is whole only with the repaints its widgets post as they are shown.
         for (DodozadAre::FixedChapterView* row : column->rows()) row->textView()->buildMarginColumn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         state.ResumeTiming();
 

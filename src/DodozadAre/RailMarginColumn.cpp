@@ -6,6 +6,7 @@
 #include "DodozadAre/RailTextView.h"
 #include "DodozadAre/Tokens.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -31,8 +32,26 @@ void RailMarginColumn::scheduleRebuild() {
     rebuildScheduled_ = true;
     QTimer::singleShot(0, &view_, [this] {
         rebuildScheduled_ = false;
+        // A chapter below (or above) the reader in a column of chapters gets its tags when it
+        // comes near, not while it is only being added to the column.
+        if (outOfSight()) {
+            rebuildPending_ = true;
+            return;
+        }
         build();
     });
+}
+
+void RailMarginColumn::clipMoved() {
+    if (rebuildPending_ && !outOfSight()) build();
+}
+
+bool RailMarginColumn::outOfSight() const {
+    const QAbstractScrollArea* area = view_.enclosingScrollArea();
+    if (!area || !view_.isVisible() || view_.isDocumentView()) return false;
+    // Built as it enters: the scroll that brings it in builds it before the next paint.
+    const QWidget* viewport = area->viewport();
+    return !viewport->rect().intersects(QRect(view_.mapTo(viewport, QPoint(0, 0)), view_.size()));
 }
 
 QFont RailMarginColumn::tagFont() const { return Fonts::ui(7 * view_.tokenScale, QFont::DemiBold); }
@@ -57,6 +76,7 @@ void RailMarginColumn::collectAnchors(const QSet<std::int64_t>& dotVerses, bool 
 }
 
 void RailMarginColumn::build() {
+    rebuildPending_ = false;
     const QSet<std::int64_t> dotVerses =
         view_.noteActions ? view_.noteActions->dotVerses : QSet<std::int64_t>{};
     const double g = view_.textContainerInset().x();

@@ -48,8 +48,13 @@ public:
     RailMarginColumn& operator=(const RailMarginColumn&) = delete;
 
     void invalidateCaches();
+    // One rebuild on the next turn of the event loop, however many are asked for before it. A view
+    // outside the visible part of the scroll area it sits in waits until it comes into it
+    // (clipMoved); an explicit build() always builds.
     void scheduleRebuild();
     void build();
+    void clipMoved();
+    bool rebuildPending() const { return rebuildPending_; }
     const QList<QWidget*>& labelViews() const { return labelViews_; }
     QFont tagFont() const;
     QMenu* noteMenu() const { return noteMenu_; }
@@ -61,8 +66,13 @@ private:
     void topicTagClicked(QWidget* sender);
     void noteDotClicked(std::int64_t verse, QWidget* sender);
 
+    // Wholly outside the enclosing scroll area's visible part (never when the view is hidden,
+    // stands alone or is the area's own widget).
+    bool outOfSight() const;
+
     RailTextView& view_;
     bool rebuildScheduled_ = false;
+    bool rebuildPending_ = false;
     QList<QWidget*> labelViews_;
     QStringList currentLabelIdentity_;
     QList<QRectF> currentLabelFrames_;

@@ -239,10 +239,18 @@ std::optional<std::int64_t> RailTextGeometry::verseAtY(double y) const {
 void RailTextGeometry::attachClipObserver() {
     QAbstractScrollArea* area = enclosingScrollArea();
     if (!area || area == observedClip_) return;
-    if (observedClip_) QObject::disconnect(clipConnection_);
+    if (observedClip_) {
+        QObject::disconnect(clipConnection_);
+        QObject::disconnect(rangeConnection_);
+    }
     observedClip_ = area;
-    clipConnection_ = QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &view_,
-                                       [this] { debounceTopVisibleVerse(); });
+    clipConnection_ = QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &view_, [this] {
+        if (onClipMoved) onClipMoved();
+        debounceTopVisibleVerse();
+    });
+    rangeConnection_ = QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, &view_, [this] {
+        if (onClipMoved) onClipMoved();
+    });
 }
 
 void RailTextGeometry::debounceTopVisibleVerse() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QAbstractScrollArea;
@@ -57,6 +58,9 @@ public:
 
     // --- Visible verse ---
     void attachClipObserver();
+    // Called when the enclosing scroll area scrolls or its range changes (the content or the
+    // visible height changed), so parts waiting for the view to come near the visible area can go.
+    std::function<void()> onClipMoved;
 
 private:
     void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
@@ -68,6 +72,7 @@ private:
     double containerWidth_ = 0;
     QPointer<QAbstractScrollArea> observedClip_;
     QMetaObject::Connection clipConnection_;
+    QMetaObject::Connection rangeConnection_;
     platform::Debouncer* visibleVerseDebounce_;
 };
 

@@ -38,6 +38,7 @@ RailTextView::RailTextView(QWidget* parent) : QTextEdit(parent) {
     overlays_ = std::make_unique<RailTextOverlays>(*this);
     margin_ = std::make_unique<RailMarginColumn>(*this);
     interaction_ = std::make_unique<RailTextInteraction>(*this);
+    geometry_->onClipMoved = [this] { margin_->clipMoved(); };
     // A change of appearance re-colours the text in place (its colours carry their tokens) and the
     // margin column, whose labels take their colours when placed.
     platform::AppearanceFollower::follow(this, [this] {

@@ -189,8 +189,10 @@ public:
     void invalidateMarginCaches();
     // The page and ink of the appearance in force.
     void applyPaperAndInk();
-    // One rebuild on the next turn of the event loop, however many are asked for before it.
+    // One rebuild on the next turn of the event loop, however many are asked for before it; a view
+    // outside the visible part of its scroll area rebuilds once it comes into it.
     void scheduleMarginRebuild();
+    bool marginRebuildPending() const { return margin_->rebuildPending(); }
     void buildMarginColumn();
     const QList<QWidget*>& marginLabelViews() const { return margin_->labelViews(); }
     // The font of the topic tags.

@@ -104,6 +104,52 @@ TEST_F(ContinuousTest, RowsTakeTheColumnsWidthAndTheirTextsWholeHeight) {
     EXPECT_EQ(view.row({43, 4})->y(), view.row({43, 3})->height());
 }
 
+// A row joining the column leaves the rows already there alone: not squeezed into the stack's old
+// height for a moment (each squeeze lays the text out again and repaints what the reader sees).
+TEST_F(ContinuousTest, InsertingARowNeverResizesTheRowsAlreadyThere) {
+    struct ResizeCounter : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) ++resizes;
+            return false;
+        }
+    };
+    ContinuousReadingView& view = open({43, 3});
+    ASSERT_EQ(view.chapters(), refs({{43, 3}, {43, 4}}));
+    ResizeCounter john3, john4;
+    view.row({43, 3})->installEventFilter(&john3);
+    view.row({43, 4})->installEventFilter(&john4);
+    view.appendNextChapter();
+    settle();
+    ASSERT_TRUE(view.chapters().contains(Ref({43, 5})));
+    EXPECT_EQ(john3.resizes, 0);
+    view.prependPreviousChapter();
+    settle();
+    ASSERT_EQ(view.chapters().first(), Ref({43, 2}));
+    EXPECT_EQ(john3.resizes, 0);
+    EXPECT_EQ(john4.resizes, 0);
+    EXPECT_EQ(view.row({43, 5})->y(), view.row({43, 4})->y() + view.row({43, 4})->height());
+}
+
+// A row added below the reader gets its margin tags as it scrolls into view, not while it is only
+// being added to the column.
+TEST_F(ContinuousTest, ARowOutOfViewBuildsItsMarginAsItComesIntoView) {
+    ContinuousReadingView& view = open({43, 3});
+    ASSERT_EQ(view.chapters(), refs({{43, 3}, {43, 4}}));
+    DodozadAre::RailTextView* john4 = view.row({43, 4})->textView();
+    ASSERT_GT(view.row({43, 4})->y(), view.viewport()->height());
+    john4->marginNotes.insert(1, DodozadAre::MarginNote{{{QStringLiteral("t1"), QStringLiteral("Water")}}});
+    john4->invalidateMarginCaches();
+    john4->scheduleMarginRebuild();
+    settle();
+    EXPECT_TRUE(john4->marginRebuildPending());
+    EXPECT_TRUE(john4->marginLabelViews().isEmpty());
+    // The scroll that brings its top in builds it, before anything is painted.
+    view.verticalScrollBar()->setValue(view.row({43, 4})->y() - view.viewport()->height() / 2);
+    EXPECT_FALSE(john4->marginRebuildPending());
+    EXPECT_EQ(john4->marginLabelViews().size(), 1);
+}
+
 TEST_F(ContinuousTest, PrependKeepsTheTextStill) {
     ContinuousReadingView& view = open({43, 3});
     QScrollBar* bar = view.verticalScrollBar();

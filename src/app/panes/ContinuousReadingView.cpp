@@ -68,6 +68,7 @@ void ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart) {
     if (!chapters_.isEmpty() && chapters_.first() == start) return;
     clearRows();
     insertRow(0, start);
+    if (isVisible()) settleLayout();
     if (scrollToStart) verticalScrollBar()->setValue(0);
     scheduleAppearanceCheck();
 }
@@ -93,12 +94,14 @@ void ContinuousReadingView::clearRows() {
 void ContinuousReadingView::insertRow(qsizetype index, const ChapterRef& ref) {
     auto* view = new DodozadAre::FixedChapterView(rowFields_(ref.book, ref.chapter), timing_, stack_);
     view->setObjectName(QStringLiteral("chapterRow ") + rowID(ref));
-    layout_->insertWidget(int(index), view);
     // Shown now rather than on the layout's next turn, so the pass that places the rows already
     // gives it its place and height; until then it waits below the rows, where it paints nothing
-    // the reader sees.
+    // the reader sees. Shown before it joins the layout: showing a laid-out row places the rows at
+    // once in the stack's present height, squeezing (and repainting) the rows already there until
+    // the scroll area grows the stack. The caller places the rows in a stack grown to fit.
     view->move(0, stack_->height());
     view->show();
+    layout_->insertWidget(int(index), view);
     chapters_.insert(index, ref);
     rows_.insert(index, view);
     appeared_.insert(index, false);
@@ -115,6 +118,7 @@ void ContinuousReadingView::appendNextChapter() {
     const std::optional<ChapterRef> next = controller_.reader().canon().adjacentChapter(chapters_.last(), +1);
     if (!next || chapters_.contains(*next)) return;
     insertRow(chapters_.size(), *next);
+    settleLayout();
     scheduleAppearanceCheck();
 }
 
@@ -146,8 +150,9 @@ void ContinuousReadingView::restorePosition(QPointer<DodozadAre::RailTextView> a
     const double delta = documentY(anchor) - oldY;
     if (delta > 0.5) {
         QScrollBar* bar = verticalScrollBar();
-        // The range grows with the inserted row only once the stack took its new height.
-        stack_->adjustSize();
+        // The range grows with the inserted row only once the stack took its new height (at the
+        // column's width: the stack's own size hint would narrow every row for a moment).
+        settleLayout();
         bar->setValue(bar->value() + int(std::lround(delta)));
         isPrepending_ = false;
         return;
