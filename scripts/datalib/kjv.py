@@ -1,8 +1,13 @@
 """Reads the KJV text module (Debian's sword-text-kjv) through python3-sword."""
+import re
+
 from . import MissingSource
 from .books import BOOKS
 
 MODULE = "engKJV2006eb"
+# The module writes some divine names with stray USFM character markers ("the \\nd LORD\\+nd*"),
+# beside or in place of the OSIS <divineName>: markers, not text.
+_USFM_MARKER = re.compile(r"\\\+?nd(?:\*|\s?)")
 
 
 def raw_verses(chapter_headings=False):
@@ -36,5 +41,5 @@ def raw_verses(chapter_headings=False):
                 for verse in range(0 if chapter_headings else 1, key.getVerseMax() + 1):
                     key.setVerse(verse)
                     module.setKey(key)
-                    yield num, chapter, verse, module.getRawEntry()
+                    yield num, chapter, verse, _USFM_MARKER.sub("", module.getRawEntry())
     del module, manager

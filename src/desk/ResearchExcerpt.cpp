@@ -16,6 +16,19 @@ QString ResearchExcerpt::plainExcerpt(const QString& markdown) {
     return s.trimmed();
 }
 
+QString ResearchExcerpt::plainSnippet(const QString& snippet) {
+    // A snippet starts and ends at word boundaries: a link may have lost "[" and part of its label,
+    // everything up to its target's words, or its target's end.
+    static const QRegularExpression cutHead(QStringLiteral(R"(^([^\[\]]*)\]\([^)\s…]*(?:\)|$))"));
+    static const QRegularExpression cutTarget(QStringLiteral(R"(^(…?)(?:verse://)?\d{7,8}\))"));
+    static const QRegularExpression cutTail(QStringLiteral(R"(\[([^\[\]]*)(?:\]\([^)\s…]*)?(…?)$)"));
+    QString s = plainExcerpt(snippet);
+    s.replace(cutHead, QStringLiteral("\\1"));
+    s.replace(cutTarget, QStringLiteral("\\1"));
+    s.replace(cutTail, QStringLiteral("\\1\\2"));
+    return s.trimmed();
+}
+
 QList<TextRange> ResearchExcerpt::emphasised(const QString& passage, const QStringList& terms) {
     QList<TextRange> ranges;
     if (terms.isEmpty()) return ranges;

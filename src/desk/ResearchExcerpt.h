@@ -18,6 +18,10 @@ public:
     // Markdown reduced to one line: inline links keep their label, asterisks go, white space runs
     // become one space, the ends are trimmed. Nothing else of Markdown is touched.
     static QString plainExcerpt(const QString& markdown);
+    // A full-text snippet of Markdown made plain: plainExcerpt, and the links the snippet cut at its
+    // start or end (a label without its "[", a target without its ")") keep only what is left of
+    // their label, so no link syntax or verse address reaches the reader.
+    static QString plainSnippet(const QString& snippet);
 
     // The words of `passage` (runs of ASCII letters, digits and "'") whose lower-cased form begins
     // with one of `terms`, in text order. Terms are compared as given, so one holding a capital

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -150,6 +152,34 @@ TEST_F(PanesTest, AVisibleVersePublishRebuildsNoChip) {
     EXPECT_EQ(after[1], before[1].data());
     EXPECT_EQ(after[0]->look().title, "Romans 1");
     EXPECT_EQ(after[0]->look().symbol, "book");
+}
+
+TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
+    QList<TabDescriptor> tabs;
+    for (TabKind kind : {TabKind::scripture, TabKind::commentary, TabKind::dictionary, TabKind::library,
+                         TabKind::topics, TabKind::people, TabKind::notes, TabKind::search})
+        tabs << tab(kind);
+    Pane a = pane(tabs, 0);
+    show(LayoutNode(a), {420, 300});
+    QScrollArea* area = view(a)->tabStripArea();
+    const auto shown = [&](qsizetype index) {
+        settle();
+        const QRect chip = view(a)->tabChips()[index]->geometry();
+        const QRect seen(area->horizontalScrollBar()->value(), 0, area->viewport()->width(),
+                         chip.bottom() + 1);
+        return seen.contains(chip);
+    };
+    ASSERT_GT(view(a)->tabChips().last()->geometry().right(), area->viewport()->width());
+    EXPECT_TRUE(shown(0));
+
+    controller->selectTab(7, a.id);
+    EXPECT_TRUE(shown(7));
+    // A scroll of the reader's own is kept while the active tab stays.
+    area->horizontalScrollBar()->setValue(0);
+    controller->navigate(45, 1, 1, true);
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+    controller->selectTab(2, a.id);
+    EXPECT_TRUE(shown(2));
 }
 
 TEST_F(PanesTest, ChipSizesFollowTheInterfaceScale) {

@@ -101,6 +101,14 @@ TEST(ApparatusData, GlossesOfGenesis1NameTheirSources) {
     EXPECT_TRUE(std::any_of(exodus.begin(), exodus.end(), [](const GlossEntry& g) {
         return g.verseID == 2005004 && g.word == "let" && g.source == "Tovramere archaic-word list";
     }));
+    // The margin notes on a divine name the module marks with stray USFM markers read as plain text.
+    for (const GlossEntry& g : store.glosses(2, 17))
+        if (g.verseID == 2017016) {
+            EXPECT_FALSE(g.word.contains('\\') || g.definition.contains('\\')) << qPrintable(g.definition);
+            if (g.definition.startsWith("or, Because"))
+                EXPECT_EQ(g.definition,
+                          "or, Because the hand of Amalek is against the throne of the LORD, therefore, etc");
+        }
 }
 
 TEST(ApparatusData, PeopleAndPlacesWithTheirVerses) {

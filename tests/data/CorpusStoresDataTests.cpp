@@ -2,10 +2,13 @@
 #include "corpus/DictionaryStore.h"
 #include "corpus/GeoStore.h"
 #include "corpus/KJVStore.h"
+#include "corpus/LibraryStore.h"
 #include "corpus/ResearchLexicon.h"
+#include "desk/ResearchExcerpt.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace corpus;
 
@@ -77,4 +80,32 @@ TEST(GeoData, PlacesAndBatchedVerseLookups) {
         EXPECT_NE(place.kind, "people group");
     }
     EXPECT_FALSE(store.searchPlaces("Jerusalem", 12).isEmpty());
+}
+
+// The reference works' texts link their verses; the snippets shown for a question must show none of
+// the link syntax, wherever the snippet happened to cut a link.
+TEST(ReferenceWorksData, SnippetsShowNoLinkSyntax) {
+    const QString dir = testsupport::resourcesDir();
+    TOVRAMERE_REQUIRE_RESOURCE(dir + "/dictionaries.sqlite");
+    TOVRAMERE_REQUIRE_RESOURCE(dir + "/commentary.sqlite");
+    TOVRAMERE_REQUIRE_RESOURCE(dir + "/library.sqlite");
+    DictionaryStore dictionaries(dir + "/dictionaries.sqlite");
+    CommentaryStore commentary(dir + "/commentary.sqlite");
+    LibraryStore library(dir + "/library.sqlite");
+    QStringList snippets;
+    for (const char* question : {"weep", "valley of weeping", "Passover lamb", "tabernacles feast", "Jordan",
+                                 "priest Levi", "verse", "Psalms", "temple Jerusalem", "baptism"}) {
+        for (const DictionaryEntry& e : dictionaries.search(question, 40)) snippets << e.body;
+        for (const CommentaryHit& h : commentary.search(question, 40)) snippets << h.excerpt;
+        for (const LibrarySection& s : library.search(question, std::nullopt, 40)) snippets << s.text;
+    }
+    qsizetype linked = 0;
+    for (const QString& snippet : std::as_const(snippets)) {
+        linked += snippet.contains(QStringLiteral("verse://")) ? 1 : 0;
+        const QString shown = desk::ResearchExcerpt::plainSnippet(snippet);
+        EXPECT_FALSE(shown.contains(QStringLiteral("](")) || shown.contains(QStringLiteral("://")) ||
+                     shown.contains(QRegularExpression(QStringLiteral(R"(\d{7,8}\))"))))
+            << snippet.toStdString() << "\n→ " << shown.toStdString();
+    }
+    EXPECT_GT(linked, 20);  // the questions do reach linked texts
 }

@@ -82,8 +82,12 @@ TEST_F(KJVCoreData, VerseTextIsPlainKJVText) {
               "And the earth was without form, and void; and darkness was upon the face of the deep. "
               "And the Spirit of God moved upon the face of the waters.");
     EXPECT_EQ(scalar("SELECT count(*) FROM verses WHERE text GLOB '*[<>]*' OR instr(text, '¶') > 0 "
-                     "OR instr(text, '  ') > 0 OR text != trim(text) OR text = ''"),
+                     "OR instr(text, '\\') > 0 OR instr(text, '  ') > 0 OR text != trim(text) OR text = ''"),
               0);
+    // A divine name the module marks with a stray USFM marker reads as the others do.
+    EXPECT_EQ(store->versesByID({29003014}).value(0).text,
+              "Multitudes, multitudes in the valley of decision: for the day of the LORD is near in the "
+              "valley of decision.");
     // Psalm titles, Psalm 119's acrostic headings and the Pauline subscriptions are not verse text.
     EXPECT_EQ(store->versesByID({19003001}).value(0).text,
               "LORD, how are they increased that trouble me! many are they that rise up against me.");

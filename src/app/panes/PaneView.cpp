@@ -206,7 +206,8 @@ void PaneView::updateTopRow() {
         gone->hide();
         gone->deleteLater();
     }
-    if (ordered != chips_) {
+    const bool chipsChanged = ordered != chips_;
+    if (chipsChanged) {
         for (qsizetype i = 0; i < ordered.size(); ++i) {
             chipRow_->removeWidget(ordered[i]);
             chipRow_->insertWidget(int(i), ordered[i]);
@@ -217,6 +218,23 @@ void PaneView::updateTopRow() {
     updateChipLooks();
     stripArea_->updateGeometry();
     toolbar_->setPane(pane_);
+    revealActiveChip(chipsChanged);
+}
+
+void PaneView::revealActiveChip(bool chipsChanged) {
+    const std::optional<TabDescriptor> tab = pane_.activeTabDescriptor();
+    const std::optional<QUuid> id = tab ? std::optional(tab->id) : std::nullopt;
+    if (!chipsChanged && id == revealedTab_) return;
+    revealedTab_ = id;
+    if (!id) return;
+    // The strip and the row around it take their new widths when their layouts run: after this pass.
+    QTimer::singleShot(0, this, [this, target = *id] {
+        if (revealedTab_ != target) return;
+        chipRow_->activate();
+        topLayout_->activate();
+        for (TabChip* chip : std::as_const(chips_))
+            if (chip->tabID() == target) stripArea_->ensureWidgetVisible(chip, 0, 0);
+    });
 }
 
 TabChip* PaneView::makeChip(const QUuid& tabID) {

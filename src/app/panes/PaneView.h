@@ -89,6 +89,9 @@ private:
     QString title(const layout_model::TabDescriptor& tab) const;
     void updateTopRow();
     void updateChipLooks();
+    // Scrolls the strip to the active tab's chip once it is laid out, when the active tab or the row of
+    // chips changed (a title change leaves where the reader scrolled the strip).
+    void revealActiveChip(bool chipsChanged);
     TabChip* makeChip(const QUuid& tabID);
     void updateBody(bool activeIndexChanged);
     void updateMarker();
@@ -107,6 +110,7 @@ private:
     QList<TabChip*> chips_;
     PaneToolbar* toolbar_;
     std::optional<QUuid> hoveredTab_;
+    std::optional<QUuid> revealedTab_;
     std::optional<DropZone> dropZone_;
     QSizeF paneSize_;
     DropHighlight* highlight_;

@@ -123,7 +123,7 @@ std::optional<ResearchSections::Section> ResearchSections::commentarySection() c
         Row row;
         row.spec = {cite_.commentaryTitle(hit),
                     std::nullopt,
-                    desk::ResearchExcerpt::plainExcerpt(hit.excerpt),
+                    desk::ResearchExcerpt::plainSnippet(hit.excerpt),
                     size_,
                     emphasis_,
                     [open = actions_.openCommentary, hit] {
@@ -148,7 +148,7 @@ std::optional<ResearchSections::Section> ResearchSections::dictionarySection() c
             cite_.dictionary ? cite_.dictionary->sourceName(entry.source) : QStringLiteral("Dictionary");
         row.spec = {name,
                     entry.headword,
-                    entry.body,
+                    desk::ResearchExcerpt::plainSnippet(entry.body),
                     size_,
                     emphasis_,
                     [open = actions_.openDictionaryEntry, entry] {
@@ -256,7 +256,7 @@ std::optional<ResearchSections::Section> ResearchSections::librarySection() cons
         Row row;
         row.spec = {cite_.workTitle(hit.work),
                     desk::ResearchCite::librarySectionTitle(hit),
-                    hit.text,
+                    desk::ResearchExcerpt::plainSnippet(hit.text),
                     size_,
                     emphasis_,
                     [open = actions_.openLibrarySection, hit] {

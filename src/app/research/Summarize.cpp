@@ -1,5 +1,7 @@
 #include "app/research/Summarize.h"
 
+#include "desk/ResearchExcerpt.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,7 +98,8 @@ QList<Summarize::Row> Summarize::rows(const desk::ResearchResults& results,
         if (hit.chapter > 0) reference += " " + QString::number(hit.chapter);
         if (hit.chapter > 0 && hit.verseStart > 0) reference += ":" + QString::number(hit.verseStart);
         out.append({int(out.size() + 1), commentatorName(hit.source) + " on " + reference,
-                    firstGraphemes(hit.excerpt, excerptGraphemes), id, false});
+                    firstGraphemes(desk::ResearchExcerpt::plainSnippet(hit.excerpt), excerptGraphemes), id,
+                    false});
         ++taken;
     }
     return out;

@@ -8,6 +8,7 @@
 #include "app/panes/PaneEnvironment.h"
 #include "app/panes/reference/ProseView.h"
 #include "app/panes/reference/TabParts.h"
+#include "app/panes/reference/WrappedRowDelegate.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
@@ -15,6 +16,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/ResearchCite.h"
+#include "desk/ResearchExcerpt.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
@@ -153,8 +155,8 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMinimumWidth(190);
     list_->setMaximumWidth(340);
-    list_->setWordWrap(true);
     list_->setTextElideMode(Qt::ElideRight);
+    list_->setItemDelegate(new WrappedRowDelegate(list_));
     connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         const QVariant ord = item->data(0, ordRole);
         if (ord.isValid()) openSection(ord.toLongLong());
@@ -476,9 +478,11 @@ void LibraryTabView::renderContents() {
         for (const corpus::LibrarySection& hit : hits_) {
             // Title over at most two lines of snippet; plain item text keeps a long list cheap.
             const QFontMetrics metrics(uiFont(10 * factor_));
-            const QString snippet = metrics.elidedText(QString(hit.text).replace(u'\n', u' '), Qt::ElideRight,
-                                                       2 * std::max(list_->viewport()->width() - 12, 120));
+            const QString snippet =
+                metrics.elidedText(desk::ResearchExcerpt::plainSnippet(hit.text), Qt::ElideRight,
+                                   2 * std::max(list_->viewport()->width() - 12, 120));
             auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
+            row->setData(0, WrappedRowDelegate::maxLinesRole, 3);
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(hit.ord));
             row->setToolTip(0, hit.title);
             row->setFont(0, uiFont(10.5 * factor_, QFont::Medium));
@@ -491,6 +495,7 @@ void LibraryTabView::renderContents() {
         QTreeWidgetItem* head = heading(group.label.isEmpty() ? QStringLiteral("Contents") : group.label);
         for (const corpus::LibrarySection& s : group.sections) {
             auto* row = new QTreeWidgetItem(head, {s.title});
+            row->setData(0, WrappedRowDelegate::maxLinesRole, 2);
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(s.ord));
             row->setToolTip(0, s.title);
             row->setFont(0, uiFont(10.5 * factor_));

@@ -1,0 +1,26 @@
+#pragma once
+#include <QStyledItemDelegate>
+
+class QTreeView;
+
+namespace app {
+
+// Rows of a one-column tree that wrap their text to at most the number of lines kept under
+// `maxLinesRole` (one line, elided, without it), the last line elided. The rows are measured at the
+// column's width and measured again when it changes.
+class WrappedRowDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int maxLinesRole = Qt::UserRole + 40;
+
+    explicit WrappedRowDelegate(QTreeView* view);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Lines `text` takes at `width` in `font`, each "\n" starting a new one, at most `maxLines`.
+    static int lineCount(const QString& text, const QFont& font, qreal width, int maxLines);
+
+private:
+    QTreeView* view_;
+};
+
+}  // namespace app
