@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Tokens.h"
 
+#include <QAbstractScrollArea>
 #include <QTimer>
 #include <cmath>
 
@@ -75,7 +76,15 @@ std::optional<QSizeF> FixedChapterView::sizeThatFits(std::optional<double> propo
     // layout's own questions (a size hint, each width it tries) would otherwise lay the whole text
     // out again at every one.
     if (std::abs(textView_->textContainerWidth() - fitted) > 0.5) {
-        textView_->resize(int(std::lround(width)), textView_->height());
+        // A size hint names no width. The row fills its column, so where the column is already
+        // wide enough for the same measure the text is laid out at the column's width: the height
+        // is the same, and it is the layout the row is then shown with rather than one more.
+        double layoutWidth = width;
+        const QAbstractScrollArea* column = proposedWidth ? nullptr : textView_->enclosingScrollArea();
+        if (const int shown = column ? column->viewport()->width() : 0;
+            shown >= 100 && std::abs(RailTextView::fittedMeasure(shown, measure) - fitted) <= 0.5)
+            layoutWidth = shown;
+        textView_->resize(int(std::lround(layoutWidth)), textView_->height());
         textView_->layoutMeasure();
     }
 

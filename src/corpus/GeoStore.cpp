@@ -1,5 +1,6 @@
 #include "corpus/GeoStore.h"
 
+#include "corpus/Logging.h"
 #include "corpus/VerseID.h"
 
 #include <QStringList>
@@ -20,6 +21,10 @@ GeoPlace placeAt(const SQLiteDB::Statement& s, int first) {
 
 GeoPlace placeRow(const SQLiteDB::Statement& s) { return placeAt(s, 0); }
 
+// The place columns as placeRow reads them.
+const QString kPlaceList =
+    QStringLiteral("id, name, article, lat, lon, kind, confidence, modern_name, verse_count");
+
 }  // namespace
 
 size_t qHash(const GeoPlace& p, size_t seed) noexcept {
@@ -32,11 +37,25 @@ size_t qHash(const GeoJourneyPoint& p, size_t seed) noexcept {
                       p.placeID.value_or(0));
 }
 
+// The place list waits for the atlas; opening only checks that the table it is read from is there.
 GeoStore::GeoStore(const QString& path) : db_(SQLiteDB::open(path, SQLiteDB::OpenReadOnly)) {
-    places_ = db_->query<GeoPlace>(
-        "SELECT id, name, article, lat, lon, kind, confidence, modern_name,\n"
-        "       verse_count FROM places ORDER BY verse_count DESC",
-        {}, placeRow);
+    db_->exec(QStringLiteral("SELECT ") + kPlaceList + QStringLiteral(" FROM places LIMIT 0"));
+}
+
+const QList<GeoPlace>& GeoStore::places() const {
+    const std::lock_guard lock(cacheMutex_);
+    if (!places_) {
+        try {
+            places_ = db_->query<GeoPlace>(QStringLiteral("SELECT ") + kPlaceList +
+                                               QStringLiteral(" FROM places ORDER BY verse_count DESC"),
+                                           {}, placeRow);
+        } catch (const SQLiteError& e) {
+            qCWarning(corpusLog) << "places not read:" << e.what();
+            static const QList<GeoPlace> none;
+            return none;
+        }
+    }
+    return *places_;
 }
 
 QList<GeoFeature> GeoStore::features(const QString& kind) const {

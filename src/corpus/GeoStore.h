@@ -85,17 +85,20 @@ struct GeoTerrain {
 size_t qHash(const GeoPlace& p, size_t seed = 0) noexcept;
 size_t qHash(const GeoJourneyPoint& p, size_t seed = 0) noexcept;
 
-// Read-only store over the geography database behind the atlas. Every place is read once at open,
-// most-cited first; the eras and the journeys once, at their first read (the database is opened
-// read-only, so they cannot change while the store lives); everything else is queried on demand.
+// Read-only store over the geography database behind the atlas. The places (most-cited first), the
+// eras and the journeys are each read once, at their first use (the database is opened read-only,
+// so they cannot change while the store lives); everything else is queried on demand.
 class GeoStore {
 public:
     // Above this many verse identifiers a lookup is split into several statements.
     static constexpr qsizetype verseBatchSize = 400;
 
-    explicit GeoStore(const QString& path);  // throws SQLiteError
+    // Throws SQLiteError when the file does not open or has no place table as the store reads it.
+    explicit GeoStore(const QString& path);
 
-    const QList<GeoPlace>& places() const { return places_; }
+    // Read at the first call that succeeds, then the same list (a failed read gives an empty list
+    // and is not kept).
+    const QList<GeoPlace>& places() const;
 
     QList<GeoFeature> features(const QString& kind) const;
     std::optional<GeoTerrain> terrain() const;
@@ -116,8 +119,8 @@ private:
     QList<GeoJourney> readJourneys() const;
 
     std::shared_ptr<SQLiteDB> db_;
-    QList<GeoPlace> places_;
     mutable std::mutex cacheMutex_;
+    mutable std::optional<QList<GeoPlace>> places_;
     mutable std::optional<QList<GeoEra>> eras_;
     mutable std::optional<QList<GeoJourney>> journeys_;
 };

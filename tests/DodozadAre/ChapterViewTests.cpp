@@ -362,6 +362,42 @@ TEST_F(ReadingViewTest, FixedViewHeightForNoWidthAndItsCache) {
     EXPECT_GT(view.sizeThatFits(300)->height(), size->height());  // narrower column, taller text
 }
 
+// A row's size hint in a column already wider than the hint lays the text out at the column's width:
+// the same height, and the layout the row is shown with, so giving the row that width lays nothing
+// out again. In a column too narrow for the measure the hint keeps its own width.
+TEST_F(ReadingViewTest, FixedViewHintInAWideColumnIsLaidOutAtTheColumnsWidth) {
+    FixedChapterView::Fields fields;
+    fields.chapter = longChapter();
+    FixedChapterView alone(fields, kFast);
+    const double hintHeight = alone.sizeThatFits(std::nullopt)->height();
+
+    for (const int columnWidth : {900, 400}) {
+        // As at start-up: the column has its width, the stack it holds not yet.
+        QWidget window;
+        auto* column = new QScrollArea(&window);
+        column->setWidgetResizable(true);
+        auto* stack = new QWidget;
+        auto* rows = new QVBoxLayout(stack);
+        column->setWidget(stack);
+        column->viewport()->resize(columnWidth, 700);
+        auto* row = new FixedChapterView(fields, kFast, stack);
+        rows->addWidget(row);
+        const auto size = row->sizeThatFits(std::nullopt);
+        ASSERT_TRUE(size) << columnWidth;
+        EXPECT_EQ(size->width(), 572) << columnWidth;
+        if (columnWidth == 400) {
+            EXPECT_EQ(row->textView()->lineWrapColumnOrWidth(), 572);
+            continue;
+        }
+        EXPECT_EQ(size->height(), hintHeight);
+        EXPECT_EQ(row->textView()->lineWrapColumnOrWidth(), columnWidth);
+        row->resize(columnWidth, int(std::ceil(size->height())));
+        row->textView()->layoutMeasure();
+        EXPECT_EQ(row->textView()->lineWrapColumnOrWidth(), columnWidth);
+        EXPECT_EQ(row->heightForWidth(columnWidth), int(std::ceil(hintHeight)));
+    }
+}
+
 // --- Keyboard and caret ---
 
 TEST_F(ReadingViewTest, KeysScrollTheChapterAsInAnyReader) {

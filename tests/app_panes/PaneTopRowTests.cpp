@@ -324,7 +324,15 @@ TEST_F(PanesTest, AddTabOffersOnlyTheOpenStores) {
     // The fixture opens the apparatus store alone: no dictionary, lexicon, commentary, library or atlas.
     Pane p = pane({tab(TabKind::search)});
     show(LayoutNode(p));
+    // Built when it first opens (a pane's first showing builds no menu), with the same items.
+    QMenu* opened = view(p)->toolbar()->addTabButton()->menu();
+    EXPECT_TRUE(opened->actions().isEmpty());
+    opened->popup(QPoint(0, 0));
+    EXPECT_EQ(menuTexts(opened),
+              (QStringList{"Scripture Tab", "Research Tab", "People & Places Tab", "Notes Browser Tab"}));
+    opened->hide();
     QMenu* menu = view(p)->toolbar()->addTabMenu();
+    EXPECT_EQ(menu, opened);
     EXPECT_EQ(menuTexts(menu),
               (QStringList{"Scripture Tab", "Research Tab", "People & Places Tab", "Notes Browser Tab"}));
     named(menu, "addTab.people")->trigger();

@@ -217,6 +217,21 @@ TEST(GeoStoreCache, ErasAndJourneysAreReadOnceAndFailuresAreNotKept) {
     EXPECT_EQ(store.journeys(), journeys);
 }
 
+// The places likewise, at their first use rather than at open; a failed read gives no places.
+TEST(GeoStoreCache, PlacesAreReadAtFirstUseAndFailuresAreNotKept) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/geo.sqlite";
+    testsupport::buildDatabase(path, "geo.sql");
+    GeoStore store(path);
+    testsupport::runSQL(path, "ALTER TABLE places RENAME TO held;");
+    EXPECT_TRUE(store.places().isEmpty());
+    testsupport::runSQL(path, "ALTER TABLE held RENAME TO places;");
+    const QList<GeoPlace> places = store.places();
+    EXPECT_EQ(places.size(), 6);
+    testsupport::runSQL(path, "DROP TABLE places;");
+    EXPECT_EQ(store.places(), places);
+}
+
 TEST(GeoStoreErrors, AFailingRegionQueryFailsTheWholeEraList) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/geo.sqlite";

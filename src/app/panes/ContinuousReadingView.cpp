@@ -190,6 +190,14 @@ void ContinuousReadingView::boundsChanged(int y) {
     checkAppearances();
 }
 
+// A scroll area hints its content's size, as far as 36 by 24 lines; the rows' hints are their texts
+// laid out at a stand-in width, before the column has its own. The column fills the place it is
+// given, and its rows run longer than that bound: it hints the bound without asking them.
+QSize ContinuousReadingView::sizeHint() const {
+    const int line = fontMetrics().height();
+    return QSize(36 * line, 24 * line);
+}
+
 void ContinuousReadingView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     scheduleAppearanceCheck();

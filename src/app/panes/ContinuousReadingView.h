@@ -57,6 +57,8 @@ public:
     // The chapter text view nearest the top of the column.
     DodozadAre::RailTextView* topChapterView() const;
 
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -154,7 +154,18 @@ void PaneToolbar::setPane(const layout_model::Pane& pane) {
     tab_ = pane_.activeTabDescriptor();
     scale_ = env_.settings ? desk::factor(desk::currentUITextScale(*env_.settings)) : 1.0;
     updateButtons();
-    if (!textMenu_->isVisible() && !addMenu_->isVisible()) rebuildMenus();
+    // Menus nobody has asked for yet wait until they are: a pane's first showing needs none.
+    if (menusBuilt_ && !textMenu_->isVisible() && !addMenu_->isVisible()) rebuildMenus();
+}
+
+QMenu* PaneToolbar::textSettingsMenu() {
+    if (!menusBuilt_) rebuildMenus();
+    return textMenu_;
+}
+
+QMenu* PaneToolbar::addTabMenu() {
+    if (!menusBuilt_) rebuildMenus();
+    return addMenu_;
 }
 
 void PaneToolbar::updateButtons() {
@@ -207,6 +218,7 @@ void PaneToolbar::updateButtons() {
 }
 
 void PaneToolbar::rebuildMenus() {
+    menusBuilt_ = true;
     const desk::LayoutController& controller = *env_.controller;
     platform::Settings* settings = env_.settings;
 

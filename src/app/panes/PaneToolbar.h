@@ -36,8 +36,9 @@ public:
     QToolButton* syncToggle() const { return sync_; }
     QToolButton* textSettingsButton() const { return textSettings_; }
     QToolButton* addTabButton() const { return addTab_; }
-    QMenu* textSettingsMenu() const { return textMenu_; }
-    QMenu* addTabMenu() const { return addMenu_; }
+    // The menus are built when first asked for or opened, then follow every pane handed over.
+    QMenu* textSettingsMenu();
+    QMenu* addTabMenu();
 
     // The kinds "Add tab" offers with the stores that are open, in menu order, with their titles.
     static QList<std::pair<layout_model::TabKind, QString>> addableTabs(
@@ -65,6 +66,7 @@ private:
     QToolButton* addTab_;
     QMenu* textMenu_;
     QMenu* addMenu_;
+    bool menusBuilt_ = false;
 };
 
 }  // namespace app
