@@ -92,12 +92,26 @@ void RailTextGeometry::applyToDocument() {
     // Each change lays the whole document out again: set only what differs, and hold the margins'
     // relayout in an edit block so that a new width and new margins cost one pass, not two.
     const bool newFormat = format != document->rootFrame()->frameFormat();
-    const bool newWidth = view_.lineWrapColumnOrWidth() != page;
+    // A view not yet given its width (made before its column is laid out) has only a stand-in one:
+    // its document keeps a null page, on which nothing is laid out, so the text built now is laid
+    // out once, when the width comes, not also at the stand-in's.
+    if (!view_.testAttribute(Qt::WA_Resized) && !view_.isVisible()) {
+        QTextCursor batch(document);
+        batch.beginEditBlock();
+        if (newFormat) document->rootFrame()->setFrameFormat(format);
+        document->setPageSize(QSizeF(0, 0));
+        batch.endEditBlock();
+        return;
+    }
+    const bool newWidth = view_.lineWrapColumnOrWidth() != page || document->pageSize().isNull();
     if (!newFormat && !newWidth) return;
     QTextCursor batch(document);
     batch.beginEditBlock();
     if (newFormat) document->rootFrame()->setFrameFormat(format);
-    if (newWidth) view_.setLineWrapColumnOrWidth(page);
+    if (newWidth) {
+        view_.setLineWrapColumnOrWidth(page);
+        if (document->pageSize().isNull()) document->setTextWidth(page);
+    }
     batch.endEditBlock();
 }
 

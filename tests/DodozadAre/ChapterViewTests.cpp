@@ -382,6 +382,8 @@ TEST_F(ReadingViewTest, FixedViewHintInAWideColumnIsLaidOutAtTheColumnsWidth) {
         column->viewport()->resize(columnWidth, 700);
         auto* row = new FixedChapterView(fields, kFast, stack);
         rows->addWidget(row);
+        // Built before the stack has a width, the text is not laid out at the stand-in one.
+        EXPECT_TRUE(row->textView()->document()->pageSize().isNull()) << columnWidth;
         const auto size = row->sizeThatFits(std::nullopt);
         ASSERT_TRUE(size) << columnWidth;
         EXPECT_EQ(size->width(), 572) << columnWidth;
