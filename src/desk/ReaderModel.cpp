@@ -34,8 +34,14 @@ ReaderModel::ReaderModel(const QString& scripturePath, const QString& chaptersFo
         throw ScriptureUnavailable();
     }
     if (store_->books().isEmpty()) throw ScriptureUnavailable();
-    loadDialogue(chaptersFolder);
+    decodingDialogue_ =
+        std::async(std::launch::async, [chaptersFolder] { return loadDialogue(chaptersFolder); });
     restorePosition();
+}
+
+const ReaderModel::DialogueChapters& ReaderModel::dialogue() const {
+    if (decodingDialogue_.valid()) dialogue_ = decodingDialogue_.get();
+    return dialogue_;
 }
 
 std::unique_ptr<ReaderModel> ReaderModel::create(platform::Settings& settings, bool uiTest) {
@@ -45,15 +51,17 @@ std::unique_ptr<ReaderModel> ReaderModel::create(platform::Settings& settings, b
                                          uiTest);
 }
 
-void ReaderModel::loadDialogue(const QString& folder) {
+ReaderModel::DialogueChapters ReaderModel::loadDialogue(const QString& folder) {
+    DialogueChapters dialogue;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) continue;
         // A file that does not decode is skipped: that chapter is synthesised from the verses.
         if (auto chapter = dialogue_format::ChapterJSON::tryDecode(file.readAll()))
-            dialogue_[bookKey(chapter->book)].insert(chapter->chapter, *chapter);
+            dialogue[bookKey(chapter->book)].insert(chapter->chapter, *chapter);
     }
+    return dialogue;
 }
 
 void ReaderModel::restorePosition() {
@@ -97,8 +105,8 @@ QString ReaderModel::referenceTitle() const {
 }
 
 bool ReaderModel::hasDialogue(const QString& key, std::int64_t chapter) const {
-    const auto it = dialogue_.constFind(key);
-    return it != dialogue_.cend() && it->contains(chapter);
+    const auto it = dialogue().constFind(key);
+    return it != dialogue().cend() && it->contains(chapter);
 }
 
 Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber, TextStyle style) const {
@@ -111,8 +119,8 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
         headings.clear();  // the text reads without its titles
     }
     if (style == TextStyle::dialogue) {
-        const auto it = dialogue_.constFind(book.slug);
-        if (it != dialogue_.cend()) {
+        const auto it = dialogue().constFind(book.slug);
+        if (it != dialogue().cend()) {
             const auto found = it->constFind(chapterNumber);
             if (found != it->cend()) {
                 Chapter typeset = *found;

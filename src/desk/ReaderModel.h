@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -66,12 +67,16 @@ signals:
     void changed();
 
 private:
-    void loadDialogue(const QString& folder);
+    using DialogueChapters = QHash<QString, QMap<std::int64_t, dialogue_format::Chapter>>;
+    static DialogueChapters loadDialogue(const QString& folder);
+    // The typeset chapters, decoded on a worker while the rest of the desk opens.
+    const DialogueChapters& dialogue() const;
     void restorePosition();
     const corpus::Book& resolveBook(std::int64_t num) const;
 
     std::unique_ptr<corpus::KJVStore> store_;
-    QHash<QString, QMap<std::int64_t, dialogue_format::Chapter>> dialogue_;
+    mutable std::future<DialogueChapters> decodingDialogue_;
+    mutable DialogueChapters dialogue_;
     platform::Settings& settings_;
     bool uiTest_;
     std::int64_t bookNum_ = 1;
