@@ -100,13 +100,26 @@ private:
                 retryPending_ = false;
                 place();
             });
+        } else if (!framed) {
+            placeFramedLate();
         }
     }
 
     // A window manager slow enough to frame the window after the placing time (a loaded machine) adds
     // its decorations around a client already as large as the screen: pull the frame inside once.
+    // Being framed late may come with no event at all: it is looked for a while longer.
     void placeFramedLate() {
-        if (framedSeen_ || outerFrame(window_) == window_->geometry()) return;
+        if (framedSeen_) return;
+        if (outerFrame(window_) == window_->geometry()) {
+            if (shown_.isValid() && shown_.elapsed() < 10000 && !lateCheckPending_) {
+                lateCheckPending_ = true;
+                QTimer::singleShot(100, this, [this] {
+                    lateCheckPending_ = false;
+                    placeFramedLate();
+                });
+            }
+            return;
+        }
         framedSeen_ = true;
         if (!window_->isMaximized()) keepWindowOnScreen(window_);
     }
@@ -128,6 +141,7 @@ private:
     platform::Debouncer* save_;
     QElapsedTimer shown_;
     bool retryPending_ = false;
+    bool lateCheckPending_ = false;
     bool framedSeen_ = false;
 };
 

@@ -204,6 +204,9 @@ TEST_F(WindowManagerTest, ASavedFrameComesBackAndAnOffScreenOneIsPulledInside) {
          {"window.geometry", QJsonObject{{"x", 900}, {"y", 500}, {"width", 1440}, {"height", 900}}}});
     window = launch();
     ASSERT_FALSE(window.isEmpty());
+    // A loaded machine's window manager may frame the window late, and the window is pulled inside
+    // only then: wait for the frame rather than for a pause in its changes.
+    testsupport::waitUntil([&] { return frameOf(window) == screen; }, 15000);
     const auto frame = settledFrame(window);
     ASSERT_TRUE(frame);
     EXPECT_EQ(*frame, screen);
