@@ -26,8 +26,9 @@ bool databasesBuilt(benchmark::State& state) {
 }
 
 // Appends the chapter after (book, range(1) - 1) to a column holding only that chapter: the row's
-// fields (text, apparatus, callbacks), the row widget, its layout at the column's width and its
-// margin column, ready to be painted.
+// fields (text, apparatus, callbacks), the row widget and its layout at the column's width, ready to
+// be painted. The row lands below the screen, so its margin column is built when a scroll brings it
+// in, not here.
 void BM_AppendRow(benchmark::State& state) {
     if (!databasesBuilt(state)) return;
     benchsupport::RealDesk desk;
