@@ -95,19 +95,15 @@ void RailTextGeometry::applyToDocument() {
     // A view not yet given its width (made before its column is laid out) has only a stand-in one:
     // its document keeps a null page, on which nothing is laid out, so the text built now is laid
     // out once, when the width comes, not also at the stand-in's.
-    if (!view_.testAttribute(Qt::WA_Resized) && !view_.isVisible()) {
-        QTextCursor batch(document);
-        batch.beginEditBlock();
-        if (newFormat) document->rootFrame()->setFrameFormat(format);
-        document->setPageSize(QSizeF(0, 0));
-        batch.endEditBlock();
-        return;
-    }
-    const bool newWidth = view_.lineWrapColumnOrWidth() != page || document->pageSize().isNull();
-    if (!newFormat && !newWidth) return;
+    const bool unsized = !view_.testAttribute(Qt::WA_Resized) && !view_.isVisible();
+    const bool nullPage = unsized && !document->pageSize().isNull();
+    const bool newWidth =
+        !unsized && (view_.lineWrapColumnOrWidth() != page || document->pageSize().isNull());
+    if (!newFormat && !nullPage && !newWidth) return;
     QTextCursor batch(document);
     batch.beginEditBlock();
     if (newFormat) document->rootFrame()->setFrameFormat(format);
+    if (nullPage) document->setPageSize(QSizeF(0, 0));
     if (newWidth) {
         view_.setLineWrapColumnOrWidth(page);
         if (document->pageSize().isNull()) document->setTextWidth(page);

@@ -105,8 +105,9 @@ QString ReaderModel::referenceTitle() const {
 }
 
 bool ReaderModel::hasDialogue(const QString& key, std::int64_t chapter) const {
-    const auto it = dialogue().constFind(key);
-    return it != dialogue().cend() && it->contains(chapter);
+    const DialogueChapters& chapters = dialogue();
+    const auto it = chapters.constFind(key);
+    return it != chapters.cend() && it->contains(chapter);
 }
 
 Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber, TextStyle style) const {
@@ -119,8 +120,9 @@ Chapter ReaderModel::chapter(std::int64_t bookNumber, std::int64_t chapterNumber
         headings.clear();  // the text reads without its titles
     }
     if (style == TextStyle::dialogue) {
-        const auto it = dialogue().constFind(book.slug);
-        if (it != dialogue().cend()) {
+        const DialogueChapters& chapters = dialogue();
+        const auto it = chapters.constFind(book.slug);
+        if (it != chapters.cend()) {
             const auto found = it->constFind(chapterNumber);
             if (found != it->cend()) {
                 Chapter typeset = *found;

@@ -44,11 +44,6 @@ void FileWriteQueue::waitFor(const QString& path) {
     state_->changed.wait(lock, [&] { return !state_->waiting.contains(path) && state_->writing != path; });
 }
 
-void FileWriteQueue::waitForAll() {
-    std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return state_->order.isEmpty() && state_->writing.isEmpty(); });
-}
-
 void FileWriteQueue::run() {
     for (;;) {
         QString path;

@@ -17,8 +17,6 @@ public:
     void enqueue(const QString& path, const QByteArray& bytes);
     // Returns once nothing for `path` is waiting or being written.
     void waitFor(const QString& path);
-    // Returns once every queued file is written.
-    void waitForAll();
 
     FileWriteQueue(const FileWriteQueue&) = delete;
     FileWriteQueue& operator=(const FileWriteQueue&) = delete;

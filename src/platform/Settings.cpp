@@ -2,8 +2,6 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileWriteQueue.h"
-#include "platform/Logging.h"
-#include "platform/SaveFile.h"
 #include "platform/StateFile.h"
 
 #include <QCoreApplication>

@@ -16,55 +16,37 @@
 
 namespace app {
 
+namespace {
+
+// The body of a kind whose view is built from the pane's environment, the pane and the tab.
+template <typename View>
+TabBodyMaker viewOf() {
+    return
+        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
+           QWidget* parent) -> TabBody* { return new View(env, pane, tab, parent); };
+}
+
+}  // namespace
+
 QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
-    QHash<layout_model::TabKind, TabBodyMaker> bodies;
-    bodies.insert(layout_model::TabKind::canvas, [](const PaneEnvironment&, const layout_model::Pane&,
-                                                    const layout_model::TabDescriptor& tab,
-                                                    QWidget* parent) { return new TabBody(tab.id, parent); });
-    bodies.insert(
-        layout_model::TabKind::scripture,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new ScriptureTabView(env, pane, tab, parent); });
-    bodies.insert(
-        layout_model::TabKind::topics,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new TopicsTabView(env, pane, tab, parent); });
-    bodies.insert(
-        layout_model::TabKind::commentary,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new CommentaryTabView(env, pane, tab, parent); });
-    bodies.insert(
-        layout_model::TabKind::dictionary,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new DictionaryTabView(env, pane, tab, parent); });
-    bodies.insert(
-        layout_model::TabKind::library,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new LibraryTabView(env, pane, tab, parent); });
-    bodies.insert(
-        layout_model::TabKind::workbench,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new WorkbenchTabView(env, pane, tab, parent); });
-    bodies.insert(layout_model::TabKind::map, [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                                                 const layout_model::TabDescriptor& tab, QWidget* parent) {
-        return new MapTabView(env, pane, tab, parent);
-    });
-    bodies.insert(layout_model::TabKind::note, [](const PaneEnvironment& env, const layout_model::Pane&,
-                                                  const layout_model::TabDescriptor& tab, QWidget* parent) {
-        return new NoteTabBody(env, tab, parent);
-    });
-    bodies.insert(layout_model::TabKind::notes, [](const PaneEnvironment& env, const layout_model::Pane& pane,
-                                                   const layout_model::TabDescriptor& tab, QWidget* parent) {
-        return new NotesTabBody(env, pane, tab, parent);
-    });
-    bodies.insert(
-        layout_model::TabKind::search,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new ResearchTabView(env, pane, tab, parent); });
-    bodies.insert(
-        layout_model::TabKind::people,
-        [](const PaneEnvironment& env, const layout_model::Pane& pane, const layout_model::TabDescriptor& tab,
-           QWidget* parent) { return new PeopleTabBody(env, pane, tab, parent); });
+    using layout_model::TabKind;
+    QHash<TabKind, TabBodyMaker> bodies;
+    bodies.insert(TabKind::canvas, [](const PaneEnvironment&, const layout_model::Pane&,
+                                      const layout_model::TabDescriptor& tab,
+                                      QWidget* parent) { return new TabBody(tab.id, parent); });
+    bodies.insert(TabKind::scripture, viewOf<ScriptureTabView>());
+    bodies.insert(TabKind::topics, viewOf<TopicsTabView>());
+    bodies.insert(TabKind::commentary, viewOf<CommentaryTabView>());
+    bodies.insert(TabKind::dictionary, viewOf<DictionaryTabView>());
+    bodies.insert(TabKind::library, viewOf<LibraryTabView>());
+    bodies.insert(TabKind::workbench, viewOf<WorkbenchTabView>());
+    bodies.insert(TabKind::map, viewOf<MapTabView>());
+    bodies.insert(TabKind::note, [](const PaneEnvironment& env, const layout_model::Pane&,
+                                    const layout_model::TabDescriptor& tab,
+                                    QWidget* parent) { return new NoteTabBody(env, tab, parent); });
+    bodies.insert(TabKind::notes, viewOf<NotesTabBody>());
+    bodies.insert(TabKind::search, viewOf<ResearchTabView>());
+    bodies.insert(TabKind::people, viewOf<PeopleTabBody>());
     return bodies;
 }
 

@@ -100,7 +100,7 @@ private:
                 retryPending_ = false;
                 place();
             });
-        } else if (!framed) {
+        } else if (!framed && shown_.isValid() && shown_.elapsed() >= 2000) {
             placeFramedLate();
         }
     }

@@ -33,24 +33,22 @@ int WrappedRowDelegate::lineCount(const QString& text, const QFont& font, qreal 
 }
 
 QSize WrappedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
     const int maxLines = index.data(maxLinesRole).toInt();
-    if (maxLines <= 1) return size;
+    if (maxLines <= 1) return QStyledItemDelegate::sizeHint(option, index);
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QStyle* style = view_->style() ? view_->style() : QApplication::style();
     // The style's text margin on either side of a view item's text.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
-    const qreal width = std::max(view_->columnWidth(index.column()) - 2 * margin, 40);
-    const int lines = lineCount(opt.text, opt.font, width, maxLines);
-    // The style's padding around one line of text, then the further lines.
+    const int column = view_->columnWidth(index.column());
+    const int lines = lineCount(opt.text, opt.font, std::max(column - 2 * margin, 40), maxLines);
+    // The style's padding around one line of text, then the further lines; the row fills its column.
     QStyleOptionViewItem single(opt);
     single.text = QStringLiteral("X");
     single.features &= ~QStyleOptionViewItem::WrapText;
     const int oneLine = style->sizeFromContents(QStyle::CT_ItemViewItem, &single, QSize(), view_).height();
     const qreal spacing = QFontMetricsF(opt.font).lineSpacing();
-    size.setHeight(oneLine + int(std::ceil((lines - 1) * spacing)));
-    return size;
+    return QSize(column, oneLine + int(std::ceil((lines - 1) * spacing)));
 }
 
 }  // namespace app
