@@ -1,17 +1,14 @@
 #include "desk/DrawerContent.h"
 
 #include "corpus/ApparatusStore.h"
+#include "desk/StoreFallback.h"
 
 namespace desk {
 namespace {
 
 template <typename Query>
 auto orEmpty(Query&& query) -> decltype(query()) {
-    try {
-        return query();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return orNothing("drawer query", std::forward<Query>(query));
 }
 
 }  // namespace

@@ -58,12 +58,25 @@ public:
     // All topics once each, read on first use and cached for the process (empty on failure).
     const QList<corpus::TopicSummary>& topicIndex();
 
+    // Makes a registry with connections of its own to the same corpus files and the same semantic
+    // search (shared), for research on a worker thread (ResearchRunner); no user databases. The
+    // function holds the paths and the semantic search, not this registry, and may run on any thread.
+    using Copier = std::function<std::unique_ptr<StoreRegistry>()>;
+    Copier researchCopier() const;
+
     // One question answered from every source at once (ResearchSearch::run). Synchronous; a failing
     // or absent source contributes nothing.
     ResearchResults research(const QString& question, const corpus::KJVStore& scripture,
                              const NotesSearch& searchNotes);
 
 private:
+    // The corpus files the research sources were opened from.
+    struct Paths {
+        std::optional<QString> dictionary, strongs, commentary, library, apparatus;
+    };
+    StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic);
+
+    Paths paths_;
     std::unique_ptr<corpus::DictionaryStore> dictionary_;
     std::unique_ptr<corpus::StrongsStore> strongs_;
     std::unique_ptr<corpus::ApparatusStore> apparatus_;
