@@ -64,7 +64,7 @@ const QHash<QString, QStringList>& variantMap() {
 }
 
 // Word -> its other forms. A line of the table names the word a reader types and then the forms the
-// KJV uses for it; each form also leads back to the word, so "wept" finds "weep".
+// KJV uses for it; an irregular form also leads back to the word, so "wept" finds "weep".
 const QHash<QString, QStringList>& wordFormMap() {
     static const QHash<QString, QStringList> map = [] {
         registerWordFormsResource();
@@ -79,7 +79,9 @@ const QHash<QString, QStringList>& wordFormMap() {
             const QString& word = group.first();
             for (const QString& form : group.mid(1)) {
                 if (!m[word].contains(form)) m[word].append(form);
-                if (!m[form].contains(word)) m[form].append(word);
+                // A regular form leads nowhere back: a reader who types "given" or "caring" means
+                // that form, and "give*" or "care*" would only add the many verses of the stem.
+                if (!form.startsWith(word.left(3)) && !m[form].contains(word)) m[form].append(word);
             }
         }
         return m;

@@ -54,9 +54,8 @@ TEST_F(LibraryStoreTest, SearchWithinOneWorkOrAll) {
         std::int64_t limit;
         QList<std::int64_t> expected;
     } cases[] = {
-        // The section with three matches ranks first; "dream", the word's other form, follows.
-        {"dreamed", std::nullopt, 30, {11, 21, 13, 12}},
-        {"dreamed", QString("pilgrim"), 30, {11, 13, 12}}, {"dreamed", QString("confessions"), 30, {21}},
+        {"dreamed", std::nullopt, 30, {11, 21}},  // the section with three matches ranks first
+        {"dreamed", QString("pilgrim"), 30, {11}}, {"dreamed", QString("confessions"), 30, {21}},
         {"dreamed", std::nullopt, 1, {11}},        {"slough", QString("confessions"), 30, {}},
         {"the and of", std::nullopt, 30, {}},  // stop words only: no search at all
     };
