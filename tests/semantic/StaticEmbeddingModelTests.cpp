@@ -116,7 +116,8 @@ TEST(StaticEmbeddingModel, PoolsTheWeightedTokenRowsAndTakesOutTheRemovedDirecti
         const QList<float> v = embedder.embed(c.text);
         double norm = 0;
         for (float x : v) norm += double(x) * x;
-        EXPECT_NEAR(norm, c.expected == QList<float>{0, 0, 0} ? 0.0 : 1.0, 1e-6) << c.text;
+        const double unit = c.expected == QList<float>({0, 0, 0}) ? 0.0 : 1.0;
+        EXPECT_NEAR(norm, unit, 1e-6) << c.text;
     }
 }
 
