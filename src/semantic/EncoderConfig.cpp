@@ -54,6 +54,16 @@ QHash<QString, QList<std::int64_t>> EncoderConfig::readFeatures(const QJsonObjec
     return out;
 }
 
+void EncoderConfig::checkEmbeddingOutput(const QHash<QString, QList<std::int64_t>>& outputs,
+                                         std::int64_t hiddenSize) {
+    if (!outputs.contains("embedding")) return;
+    std::int64_t elements = 1;
+    for (std::int64_t d : outputs.value("embedding")) elements *= d;
+    if (outputs.value("embedding").isEmpty() || elements != hiddenSize)
+        throw ModelError(
+            QString("model config: the output \"embedding\" must hold the %1 hidden values").arg(hiddenSize));
+}
+
 QJsonObject EncoderConfig::featuresJson(const QHash<QString, QList<std::int64_t>>& all,
                                         const QString& inputIDs) {
     QJsonObject out;
@@ -111,13 +121,7 @@ EncoderConfig EncoderConfig::fromJson(const QByteArray& json) {
     else
         throw ModelError("model config: unknown pooling \"" + pooling + "\"");
     if (c.parameterCount() > maxParameters) throw ModelError("model config: the model is too large");
-    if (c.outputs.contains("embedding")) {
-        std::int64_t elements = 1;
-        for (std::int64_t d : c.outputs.value("embedding")) elements *= d;
-        if (c.outputs.value("embedding").isEmpty() || elements != c.hiddenSize)
-            throw ModelError(QString("model config: the output \"embedding\" must hold the %1 hidden values")
-                                 .arg(c.hiddenSize));
-    }
+    checkEmbeddingOutput(c.outputs, c.hiddenSize);
     return c;
 }
 

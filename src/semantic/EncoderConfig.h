@@ -54,6 +54,9 @@ struct EncoderConfig {
     static QHash<QString, QList<std::int64_t>> readFeatures(const QJsonObject& o, const char* key);
     // The features as written in a config; `inputIDs` names the one feature of int32 values.
     static QJsonObject featuresJson(const QHash<QString, QList<std::int64_t>>& all, const QString& inputIDs);
+    // A declared "embedding" output must hold exactly the hidden values; throws ModelError otherwise.
+    static void checkEmbeddingOutput(const QHash<QString, QList<std::int64_t>>& outputs,
+                                     std::int64_t hiddenSize);
     // A whole-number config value from `low` to `high`; throws ModelError otherwise.
     static std::int64_t integral(const QJsonObject& o, const char* key, std::int64_t low, std::int64_t high);
 

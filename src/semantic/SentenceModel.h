@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -29,6 +31,11 @@ public:
     // Loads a compiled model folder of either kind (its "config.json" names the kind); throws
     // ModelError when the folder does not hold a model.
     static std::shared_ptr<const SentenceModel> load(const QString& compiledFolder);
+    // The "config.json" of a compiled folder; throws ModelError when it is missing or too large.
+    static QByteArray readCompiledConfig(const QString& compiledFolder);
+    // Opens `file` (a compiled folder's weights) and maps it; throws ModelError unless it holds
+    // exactly `floats` floats.
+    static const float* mapCompiledWeights(QFile& file, std::int64_t floats, const QString& compiledFolder);
     // The kind a model config declares: "static" for a token table with weighted mean pooling,
     // "bert" (also when the config names none) for the transformer encoder.
     static QString kind(const QByteArray& configJson);

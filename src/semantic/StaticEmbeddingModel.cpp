@@ -7,18 +7,8 @@ namespace semantic {
 
 StaticEmbeddingModel::StaticEmbeddingModel(const QString& compiledFolder)
     : file_(compiledFolder + "/" + ModelCompiler::compiledWeightsFile) {
-    QFile configFile(compiledFolder + "/" + ModelCompiler::configFile);
-    if (!configFile.open(QIODevice::ReadOnly) || configFile.size() > 1024 * 1024)
-        throw ModelError("the compiled model in " + compiledFolder + " has no readable config");
-    config_ = StaticModelConfig::fromJson(configFile.readAll());
-    if (!file_.open(QIODevice::ReadOnly))
-        throw ModelError("the compiled model in " + compiledFolder + " has no weights");
-    const std::int64_t expected = config_.parameterCount() * std::int64_t(sizeof(float));
-    if (file_.size() != expected)
-        throw ModelError("the compiled model's weights in " + compiledFolder + " do not match its config");
-    const uchar* mapped = file_.map(0, expected);
-    if (!mapped) throw ModelError("cannot map the compiled model's weights in " + compiledFolder);
-    bind(reinterpret_cast<const float*>(mapped));
+    config_ = StaticModelConfig::fromJson(readCompiledConfig(compiledFolder));
+    bind(mapCompiledWeights(file_, config_.parameterCount(), compiledFolder));
 }
 
 StaticEmbeddingModel::StaticEmbeddingModel(StaticModelConfig config, std::vector<float> weights)

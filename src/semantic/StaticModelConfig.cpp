@@ -30,13 +30,7 @@ StaticModelConfig StaticModelConfig::fromJson(const QByteArray& json) {
     c.removedComponents = EncoderConfig::integral(o, "removed_components", 0, maxComponents);
     if (c.removedComponents >= c.hiddenSize)
         throw ModelError("model config: fewer components must be removed than the vectors have");
-    if (c.outputs.contains("embedding")) {
-        std::int64_t elements = 1;
-        for (std::int64_t d : c.outputs.value("embedding")) elements *= d;
-        if (c.outputs.value("embedding").isEmpty() || elements != c.hiddenSize)
-            throw ModelError(QString("model config: the output \"embedding\" must hold the %1 hidden values")
-                                 .arg(c.hiddenSize));
-    }
+    EncoderConfig::checkEmbeddingOutput(c.outputs, c.hiddenSize);
     return c;
 }
 
