@@ -268,4 +268,66 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
     return out;
 }
 
+MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& document, MarkdownSpanModel& model,
+                                                           std::optional<TextRange> selection,
+                                                           const EditorPalette& palette,
+                                                           Shapes shapes) const {
+    Restyled out;
+    const QList<qsizetype> lines = model.update(documentText(document), selection, parser_, fontSize_);
+    if (lines.isEmpty()) return out;
+
+    QTextCursor cursor(&document);
+    bool editOpen = false;
+    QList<std::pair<int, int>> dirty;  // contiguous position ranges whose layout must be redone
+    QTextBlock block = document.findBlockByNumber(int(lines.constFirst()));
+    qsizetype at = lines.constFirst();
+    for (const qsizetype line : lines) {
+        if (line - at > 8)
+            block = document.findBlockByNumber(int(line));
+        else
+            for (; at < line; ++at) block = block.next();
+        at = line;
+        if (!block.isValid()) break;
+        const MarkdownLineLook& look = model.look(line);
+        const int position = block.position();
+        const int length = block.length() - 1;
+
+        if (shapes != Shapes::keep) {
+            const QTextBlockFormat shape = blockFormat(look.paragraph);
+            if (block.blockFormat() != shape) {
+                if (!editOpen) {
+                    if (shapes == Shapes::joinPreviousEdit)
+                        cursor.joinPreviousEditBlock();
+                    else
+                        cursor.beginEditBlock();
+                    editOpen = true;
+                }
+                cursor.setPosition(position);
+                cursor.setBlockFormat(shape);
+                ++out.reshapedBlocks;
+            }
+        }
+
+        QList<QTextLayout::FormatRange> ranges;
+        ranges.reserve(look.runs.size());
+        for (const MarkdownSpan& run : look.runs) {
+            const qsizetype to = std::min<qsizetype>(run.range.end(), length);
+            if (run.range.location < to)
+                ranges.append(
+                    {int(run.range.location), int(to - run.range.location), charFormat(run.style, palette)});
+        }
+        block.layout()->setFormats(ranges);
+        // A block restyled here is no longer what the whole-document pass last applied.
+        block.setUserData(nullptr);
+        ++out.restyledBlocks;
+        if (!dirty.isEmpty() && dirty.last().second == position)
+            dirty.last().second = position + block.length();
+        else
+            dirty.append({position, position + block.length()});
+    }
+    if (editOpen) cursor.endEditBlock();
+    for (const auto& [from, to] : dirty) document.markContentsDirty(from, to - from);
+    return out;
+}
+
 }  // namespace VaultKit
