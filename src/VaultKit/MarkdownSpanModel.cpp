@@ -85,7 +85,9 @@ QList<qsizetype> MarkdownSpanModel::update(const QString& text, std::optional<Te
     const qsizetype shorter = std::min(oldLength, newLength);
     const QChar* a = text_.constData();
     const QChar* b = text.constData();
-    const qsizetype from = std::mismatch(a, a + shorter, b).first - a;
+    // The same shared text (a caret move) is compared without reading it.
+    const qsizetype from =
+        a == b && oldLength == newLength ? oldLength : std::mismatch(a, a + shorter, b).first - a;
     qsizetype tail = 0;
     while (tail < shorter - from && a[oldLength - 1 - tail] == b[newLength - 1 - tail]) ++tail;
     const qsizetype oldEnd = oldLength - tail, newEnd = newLength - tail;

@@ -202,8 +202,8 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     const std::optional<TextRange> selection = readOnly_ ? std::nullopt : lastSelection_;
     const ScrollAnchor anchor = anchorOf(*view_);
     QTextDocument& document = *view_->document();
-    const auto outcome =
-        highlighter_.restyle(document, model_, selection, EditorPalette::of(view_->palette()), shapes);
+    const auto outcome = highlighter_.restyle(document, view_->text(), model_, selection,
+                                              EditorPalette::of(view_->palette()), shapes);
     if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
         // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
         document.documentLayout()->documentSize();

@@ -268,12 +268,13 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
     return out;
 }
 
-MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& document, MarkdownSpanModel& model,
+MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& document, const QString& text,
+                                                           MarkdownSpanModel& model,
                                                            std::optional<TextRange> selection,
                                                            const EditorPalette& palette,
                                                            Shapes shapes) const {
     Restyled out;
-    const QList<qsizetype> lines = model.update(documentText(document), selection, parser_, fontSize_);
+    const QList<qsizetype> lines = model.update(text, selection, parser_, fontSize_);
     if (lines.isEmpty()) return out;
 
     QTextCursor cursor(&document);

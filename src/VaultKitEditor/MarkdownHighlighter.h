@@ -61,8 +61,9 @@ public:
     // Restyles only the blocks whose look changed since the model last saw the document: the edited
     // ones and whatever their change reaches, or those around the old and new selection. A model
     // that was reset (new text, palette, size) restyles every block.
-    Restyled restyle(QTextDocument& document, MarkdownSpanModel& model, std::optional<TextRange> selection,
-                     const EditorPalette& palette, Shapes shapes) const;
+    // `text` is the document's text as `documentText` gives it (a view keeps it at hand).
+    Restyled restyle(QTextDocument& document, const QString& text, MarkdownSpanModel& model,
+                     std::optional<TextRange> selection, const EditorPalette& palette, Shapes shapes) const;
 
     // The document's text as the span model reads it: block separators as "\n", every other
     // character (tabs, no-break spaces, U+2028) as it is.

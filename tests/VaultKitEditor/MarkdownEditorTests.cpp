@@ -159,6 +159,7 @@ TEST_F(MarkdownEditorTest, PendingBlockIsInsertedOnce) {
     const QString block = QStringLiteral("> [!verse] John 3:16\n> For God");
     const int before = editor->restyleCount();
     editor->setPendingInsertion(block);
+    editor->flushRestyle();
     EXPECT_EQ(editor->restyleCount(), before + 1) << "one restyle, none nested in it";
     editor->setPendingInsertion(block);  // an update before the next turn
     EXPECT_EQ(editor->text(), QStringLiteral("intro\n\n") + block + u'\n');
