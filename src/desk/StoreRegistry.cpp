@@ -50,23 +50,45 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
     QString researchIndex = modules + "/research.sqlite";
     if (!QFileInfo(researchIndex).isFile())
         researchIndex = platform::Resources::path("research", "sqlite").value_or(researchIndex);
-    if (!uiTest && QFileInfo(researchIndex).isFile()) {
-        // Creating the search opens nothing; the engine loads on a pool thread. The task holds its
-        // own reference, so a registry destroyed mid-load leaves the load to finish on its own.
+    if (!uiTest) {
+        // Creating the search opens nothing. With no index anywhere yet it waits at the modules
+        // folder's path, so that an index installed from the data-modules sheet is taken up at once
+        // by every copy of this registry (they share the search).
         semantic_ = std::make_shared<semantic::SemanticSearch>(researchIndex, modules + "/research-model",
                                                                std::move(semanticLoader));
-        QThreadPool::globalInstance()->start([search = semantic_] {
-            QThread* thread = QThread::currentThread();
-            thread->setPriority(QThread::LowPriority);
-            search->load();
-            thread->setPriority(QThread::NormalPriority);
-        });
+        if (QFileInfo(researchIndex).isFile()) loadSemantic();
     }
 
     if (!uiTest) {
         userFolder_ = platform::AppPaths::applicationSupport();
         sessions_ = openStore<corpus::SessionStore>(userFolder_ + "/sessions.sqlite");
     }
+}
+
+void StoreRegistry::loadSemantic() {
+    // The engine loads on a pool thread. The task holds its own reference, so a registry destroyed
+    // mid-load leaves the load to finish on its own.
+    QThreadPool::globalInstance()->start([search = semantic_] {
+        QThread* thread = QThread::currentThread();
+        thread->setPriority(QThread::LowPriority);
+        search->load();
+        thread->setPriority(QThread::NormalPriority);
+    });
+}
+
+semantic::SemanticSearch* StoreRegistry::semantic() const {
+    if (!semantic_ || (!semantic_->isReady() && !QFileInfo(semantic_->indexPath()).isFile())) return nullptr;
+    return semantic_.get();
+}
+
+bool StoreRegistry::researchIndexInstalled() {
+    // Only a search still waiting for its index takes it now; one running on the bundled index
+    // keeps it until the next launch, as every other module does.
+    if (!semantic_ || semantic_->isReady() || !QFileInfo(semantic_->indexPath()).isFile() ||
+        semantic_->indexPath() != platform::AppPaths::modulesFolder() + "/research.sqlite")
+        return false;
+    loadSemantic();
+    return true;
 }
 
 StoreRegistry::StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic)

@@ -53,7 +53,11 @@ public:
     corpus::SessionStore* sessions() const { return sessions_.get(); }
     // Present when the research index is installed (and not under interface tests); it warms up in
     // the background and answers once `isReady`.
-    semantic::SemanticSearch* semantic() const { return semantic_.get(); }
+    // Null while there is no research index (a search waiting at the modules folder counts as none).
+    semantic::SemanticSearch* semantic() const;
+    // A research index was just installed in the modules folder: a search that had none loads it
+    // now (true), without a relaunch.
+    bool researchIndexInstalled();
 
     // All topics once each, read on first use and cached for the process (empty on failure).
     const QList<corpus::TopicSummary>& topicIndex();
@@ -89,6 +93,7 @@ private:
     mutable bool vocabOpened_ = false;
     std::unique_ptr<corpus::SessionStore> sessions_;
     // Shared with the warm-up task, which may outlive the registry.
+    void loadSemantic();
     std::shared_ptr<semantic::SemanticSearch> semantic_;
     std::optional<QList<corpus::TopicSummary>> topicIndex_;
     std::unique_ptr<ResearchSearch> research_;

@@ -267,6 +267,27 @@ TEST_F(ResearchTest, SemanticStateFollowsTheResearchIndex) {
     EXPECT_EQ(r.verses, scripture->search(plain, 30));
 }
 
+TEST_F(ResearchTest, AnIndexInstalledWhileRunningIsUsedWithoutARelaunch) {
+    auto engine = std::make_shared<GatedEngine>();
+    engine->hits = {{19023002, 0.9f}};
+    auto gate = std::make_shared<Gate>();
+    gate->release();
+    StoreRegistry registry(false, [gate, engine](const QString&, const QString&) {
+        gate->wait();
+        return engine;
+    });
+    EXPECT_EQ(registry.semantic(), nullptr);
+    EXPECT_FALSE(registry.researchIndexInstalled());  // nothing there yet
+    EXPECT_EQ(registry.research("light", *scripture, notes).semantic, Semantic::absent);
+    installResearchIndex();
+    EXPECT_TRUE(registry.researchIndexInstalled());
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return registry.semantic() && registry.semantic()->isReady(); }, 20000));
+    const Results r = registry.research("light", *scripture, notes);
+    EXPECT_EQ(r.semantic, Semantic::on);
+    EXPECT_TRUE(ids(r.verses).contains(19023002));
+}
+
 TEST_F(ResearchTest, SemanticHitsAreFusedOnceTheWarmUpFinishes) {
     installResearchIndex();
     auto gate = std::make_shared<Gate>();

@@ -177,6 +177,11 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
+    // A research index installed from the sheet is used by the next search, without a relaunch.
+    connect(moduleCatalog, &ModuleCatalog::phaseChanged, this, [this, moduleCatalog](const QString& key) {
+        if (key == "research" && moduleCatalog->phase(key).kind == ModuleCatalog::Phase::Kind::installed)
+            stores_->researchIndexInstalled();
+    });
     window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
         return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
     });
