@@ -32,19 +32,21 @@ void VaultModel::scheduleAutosave() { autosave_.start(); }
 
 bool VaultModel::saveOpenNote() {
     if (!openNote_ || !openNote_->isEdited()) return true;
+    // Changed on disk under the edits: nothing is written until the reader chooses.
+    if (openNote_->diskChanged) return false;
     const NoteDocument document = *openNote_;
     NoteWriter::Stamp stamp;
     try {
         stamp = NoteWriter::write(document.text, document.url, document.loadedMtime);
     } catch (const NoteWriter::SaveError&) {
-        setConflictMessage(
-            QChar(u'"') + document.title +
-            QStringLiteral("\" changed on disk while you were editing (probably in another editor). "
-                           "Your version was NOT saved. Copy your changes, then reopen the note to "
-                           "get the disk version."));
+        markDiskChanged();
         return false;
     } catch (const std::exception& e) {
-        // Gone, not permitted, a full disk: said as it is, the edits kept.
+        if (!vaultpaths::itemExists(document.url)) {
+            markDiskChanged();  // deleted or moved away under the edits: the reader chooses too
+            return false;
+        }
+        // Not permitted, a full disk: said as it is, the edits kept.
         setConflictMessage(QStringLiteral("Couldn't save “") + document.title + QStringLiteral("”: ") +
                            QString::fromLocal8Bit(e.what()));
         return false;
@@ -57,11 +59,58 @@ bool VaultModel::saveOpenNote() {
     return true;
 }
 
-bool VaultModel::flushOpenNote() {
-    autosave_.stop();
-    return saveOpenNote();
+void VaultModel::markDiskChanged() {
+    NoteDocument document = *openNote_;
+    document.diskChanged = true;
+    setOpenNote(document);
 }
 
+bool VaultModel::flushOpenNote() {
+    autosave_.stop();
+    if (saveOpenNote()) return true;
+    if (!openNote_ || !openNote_->diskChanged) return false;
+    // Leaving a note whose file changed under the edits: they are kept in a copy beside it (as
+    // "Reload" keeps them), so leaving never fails and never loses them.
+    QString copy;
+    if (!resolveOpenNoteConflict(NoteConflict::Choice::reload, &copy)) return false;
+    setConflictMessage(QStringLiteral("“") + openNote_->title +
+                       QStringLiteral("” changed on disk while you were editing. Your version was kept in “") +
+                       copy + QStringLiteral("” beside it."));
+    return true;
+}
+
+bool VaultModel::resolveOpenNoteConflict(NoteConflict::Choice choice, QString* copyRelPath) {
+    if (!openNote_) return false;
+    autosave_.stop();
+    NoteDocument document = *openNote_;
+    NoteFileState state = document.fileState();
+    std::optional<QString> copy;
+    try {
+        copy = NoteConflict::resolve(choice, document.url, state, now());
+    } catch (const std::exception& e) {
+        setConflictMessage(QStringLiteral("Couldn't settle the change to “") + document.title +
+                           QStringLiteral("”: ") + QString::fromLocal8Bit(e.what()) +
+                           QStringLiteral(" Your version is still in the editor."));
+        return false;
+    }
+    document.setFileState(state);
+    setOpenNote(document);
+    const QString relCopy = copy ? relativePath(*copy) : QString();
+    if (copyRelPath) *copyRelPath = relCopy;
+    rescan();
+    if (choice == NoteConflict::Choice::saveAsCopy && copy) {
+        // The reader goes on with their version, in the copy.
+        const QString title = vaultpaths::lastComponent(relCopy).chopped(3);
+        try {
+            const NoteFileState copied = NoteConflict::load(*copy);
+            NoteDocument opened{-1, *copy, relCopy, title, copied.text, copied.savedText, copied.stamp};
+            setOpenNote(opened);
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "conflict copy not opened:" << e.what();
+        }
+    }
+    return true;
+}
 bool VaultModel::closeOpenNote() {
     if (!flushOpenNote()) return false;
     setOpenNote(std::nullopt);
@@ -81,29 +130,44 @@ void VaultModel::reloadOpenNoteFromDisk(const NoteDocument& document) {
     NoteDocument reloaded = document;
     reloaded.text = reloaded.savedText = loaded.text;
     reloaded.loadedMtime = loaded.stamp;
+    reloaded.missing = reloaded.diskChanged = false;
     setOpenNote(reloaded);
+}
+
+void VaultModel::followOpenNote() {
+    if (!openNote_) return;
+    NoteDocument document = *openNote_;
+    NoteFileState state = document.fileState();
+    if (!NoteConflict::follow(document.url, state)) return;
+    document.setFileState(state);
+    setOpenNote(document);
 }
 
 std::optional<QString> VaultModel::saveBeforeQuit() {
     if (!openNote_ || !openNote_->isEdited()) return std::nullopt;
-    if (flushOpenNote()) return std::nullopt;
-    // The note cannot take the edits: they go to a new file beside it rather than be lost.
+    autosave_.stop();
+    if (saveOpenNote()) return std::nullopt;
     const NoteDocument document = *openNote_;
-    QString base = vaultpaths::lastComponent(document.relPath);
-    if (base.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) base.chop(3);
-    base += QStringLiteral(" (conflict ") + now().toString(QStringLiteral("yyyy-MM-dd HHmm")) + u')';
-    const QString folderRel = vaultpaths::parentOf(document.relPath);
-    const auto created = createAt(folderRel, base, document.text);
-    if (!created) return std::nullopt;
-    const QString relPath = vaultpaths::joinRelative({folderRel, created->first + QStringLiteral(".md")});
-    NoteDocument kept = document;
-    kept.savedText = kept.text;  // safe in the copy: nothing left to lose
-    setOpenNote(kept);
+    QString copy;
+    if (document.diskChanged) {
+        if (!resolveOpenNoteConflict(NoteConflict::Choice::reload, &copy)) return std::nullopt;
+    } else {
+        // The note cannot take the edits: they go to a new file beside it rather than be lost.
+        try {
+            copy = relativePath(NoteConflict::writeCopy(document.url, document.text, now()));
+        } catch (const std::exception& e) {
+            qCWarning(vaultLog) << "edits not kept at quit:" << e.what();
+            return std::nullopt;
+        }
+        NoteDocument kept = document;
+        kept.savedText = kept.text;  // safe in the copy: nothing left to lose
+        setOpenNote(kept);
+        rescan();
+    }
     setConflictMessage(QStringLiteral("Your edits to “") + document.title +
                        QStringLiteral("” could not be saved to the note, so they were saved as “") +
-                       created->first + QStringLiteral(".md” beside it."));
-    rescan();
-    return relPath;
+                       vaultpaths::lastComponent(copy) + QStringLiteral("” beside it."));
+    return copy;
 }
 
 }  // namespace VaultKit
