@@ -220,7 +220,8 @@ TEST(NotesWindow, ConflictBarCompletionAndAJournalCitingOneVerseOften) {
         // Link completion opens at the caret with the first match chosen.
         text->setFocus();
         text->moveCursor(QTextCursor::End);
-        QTest::keyClicks(text, "\nSee also [[Gra");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, "See also [[Gra");
         QTest::qWait(400);
         ASSERT_TRUE(text->completer()->popup()->isVisible());
         ASSERT_TRUE(
