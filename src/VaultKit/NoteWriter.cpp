@@ -211,6 +211,12 @@ NoteWriter::Loaded NoteWriter::load(const QString& path) {
     }
 }
 
+bool NoteWriter::isUnchanged(const QString& path, const Stamp& expected) {
+    struct stat st {};
+    const QString target = platform::SaveFile::finalTarget(path);
+    return ::stat(QFile::encodeName(target).constData(), &st) == 0 && isExpected(st, target, expected);
+}
+
 void NoteWriter::move(const QString& from, const QString& to) {
     platform::FileWriteQueue::shared().call(to, [&] { platform::SaveFile::moveNoReplace(from, to); });
 }

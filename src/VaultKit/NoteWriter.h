@@ -88,6 +88,10 @@ public:
     // Throws FileError (missing, unreadable, not UTF-8).
     static Loaded load(const QString& path);
 
+    // Whether the file at `path` (links followed) is still the one `expected` describes; false when
+    // it is gone or unreadable.
+    static bool isUnchanged(const QString& path, const Stamp& expected);
+
     // Renames a note file; refuses (platform::FileWriteError) when the destination exists.
     static void move(const QString& from, const QString& to);
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -134,9 +135,24 @@ void MarkdownEditor::loadText(const QString& text) {
     view_->document()->clearUndoRedoStacks();
 }
 
-void MarkdownEditor::setText(const QString& text) {
+void MarkdownEditor::setText(const QString& text, bool keepPlace) {
     if (text == text_) return;
+    // Plain numbers: a cursor would move with the text it is replaced by.
+    const int anchor = view_->textCursor().anchor(), position = view_->textCursor().position();
+    const int scroll = view_->verticalScrollBar()->value();
     loadText(text);
+    if (!keepPlace) return;
+    const int end = std::max(0, view_->document()->characterCount() - 1);
+    QTextCursor cursor(view_->document());
+    cursor.setPosition(std::min(anchor, end));
+    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    view_->setTextCursor(cursor);
+    view_->verticalScrollBar()->setValue(scroll);
+    // The layout may finish later; the place is set again once it has.
+    QPointer<MarkdownTextView> view = view_;
+    QTimer::singleShot(0, view_, [view, scroll] {
+        if (view) view->verticalScrollBar()->setValue(scroll);
+    });
 }
 
 void MarkdownEditor::setFontSize(double size) {

@@ -43,7 +43,9 @@ public:
 
     const QString& text() const { return text_; }
     // A text from outside: replaces the view's text when it differs (the editor's own edits never do).
-    void setText(const QString& text);
+    // `keepPlace`: the same note's newer text (a reload, an append): the caret, the selection and the
+    // scroll position stay where the text allows.
+    void setText(const QString& text, bool keepPlace = false);
     double fontSize() const { return fontSize_; }
     void setFontSize(double size);
     const std::optional<QString>& bodyFamily() const { return bodyFamily_; }

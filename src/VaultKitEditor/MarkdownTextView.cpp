@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,8 @@ void MarkdownTextView::contentsChanged() {
     if (now == text_) return;
     text_ = std::move(now);
     emit textEdited();
-    updateCompletion();
+    // After the edit is laid out, so the list opens at the caret's new place.
+    QTimer::singleShot(0, this, [this] { updateCompletion(); });
 }
 
 // --- column ---------------------------------------------------------------------------------
@@ -273,11 +275,13 @@ void MarkdownTextView::updateCompletion() {
     }
     completionModel_->setStringList(*entries);
     completer_->setCompletionPrefix(QString());
-    QRect rect = cursorRect();
+    // The caret's rectangle is the viewport's; the completer places its list in this widget's frame.
+    QRect rect = cursorRect().translated(viewport()->geometry().topLeft());
     rect.setWidth(completer_->popup()->sizeHintForColumn(0) +
                   completer_->popup()->verticalScrollBar()->sizeHint().width() + 24);
     completer_->complete(rect);
-    completer_->popup()->setCurrentIndex(QModelIndex());  // nothing preselected
+    // The first match is chosen, so Return or Tab takes it at once.
+    completer_->popup()->setCurrentIndex(completionModel_->index(0, 0));
 }
 
 void MarkdownTextView::insertCompletion(const QString& entry) {
@@ -287,10 +291,12 @@ void MarkdownTextView::insertCompletion(const QString& entry) {
     cursor.beginEditBlock();
     cursor.setPosition(int(range->location));
     cursor.setPosition(int(range->end()), QTextCursor::KeepAnchor);
-    cursor.insertText(entry);
+    // The link is closed unless its "]]" is already there.
+    const bool closed = text_.mid(range->end(), 2) == QStringLiteral("]]");
+    cursor.insertText(closed ? entry : entry + QStringLiteral("]]"));
     cursor.endEditBlock();
     QTextCursor caret(document());
-    caret.setPosition(int(range->location + entry.size()));
+    caret.setPosition(int(range->location + entry.size() + 2));
     setTextCursor(caret);
     completer_->popup()->hide();
 }
