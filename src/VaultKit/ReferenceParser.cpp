@@ -121,9 +121,9 @@ const QRegularExpression& ReferenceParser::proseRegex() {
     // Not inside a word, a path or a range; the prefix and the chapter may follow without a blank
     // ("1Jo 3:16", "Ro5:8"); a dot between chapter and verse only when a digit follows it at once
     // ("Ps 23.1"). Without a verse only a one-chapter book's verse reads ("Jude 12"). The Hebrew
-    // lexicon writes the Psalms "ψ".
+    // lexicon writes the Psalms "ψ" and Samuel and Kings "1 S", "2 K".
     static const QRegularExpression re = compile(QString::fromUtf8(
-        R"((?<![\w/@–-])((?:[1-3]|I{1,3})\s?)?([A-Z][a-z]+(?:\s+of\s+[A-Z][a-z]+)?|ψ)\.?\s?(\d{1,3})(?!\d))"
+        R"((?<![\w/@–-])((?:[1-3]|I{1,3})\s?)?([A-Z][a-z]+(?:\s+of\s+[A-Z][a-z]+)?|ψ|(?<=[1-3] |[1-3])[SK])\.?\s?(\d{1,3})(?!\d))"
         R"((?:(?::\s?|\.(?=\d))(\d{1,3})(?!\d))?(?:\s?[-–—]\s?(\d{1,3})(?::(\d{1,3}))?(?!\d))?)"));
     return re;
 }
@@ -247,8 +247,12 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit)
     // Both lists run in text order: one cursor over the links keeps the overlap test linear.
     qsizetype nextLink = 0;
     QList<VerseRef> refs;
-    for (auto it = proseRegex().globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
+    for (qsizetype from = 0; from < text.size();) {
+        const QRegularExpressionMatch m = proseRegex().match(text, from);
+        if (!m.hasMatch()) break;
+        // A word that names no book before a number ("Azariah 2Ch 31:10") may have taken the numeral
+        // of the next citation: the search goes on from the number, not past it.
+        from = captured(m, 4) ? m.capturedEnd(0) : m.capturedStart(3);
         const TextRange range{m.capturedStart(0), m.capturedLength(0)};
         while (nextLink < links.size() && links.at(nextLink).end() <= range.location) ++nextLink;
         const bool insideLink = nextLink < links.size() && links.at(nextLink).location < range.end();

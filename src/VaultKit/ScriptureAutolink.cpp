@@ -157,7 +157,8 @@ QString ScriptureAutolink::compute(const QString& text) const {
     while (from < text.size()) {
         const QRegularExpressionMatch m = ReferenceParser::proseRegex().match(text, from);
         if (!m.hasMatch()) break;
-        from = m.capturedEnd(0);
+        // Without a verse the number may open the next citation ("Azariah 2Ch 31:10").
+        from = m.capturedStart(4) >= 0 ? m.capturedEnd(0) : m.capturedStart(3);
         if (overlapsAny(kept, m.capturedStart(0), m.capturedEnd(0))) continue;
         const std::optional<VerseRef> head = parser_.readCitation(m);
         if (!head) continue;
@@ -168,7 +169,7 @@ QString ScriptureAutolink::compute(const QString& text) const {
 
         out += view.mid(copied, head->range.location - copied);
         writeLink(out, view.mid(head->range.location, head->range.length), head->start);
-        copied = m.capturedEnd(0);
+        copied = from = m.capturedEnd(0);
 
         // The list tail: "30" is a verse of the head's chapter, or of the chapter a semicolon item
         // opened ("Ge 1:1; 2:3, 5"); "9:1" names its own chapter.

@@ -169,21 +169,26 @@ layout_model::Layout withoutViewOwnState(layout_model::Layout layout) {
     for (layout_model::Pane pane : layout.panes()) {
         bool changed = false;
         for (TabDescriptor& tab : pane.tabs) {
+            // The chapter being read names the tab: a new chapter is drawn, a new top verse in it
+            // is not.
+            std::optional<QString> reading;
+            if (tab.kind == TabKind::scripture) {
+                const auto top = ScriptureTabState::topVerseID(tab);
+                const auto at = top ? std::optional(corpus::VerseRef::decode(*top))
+                                    : (tab.position ? corpus::VerseRef::parse(*tab.position) : std::nullopt);
+                if (at) reading = QString::number(at->book) + u'.' + QString::number(at->chapter);
+            }
             for (auto it = tab.state.begin(); it != tab.state.end();) {
-                // The top verse's chapter names the tab: a new chapter is drawn, a new verse is not.
-                if (tab.kind == TabKind::scripture && it.key() == QLatin1String(ScriptureTabState::topKey)) {
-                    const auto top = ScriptureTabState::topVerseID(tab);
-                    it.value() = top ? QString::number(corpus::VerseID::book(*top)) + u'.' +
-                                           QString::number(corpus::VerseID::chapter(*top))
-                                     : QString();
-                    changed = true;
-                    ++it;
-                } else if (isViewOwnState(tab.kind, it.key())) {
+                if (isViewOwnState(tab.kind, it.key())) {
                     it = tab.state.erase(it);
                     changed = true;
                 } else {
                     ++it;
                 }
+            }
+            if (reading) {
+                tab.state.insert(QString::fromLatin1(ScriptureTabState::topKey), *reading);
+                changed = true;
             }
         }
         if (changed) layout.replacePane(pane);

@@ -45,6 +45,8 @@ const LinkCase linkCases[] = {
     {"Jud 5:3 and Ju 5:4", "[Jud 5:3](verse://7005003) and [Ju 5:4](verse://7005004)"},
     {"Ps 23.1", "[Ps 23.1](verse://19023001)"},
     {"I Am 3:14", "I [Am 3:14](verse://30003014)"},
+    {"Azariah 2Ch 31:10", "Azariah [2Ch 31:10](verse://14031010)"},
+    {"1 K 8:2; 2 S 7:1; K 2:1", "[1 K 8:2](verse://11008002); [2 S 7:1](verse://10007001); K 2:1"},
     {"Rom 8:28; 1 Cor 2:9", "[Rom 8:28](verse://45008028); [1 Cor 2:9](verse://46002009)"},
     {"𝔸 Rom 8:28 and Rom 1:17", "𝔸 [Rom 8:28](verse://45008028) and [Rom 1:17](verse://45001017)"},
     // Chapters the book lacks, verse or chapter 0, unknown books: left as text.

@@ -104,7 +104,8 @@ TEST_F(ReadingPositionTest, TheFlowSwitchKeepsTheChapterAndVerseBeingRead) {
     settings().setValue("readingFlow", "continuous");
     wait(300);
     ASSERT_NE(column(), nullptr);
-    EXPECT_EQ(column()->chapters().first(), (corpus::ChapterRef{1, 12}));
+    // Built from Genesis 12 (the chapter before it is put above, as the column grows upward).
+    EXPECT_TRUE(column()->chapters().contains(corpus::ChapterRef{1, 12}));
     ASSERT_NE(row(12), nullptr);
     EXPECT_TRUE(testsupport::waitUntil([&] { return row(12)->isVerseInPlace(8, true); }, 3000));
     EXPECT_EQ(reader->chapterNum(), 12);

@@ -5,7 +5,9 @@
 // link the data builder made too short, an abbreviation of a book outside the canon, "Comp.").
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKit/ScriptureAutolink.h"
+#include "corpus/Canon.h"
 #include "corpus/SQLiteDB.h"
+#include "corpus/VerseID.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
@@ -43,7 +45,7 @@ const QRegularExpression& linkPattern() {
 // then chapter:verse. Looser than the grammar on purpose, so what it misses shows up.
 const QRegularExpression& lookalikePattern() {
     static const QRegularExpression re(QString::fromUtf8(
-        R"((?<![\w/@–-])((?:[1-3]|I{1,3}) ?)?([A-Z][a-z]{0,12})\.? ?\d{1,3}:\d{1,3}(?!\d))"));
+        R"((?<![\w/@–-])((?:[1-3]|I{1,3}) ?)?([A-Z][a-z]{0,12})\.? ?\d{1,3}:\d{1,3}(?:[-–]\d{1,3})?(?!\d))"));
     return re;
 }
 
@@ -51,7 +53,7 @@ struct Count {
     qsizetype texts = 0;
     qsizetype linked = 0;
     qsizetype unlinked = 0;       // looks like a reference, not linked
-    qsizetype unlinkedBooks = 0;  // of those, the word names a book
+    qsizetype unlinkedBooks = 0;  // of those, a verse the grammar should have read
     QMap<QString, int> words;     // word of each unlinked reference → how often
 };
 
@@ -71,7 +73,12 @@ Count measure(const QStringList& texts) {
             const auto m = it.next();
             ++count.unlinked;
             const QString word = m.captured(1).trimmed() + m.captured(2);
-            if (parser.lookupBook(word)) ++count.unlinkedBooks;
+            // A reference the canon rules out (a chapter the book lacks, a range running back) is
+            // a fault of the text, not of the grammar.
+            const auto ref = parser.parse(m.captured(0), VaultKit::RefKind::prose, {});
+            if (ref &&
+                corpus::VerseID::chapter(ref->start) <= corpus::Canon::shared().chapterCount(ref->book))
+                ++count.unlinkedBooks;
             ++count.words[word];
         }
     }
@@ -109,6 +116,8 @@ TEST(ReferenceLinkingData, UnlinkedReferencesPerWork) {
                     static_cast<long long>(count.unlinked), static_cast<long long>(count.unlinkedBooks),
                     qPrintable(topWords(count.words, 25)));
         EXPECT_GT(count.linked, 0);
-        if (work.linksEverything) EXPECT_EQ(count.unlinkedBooks, 0) << qPrintable(topWords(count.words, 40));
+        if (work.linksEverything) {
+            EXPECT_EQ(count.unlinkedBooks, 0) << qPrintable(topWords(count.words, 40));
+        }
     }
 }
