@@ -144,7 +144,8 @@ void ChapterView::updateFields(Fields fields) {
             lastVerseFocus_ = focus;
             QPointer<RailTextView> view = textView_;
             const std::int64_t verse = corpus::VerseID::verse(*fields_.focusVerseID);
-            QTimer::singleShot(0, textView_, [view, verse] { focusVerse(view, verse); });
+            const bool mark = fields_.markFocus;
+            QTimer::singleShot(0, textView_, [view, verse, mark] { focusVerse(view, verse, mark); });
         }
     }
 }
@@ -153,11 +154,12 @@ void ChapterView::scrollClipTo(RailTextView* view, double y) {
     if (view) view->scrollPoint(y);
 }
 
-void ChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse) {
+void ChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse, bool mark) {
     if (!view) return;
-    if (!view->isVerseVisible(verse, false) && view->rectForVerse(verse))
+    if (!view->isVerseInPlace(verse, false) && view->rectForVerse(verse))
         view->scrollPoint(std::max(*view->rectForVerse(verse) - 16, 0.0));
-    const int stable = view->isVerseVisible(verse, false) ? 1 : 0;
+    if (mark) view->markVerse(verse);
+    const int stable = view->isVerseInPlace(verse, false) ? 1 : 0;
     QTimer::singleShot(view->timing().focusRetryMs, view.data(),
                        [view, verse, stable] { view->retryFocusScroll(verse, false, 20, stable); });
 }

@@ -36,6 +36,7 @@ public:
         std::function<void(double)> onScrollChange;
         std::optional<std::int64_t> focusVerseID;  // a full verse identifier
         QString focusNonce;                        // a new nonce focuses the same verse again
+        bool markFocus = false;  // the focus marks its verse: a jump, not a position shown again
     };
 
     explicit ChapterView(Fields fields, ReadingTiming timing = {}, QWidget* parent = nullptr);
@@ -66,7 +67,7 @@ public:
     // Scrolls the text view to (0, y).
     static void scrollClipTo(RailTextView* view, double y);
     // The first focusing step, own mode; hands over to the view's retries.
-    static void focusVerse(QPointer<RailTextView> view, std::int64_t verse);
+    static void focusVerse(QPointer<RailTextView> view, std::int64_t verse, bool mark = false);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -51,15 +51,16 @@ void FixedChapterView::updateFields(Fields fields) {
             QPointer<RailTextView> view = textView_;
             const std::int64_t verse = corpus::VerseID::verse(*fields_.focusVerseID);
             QTimer::singleShot(textView_->timing().focusRetryMs, textView_,
-                               [view, verse] { focusVerse(view, verse); });
+                               [view, verse, mark = fields_.markFocus] { focusVerse(view, verse, mark); });
         }
     }
 }
 
-void FixedChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse) {
+void FixedChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse, bool mark) {
     if (!view) return;
-    if (!view->isVerseVisible(verse, true)) view->scrollClipToVerse(verse);
-    const int stable = view->isVerseVisible(verse, true) ? 1 : 0;
+    if (!view->isVerseInPlace(verse, true)) view->scrollClipToVerse(verse);
+    if (mark) view->markVerse(verse);
+    const int stable = view->isVerseInPlace(verse, true) ? 1 : 0;
     QTimer::singleShot(view->timing().focusRetryMs, view.data(),
                        [view, verse, stable] { view->retryFocusScroll(verse, true, 20, stable); });
 }

@@ -20,6 +20,7 @@ public:
     struct Fields : ChapterContent {
         std::optional<std::int64_t> focusVerseID;
         QString focusNonce;
+        bool markFocus = false;  // the focus marks its verse: a jump, not a position shown again
     };
 
     explicit FixedChapterView(Fields fields, ReadingTiming timing = {}, QWidget* parent = nullptr);
@@ -36,7 +37,7 @@ public:
     int heightLayouts() const { return heightLayouts_; }
 
     // The first focusing step, clip mode; hands over to the view's retries.
-    static void focusVerse(QPointer<RailTextView> view, std::int64_t verse);
+    static void focusVerse(QPointer<RailTextView> view, std::int64_t verse, bool mark = false);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -177,6 +177,26 @@ bool RailTextGeometry::isVerseVisible(std::int64_t verse, bool clip) const {
     return top >= bounds->top() - 1 && top < bounds->bottom() - 24;
 }
 
+bool RailTextGeometry::isVerseInPlace(std::int64_t verse, bool clip) const {
+    const auto y = rectForVerse(verse);
+    if (!y) return false;
+    QRectF seen;
+    double top = *y;
+    if (!clip) {
+        seen = visibleRect();
+    } else {
+        const auto frame = frameInClip();
+        const auto bounds = clipBounds();
+        if (!frame || !bounds) return false;
+        seen = *bounds;
+        top += frame->top();
+    }
+    if (top >= seen.top() - 1 && top < seen.top() + std::max(48.0, seen.height() / 3)) return true;
+    const QAbstractScrollArea* area = enclosingScrollArea();
+    const bool atEnd = area && area->verticalScrollBar()->value() >= area->verticalScrollBar()->maximum();
+    return atEnd && isVerseVisible(verse, clip);
+}
+
 void RailTextGeometry::scrollPoint(double y) {
     QAbstractScrollArea* area = enclosingScrollArea();
     if (!area) return;
@@ -201,24 +221,24 @@ void RailTextGeometry::scrollClipToVerse(std::int64_t verse) {
 }
 
 void RailTextGeometry::focusVerse(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
-    if (isVerseVisible(verse, clip)) {
+    if (isVerseInPlace(verse, clip)) {
         if (stableChecks > 3 || attemptsLeft <= 0) return;
     } else {
         clip ? scrollClipToVerse(verse) : scrollToVerse(verse);
         if (attemptsLeft <= 0) return;
     }
-    const int count = isVerseVisible(verse, clip) ? stableChecks + 1 : 0;
+    const int count = isVerseInPlace(verse, clip) ? stableChecks + 1 : 0;
     scheduleFocusRetry(verse, clip, attemptsLeft, count);
 }
 
 void RailTextGeometry::retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
     --attemptsLeft;
     emit view_.focusStepped(verse, attemptsLeft, stableChecks);
-    const bool visible = isVerseVisible(verse, clip);
+    const bool visible = isVerseInPlace(verse, clip);
     if (visible && stableChecks > 3) return;
     if (!visible) clip ? scrollClipToVerse(verse) : scrollToVerse(verse);
     if (attemptsLeft <= 0) return;
-    const int count = isVerseVisible(verse, clip) ? stableChecks + 1 : 0;
+    const int count = isVerseInPlace(verse, clip) ? stableChecks + 1 : 0;
     scheduleFocusRetry(verse, clip, attemptsLeft, count);
 }
 

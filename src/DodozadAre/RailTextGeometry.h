@@ -49,6 +49,9 @@ public:
     // --- Verses ---
     std::optional<double> rectForVerse(std::int64_t verse) const;
     bool isVerseVisible(std::int64_t verse, bool clip) const;
+    // Where a jump leaves its verse: its top edge in the upper third of what the reader sees, or
+    // visible with the scroll area at its end (a verse near the end cannot come higher).
+    bool isVerseInPlace(std::int64_t verse, bool clip) const;
     void scrollPoint(double y);
     void scrollToVerse(std::int64_t verse);
     void scrollClipToVerse(std::int64_t verse);

@@ -101,11 +101,53 @@ void RailTextOverlays::drawStudyHighlights(QPainter& painter) const {
     if (studyHighlightRanges_.isEmpty()) return;
     QColor fill = Tokens::accent().resolve();
     fill.setAlphaF(0.22);
+    fillRanges(painter, studyHighlightRanges_, fill);
+}
+
+QList<RailTextOverlays::TextRange> RailTextOverlays::verseRanges(std::int64_t verse) const {
+    QList<TextRange> ranges;
+    const int length = view_.textLength();
+    for (QTextBlock block = view_.document()->begin(); block.isValid() && block.position() < length;
+         block = block.next()) {
+        const bool whole = Attr::blockVerse(block) == verse;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!whole && Attr::fragmentVerse(fragment) != verse) continue;
+            const int end = std::min(fragment.position() + fragment.length(), length);
+            if (!ranges.isEmpty() && ranges.last().location + ranges.last().length == fragment.position())
+                ranges.last().length = end - ranges.last().location;
+            else
+                ranges.append({fragment.position(), end - fragment.position()});
+        }
+    }
+    return ranges;
+}
+
+void RailTextOverlays::setVerseMark(std::int64_t verse, double strength) {
+    if (markedVerse_ != verse) markRanges_ = verseRanges(verse);
+    markedVerse_ = verse;
+    markStrength_ = std::clamp(strength, 0.0, 1.0);
+    if (markStrength_ <= 0) {
+        markedVerse_.reset();
+        markRanges_.clear();
+    }
+    view_.viewport()->update();
+}
+
+void RailTextOverlays::drawVerseMark(QPainter& painter) const {
+    if (!markedVerse_ || markRanges_.isEmpty()) return;
+    QColor fill = Tokens::accent().resolve();
+    fill.setAlphaF(0.30 * markStrength_);
+    fillRanges(painter, markRanges_, fill);
+}
+
+void RailTextOverlays::fillRanges(QPainter& painter, const QList<TextRange>& ranges,
+                                  const QColor& fill) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const int length = view_.textLength();
     const QTextDocument& document = *view_.document();
-    for (const TextRange& range : studyHighlightRanges_) {
+    for (const TextRange& range : ranges) {
         // A range that no longer fits the text is skipped.
         if (range.location < 0 || range.length <= 0 || range.location + range.length > length) continue;
         const int end = range.location + range.length;

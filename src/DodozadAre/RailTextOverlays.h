@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 class QPainter;
@@ -47,9 +48,23 @@ public:
     const QList<TextRange>& studyHighlightRanges() const { return studyHighlightRanges_; }
     void drawStudyHighlights(QPainter& painter) const;
 
+    // The text ranges of one verse (whole paragraphs it owns and its runs inside shared ones).
+    QList<TextRange> verseRanges(std::int64_t verse) const;
+    // The mark a jump leaves on its verse: drawn at `strength` (1 full, 0 gone) until it fades out.
+    void setVerseMark(std::int64_t verse, double strength);
+    std::optional<std::int64_t> markedVerse() const { return markedVerse_; }
+    double verseMarkStrength() const { return markStrength_; }
+    void drawVerseMark(QPainter& painter) const;
+
 private:
+    // Rounded boxes over the lines of the ranges.
+    void fillRanges(QPainter& painter, const QList<TextRange>& ranges, const QColor& fill) const;
+
     RailTextView& view_;
     QList<TextRange> studyHighlightRanges_;
+    std::optional<std::int64_t> markedVerse_;
+    QList<TextRange> markRanges_;
+    double markStrength_ = 0;
 };
 
 }  // namespace DodozadAre

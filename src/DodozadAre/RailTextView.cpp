@@ -12,6 +12,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,8 @@ void RailTextView::fitHeightToText() {
 int RailTextView::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
 void RailTextView::textReplaced() {
+    // A mark belongs to the text it was made on.
+    clearVerseMark();
     geometry_->applyToDocument();
     fitHeightToText();
     viewport()->update();
@@ -122,6 +125,28 @@ void RailTextView::highlightStudyWords(const QStringList& words, std::int64_t ve
     overlays_->highlightStudyWords(words, verse);
 }
 void RailTextView::clearStudyHighlight() { overlays_->clearStudyHighlight(); }
+
+void RailTextView::clearVerseMark() {
+    if (markFade_) markFade_->stop();
+    overlays_->setVerseMark(0, 0);
+}
+
+void RailTextView::markVerse(std::int64_t verse) {
+    clearVerseMark();
+    overlays_->setVerseMark(verse, 1.0);
+    if (!overlays_->markedVerse()) return;
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setDuration(markHoldMs + markFadeMs);
+    // Held at full strength first, then eased out.
+    const double held = double(markHoldMs) / (markHoldMs + markFadeMs);
+    fade->setKeyValueAt(held, 1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this, verse](const QVariant& value) { overlays_->setVerseMark(verse, value.toDouble()); });
+    markFade_ = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 // --- Margin column ---
 
@@ -202,6 +227,7 @@ void RailTextView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     overlays_->drawStudyHighlights(painter);
+    overlays_->drawVerseMark(painter);
     overlays_->drawRails(painter);
     if (interaction_->focusRingShown() && hasFocus()) {
         QColor ring = Tokens::accent().resolve();

@@ -25,6 +25,7 @@
 #include <utility>
 
 class QMenu;
+class QVariantAnimation;
 class QMimeData;
 
 namespace platform {
@@ -139,6 +140,10 @@ public:
     // is not in the text.
     std::optional<double> rectForVerse(std::int64_t verse) const;
     bool isVerseVisible(std::int64_t verse, bool clip) const;
+    // The verse's top edge in the upper third of what the reader sees (or visible at the end).
+    bool isVerseInPlace(std::int64_t verse, bool clip) const {
+        return geometry_->isVerseInPlace(verse, clip);
+    }
     // Scrolls the enclosing scroll area so the verse's top edge is 16 points below the top.
     void scrollToVerse(std::int64_t verse);
     void scrollClipToVerse(std::int64_t verse);
@@ -181,6 +186,15 @@ public:
     void highlightStudyWords(const QStringList& words, std::int64_t verse);
     void clearStudyHighlight();
     const QList<TextRange>& studyHighlightRanges() const { return overlays_->studyHighlightRanges(); }
+    // Marks the verse a jump brought the reader to: the accent over its text, held a moment and
+    // faded out (markHoldMs, then markFadeMs).
+    void markVerse(std::int64_t verse);
+    void clearVerseMark();
+    std::optional<std::int64_t> markedVerse() const { return overlays_->markedVerse(); }
+    // 1 while the mark is held, falling to 0 as it fades.
+    double verseMarkStrength() const { return overlays_->verseMarkStrength(); }
+    static constexpr int markHoldMs = 900;
+    static constexpr int markFadeMs = 1600;
 
     // --- Margin column ---
     using Anchor = RailMarginColumn::Anchor;
@@ -251,6 +265,7 @@ private:
     // Made in the constructor, in this order; each keeps a reference to the view.
     std::unique_ptr<RailTextGeometry> geometry_;
     std::unique_ptr<RailTextOverlays> overlays_;
+    QPointer<QVariantAnimation> markFade_;
     std::unique_ptr<RailMarginColumn> margin_;
     std::unique_ptr<RailTextInteraction> interaction_;
 };

@@ -1,5 +1,6 @@
 #include "VaultKit/ReferenceParser.h"
 
+#include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 
 #include <algorithm>
@@ -108,16 +109,22 @@ const QRegularExpression& ReferenceParser::wikilinkRegex() {
 }
 
 const QRegularExpression& ReferenceParser::referenceRegex() {
+    // A blank between book and chapter may be left out ("jn3:16", "1cor13:4"); chapter and verse are
+    // joined by a colon, a dot or a blank ("John 3 16").
     static const QRegularExpression re = compile(QString::fromUtf8(
-        R"(^\s*((?:[1-3]|I{1,3})?\s*\.?\s*[A-Za-z][A-Za-z]*(?:\s+of\s+[A-Za-z]+|\s+[A-Za-z]+)?)\.?\s+(\d{1,3}))"
-        R"((?:\s*:\s*(\d{1,3}))?(?:\s*[-–—]\s*(\d{1,3})(?:\s*:\s*(\d{1,3}))?)?\s*$)"));
+        R"(^\s*((?:[1-3]|I{1,3})?\s*\.?\s*(?:[A-Za-z][A-Za-z]*(?:\s+of\s+[A-Za-z]+|\s+[A-Za-z]+)?|ψ))\.?\s*(\d{1,3}))"
+        R"((?:\s*[:.]\s*(\d{1,3})|\s+(\d{1,3}))?(?:\s*[-–—]\s*(\d{1,3})(?:\s*:\s*(\d{1,3}))?)?\s*$)"));
     return re;
 }
 
 const QRegularExpression& ReferenceParser::proseRegex() {
+    // Not inside a word, a path or a range; the prefix and the chapter may follow without a blank
+    // ("1Jo 3:16", "Ro5:8"); a dot between chapter and verse only when a digit follows it at once
+    // ("Ps 23.1"). Without a verse only a one-chapter book's verse reads ("Jude 12"). The Hebrew
+    // lexicon writes the Psalms "ψ" and Samuel and Kings "1 S", "2 K".
     static const QRegularExpression re = compile(QString::fromUtf8(
-        R"(\b((?:[1-3]|I{1,3})\s+)?([A-Z][a-z][A-Za-z]*(?:\s+of\s+[A-Z][a-z]+)?)\.?\s+(\d{1,3}):(\d{1,3}))"
-        R"((?:\s?[-–—]\s?(\d{1,3})(?::(\d{1,3}))?)?)"));
+        R"((?<![\w/@–-])((?:[1-3]|I{1,3})\s?)?([A-Z][a-z]+(?:\s+of\s+[A-Z][a-z]+)?|ψ|(?<=[1-3] |[1-3])[SK])\.?\s?(\d{1,3})(?!\d))"
+        R"((?:(?::\s?|\.(?=\d))(\d{1,3})(?!\d))?(?:\s?[-–—]\s?(\d{1,3})(?::(\d{1,3}))?(?!\d))?)"));
     return re;
 }
 
@@ -130,18 +137,49 @@ std::optional<BookInfo> ReferenceParser::lookupBook(const QString& name) const {
     return table_.books.at(index);
 }
 
+std::optional<BookInfo> ReferenceParser::bookFor(const QString& name, bool chapterGiven) const {
+    std::optional<BookInfo> book = lookupBook(name);
+    if (!book || !chapterGiven || !isOneChapter(book->num)) return book;
+    // The terse styles write a one-chapter book out and cite it by verse alone, so a short form of
+    // it read with a chapter and a verse ("Jud 5:3", "Ju 1:5") is the one longer book whose aliases
+    // extend that form (Judges).
+    const QString key = BookTable::normalise(name);
+    if (key == BookTable::normalise(book->name)) return book;
+    std::optional<BookInfo> longer;
+    for (const BookInfo& other : table_.books) {
+        if (other.num == book->num || isOneChapter(other.num)) continue;
+        const bool extends = std::any_of(other.aliases.cbegin(), other.aliases.cend(),
+                                         [&](const QString& alias) { return alias.startsWith(key); });
+        if (!extends) continue;
+        if (longer) return book;  // more than one: no reading is better than a guess
+        longer = other;
+    }
+    return longer ? longer : book;
+}
+
+bool ReferenceParser::isOneChapter(int book) { return corpus::Canon::shared().chapterCount(book) == 1; }
+
 std::optional<VerseRef> ReferenceParser::parse(const QString& text, RefKind kind, TextRange range) const {
     const QRegularExpressionMatch m = referenceRegex().match(text);
     if (!m.hasMatch()) return std::nullopt;
-    const auto book = lookupBook(m.captured(1));
+    const int verseGroup = captured(m, 3) ? 3 : 4;
+    const bool verseGiven = captured(m, verseGroup);
+    const auto book = bookFor(m.captured(1), verseGiven);
     if (!book) return std::nullopt;
-    const auto chapter = number(m.captured(2));
+    auto chapter = number(m.captured(2));
     if (!chapter || *chapter < 1) return std::nullopt;
 
     std::optional<std::int64_t> verse, to, toVerse;
-    if (captured(m, 3) && !(verse = number(m.captured(3)))) return std::nullopt;
-    if (captured(m, 4) && !(to = number(m.captured(4)))) return std::nullopt;
-    if (captured(m, 5) && !(toVerse = number(m.captured(5)))) return std::nullopt;
+    if (verseGiven && !(verse = number(m.captured(verseGroup)))) return std::nullopt;
+    if (captured(m, 5) && !(to = number(m.captured(5)))) return std::nullopt;
+    if (captured(m, 6) && !(toVerse = number(m.captured(6)))) return std::nullopt;
+
+    // A one-chapter book's number past 1 is a verse ("Jude 12", "Jude 3-5").
+    if (!verse && *chapter > 1 && isOneChapter(book->num)) {
+        if (toVerse) return std::nullopt;
+        verse = chapter;
+        chapter = 1;
+    }
 
     // Checked arithmetic: a hand-edited table may carry any book number.
     std::optional<std::int64_t> start, end;
@@ -161,6 +199,39 @@ std::optional<VerseRef> ReferenceParser::parse(const QString& text, RefKind kind
     return VerseRef{book->num, *start, *end, kind, range};
 }
 
+std::optional<VerseRef> ReferenceParser::readCitation(const QRegularExpressionMatch& m) const {
+    const bool verseGiven = captured(m, 4);
+    qsizetype from = m.capturedStart(0);
+    auto book = bookFor(m.captured(1) + m.captured(2), verseGiven);
+    // "I Am 3:14": a pronoun before a book is no prefix of it.
+    if (!book && captured(m, 1)) {
+        book = bookFor(m.captured(2), verseGiven);
+        from = m.capturedStart(2);
+    }
+    if (!book) return std::nullopt;
+    auto chapter = number(m.captured(3));
+    std::optional<std::int64_t> verse;
+    if (!chapter || (verseGiven && !(verse = number(m.captured(4))))) return std::nullopt;
+    if (!verse) {
+        // Prose names a verse: without one, only a one-chapter book's number is one.
+        if (!isOneChapter(book->num) || captured(m, 6)) return std::nullopt;
+        verse = chapter;
+        chapter = 1;
+    }
+    std::optional<std::int64_t> to, toVerse;
+    if (captured(m, 5) && !(to = number(m.captured(5)))) return std::nullopt;
+    if (captured(m, 6) && !(toVerse = number(m.captured(6)))) return std::nullopt;
+
+    const auto start = corpus::VerseID::checkedMake(book->num, *chapter, *verse);
+    std::optional<std::int64_t> end = start;
+    if (to && toVerse)
+        end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
+    else if (to)
+        end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
+    if (!start || !end || *end < *start) return std::nullopt;
+    return VerseRef{book->num, *start, *end, RefKind::prose, {from, m.capturedEnd(0) - from}};
+}
+
 QList<TextRange> ReferenceParser::wikiLinkRanges(const QString& text) {
     QList<TextRange> ranges;
     scanWikiLinks(text, [&](TextRange range, QStringView) {
@@ -176,28 +247,19 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit)
     // Both lists run in text order: one cursor over the links keeps the overlap test linear.
     qsizetype nextLink = 0;
     QList<VerseRef> refs;
-    for (auto it = proseRegex().globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
+    for (qsizetype from = 0; from < text.size();) {
+        const QRegularExpressionMatch m = proseRegex().match(text, from);
+        if (!m.hasMatch()) break;
+        // A word that names no book before a number ("Azariah 2Ch 31:10") may have taken the numeral
+        // of the next citation: the search goes on from the number, not past it.
+        from = captured(m, 4) ? m.capturedEnd(0) : m.capturedStart(3);
         const TextRange range{m.capturedStart(0), m.capturedLength(0)};
         while (nextLink < links.size() && links.at(nextLink).end() <= range.location) ++nextLink;
         const bool insideLink = nextLink < links.size() && links.at(nextLink).location < range.end();
         if (insideLink) continue;
-        const auto book = lookupBook(m.captured(1) + m.captured(2));
-        if (!book) continue;
-        const auto chapter = number(m.captured(3)), verse = number(m.captured(4));
-        if (!chapter || !verse) continue;
-        std::optional<std::int64_t> to, toVerse;
-        if (captured(m, 5) && !(to = number(m.captured(5)))) continue;
-        if (captured(m, 6) && !(toVerse = number(m.captured(6)))) continue;
-
-        const auto start = corpus::VerseID::checkedMake(book->num, *chapter, *verse);
-        std::optional<std::int64_t> end = start;
-        if (to && toVerse)
-            end = corpus::VerseID::checkedMake(book->num, *to, *toVerse);
-        else if (to)
-            end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
-        if (!start || !end || *end < *start) continue;
-        refs.append(VerseRef{book->num, *start, *end, RefKind::prose, range});
+        const auto ref = readCitation(m);
+        if (!ref) continue;
+        refs.append(*ref);
         if (limit > 0 && refs.size() >= limit) break;
     }
     return refs;

@@ -48,9 +48,15 @@ public:
     const BookTable& table() const { return table_; }
 
     std::optional<BookInfo> lookupBook(const QString& name) const;
+    // The book a name denotes in a reference: the lookup, except that the short form of a one-chapter
+    // book read with a chapter and a verse may name the longer book it abbreviates ("Jud 5:3").
+    std::optional<BookInfo> bookFor(const QString& name, bool chapterGiven) const;
+    // The book has one chapter in the shared canon (an uninstalled canon has none such).
+    static bool isOneChapter(int book);
     // The whole text read as one reference ("Rom 1:17", "Gen 1", "1 Cor 13:4-7").
     std::optional<VerseRef> parse(const QString& text, RefKind kind, TextRange range) const;
     // Capitalised book-chapter:verse references in free text, outside wikilinks; at most `limit`.
+    // A one-chapter book may be cited by verse alone ("Jude 12").
     QList<VerseRef> proseRefs(const QString& text, qsizetype limit = -1) const;
     // At most `limit` links, in text order. Linear in the text's length (wikilinkRegex's matches,
     // found without its backtracking over long unclosed lines).
@@ -62,7 +68,12 @@ public:
 
     static const QRegularExpression& wikilinkRegex();
     static const QRegularExpression& referenceRegex();
+    // The citations of prose: groups 1 prefix, 2 book, 3 chapter (a one-chapter book's verse when 4
+    // is absent), 4 verse, 5 the number after a dash, 6 the verse after it.
     static const QRegularExpression& proseRegex();
+    // A match of proseRegex read as a reference of kind prose over the match's range; none when the
+    // book is unknown or the numbers name no verse.
+    std::optional<VerseRef> readCitation(const QRegularExpressionMatch& match) const;
 
 private:
     BookTable table_;

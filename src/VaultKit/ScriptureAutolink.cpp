@@ -3,6 +3,7 @@
 #include "VaultKit/LinkURL.h"
 #include "corpus/Canon.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 
 #include <QMutexLocker>
 
@@ -103,15 +104,12 @@ const QRegularExpression& ScriptureAutolink::existingLinkRegex() {
     return re;
 }
 
-const QRegularExpression& ScriptureAutolink::referenceRegex() {
-    static const QRegularExpression re = compile(QString::fromUtf8(
-        R"((?<![\w/@–-])((?:[1-3] ?)?[A-Z][a-z]+(?: of [A-Z][a-z]+)?)\.? ?(\d{1,3}):(\d{1,3}))"
-        R"(( ?[-–—] ?\d{1,3}(?::\d{1,3})?)?((?:, ?\d{1,3}(?::\d{1,3})?\b(?! ?[A-Z]|:))*))"));
-    return re;
-}
-
 const QRegularExpression& ScriptureAutolink::listItemRegex() {
-    static const QRegularExpression re = compile(QStringLiteral(R"((\d{1,3})(?::(\d{1,3}))?)"));
+    // One item of the list after a citation, at the offset where the list goes on: after a comma a
+    // verse of the chapter last named or a chapter and verse, after a semicolon a chapter and verse
+    // ("Ge 1:1, 3; 2:4"), either maybe a range of verses.
+    static const QRegularExpression re = compile(QString::fromUtf8(
+        R"(\G(?:,\s?(\d{1,3})(?::(\d{1,3}))?|;\s?(\d{1,3}):(\d{1,3}))(?:\s?[-–]\s?\d{1,3})?(?![\d:]|\s?[A-Z]))"));
     return re;
 }
 
@@ -150,52 +148,54 @@ QString ScriptureAutolink::linkText(const QString& text) const {
 QString ScriptureAutolink::compute(const QString& text) const {
     const QList<TextRange> kept = protectedRanges(text);
     const QStringView view(text);
+    const corpus::Canon& canon = corpus::Canon::shared();
     QString out;
     qsizetype copied = 0;
 
-    auto matches = referenceRegex().globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch m = matches.next();
+    // The one citation grammar of the notes; the lists after a citation are read here.
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const QRegularExpressionMatch m = ReferenceParser::proseRegex().match(text, from);
+        if (!m.hasMatch()) break;
+        // Without a verse the number may open the next citation ("Azariah 2Ch 31:10").
+        from = m.capturedStart(4) >= 0 ? m.capturedEnd(0) : m.capturedStart(3);
         if (overlapsAny(kept, m.capturedStart(0), m.capturedEnd(0))) continue;
-        const auto book = parser_.lookupBook(m.captured(1));
-        if (!book) continue;
+        const std::optional<VerseRef> head = parser_.readCitation(m);
+        if (!head) continue;
+        const corpus::VerseRef at = corpus::VerseRef::decode(head->start);
         // A table may name a book outside the canon; it has no chapters to link to.
-        const std::int64_t chapters = corpus::Canon::shared().chapterCount(book->num);
-        const auto chapter = readNumber(m.capturedView(2)), verse = readNumber(m.capturedView(3));
-        if (!chapter || !verse) continue;
-        if (*chapter < 1 || *chapter > chapters || *verse < 1) continue;
+        const std::int64_t chapters = canon.chapterCount(at.book);
+        if (at.chapter < 1 || at.chapter > chapters || at.verse < 1) continue;
 
-        out += view.mid(copied, m.capturedStart(0) - copied);
-        const qsizetype linkedEnd = m.capturedStart(4) >= 0 ? m.capturedEnd(4) : m.capturedEnd(3);
-        writeLink(out, view.mid(m.capturedStart(0), linkedEnd - m.capturedStart(0)),
-                  identifier(book->num, *chapter, *verse));
-        copied = linkedEnd;
+        out += view.mid(copied, head->range.location - copied);
+        writeLink(out, view.mid(head->range.location, head->range.length), head->start);
+        copied = from = m.capturedEnd(0);
 
-        if (m.capturedLength(5) == 0) continue;
-        // The list tail: "30" is a verse of the head's chapter, "9:1" names its own chapter.
-        const qsizetype tailStart = m.capturedStart(5), tailEnd = m.capturedEnd(5);
-        qsizetype position = tailStart;
-        auto items = listItemRegex().globalMatch(text.mid(tailStart, tailEnd - tailStart));
-        while (items.hasNext()) {
-            const QRegularExpressionMatch item = items.next();
-            const qsizetype itemStart = tailStart + item.capturedStart(0);
-            const qsizetype itemEnd = tailStart + item.capturedEnd(0);
-            out += view.mid(position, itemStart - position);
-            const int first = readNumber(item.capturedView(1)).value_or(0);
-            int itemChapter = *chapter, itemVerse = first;
-            if (item.capturedStart(2) >= 0) {
+        // The list tail: "30" is a verse of the head's chapter, or of the chapter a semicolon item
+        // opened ("Ge 1:1; 2:3, 5"); "9:1" names its own chapter.
+        std::int64_t chapter = at.chapter;
+        while (true) {
+            const QRegularExpressionMatch item = listItemRegex().match(text, from);
+            if (!item.hasMatch() || overlapsAny(kept, item.capturedStart(0), item.capturedEnd(0))) break;
+            const bool semicolon = item.capturedStart(3) >= 0;
+            const int first = readNumber(item.capturedView(semicolon ? 3 : 1)).value_or(0);
+            std::int64_t itemChapter = chapter, itemVerse = first;
+            if (semicolon || item.capturedStart(2) >= 0) {
                 itemChapter = first;
-                itemVerse = readNumber(item.capturedView(2)).value_or(0);
+                itemVerse = readNumber(item.capturedView(semicolon ? 4 : 2)).value_or(0);
             }
-            const QStringView itemText = view.mid(itemStart, itemEnd - itemStart);
-            if (itemChapter >= 1 && itemChapter <= chapters && itemVerse >= 1)
-                writeLink(out, itemText, identifier(book->num, itemChapter, itemVerse));
-            else
+            // The linked text starts at the number, after the separator and its blank.
+            const qsizetype numberStart = item.capturedStart(semicolon ? 3 : 1);
+            out += view.mid(copied, numberStart - copied);
+            const QStringView itemText = view.mid(numberStart, item.capturedEnd(0) - numberStart);
+            if (itemChapter >= 1 && itemChapter <= chapters && itemVerse >= 1) {
+                writeLink(out, itemText, identifier(int(at.book), int(itemChapter), int(itemVerse)));
+                if (semicolon) chapter = itemChapter;
+            } else {
                 out += itemText;
-            position = itemEnd;
+            }
+            copied = from = item.capturedEnd(0);
         }
-        out += view.mid(position, tailEnd - position);
-        copied = tailEnd;
     }
     out += view.mid(copied);
     return out;

@@ -40,13 +40,12 @@ public:
     static std::optional<std::int64_t> verseID(QStringView url);
 
     static const QRegularExpression& existingLinkRegex();
-    static const QRegularExpression& referenceRegex();
     static const QRegularExpression& listItemRegex();
 
 private:
     QString compute(const QString& text) const;
 
-    ReferenceParser parser_;  // for its book lookup
+    ReferenceParser parser_;  // its prose grammar reads the citations
     mutable QMutex mutex_;
     mutable QCache<QString, QString> cache_;
 };

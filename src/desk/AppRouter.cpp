@@ -31,11 +31,14 @@ const QString AppRouter::searchableItemActionType = QStringLiteral("app.tovramer
 const QString AppRouter::searchableItemIdentifierKey = QStringLiteral("searchableItemIdentifier");
 
 AppRouter::AppRouter()
-    : passageStart([](const QString& text) -> std::optional<std::int64_t> {
+    : passageStart([](const QString& text) -> std::optional<PassageStart> {
           const VaultKit::ReferenceParser parser(VaultKit::BookTable::shared());
           const auto ref = parser.parse(text, VaultKit::RefKind::prose, {0, text.size()});
           if (!ref) return std::nullopt;
-          return ref->start;
+          // A chapter reads from verse 1 to the chapter's end marker.
+          const bool wholeChapter =
+              corpus::VerseID::verse(ref->start) == 1 && corpus::VerseID::verse(ref->end) == 999;
+          return PassageStart{ref->start, !wholeChapter};
       }) {}
 
 AppRouter& AppRouter::shared() {
@@ -98,9 +101,9 @@ void AppRouter::handleVerseLink(QStringView rest) {
     const auto id = corpus::StrictInteger::parse(component);
     if (!id || !controller) return;
     if (*id >= corpus::VerseID::firstCanonical && *id <= corpus::VerseID::lastCanonical) {
-        controller->navigateToVerseID(*id);
-        if (controller)
-            linkAnswer_ = QStringLiteral("Opened ") + controller->reader().referenceTitle() + u'.';
+        if (controller->navigateToVerseID(*id) && controller)
+            linkAnswer_ =
+                QStringLiteral("Opened ") + controller->verseLabel(controller->currentVerseID()) + u'.';
     }
 }
 
@@ -140,8 +143,8 @@ std::optional<QString> AppRouter::openPassage(const QString& text) {
     const auto start = passageStart ? passageStart(text) : std::nullopt;
     if (!start) return std::nullopt;
     // A reference that names no chapter to move to was not read, whatever the reader shows.
-    if (!controller->navigateToVerseID(*start) || !controller) return std::nullopt;
-    return controller->reader().referenceTitle();
+    if (!controller->navigateToVerseID(start->verseID) || !controller) return std::nullopt;
+    return controller->verseLabel(controller->currentVerseID(), !start->namesVerse);
 }
 
 QString OpenPassageIntent::perform(AppRouter& router) const {

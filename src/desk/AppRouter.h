@@ -39,10 +39,15 @@ public:
     // Opens a note of the vault by its relative path in the active pane. Set by the application alongside
     // `controller`; called only while the controller exists.
     std::function<void(const QString& relPath)> openNote;
-    // The verse id of the first verse of `text` read whole as one scripture reference (a chapter starts at
-    // its verse 1); none when it is not one. The reference grammar of the notes engine over the shared
-    // book table.
-    std::function<std::optional<std::int64_t>(const QString& text)> passageStart;
+    // Where a passage read from text starts: its first verse, and whether the text named a verse or
+    // only a chapter.
+    struct PassageStart {
+        std::int64_t verseID = 0;
+        bool namesVerse = false;
+    };
+    // The start of `text` read whole as one scripture reference (a chapter starts at its verse 1);
+    // none when it is not one. The reference grammar of the notes engine over the shared book table.
+    std::function<std::optional<PassageStart>(const QString& text)> passageStart;
 
     // The activity type of a search-result continuation, and the user-info key of its identifier.
     static const QString searchableItemActionType;
@@ -51,8 +56,8 @@ public:
     // tovramere://verse/<verse id> and tovramere://note?p=<relative path>; anything else is ignored.
     void handleURL(const QString& url);
     void handleActivity(const UserActivity& activity);
-    // Moves the reader to the passage; its reference title, or none when the passage could not be read or
-    // named no chapter to move to.
+    // Moves the reader to the passage; what it opened ("Romans 8:28", "Psalms 23"), or none when the
+    // passage could not be read or named no chapter to move to.
     std::optional<QString> openPassage(const QString& text);
 
     // The answer text a command-line request gets (the intents' dialogs; links answer nothing).

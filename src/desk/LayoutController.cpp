@@ -140,7 +140,11 @@ void LayoutController::replaceLayout(Layout layout) {
 }
 
 void LayoutController::applyDesk(std::int64_t number) {
-    const QString position = currentPosition();
+    // The new desk opens where the reader reads: the top verse when it lies in the reader's chapter.
+    QString position = currentPosition();
+    if (visibleVerseID_ && corpus::VerseID::book(*visibleVerseID_) == reader_.bookNum() &&
+        corpus::VerseID::chapter(*visibleVerseID_) == reader_.chapterNum())
+        position = QString::number(*visibleVerseID_);
     if (number < 1 || number > 5) return;
     std::optional<Layout> desk;
     if (number == 5) desk = loadStudyDesk(position);

@@ -3,8 +3,8 @@
 #include "corpus/GeoStore.h"
 #include "desk/DeskPersistence.h"
 #include "desk/NoteHitLite.h"
-#include "desk/ShownNotes.h"
 #include "desk/ReadingHistory.h"
+#include "desk/ShownNotes.h"
 #include "desk/StudyThreads.h"
 #include "layout_model/Layout.h"
 #include "layout_model/SplitEdge.h"
@@ -154,11 +154,15 @@ public:
                                                                          std::int64_t direction) const;
     std::int64_t chapterCount(std::int64_t book) const;
     QString chapterLabel(std::int64_t book, std::int64_t chapter) const;
+    // "Romans 8:28"; "Romans 8" for verse 1 when `chapterAtVerseOne`.
+    QString verseLabel(std::int64_t verseID, bool chapterAtVerseOne = false) const;
     std::int64_t currentVerseID() const;
     void goBack();
     void goForward();
     void syncReaderToActiveTab();
-    bool retargetLinkedTabs(const QString& position, const QSet<QUuid>& paneIDs);
+    // Re-points the tabs of the panes that follow the reader and brings a moved scripture tab to the
+    // front of its pane; the ids of the scripture tabs moved.
+    QList<QUuid> retargetLinkedTabs(const QString& position, const QSet<QUuid>& paneIDs);
     void recordEncounters(std::int64_t book, std::int64_t chapter);
 
     // --- Opening resources in panes ---
@@ -234,6 +238,11 @@ signals:
     // "focusNonce" that older desk files carry is read and ignored).
     void focusRequested(const QUuid& tabID);
 
+public:
+    // Whether a focus request for the tab is still to be taken up (once): a tab brought to the front
+    // by the request has no view yet when it is emitted.
+    bool takeFocusRequest(const QUuid& tabID) { return pendingFocus_.remove(tabID); }
+
 private:
     void stepHistory(ReadingHistory::Direction direction);
     // Writes the pane back into the tree and assigns the layout.
@@ -266,6 +275,7 @@ private:
     std::optional<TracedJourney> tracedJourney_;
     bool constructed_ = false;
     ShownNotes shownNotes_;
+    QSet<QUuid> pendingFocus_;
 };
 
 }  // namespace desk

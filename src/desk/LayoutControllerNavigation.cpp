@@ -7,6 +7,7 @@
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
+#include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
 #include "desk/TabKindPolicy.h"
 
@@ -45,28 +46,45 @@ void LayoutController::navigate(std::int64_t book, std::int64_t chapter, std::in
             for (const Pane& pane : layout_.panesInLinkSet(*active->linkSet)) linked.insert(pane.id);
         }
     }
-    if (!retargetLinkedTabs(position, linked)) {
+    QList<QUuid> moved = retargetLinkedTabs(position, linked);
+    if (moved.isEmpty()) {
         QSet<QUuid> all;
         for (const Pane& pane : layout_.panes()) all.insert(pane.id);
-        retargetLinkedTabs(position, all);
+        moved = retargetLinkedTabs(position, all);
     }
 
     recordEncounters(book, chapter);
     setVisibleVerseID(*target);
     if (onNavigate_) onNavigate_(chapterLabel(book, chapter));
+    // Each scripture tab that moved shows its verse again (near the top, marked), also when its
+    // position was already this one.
+    for (const QUuid& tabID : moved) {
+        pendingFocus_.insert(tabID);
+        emit focusRequested(tabID);
+    }
 }
 
-bool LayoutController::retargetLinkedTabs(const QString& position, const QSet<QUuid>& paneIDs) {
-    bool movedScripture = false;
+QList<QUuid> LayoutController::retargetLinkedTabs(const QString& position, const QSet<QUuid>& paneIDs) {
+    QList<QUuid> movedScripture;
     for (Pane pane : layout_.panes()) {
         if (!paneIDs.contains(pane.id)) continue;
         bool changed = false;
-        for (TabDescriptor& tab : pane.tabs) {
+        std::optional<qsizetype> scripture;
+        for (qsizetype i = 0; i < pane.tabs.size(); ++i) {
+            TabDescriptor& tab = pane.tabs[i];
             if (!TabKindPolicy::followsReader(tab.kind)) continue;
             tab.position = position;
             changed = true;
-            if (tab.kind == TabKind::scripture) movedScripture = true;
+            if (tab.kind != TabKind::scripture) continue;
+            // What was read before the move is no longer where the tab stands.
+            tab.state.remove(QString::fromLatin1(ScriptureTabState::topKey));
+            movedScripture.append(tab.id);
+            if (!scripture) scripture = i;
         }
+        // The move is seen: a scripture tab behind a tab that does not follow the reader (research,
+        // a note, a dictionary) comes to the front; a commentary in front shows the move itself.
+        const std::optional<TabDescriptor> front = pane.activeTabDescriptor();
+        if (scripture && (!front || !TabKindPolicy::followsReader(front->kind))) pane.activeTab = *scripture;
         if (changed) writeBack(pane);
     }
     return movedScripture;
@@ -122,6 +140,12 @@ QString LayoutController::chapterLabel(std::int64_t book, std::int64_t chapter) 
     return reader_.canon().chapterLabel(book, chapter);
 }
 
+QString LayoutController::verseLabel(std::int64_t verseID, bool chapterAtVerseOne) const {
+    const corpus::VerseRef ref = corpus::VerseRef::decode(verseID);
+    const QString chapter = chapterLabel(ref.book, ref.chapter);
+    return chapterAtVerseOne && ref.verse == 1 ? chapter : chapter + u':' + QString::number(ref.verse);
+}
+
 std::int64_t LayoutController::currentVerseID() const {
     if (visibleVerseID_) return *visibleVerseID_;
     // Only numbers that overflow the identifier (never a real position) give 0.
@@ -158,7 +182,10 @@ void LayoutController::syncReaderToActiveTab() {
     if (!pane) return;
     const std::optional<TabDescriptor> tab = pane->activeTabDescriptor();
     if (!tab || tab->kind != TabKind::scripture || !tab->position) return;
-    const std::optional<corpus::VerseRef> ref = corpus::VerseRef::parseTarget(*tab->position);
+    // The chapter read last in the tab, which in the continuous flow runs ahead of its position.
+    const std::optional<std::int64_t> top = ScriptureTabState::topVerseID(*tab);
+    const std::optional<corpus::VerseRef> ref =
+        top ? std::optional(corpus::VerseRef::decode(*top)) : corpus::VerseRef::parseTarget(*tab->position);
     if (!ref) return;
     if (ref->book == reader_.bookNum() && ref->chapter == reader_.chapterNum()) return;
     reader_.setBookNum(ref->book);

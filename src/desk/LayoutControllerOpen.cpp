@@ -185,8 +185,9 @@ void LayoutController::focusVerse(std::int64_t verseID, std::optional<QUuid> pan
     }
 
     syncReaderToActiveTab();
-    navigateToVerseID(verseID);
-    // The reading view scrolls to its verse again even when nothing else changed.
+    // The navigation asks the tab to show its verse again, also when nothing else changed; without
+    // one the tab shown is still asked.
+    if (navigateToVerseID(verseID)) return;
     pane = layout_.pane(*paneID);
     if (!pane) return;
     for (const TabDescriptor& tab : pane->tabs) {

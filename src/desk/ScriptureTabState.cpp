@@ -1,6 +1,7 @@
 #include "desk/ScriptureTabState.h"
 
 #include "corpus/StrictInteger.h"
+#include "corpus/VerseID.h"
 #include "desk/ReaderModel.h"
 #include "desk/TabKindPolicy.h"
 
@@ -22,6 +23,7 @@ std::optional<corpus::VerseRef> position(const TabDescriptor& tab) {
 }  // namespace
 
 corpus::ChapterRef chapter(const TabDescriptor& tab, const ReaderModel& reader) {
+    if (const auto top = topVerseID(tab)) return corpus::VerseRef::decode(*top).chapterRef();
     const std::optional<corpus::VerseRef> v = position(tab);
     if (!v) return {reader.bookNum(), reader.chapterNum()};
     return {v->book, std::max<std::int64_t>(v->chapter, 1)};
@@ -36,6 +38,19 @@ std::optional<std::int64_t> focusVerseID(const TabDescriptor& tab) {
     const std::optional<corpus::VerseRef> v = position(tab);
     if (v && v->verse > 1) return v->id();
     return std::nullopt;
+}
+
+std::optional<std::int64_t> topVerseID(const TabDescriptor& tab) {
+    const auto value = tab.state.constFind(QString::fromLatin1(topKey));
+    if (value == tab.state.cend()) return std::nullopt;
+    const std::optional<std::int64_t> id = corpus::StrictInteger::parse(*value);
+    if (!id || !corpus::VerseID::isAcceptableTarget(*id)) return std::nullopt;
+    return id;
+}
+
+std::optional<std::int64_t> readingVerseID(const TabDescriptor& tab) {
+    if (const auto top = topVerseID(tab)) return top;
+    return focusVerseID(tab);
 }
 
 bool syncEnabled(const TabDescriptor& tab) { return TabKindPolicy::isFollowing(tab); }

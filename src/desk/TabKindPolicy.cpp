@@ -1,7 +1,9 @@
 #include "desk/TabKindPolicy.h"
 
 #include "corpus/Canon.h"
+#include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
+#include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
 
 #include <QFileInfo>
@@ -14,7 +16,12 @@ using layout_model::TabKind;
 QString title(const TabDescriptor& tab, const corpus::Canon& canon, StoreRegistry& stores) {
     switch (tab.kind) {
         case TabKind::scripture: {
-            const auto v = tab.position ? corpus::VerseRef::parse(*tab.position) : std::nullopt;
+            // The chapter being read, which in the continuous flow runs ahead of the position.
+            std::optional<corpus::VerseRef> v;
+            if (const auto top = ScriptureTabState::topVerseID(tab))
+                v = corpus::VerseRef::decode(*top);
+            else if (tab.position)
+                v = corpus::VerseRef::parse(*tab.position);
             if (!v) return QStringLiteral("Scripture");
             const corpus::Book* book = canon.book(v->book);
             return (book ? book->name : QStringLiteral("Scripture")) + u' ' + QString::number(v->chapter);
@@ -152,7 +159,8 @@ QString followValueAfterToggle(const TabDescriptor& tab) {
 }
 
 bool isViewOwnState(TabKind kind, const QString& key) {
-    return kind == TabKind::scripture && key == QLatin1String("scroll");
+    return kind == TabKind::scripture && (key == QLatin1String(ScriptureTabState::scrollKey) ||
+                                          key == QLatin1String(ScriptureTabState::topKey));
 }
 
 namespace {
@@ -161,6 +169,15 @@ layout_model::Layout withoutViewOwnState(layout_model::Layout layout) {
     for (layout_model::Pane pane : layout.panes()) {
         bool changed = false;
         for (TabDescriptor& tab : pane.tabs) {
+            // The chapter being read names the tab: a new chapter is drawn, a new top verse in it
+            // is not.
+            std::optional<QString> reading;
+            if (tab.kind == TabKind::scripture) {
+                const auto top = ScriptureTabState::topVerseID(tab);
+                const auto at = top ? std::optional(corpus::VerseRef::decode(*top))
+                                    : (tab.position ? corpus::VerseRef::parse(*tab.position) : std::nullopt);
+                if (at) reading = QString::number(at->book) + u'.' + QString::number(at->chapter);
+            }
             for (auto it = tab.state.begin(); it != tab.state.end();) {
                 if (isViewOwnState(tab.kind, it.key())) {
                     it = tab.state.erase(it);
@@ -168,6 +185,10 @@ layout_model::Layout withoutViewOwnState(layout_model::Layout layout) {
                 } else {
                     ++it;
                 }
+            }
+            if (reading) {
+                tab.state.insert(QString::fromLatin1(ScriptureTabState::topKey), *reading);
+                changed = true;
             }
         }
         if (changed) layout.replacePane(pane);

@@ -80,7 +80,7 @@ const GrammarCase grammarCases[] = {
     {Reading::whole, "Gen 2-1", ""},
     {Reading::whole, "Gen 1:5-3", ""},
     {Reading::whole, "Gen 1:0", "1001000-1001000"},
-    {Reading::whole, "Gen1:1", ""},
+    {Reading::whole, "Gen1:1", "1001001-1001001"},
     {Reading::whole, "  Gen. 1:1  ", "1001001-1001001"},
     {Reading::whole, "Gen 1:1a", ""},
     {Reading::whole, "Gen 1000", ""},
@@ -95,6 +95,30 @@ const GrammarCase grammarCases[] = {
     {Reading::whole, "Gen\u00a01:1\u2003", "1001001-1001001"},  // Unicode blanks count as blanks
     {Reading::whole, "Gen \u0661:\u0661", ""},                  // other scripts' digits are no numbers
     {Reading::whole, "", ""},
+    // Spaced, unspaced and terse forms as readers and the installed works write them.
+    {Reading::whole, "John 3 16", "43003016-43003016"},
+    {Reading::whole, "jn 3 16", "43003016-43003016"},
+    {Reading::whole, "jn3:16", "43003016-43003016"},
+    {Reading::whole, "1cor13:4", "46013004-46013004"},
+    {Reading::whole, "1 cor 13 4-7", "46013004-46013007"},
+    {Reading::whole, "Ps23", "19023001-19023999"},
+    {Reading::whole, "ps 119 105", "19119105-19119105"},
+    {Reading::whole, "Gen 1.3", "1001003-1001003"},
+    {Reading::whole, "1Jo 3:16", "62003016-62003016"},
+    {Reading::whole, "Lu 2:1", "42002001-42002001"},
+    {Reading::whole, "Phl 2:5", "50002005-50002005"},
+    {Reading::whole, "2 K 2:11", "12002011-12002011"},
+    {Reading::whole, "John 3 16 17", ""},
+    // A one-chapter book is cited by verse; its short form with a chapter is Judges.
+    {Reading::whole, "Jude 12", "65001012-65001012"},
+    {Reading::whole, "Jude 3-5", "65001003-65001005"},
+    {Reading::whole, "Jude 1", "65001001-65001999"},
+    {Reading::whole, "Ju 12", "65001012-65001012"},
+    {Reading::whole, "Jud 5:3", "7005003-7005003"},
+    {Reading::whole, "Jud 1:5", "7001005-7001005"},
+    {Reading::whole, "Ju 5:4", "7005004-7005004"},
+    {Reading::whole, "Jude 1:5", "65001005-65001005"},
+    {Reading::whole, "Phm 10", "57001010-57001010"},
     // Prose: capitalised, verse required, UTF-16 ranges.
     {Reading::prose, "see Rom 8:28.", "45008028-45008028@4+8"},
     {Reading::prose, "Read Rom 8:28", "45008028-45008028@5+8"},
@@ -107,7 +131,16 @@ const GrammarCase grammarCases[] = {
     {Reading::prose, "Gen 1:0 then Gen 2:5-3", "1001000-1001000@0+7"},
     {Reading::prose, "as Song of Solomon 2:1 says", "22002001-22002001@3+19"},
     {Reading::prose, "II Kings 2:11", "12002011-12002011@0+13"},
-    {Reading::prose, "Gen1:1 and Gen 1:1a", "1001001-1001001@11+7"},  // the "a" after a verse is prose
+    {Reading::prose, "Gen1:1 and Gen 1:1a", "1001001-1001001@0+6; 1001001-1001001@11+7"},  // "a" is prose
+    {Reading::prose, "see Ro5:8.", "45005008-45005008@4+5"},
+    {Reading::prose, "1Jo 4:8; Ge 1:1", "62004008-62004008@0+7; 1001001-1001001@9+6"},
+    {Reading::prose, "Jude 12 and Ju 3", "65001012-65001012@0+7; 65001003-65001003@12+4"},
+    {Reading::prose, "Jud 5:3, Judg 1:1", "7005003-7005003@0+7; 7001001-7001001@9+8"},
+    {Reading::prose, "Ps 23.1 and Ps 23. 1", "19023001-19023001@0+7"},
+    {Reading::prose, "John 3 16 and Rom 8", ""},             // a blank joins no verse in prose
+    {Reading::prose, "I Am 3:14", "30003014-30003014@2+7"},  // a pronoun is no prefix
+    {Reading::prose, "x-Rom 8:28 and a/Rom 8:28", ""},
+    {Reading::prose, "ψ 23:1, Ca 2:1", "19023001-19023001@0+6; 22002001-22002001@8+6"},
     // Wikilinks: targets, heading and alias parts, references.
     {Reading::wiki, "[[John 3:16|the verse]]", "John 3:16@0+23=43003016-43003016"},
     {Reading::wiki, "[[My note#Heading]]", "My note@0+19"},

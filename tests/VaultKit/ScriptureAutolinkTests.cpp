@@ -36,6 +36,18 @@ const LinkCase linkCases[] = {
     {"see Rom. 8:28", "see [Rom. 8:28](verse://45008028)"},
     {"Song of Solomon 2:1", "[Song of Solomon 2:1](verse://22002001)"},
     {"Ps 150:6", "[Ps 150:6](verse://19150006)"},
+    // The terse forms of the installed works and their lists.
+    {"Ge 1:1, 3; 2:4, 6",
+     "[Ge 1:1](verse://1001001), [3](verse://1001003); [2:4](verse://1002004), [6](verse://1002006)"},
+    {"Rom 8:28, 30-32.", "[Rom 8:28](verse://45008028), [30-32](verse://45008030)."},
+    {"1Jo 3:16; Ro5:8", "[1Jo 3:16](verse://62003016); [Ro5:8](verse://45005008)"},
+    {"Ju 12; Jude 3", "[Ju 12](verse://65001012); [Jude 3](verse://65001003)"},
+    {"Jud 5:3 and Ju 5:4", "[Jud 5:3](verse://7005003) and [Ju 5:4](verse://7005004)"},
+    {"Ps 23.1", "[Ps 23.1](verse://19023001)"},
+    {"I Am 3:14", "I [Am 3:14](verse://30003014)"},
+    {"Azariah 2Ch 31:10", "Azariah [2Ch 31:10](verse://14031010)"},
+    {"1 K 8:2; 2 S 7:1; K 2:1", "[1 K 8:2](verse://11008002); [2 S 7:1](verse://10007001); K 2:1"},
+    {"Rom 8:28; 1 Cor 2:9", "[Rom 8:28](verse://45008028); [1 Cor 2:9](verse://46002009)"},
     {"𝔸 Rom 8:28 and Rom 1:17", "𝔸 [Rom 8:28](verse://45008028) and [Rom 1:17](verse://45001017)"},
     // Chapters the book lacks, verse or chapter 0, unknown books: left as text.
     {"Jude 2:1", "Jude 2:1"},

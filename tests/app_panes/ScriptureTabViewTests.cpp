@@ -292,12 +292,16 @@ TEST_F(ScriptureTest, ContinuousFlowWithTheDrawerBeneath) {
     EXPECT_EQ(b->chapterView(), nullptr);
     ASSERT_TRUE(b->continuousView());
     ASSERT_FALSE(b->continuousView()->chapters().isEmpty());
-    EXPECT_EQ(b->continuousView()->chapters().first(), corpus::ChapterRef({43, 3}));
+    // Built from John 3; bringing 3:16 to the top may put John 2 above it.
+    ASSERT_TRUE(b->continuousView()->row({43, 3}));
     // Rows carry no reference line, and only John 3's row gets the focus verse.
-    const auto rows = b->continuousView()->rows();
-    EXPECT_FALSE(rows.first()->fields().referenceLabel);
-    EXPECT_EQ(rows.first()->fields().focusVerseID, 43003016);
-    for (qsizetype i = 1; i < rows.size(); ++i) EXPECT_FALSE(rows[i]->fields().focusVerseID.has_value());
+    for (DodozadAre::FixedChapterView* row : b->continuousView()->rows()) {
+        EXPECT_FALSE(row->fields().referenceLabel);
+        if (row == b->continuousView()->row({43, 3}))
+            EXPECT_EQ(row->fields().focusVerseID, 43003016);
+        else
+            EXPECT_FALSE(row->fields().focusVerseID.has_value());
+    }
 
     ASSERT_TRUE(b->drawer());
     EXPECT_EQ(b->drawer()->height(), app::DrawerView::stripHeight);

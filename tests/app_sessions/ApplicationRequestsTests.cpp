@@ -100,7 +100,7 @@ TEST_F(ApplicationRequestsTest, ASecondLaunchHandsItsLinkToTheRunningInstance) {
     startInstance();
     const Launch second = launch({"tovramere://verse/45001017"});
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.output, "Opened Romans 1.");  // links answer like the verbs
+    EXPECT_EQ(second.output, "Opened Romans 1:17.");  // links answer like the verbs
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return instanceOutput().contains("position 45001017 Romans 1\n"); }, 30000))
         << qPrintable(output);
@@ -109,7 +109,7 @@ TEST_F(ApplicationRequestsTest, ASecondLaunchHandsItsLinkToTheRunningInstance) {
 
 TEST_F(ApplicationRequestsTest, IntentVerbsPrintTheirAnswer) {
     startInstance();
-    EXPECT_EQ(launch({"open-passage", "Rom", "1:17"}).output, "Opened Romans 1.");
+    EXPECT_EQ(launch({"open-passage", "Rom", "1:17"}).output, "Opened Romans 1:17.");
     EXPECT_TRUE(
         testsupport::waitUntil([&] { return instanceOutput().contains("position 45001017"); }, 30000));
     EXPECT_EQ(launch({"open-passage", "xyz"}).output, "Couldn't read “xyz” as a passage.");

@@ -76,6 +76,47 @@ TEST_F(QuickOpenViewTest, ArrowsClampTypingResetsAndReturnWithoutRowsStays) {
     EXPECT_EQ(study->model().bookNum(), 1);
 }
 
+TEST_F(QuickOpenViewTest, TheSelectedRowIsDrawnSelected) {
+    app::QuickOpenView* view = palette();
+    ASSERT_NE(view, nullptr);
+    view->field()->setText("Rom 1:17");  // the verse and the ask row
+    ASSERT_EQ(view->results().size(), 2);
+    auto* list = view->findChild<QListWidget*>("quickOpenList");
+    ASSERT_NE(list, nullptr);
+    // A point of each row's background, left of its icon.
+    const auto background = [&](int row) {
+        const QImage image = list->grab().toImage();
+        const QRect rect = list->visualItemRect(list->item(row));
+        return image.pixelColor(rect.left() + 3, rect.center().y());
+    };
+    const QColor base = list->viewport()->palette().color(QPalette::Base);
+    EXPECT_NE(background(0), background(1));
+    EXPECT_EQ(background(1), base);
+    key(view, Qt::Key_Down);
+    EXPECT_NE(background(1), base);
+    EXPECT_EQ(background(0), base);
+    // The tint is the accent's.
+    const QColor accent = view->palette().color(QPalette::Highlight);
+    const QColor tinted = background(1);
+    const auto toward = [](int from, int to, int value) { return (to - from) * (value - from) >= 0; };
+    EXPECT_TRUE(toward(base.red(), accent.red(), tinted.red()) &&
+                toward(base.green(), accent.green(), tinted.green()) &&
+                toward(base.blue(), accent.blue(), tinted.blue()));
+}
+
+TEST_F(QuickOpenViewTest, SpacedUnspacedAndTerseReferencesGiveAVerseRow) {
+    app::QuickOpenView* view = palette();
+    ASSERT_NE(view, nullptr);
+    for (const char* query : {"jn 3 16", "John 3 16", "jn3:16", "Jn. 3.16", "joh 3:16"}) {
+        view->field()->setText(query);
+        ASSERT_FALSE(view->results().isEmpty()) << query;
+        EXPECT_EQ(view->results().first().label, "John 3:16") << query;
+    }
+    view->field()->setText("ro8 28");
+    ASSERT_FALSE(view->results().isEmpty());
+    EXPECT_EQ(view->results().first().label, "Romans 8:28");
+}
+
 TEST_F(QuickOpenViewTest, PickerJumpsToChaptersAndVerses) {
     study->controller()->navigate(45, 1, 1, true);
     auto* button = window->findChild<app::PassageNavButton*>("passageNavButton");

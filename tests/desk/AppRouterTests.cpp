@@ -199,9 +199,10 @@ TEST_F(AppRouterTest, OpenPassage) {
         const char* dialog;
         std::int64_t position;  // 0: unchanged
     } cases[] = {
-        {"John 3:16", "Opened John 3.", 43003016},
+        {"John 3:16", "Opened John 3:16.", 43003016},
+        {"jn3 16", "Opened John 3:16.", 43003016},
         {"Ps 23", "Opened Psalms 23.", 19023001},
-        {"Psalm 151:1", "Opened Psalms 150.", 19150001},
+        {"Psalm 151:1", "Opened Psalms 150:1.", 19150001},
         {"Revelation 22", "Opened Revelation 22.", 66022001},
         {"xyz", "Couldn't read “xyz” as a passage.", 0},
         {"John 3:16 and more", "Couldn't read “John 3:16 and more” as a passage.", 0},
@@ -217,7 +218,9 @@ TEST_F(AppRouterTest, OpenPassage) {
 TEST_F(AppRouterTest, AReferenceThatNamesNoChapterIsNotReportedAsOpened) {
     // A book table that is edited by hand may yield a reference the desk cannot move to.
     for (const std::int64_t start : {1'000'001LL, 67'001'001LL, 999'999LL}) {
-        router.passageStart = [start](const QString&) { return std::optional<std::int64_t>(start); };
+        router.passageStart = [start](const QString&) {
+            return std::optional<AppRouter::PassageStart>({start, true});
+        };
         controller->navigate(43, 3, 16, false);
         EXPECT_EQ(desk::OpenPassageIntent{"Odd 1"}.perform(router), "Couldn't read “Odd 1” as a passage.")
             << start;
@@ -260,13 +263,13 @@ TEST_F(AppRouterTest, StartStudySessionSaysWhatHappened) {
 
 TEST_F(AppRouterTest, CommandLineRequestsReachTheRouter) {
     using Kind = desk::CommandLineRequest::Kind;
-    EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/43003016"}), "Opened John 3.");
+    EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/43003016"}), "Opened John 3:16.");
     EXPECT_EQ(position(), 43003016);
     EXPECT_EQ(router.perform({Kind::openURL, "tovramere://note?p=Romans.md"}),
               "Opened the note “Romans.md”.");
     EXPECT_EQ(router.perform({Kind::openURL, "tovramere://verse/x"}), "Couldn't open “tovramere://verse/x”.");
     openedNotes.clear();
-    EXPECT_EQ(router.perform({Kind::openPassage, "Gen 1:3"}), "Opened Genesis 1.");
+    EXPECT_EQ(router.perform({Kind::openPassage, "Gen 1:3"}), "Opened Genesis 1:3.");
     EXPECT_EQ(router.perform({Kind::searchResult, "note:Romans.md"}), "");
     EXPECT_EQ(openedNotes, QStringList{"Romans.md"});
 }

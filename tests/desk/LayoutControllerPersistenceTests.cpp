@@ -238,7 +238,8 @@ TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
             EXPECT_NE(now.id, was.id);
             EXPECT_EQ(now.state, was.state);
             const bool follows = now.kind == TabKind::scripture || now.kind == TabKind::commentary;
-            EXPECT_EQ(now.position, follows ? std::optional<QString>("19023001") : was.position);
+            // The desk opens at the verse the reader stands at.
+            EXPECT_EQ(now.position, follows ? std::optional<QString>("19023004") : was.position);
         }
     }
 
@@ -246,7 +247,7 @@ TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
     desk->deleteStudyDesk();  // nothing to remove: ignored
     EXPECT_FALSE(QFile::exists(studyDeskFile()));
     desk->applyDesk(5);
-    EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::workspace("19023001")));
+    EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::workspace("19023004")));
 }
 
 // The desk files are written on the writer thread: the window's thread never waits for the disk.

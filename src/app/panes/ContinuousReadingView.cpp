@@ -65,7 +65,17 @@ DodozadAre::FixedChapterView* ContinuousReadingView::row(const ChapterRef& ref) 
 }
 
 void ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart) {
-    if (!chapters_.isEmpty() && chapters_.first() == start) return;
+    // A chapter the column holds already is scrolled to, with the rows around it kept: rebuilding
+    // would put the chapter before it back above and the reader would land there.
+    if (const qsizetype index = chapters_.indexOf(start); index >= 0) {
+        if (scrollToStart && rows_.at(index)) {
+            settleLayout();
+            followed_ = start;
+            verticalScrollBar()->setValue(int(documentY(rows_.at(index))));
+            scheduleAppearanceCheck();
+        }
+        return;
+    }
     clearRows();
     insertRow(0, start);
     if (isVisible()) settleLayout();

@@ -45,8 +45,8 @@ public:
     QList<DodozadAre::FixedChapterView*> rows() const;
     DodozadAre::FixedChapterView* row(const ChapterRef& ref) const;
 
-    // The tab's position moved (scrollToStart: scroll the start row to the top). A start equal to
-    // the first chapter of the column keeps it; anything else replaces the column by the start.
+    // The tab's position moved (scrollToStart: scroll the start row to the top). A start the column
+    // holds keeps the column; anything else replaces the column by the start.
     void resetToStart(ChapterRef start, bool scrollToStart);
     // Hands every row its fields again (size, style, apparatus or focus changed).
     void refreshRows();

@@ -66,6 +66,11 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
 
     shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
     shownPosition_ = tab_.position;
+    // A new view shows the verse read last in the tab (or the one its position names).
+    focus_ = desk::ScriptureTabState::readingVerseID(tab_);
+    // A jump that brought this tab to the front asked before the tab had a view.
+    if (controller_.takeFocusRequest(tab_.id)) ++focusRequests_;
+    takeFocusRequests();
     notice_ = new QLabel(QString::fromUtf8(desk::ScriptureUnavailable::message()), this);
     notice_->setObjectName(QStringLiteral("chapterUnavailableNotice"));
     notice_->setWordWrap(true);
@@ -86,6 +91,7 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     // any: the request is taken up after the tree has handed this body its new tab.
     connect(&controller_, &desk::LayoutController::focusRequested, this, [this](const QUuid& tabID) {
         if (tabID != tab_.id) return;
+        controller_.takeFocusRequest(tabID);
         ++focusRequests_;
         QTimer::singleShot(0, this, [this] { render(); });
     });
@@ -171,12 +177,23 @@ void ScriptureTabView::scheduleRender() {
     });
 }
 
+void ScriptureTabView::takeFocusRequests() {
+    markFocus_ = focusRequests_ != renderedRequests_;
+    renderedRequests_ = focusRequests_;
+}
+
 void ScriptureTabView::render() {
     renderScheduled_ = false;
+    takeFocusRequests();
     const std::optional<QString> previousPosition = shownPosition_;
     shownPosition_ = tab_.position;
     shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
+    // A move of the tab scrolls to the verse it names; the top verse the view reported itself is
+    // where it already stands.
+    if (previousPosition != shownPosition_) focus_ = desk::ScriptureTabState::focusVerseID(tab_);
     const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
+    // The other flow opens at the chapter and verse being read.
+    if (prefs.continuousFlow != bool(continuous_)) focus_ = desk::ScriptureTabState::readingVerseID(tab_);
     showFlow(prefs);
     if (chapterView_) showFields(pagedChapter(shown_, prefs));
     if (continuous_) {
@@ -276,8 +293,9 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
     f.onScrollChange = [self, book, chapter](double offset) {
         if (self) self->saveScrollOffset(book, chapter, offset);
     };
-    f.focusVerseID = desk::ScriptureTabState::focusVerseID(tab_);
+    if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == at) f.focusVerseID = focus_;
     f.focusNonce = QString::number(focusRequests_);
+    f.markFocus = markFocus_;
     return f;
 }
 
@@ -287,9 +305,9 @@ DodozadAre::FixedChapterView::Fields ScriptureTabView::continuousRow(Chapter at,
     fillContent(f, at, prefs);
     // Copied callouts from the column carry no reference line.
     f.referenceLabel = nullptr;
-    const std::optional<std::int64_t> focus = desk::ScriptureTabState::focusVerseID(tab_);
-    if (focus && corpus::VerseRef::decode(*focus).chapterRef() == at) f.focusVerseID = focus;
+    if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == at) f.focusVerseID = focus_;
     f.focusNonce = QString::number(focusRequests_);
+    f.markFocus = markFocus_;
     return f;
 }
 
@@ -325,8 +343,13 @@ void ScriptureTabView::stepChapter(std::int64_t direction, std::int64_t book, st
 }
 
 void ScriptureTabView::reportVisibleVerse(std::int64_t verse, std::int64_t book, std::int64_t chapter) {
-    if (const auto id = corpus::VerseID::checkedMake(book, chapter, verse))
-        controller_.setVisibleVerseID(*id);
+    const auto id = corpus::VerseID::checkedMake(book, chapter, verse);
+    if (!id) return;
+    controller_.setVisibleVerseID(*id);
+    // Kept with the desk: the next launch, the other flow and a new desk open at this verse.
+    const QString top = QString::number(*id);
+    if (tab_.state.value(QString::fromLatin1(desk::ScriptureTabState::topKey)) != top)
+        controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::topKey), top);
 }
 
 void ScriptureTabView::saveScrollOffset(std::int64_t book, std::int64_t chapter, double offset) {

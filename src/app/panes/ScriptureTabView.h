@@ -92,6 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the render about to run takes up newer focus requests (and marks its verse).
+    void takeFocusRequests();
     void render();
     // One render on the next turn for a burst of vault and note changes.
     void scheduleRender();
@@ -118,6 +120,12 @@ private:
     QPointF pressPosition_;
     // Focus requests taken up so far: each new one focuses the position's verse again.
     int focusRequests_ = 0;
+    // The verse the view scrolls to: the one a move of the tab names, or for a new view (or flow)
+    // the one read last.
+    std::optional<std::int64_t> focus_;
+    // The requests the last render took up; a render with newer ones marks the verse it focuses.
+    int renderedRequests_ = 0;
+    bool markFocus_ = false;
     bool renderScheduled_ = false;
 };
 

@@ -134,6 +134,9 @@ QWidget* QuickOpenView::rowWidget(const desk::QuickOpenResult& result) const {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("quickOpenRow"));
     row->setAutoFillBackground(true);
+    // A child takes its parent's background role, and the list's viewport paints with Base: the
+    // row is filled with the role its selection is written to.
+    row->setBackgroundRole(QPalette::Window);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(8);

@@ -227,7 +227,7 @@ TEST_F(WindowManagerTest, AForwardedRequestRaisesAMinimisedWindow) {
     second.start(appBinary(), {"open-passage", "Rom", "1:17"});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), "Opened Romans 1.");
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), "Opened Romans 1:17.");
 
     EXPECT_TRUE(testsupport::waitUntil([&] { return !isHidden(window); }, 10000));
     EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == window; }, 10000))
