@@ -69,7 +69,7 @@ TEST_F(WriterThreadTest, NoteWritesLeaveTheWindowsThread) {
 }
 
 // A note changed by another program between the autosave's queueing and its write is refused on
-// the writer thread, and reported as an explicit save's conflict is.
+// the writer thread, and handled as an explicit save's conflict is: the reader chooses in the bar.
 TEST_F(WriterThreadTest, AQueuedAutosaveDecidesTheConflictAtWriteTime) {
     open("Note.md");
     vault->setAutosaveDelay(60000);
@@ -88,8 +88,8 @@ TEST_F(WriterThreadTest, AQueuedAutosaveDecidesTheConflictAtWriteTime) {
     release.set_value();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isAutosavePending(); }, 5000));
     EXPECT_EQ(read("Note.md"), "# Note\n\ntheirs");
-    ASSERT_TRUE(vault->conflictMessage());
-    EXPECT_TRUE(vault->conflictMessage()->contains("changed on disk while you were editing"));
+    ASSERT_TRUE(vault->openNote());
+    EXPECT_TRUE(vault->openNote()->diskChanged);
     EXPECT_TRUE(vault->openNote()->isEdited());
     EXPECT_EQ(platform::SaveFile::forbiddenWrites(), 0);
 }
