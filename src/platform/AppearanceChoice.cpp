@@ -41,8 +41,13 @@ QString label(AppearanceMode mode) {
 
 QPalette lightPalette() {
     if (QStyle* style = QApplication::style()) {
-        const QPalette standard = style->standardPalette();
-        if (standard.color(QPalette::Window).lightnessF() >= 0.5) return standard;
+        QPalette standard = style->standardPalette();
+        if (standard.color(QPalette::Window).lightnessF() >= 0.5) {
+            // The secondary text of the views: the style's faint placeholder reads at under 4.5:1.
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                standard.setColor(group, QPalette::PlaceholderText, QColor("#666666"));
+            return standard;
+        }
     }
     // Light surfaces under near-black text, the dark palette's roles mirrored.
     QPalette palette(QColor("#efefef"), QColor("#efefef"));

@@ -1,6 +1,7 @@
 // A reading size written into the settings file by hand ("bodySize" of ten million, a negative one,
 // a text) is laid out at the bounded size by every view that sizes text from it, and each follows a
 // change of the setting made while it is open.
+#include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultBookmark.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/popovers/CommentaryPopoverView.h"
@@ -76,8 +77,9 @@ struct BodySizeBoundsTest : ::testing::Test {
         EXPECT_GE(editors.size(), 2) << "the notes panel's editor and the note tab's";
         for (const VaultKit::MarkdownEditor* editor : editors) EXPECT_DOUBLE_EQ(editor->fontSize(), size);
         for (const app::MarkdownPreview* preview : window->findChildren<app::MarkdownPreview*>())
-            if (!preview->currentStyleKey().isEmpty())
+            if (!preview->currentStyleKey().isEmpty()) {
                 EXPECT_EQ(preview->currentStyleKey().section(u'|', 0, 0).toDouble(), size);
+            }
     }
 };
 
@@ -98,11 +100,16 @@ TEST_F(BodySizeBoundsTest, EveryViewLaysOutAtTheBoundedSize) {
         expectLaidOutAt(window, c.laidOut);
 
         show(TabKind::search, std::nullopt, {{"q", "living water"}});
-        const auto rows = window->findChildren<app::ResearchRow*>();
+        // The rows are plain widgets without a meta-object of their own: picked out by their type.
+        QList<const app::ResearchRow*> rows;
+        for (const QWidget* widget : window->findChildren<QWidget*>())
+            if (const auto* row = dynamic_cast<const app::ResearchRow*>(widget)) rows.append(row);
         EXPECT_FALSE(rows.isEmpty());
         for (const app::ResearchRow* row : rows) {
             const double passage = row->passageFont().pointSizeF();
-            EXPECT_TRUE(qFuzzyCompare(passage, c.laidOut * 0.8) || qFuzzyCompare(passage, c.laidOut * 0.92))
+            const auto at = [](double size) { return DodozadAre::Fonts::reading(false, size).pointSizeF(); };
+            EXPECT_TRUE(qFuzzyCompare(passage, at(c.laidOut * 0.8)) ||
+                        qFuzzyCompare(passage, at(c.laidOut * 0.92)))
                 << passage;
         }
 
@@ -115,7 +122,8 @@ TEST_F(BodySizeBoundsTest, EveryViewLaysOutAtTheBoundedSize) {
         EXPECT_EQ(popover.width(), app::CommentaryPopoverView::popoverWidth(1.0, c.laidOut));
         const auto texts = popover.findChildren<app::LinkedProseView*>();
         ASSERT_EQ(texts.size(), 1);
-        EXPECT_DOUBLE_EQ(texts.first()->document()->defaultFont().pointSizeF(), c.laidOut);
+        EXPECT_DOUBLE_EQ(texts.first()->document()->defaultFont().pointSizeF(),
+                         DodozadAre::Fonts::reading(false, c.laidOut).pointSizeF());
     }
     delete window;
 }

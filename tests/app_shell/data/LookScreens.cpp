@@ -145,11 +145,14 @@ TEST_F(LookScreensTest, TextFitsAndPanesKeepTheirWidthAtEachSizeScaleAndAppearan
 
                     EXPECT_EQ(cutTexts(window), QStringList());
                     for (const auto* area : window->findChildren<QScrollArea*>("compareColumns"))
-                        if (area->isVisible()) EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+                        if (area->isVisible()) {
+                            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+                        }
                     for (const auto* field : window->findChildren<QLineEdit*>("notesSearchField"))
-                        if (field->isVisible())
+                        if (field->isVisible()) {
                             EXPECT_GE(field->width(),
                                       field->fontMetrics().horizontalAdvance(field->placeholderText()));
+                        }
                 }
     delete window;
 }
