@@ -26,32 +26,32 @@ TOKEN(accent, "#D9A66F", "#2E4057")
 TOKEN(muted, "#98908a", "#4F6175")
 TOKEN(ink, "#e6e1da", "#26313C")
 TOKEN(attribution, "#bdb9b3", "#46586B")
-TOKEN(redLetter, "#e06258", "#a3201c")
-TOKEN(connective, "#b3a88f", "#5E7186")
-TOKEN(subtle, "#a49a89", "#5E7186")
+TOKEN(redLetter, "#e26e65", "#a3201c")
+TOKEN(connective, "#b3a88f", "#5b6d82")
+TOKEN(subtle, "#a49a89", "#5b6d82")
 TOKEN(parenthetical, "#c4bcaf", "#445462")
 TOKEN(rule, "#57503f", "#CFDCE4")
 TOKEN(mapLand, "#2a241b", "#f6f0e4")
 TOKEN(mapBackground, "#141a22", "#e3dbc9")
 TOKEN(mapWater, "#8ea4bc", "#ffffff")
-TOKEN(marginAccent, "#D9A66F", "#C96F4A")
-TOKEN(standardGray, "#808080", "#808080")
+TOKEN(marginAccent, "#D9A66F", "#a65432")
+TOKEN(standardGray, "#919191", "#6b6b6b")
 
 #undef TOKEN
 
 const QHash<QString, DynamicColor>& reservedSpeakers() {
     static const QHash<QString, DynamicColor> value = {
-        {"christ", {"#e0554a", "#c0271f"}},
-        {"lord_god", {"#c99a63", "#9c6b3f"}},
-        {"spirit", {"#5aabb8", "#2f7d8a"}},
+        {"christ", {"#e46d65", "#c0271f"}},
+        {"lord_god", {"#c99a63", "#8e6139"}},
+        {"spirit", {"#5aabb8", "#2b7480"}},
     };
     return value;
 }
 
 const QList<DynamicColor>& speakerRotation() {
     static const QList<DynamicColor> value = {
-        {"#6d87b1", "#3c5a88"}, {"#87ad91", "#5f8a6a"}, {"#a37793", "#7a4a6b"},
-        {"#ad89c6", "#8a5fa8"}, {"#c7a65e", "#a8853a"}, {"#5c9a7a", "#2f6f4f"},
+        {"#7a92b8", "#3c5a88"}, {"#87ad91", "#507358"}, {"#ad869f", "#7a4a6b"},
+        {"#ad89c6", "#8559a4"}, {"#c7a65e", "#82672d"}, {"#5f9f7e", "#2f6f4f"},
     };
     return value;
 }

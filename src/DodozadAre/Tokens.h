@@ -54,7 +54,8 @@ inline const DynamicColor& mapCoastGlow() { return mapWater(); }
 const QHash<QString, DynamicColor>& reservedSpeakers();
 // The six colours handed to ordinary speakers, in order of use.
 const QList<DynamicColor>& speakerRotation();
-// The neutral colour of an unknown speaker (a 50 % gray in both appearances).
+// The neutral colour of an unknown speaker: a mid gray, a step lighter on dark paper and a step darker
+// on light paper so that its text keeps a legible contrast in both.
 const DynamicColor& standardGray();
 
 // The type scale, in multiples of the scale unit s = bodySize / 10. The builder and the reading

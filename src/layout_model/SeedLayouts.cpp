@@ -41,8 +41,10 @@ Layout workspace(const QString& position) {
     const Pane map =
         onePane(TabDescriptor::make(TabKind::map, QStringLiteral("geo"), std::nullopt, follow), std::nullopt);
     const Split column{Axis::vertical, 0.55, commentary, map};
-    const Split reading{Axis::horizontal, 0.58, scripturePane(position, readerLinkSet()), column};
-    return Layout(Split{Axis::horizontal, 0.22, notes, reading});
+    // Proportions that leave every pane usable in a 1280-pixel window: the notes browser its search
+    // field and mode picker, the reading a full line, the commentary and map a readable column.
+    const Split reading{Axis::horizontal, 0.56, scripturePane(position, readerLinkSet()), column};
+    return Layout(Split{Axis::horizontal, 0.3, notes, reading});
 }
 
 Layout textOverApparatus(const QString& position) {

@@ -40,12 +40,12 @@ TEST(Tokens, ResolveHexScansLikeTheDesignSays) {
 TEST(Tokens, PaletteShapeAndAliases) {
     EXPECT_EQ(&Tokens::paper(), &Tokens::paper());  // created once
     EXPECT_EQ(Tokens::reservedSpeakers().size(), 3);
-    EXPECT_EQ(Tokens::reservedSpeakers()["lord_god"], (DynamicColor{"#c99a63", "#9c6b3f"}));
+    EXPECT_EQ(Tokens::reservedSpeakers()["lord_god"], (DynamicColor{"#c99a63", "#8e6139"}));
     ASSERT_EQ(Tokens::speakerRotation().size(), 6);
-    EXPECT_EQ(Tokens::speakerRotation()[5], (DynamicColor{"#5c9a7a", "#2f6f4f"}));
+    EXPECT_EQ(Tokens::speakerRotation()[5], (DynamicColor{"#5f9f7e", "#2f6f4f"}));
     EXPECT_EQ(&Tokens::mapSea(), &Tokens::mapBackground());
     EXPECT_EQ(&Tokens::mapCoastGlow(), &Tokens::mapWater());
-    EXPECT_EQ(Tokens::marginAccent().light, "#C96F4A");
+    EXPECT_EQ(Tokens::marginAccent().light, "#a65432");
     EXPECT_DOUBLE_EQ(Tokens::measure(14), 476);
     EXPECT_DOUBLE_EQ(Tokens::measure(10), 340);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -144,9 +145,22 @@ TEST_F(CompareTest, SteppingStaysInTheBook) {
 }
 
 TEST_F(CompareTest, ColumnsWidthsRangeLabelAndNoNote) {
-    EXPECT_EQ(CompareCommentaryView::columnWidth(1000, 2), 486);
-    EXPECT_EQ(CompareCommentaryView::columnWidth(1000, 5), 300);
-    EXPECT_EQ(CompareCommentaryView::columnWidth(1000, 0), 972);
+    using Fit = CompareCommentaryView::ColumnFit;
+    const struct {
+        int area;
+        qsizetype count;
+        double factor;
+        Fit fit;
+    } fits[] = {
+        {1000, 2, 1.0, {2, 486}},  // all fit: they share the width
+        {1000, 5, 1.0, {4, 243}},  // four fit at the minimum; the picker reaches the fifth
+        {1000, 0, 1.0, {0, 972}}, {560, 3, 1.0, {2, 266}},  // a half-width pane
+        {560, 3, 1.4, {1, 532}},                            // the same at Extra Large interface text
+        {100, 2, 1.0, {1, 72}},                             // narrower than one column: one, within the pane
+    };
+    for (const auto& f : fits)
+        EXPECT_EQ(CompareCommentaryView::columnFit(f.area, f.count, f.factor), f.fit)
+            << f.area << " " << f.count;
     auto s = store();
     // Henry on John 3:7: the 1–10 note first, then 6–9 (not labelled), and the backwards 7–3 one is not
     // covering.
@@ -161,10 +175,38 @@ TEST_F(CompareTest, ColumnsWidthsRangeLabelAndNoNote) {
     show(LayoutNode(p), {1000, 500});
     CompareCommentaryView* view = compare(p);
     ASSERT_EQ(view->shownColumns().size(), 2);
-    EXPECT_EQ(view->columnWidget(0)->width(),
-              app::CompareCommentaryView::columnWidth(view->columnsArea()->width(), 2));
+    // Both side by side within the area, sharing it.
+    EXPECT_EQ(view->columnWidget(0)->width(), view->columnWidget(1)->width());
+    EXPECT_LE(28 + 2 * view->columnWidget(0)->width(), view->columnsArea()->width());
+    EXPECT_GT(28 + 2 * view->columnWidget(0)->width(), view->columnsArea()->width() - 40);
+    EXPECT_FALSE(view->columnPicker()->isVisible());
     EXPECT_EQ(view->columnText(1), nullptr);  // "No note on this verse."
     EXPECT_TRUE(view->columnText(0)->toPlainText().contains("Born of water"));
+}
+
+TEST_F(CompareTest, AHalfWidthPaneShowsWhatFitsAndPicksTheRest) {
+    const Pane p = pane(
+        {tab(TabKind::commentary, "43003000",
+             {{"compare", "1"}, {"compareVerse", "43003005"}, {"compareSources", "mhcc,scofield,tdavid"}})});
+    show(LayoutNode(p), {560, 500});
+    CompareCommentaryView* view = compare(p);
+    ASSERT_EQ(view->shownColumns().size(), 3);
+    QScrollArea* area = view->columnsArea();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    const auto visible = [view] {
+        QList<int> shown;
+        for (int i = 0; i < 3; ++i)
+            if (view->columnWidget(i)->isVisible()) shown.append(i);
+        return shown;
+    };
+    ASSERT_TRUE(view->columnPicker()->isVisible());
+    EXPECT_EQ(visible(), (QList<int>{0, 1}));
+    for (int i : visible()) EXPECT_LE(view->columnWidget(i)->geometry().right(), area->viewport()->width());
+    auto* next = view->columnPicker()->findChild<QToolButton*>("compareColumnsNext");
+    ASSERT_NE(next, nullptr);
+    next->click();
+    EXPECT_EQ(visible(), (QList<int>{1, 2}));
+    EXPECT_FALSE(next->isEnabled());
 }
 
 TEST_F(CompareTest, FindTermsCountsBoldAndOpacity) {

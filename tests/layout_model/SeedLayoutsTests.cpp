@@ -26,7 +26,7 @@ const QList<Seed>& seeds() {
          "H0.62(" + scripture + " | A#0[search:,workbench:strongs,dictionary:easton])"},
         {"parallel", SeedLayouts::parallel, "H0.5(" + scripture + " | " + scripture + ")"},
         {"workspace", SeedLayouts::workspace,
-         "H0.22(-#0[notes:] | H0.58(" + scripture +
+         "H0.3(-#0[notes:] | H0.56(" + scripture +
              " | V0.55(A#0[commentary:commentary@19023001{follow=1}] | -#0[map:geo{follow=1}])))"},
         {"textOverApparatus", SeedLayouts::textOverApparatus, "V0.68(" + scripture + " | A#0[search:])"},
     };

@@ -75,20 +75,22 @@ ShootTask MarketingShoot::socialPanesScene(desk::LayoutController* controller, Q
 ShootTask MarketingShoot::marketingNotesScene(desk::LayoutController* controller, VaultKit::VaultModel* vault,
                                               QWidget* window, QString folder) {
     co_await prepareSampleVault(vault);
-    if (vault) controller->openNote(sampleNotePath(*vault));
+    // The chapter beside the note about it: a note alone left most of the window empty.
+    closeAllButReading(*controller);
     co_await sequencer_.wait(0.6);
-    if (const auto active = controller->activePane(); active && active->tabs.size() >= 2) {
-        for (const layout_model::TabDescriptor& tab : active->tabs) {
-            if (tab.kind != TabKind::map) continue;
-            controller->closeTab(tab.id);
-            break;
-        }
-    }
+    splitRight(*controller, TabKind::notes);
+    co_await sequencer_.wait(1.2);
+    if (vault)
+        controller->openNote(sampleNotePath(*vault),
+                             firstPaneHolding(*controller, {TabKind::notes, TabKind::note}));
     co_await sequencer_.wait(1.5);
-    if (const auto active = controller->activePane();
-        active && active->activeTab >= 0 && active->activeTab < active->tabs.size())
-        controller->setTabState(active->tabs.at(active->activeTab).id, QStringLiteral("noteMode"),
-                                QStringLiteral("read"));
+    if (const auto paneID = firstPaneHolding(*controller, {TabKind::note}))
+        for (const layout_model::TabDescriptor& tab : controller->layout().pane(*paneID)->tabs)
+            if (tab.kind == TabKind::note) {
+                controller->setTabState(tab.id, QStringLiteral("noteMode"), QStringLiteral("read"));
+                break;
+            }
+    navigate(*controller, 12);
     co_await sequencer_.wait(2.0);
     co_await captureAppearances(window, folder, QStringLiteral("notes"));
 }

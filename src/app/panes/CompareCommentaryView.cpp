@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
 
 namespace app {
@@ -156,8 +157,13 @@ std::optional<QString> CompareCommentaryView::verseRangeLabel(const Column& colu
     return QStringLiteral("verses %1\u2013%2").arg(first.verseStart).arg(first.verseEnd);
 }
 
-int CompareCommentaryView::columnWidth(int areaWidth, qsizetype count) {
-    return std::max(300, int((areaWidth - 28) / std::max<qsizetype>(count, 1)));
+CompareCommentaryView::ColumnFit CompareCommentaryView::columnFit(int areaWidth, qsizetype count,
+                                                                  double factor) {
+    const int available = std::max(1, areaWidth - 28);
+    const int narrowest = int(std::lround(minimumColumnWidth * factor));
+    const qsizetype fit = std::max<qsizetype>(1, available / std::max(1, narrowest));
+    const qsizetype shown = std::min(count, fit);
+    return {shown, available / int(std::max<qsizetype>(shown, 1))};
 }
 
 std::optional<std::int64_t> CompareCommentaryView::steppedVerse(std::int64_t id, int delta,
@@ -311,11 +317,43 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     divider->setForegroundRole(QPalette::Mid);
     outer->addWidget(divider);
 
+    picker_ = new QWidget(this);
+    picker_->setObjectName(QStringLiteral("compareColumnPicker"));
+    auto* pickerRow = new QHBoxLayout(picker_);
+    pickerRow->setContentsMargins(14, 4, 14, 0);
+    pickerRow->setSpacing(4);
+    const auto pickerButton = [this, factor](const QString& name, const QString& text, const QString& tip) {
+        auto* button = new QToolButton(picker_);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setFont(uiFont(12 * factor, QFont::Medium));
+        return button;
+    };
+    previousColumns_ = pickerButton(QStringLiteral("compareColumnsPrevious"), QStringLiteral("\u2039"),
+                                    QStringLiteral("Earlier commentators"));
+    nextColumns_ = pickerButton(QStringLiteral("compareColumnsNext"), QStringLiteral("\u203A"),
+                                QStringLiteral("Later commentators"));
+    pickerLabel_ = new QLabel(picker_);
+    pickerLabel_->setObjectName(QStringLiteral("compareColumnsShown"));
+    pickerLabel_->setFont(uiFont(10.5 * factor));
+    pickerLabel_->setForegroundRole(QPalette::PlaceholderText);
+    pickerRow->addWidget(previousColumns_);
+    pickerRow->addWidget(pickerLabel_);
+    pickerRow->addWidget(nextColumns_);
+    pickerRow->addStretch(1);
+    connect(previousColumns_, &QToolButton::clicked, this, [this] { showColumnsFrom(firstShown_ - 1); });
+    connect(nextColumns_, &QToolButton::clicked, this, [this] { showColumnsFrom(firstShown_ + 1); });
+    picker_->hide();
+    outer->addWidget(picker_);
+
     area_ = new QScrollArea(this);
     area_->setObjectName(QStringLiteral("compareColumns"));
     area_->setFrameShape(QFrame::NoFrame);
     area_->setWidgetResizable(false);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The columns are laid out within the width; those that do not fit are reached by the picker.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row_ = new QWidget;
     row_->setObjectName(QStringLiteral("compareRow"));
@@ -446,9 +484,8 @@ void CompareCommentaryView::rebuildColumns() {
         name->setFont(nameFont);
         name->setWordWrap(true);
         view.name = name;
-        // A wrapping label asks for little width; let the name take its own up to most of a column.
-        name->setMinimumWidth(std::min(QFontMetrics(nameFont).horizontalAdvance(name->text()) + 2, 200));
-        header->addWidget(name, 0, Qt::AlignBaseline);
+        // The name on a line of its own, wrapping; the range and the match count under it.
+        stack->addWidget(name);
         if (const auto range = verseRangeLabel(column)) {
             auto* label = new QLabel(*range, view.widget);
             label->setObjectName(QStringLiteral("compareRange"));
@@ -548,18 +585,42 @@ void CompareCommentaryView::applyFind() {
     if (redrawn) layoutColumns();
 }
 
+void CompareCommentaryView::showColumnsFrom(qsizetype first) {
+    firstShown_ = first;
+    layoutColumns();
+}
+
 void CompareCommentaryView::layoutColumns() {
     if (!row_) return;
-    const int width = columnWidth(area_->width(), columns_.size());
+    const double factor = desk::factor(desk::currentUITextScale(settings_));
+    // The area's own width, less a vertical scroll bar it shows.
+    const int areaWidth =
+        area_->width() - (area_->verticalScrollBar()->isVisible() ? area_->verticalScrollBar()->width() : 0);
+    const ColumnFit fit = columnFit(areaWidth, views_.size(), factor);
+    firstShown_ = std::clamp<qsizetype>(firstShown_, 0, std::max<qsizetype>(0, views_.size() - fit.shown));
     int height = 0;
-    for (const ColumnView& view : views_) {
-        view.widget->setFixedWidth(width);
+    for (qsizetype i = 0; i < views_.size(); ++i) {
+        const ColumnView& view = views_.at(i);
+        const bool shown = i >= firstShown_ && i < firstShown_ + fit.shown;
+        view.widget->setVisible(shown);
+        if (!shown) continue;
+        view.widget->setFixedWidth(fit.width);
         view.widget->layout()->activate();
-        height = std::max(height, view.widget->layout()->heightForWidth(width) > 0
-                                      ? view.widget->layout()->heightForWidth(width)
+        height = std::max(height, view.widget->layout()->heightForWidth(fit.width) > 0
+                                      ? view.widget->layout()->heightForWidth(fit.width)
                                       : view.widget->sizeHint().height());
     }
-    row_->resize(28 + width * int(views_.size()), std::max(height + 28, area_->viewport()->height()));
+    const bool picking = fit.shown < views_.size();
+    picker_->setVisible(picking);
+    if (picking) {
+        pickerLabel_->setText(QStringLiteral("Columns %1\u2013%2 of %3")
+                                  .arg(firstShown_ + 1)
+                                  .arg(firstShown_ + fit.shown)
+                                  .arg(views_.size()));
+        previousColumns_->setEnabled(firstShown_ > 0);
+        nextColumns_->setEnabled(firstShown_ + fit.shown < views_.size());
+    }
+    row_->resize(28 + fit.width * int(fit.shown), std::max(height + 28, area_->viewport()->height()));
 }
 
 void CompareCommentaryView::resizeEvent(QResizeEvent* event) {

@@ -85,7 +85,16 @@ public:
     static QString columnText(const Column& column);
     static QString cleanedText(const Column& column);
     static std::optional<QString> verseRangeLabel(const Column& column);
-    static int columnWidth(int areaWidth, qsizetype columnCount);
+    // The narrowest a column is laid out, at the standard interface scale (times the scale's factor).
+    static constexpr int minimumColumnWidth = 240;
+    struct ColumnFit {
+        qsizetype shown = 0;  // side by side in the area
+        int width = 0;        // each
+        bool operator==(const ColumnFit&) const = default;
+    };
+    // The columns laid out within an area `areaWidth` wide (padded 14 on each side): all of them when
+    // each keeps the minimum width, else as many as keep it (at least one); they share the width.
+    static ColumnFit columnFit(int areaWidth, qsizetype columnCount, double factor = 1.0);
     // The verse one step away inside the book, none when the stepper stays put.
     static std::optional<std::int64_t> steppedVerse(std::int64_t verseID, int delta,
                                                     const corpus::KJVStore& kjv);
@@ -126,6 +135,10 @@ public:
     double columnOpacity(int index) const;
     QLineEdit* findField() const { return findField_; }
     QScrollArea* columnsArea() const { return area_; }
+    // The column picker, shown while not every column fits: "‹", "Columns 1–2 of 4", "›".
+    QWidget* columnPicker() const { return picker_; }
+    qsizetype firstShownColumn() const { return firstShown_; }
+    void showColumnsFrom(qsizetype first);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -185,6 +198,11 @@ private:
     QScrollArea* area_ = nullptr;
     QWidget* row_ = nullptr;
     QHBoxLayout* rowLayout_ = nullptr;
+    QWidget* picker_ = nullptr;
+    QLabel* pickerLabel_ = nullptr;
+    QToolButton* previousColumns_ = nullptr;
+    QToolButton* nextColumns_ = nullptr;
+    qsizetype firstShown_ = 0;
 };
 
 }  // namespace app

@@ -35,7 +35,7 @@ QLabel* text(const QString& value, const QFont& font, QWidget* parent, double al
 }
 
 constexpr double kSecondary = 0.65;
-constexpr double kTertiary = 0.45;
+constexpr double kTertiary = 0.6;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "corpus/CommentaryStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/ResearchRunner.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
@@ -173,6 +174,12 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     tintClearButton();
     restoreFromTab(tab);
     platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
+    // The rows are sized from the reading size and the interface scale as they are made.
+    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(desk::ReadingPreferences::bodySizeKey) ||
+            key == QLatin1String(desk::uiTextScaleKey))
+            applyAppearance();
+    });
 }
 
 void ResearchTabView::tintClearButton() {
@@ -194,10 +201,7 @@ ResearchTabView::~ResearchTabView() = default;
 
 double ResearchTabView::scaleFactor() const { return desk::factor(desk::currentUITextScale(*settings_)); }
 
-double ResearchTabView::rowSize() const {
-    const double size = settings_->doubleValue(QStringLiteral("bodySize"), 0);
-    return size > 0 ? size : 14;
-}
+double ResearchTabView::rowSize() const { return desk::ReadingPreferences::layoutBodySize(*settings_); }
 
 void ResearchTabView::restoreFromTab(const layout_model::TabDescriptor& tab) {
     const QString q = tab.state.value(QStringLiteral("q"));

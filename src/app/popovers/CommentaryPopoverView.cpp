@@ -9,8 +9,10 @@
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/UIFont.h"
 #include "desk/LayoutController.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/ResearchExcerpt.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -25,11 +27,6 @@
 namespace app {
 
 namespace {
-
-double bodySizeOf(const platform::Settings& settings) {
-    const double size = settings.doubleValue(QStringLiteral("bodySize"), 0);
-    return size == 0 || !std::isfinite(size) ? 14 : std::clamp(size, 6.0, 72.0);
-}
 
 QString colorStyle(const QColor& color) {
     return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
@@ -74,10 +71,8 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
     : QWidget(parent), inputs_(std::move(inputs)), settings_(settings) {
     setObjectName(QStringLiteral("commentaryPopover"));
     factor_ = desk::factor(desk::currentUITextScale(settings_));
-    bodySize_ = bodySizeOf(settings_);
+    bodySize_ = desk::ReadingPreferences::layoutBodySize(settings_);
     setFixedWidth(popoverWidth(factor_, bodySize_));
-    const QColor accent = accentColor(this);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
     const bool hub = inputs_.mode.kind == Mode::Kind::hub;
 
     auto* stack = new QVBoxLayout(this);
@@ -87,7 +82,7 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
     auto* title = new QLabel(CommentaryPopoverView::title(inputs_.mode, inputs_.reference), this);
     title->setObjectName(QStringLiteral("commentaryPopoverTitle"));
     title->setFont(uiFont(12 * factor_, QFont::DemiBold));
-    title->setStyleSheet(colorStyle(accent));
+    title->setForegroundRole(QPalette::Highlight);
     title_ = title;
     header->addWidget(title, 0, Qt::AlignBaseline);
     header->addStretch(1);
@@ -95,7 +90,7 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
         auto* count = new QLabel(countLine(inputs_.sections.size(), inputs_.sourceCount), this);
         count->setObjectName(QStringLiteral("commentaryPopoverCount"));
         count->setFont(uiFont(9.5 * factor_));
-        count->setStyleSheet(colorStyle(secondary));
+        count->setForegroundRole(QPalette::PlaceholderText);
         header->addWidget(count, 0, Qt::AlignBaseline);
         if (inputs_.compare && inputs_.sections.size() >= 2) {
             auto* side = new QPushButton(QStringLiteral("Side by side"), this);
@@ -103,8 +98,6 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
             side->setFlat(true);
             side->setCursor(Qt::PointingHandCursor);
             side->setFont(uiFont(10.5 * factor_, QFont::Medium));
-            side->setStyleSheet(
-                QStringLiteral("QPushButton { %1 border: none; padding: 0 2px; }").arg(colorStyle(accent)));
             side->setToolTip(QStringLiteral("Open these commentators in columns, in a pane"));
             const auto compare = inputs_.compare;
             connect(side, &QPushButton::clicked, this, [compare] { compare(); });
@@ -127,12 +120,7 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
         menu_->setPopupMode(QToolButton::InstantPopup);
         menu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         menu_->setLayoutDirection(Qt::RightToLeft);
-        menu_->setStyleSheet(
-            QStringLiteral("QToolButton { %1 } QToolButton::menu-indicator { image: none; width: 0; }")
-                .arg(colorStyle(accent)));
         menu_->setFont(uiFont(11 * factor_, QFont::Medium));
-        menu_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7.5 * factor_, accent,
-                                                  platform::SymbolIcon::Weight::semibold));
         menu_->setAccessibleName(QStringLiteral("Commentator \u2014 only those with a note here"));
         menu_->setMenu(new QMenu(menu_));
         stack->addWidget(menu_, 0, Qt::AlignLeft);
@@ -141,7 +129,27 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
     auto* holder = new QVBoxLayout(bodyHolder_);
     holder->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(bodyHolder_);
+    applyAccents();
     renderBody();
+    // The chips and headings take their colours as they are made: made again.
+    platform::AppearanceFollower::follow(this, [this] {
+        applyAccents();
+        renderBody();
+    });
+}
+
+void CommentaryPopoverView::applyAccents() {
+    const QColor accent = accentColor(this);
+    if (auto* side = qobject_cast<QPushButton*>(sideBySide_))
+        side->setStyleSheet(
+            QStringLiteral("QPushButton { %1 border: none; padding: 0 2px; }").arg(colorStyle(accent)));
+    if (menu_) {
+        menu_->setStyleSheet(
+            QStringLiteral("QToolButton { %1 } QToolButton::menu-indicator { image: none; width: 0; }")
+                .arg(colorStyle(accent)));
+        menu_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 7.5 * factor_, accent,
+                                                  platform::SymbolIcon::Weight::semibold));
+    }
 }
 
 QStringList CommentaryPopoverView::chipTitles() const {
@@ -223,7 +231,7 @@ void CommentaryPopoverView::renderBody() {
         auto* empty = new QLabel(QStringLiteral("No commentator has a note on this verse."), bodyHolder_);
         empty->setObjectName(QStringLiteral("commentaryPopoverEmpty"));
         empty->setFont(uiFont(11 * factor_));
-        empty->setStyleSheet(colorStyle(secondary));
+        empty->setForegroundRole(QPalette::PlaceholderText);
         body_ = empty;
         bodyHolder_->layout()->addWidget(body_);
         adjustSize();
@@ -251,7 +259,7 @@ void CommentaryPopoverView::renderBody() {
             QFont font = uiFont(9 * factor_, QFont::DemiBold);
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             heading->setFont(font);
-            heading->setStyleSheet(colorStyle(accent));
+            heading->setForegroundRole(QPalette::Highlight);
             parts->addWidget(heading);
             height += heading->sizeHint().height() + 4;
         }

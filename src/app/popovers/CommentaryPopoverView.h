@@ -84,6 +84,8 @@ public:
 
 private:
     void renderBody();
+    // The accent of the buttons that carry it in a style sheet, for the appearance in force.
+    void applyAccents();
 
     Inputs inputs_;
     platform::Settings& settings_;

@@ -42,7 +42,6 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     setObjectName(QStringLiteral("topicChainPopover"));
     factor_ = desk::factor(desk::currentUITextScale(settings));
     setFixedWidth(popoverWidth(factor_));
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
 
     QList<std::int64_t> chain;
     QList<corpus::TopicSection> sections;
@@ -68,11 +67,11 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(uiFont(10.5 * factor_).pointSizeF());
     id->setFont(mono);
-    id->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+    id->setForegroundRole(QPalette::PlaceholderText);
     auto* count = new QLabel(linkCount(chain.size()), this);
     count->setObjectName(QStringLiteral("topicChainCount"));
     count->setFont(uiFont(11.5 * factor_));
-    count->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+    count->setForegroundRole(QPalette::PlaceholderText);
     count_ = count;
     header->addWidget(title, 0, Qt::AlignBaseline);
     header->addWidget(id, 0, Qt::AlignBaseline);
@@ -121,7 +120,7 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
                 auto* more = new QLabel(shown.more, chips);
                 more->setObjectName(QStringLiteral("topicChainMore"));
                 more->setFont(uiFont(10.5 * factor_));
-                more->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+                more->setForegroundRole(QPalette::PlaceholderText);
                 flow->addWidget(more);
             }
             parts->addWidget(chips);

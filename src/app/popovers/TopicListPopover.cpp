@@ -5,6 +5,7 @@
 #include "app/popovers/UIFont.h"
 #include "corpus/ScriptureTypes.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -23,8 +24,6 @@ TopicListPopover::TopicListPopover(QString reference, QList<MarginTopic> topics,
     setObjectName(QStringLiteral("topicListPopover"));
     const double factor = desk::factor(desk::currentUITextScale(settings));
     setFixedWidth(popoverWidth(factor));
-    const QColor accent = accentColor(this);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(6);
@@ -33,7 +32,7 @@ TopicListPopover::TopicListPopover(QString reference, QList<MarginTopic> topics,
     QFont headerFont = uiFont(10 * factor, QFont::DemiBold);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     header->setFont(headerFont);
-    header->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+    header->setForegroundRole(QPalette::PlaceholderText);
     stack->addWidget(header);
     for (int i = 0; i < topics_.size(); ++i) {
         auto* row = new QPushButton(this);
@@ -46,12 +45,15 @@ TopicListPopover::TopicListPopover(QString reference, QList<MarginTopic> topics,
         line->setSpacing(6);
         auto* marker = new QLabel(QStringLiteral("\u25B8"), row);
         marker->setFont(uiFont(10 * factor, QFont::DemiBold));
-        marker->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        marker->setForegroundRole(QPalette::Highlight);
         auto* name = new QLabel(topics_.at(i).name, row);
         name->setFont(uiFont(12 * factor));
         auto* chevron = new QLabel(row);
-        chevron->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("chevron.right"), 8 * factor,
-                                                        secondary, platform::SymbolIcon::Weight::semibold));
+        platform::AppearanceFollower::applyAndFollow(chevron, [chevron, factor] {
+            chevron->setPixmap(platform::SymbolIcon::pixmap(
+                QStringLiteral("chevron.right"), 8 * factor,
+                chevron->palette().color(QPalette::PlaceholderText), platform::SymbolIcon::Weight::semibold));
+        });
         for (QLabel* l : {marker, name, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(marker);
         line->addWidget(name);

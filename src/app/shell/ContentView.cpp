@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -353,6 +354,7 @@ bool ContentView::isCurrentWindow() const {
 // The application object itself is told of palette changes; a window with its own palette is not.
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) applyTint();
+    if (watched == rail_ && event->type() == QEvent::LayoutRequest) fitRailWidth();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -447,7 +449,17 @@ void ContentView::setPaneTreeView(QWidget* view) {
     replaceIn(paneTreeSlot_, paneTree_, view);
 }
 
-void ContentView::setModuleRailView(QWidget* view) { replaceIn(railSlot_, rail_, view); }
+void ContentView::setModuleRailView(QWidget* view) {
+    replaceIn(railSlot_, rail_, view);
+    // Its rows are measured from their names at the interface scale: the column widens to hold them.
+    view->installEventFilter(this);
+    fitRailWidth();
+}
+
+void ContentView::fitRailWidth() {
+    const int wanted = std::max(railMinimumWidth, rail_ ? rail_->minimumSizeHint().width() : 0);
+    if (railSlot_->minimumWidth() != wanted) railSlot_->setMinimumWidth(wanted);
+}
 
 void ContentView::setPassageNavigator(QWidget* view) {
     if (navigator_ == navigatorPlaceholder_) navigatorPlaceholder_ = nullptr;

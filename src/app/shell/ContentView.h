@@ -135,6 +135,7 @@ public:
     QAction* menuAction(const QString& objectName) const;
     QMenu* readingFontMenu() const { return readingFontMenu_; }
     QMenu* textSizeMenu() const { return textSizeMenu_; }
+    QMenu* appearanceMenu() const { return appearanceMenu_; }
     ModuleRail* moduleRail() const;
     ChainChip* chainChip() const;
     SessionChip* sessionChip() const;
@@ -180,6 +181,8 @@ private:
     void onNotification(const QString& name, const QVariantMap& userInfo);
     void onSettingChanged(const QString& key);
     void applyTextScale();
+    // The rail column at least as wide as the rail needs for its names.
+    void fitRailWidth();
     void updateTitle();
     void updateNotesPanel();
     void removeNotesPanel();
@@ -222,6 +225,7 @@ private:
     bool awaitingUpdateCheck_ = false;
 
     QMenu* textSizeMenu_ = nullptr;
+    QMenu* appearanceMenu_ = nullptr;
     QMenu* readingFontMenu_ = nullptr;
     QList<ReadingFontChoice> fontChoices_;
     QPointer<ChainChip> chainChip_;

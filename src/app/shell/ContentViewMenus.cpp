@@ -10,6 +10,7 @@
 #include "desk/ReadingPreferences.h"
 #include "desk/SessionModel.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppearanceChoice.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
 
@@ -150,6 +151,18 @@ void ContentView::buildViewMenu() {
         item->setCheckable(true);
         item->setData(raw);
         scales->addAction(item);
+    }
+    appearanceMenu_ = view->addMenu("Appearance");
+    appearanceMenu_->setObjectName("appearanceMenu");
+    auto* modes = new QActionGroup(appearanceMenu_);
+    for (platform::AppearanceMode mode : {platform::AppearanceMode::system, platform::AppearanceMode::light,
+                                          platform::AppearanceMode::dark}) {
+        const QString raw = platform::rawValue(mode);
+        QAction* item = command(appearanceMenu_, "appearance." + raw, platform::label(mode), {},
+                                [settings, raw] { settings->setValue(platform::appearanceKey, raw); });
+        item->setCheckable(true);
+        item->setData(raw);
+        modes->addAction(item);
     }
     view->addSeparator();
     readingFontMenu_ = view->addMenu("Reading Font");
@@ -351,6 +364,9 @@ void ContentView::updateMenuStates() {
     // A stored value that is no item ticks none.
     const QString scale = settings_.stringValue(desk::uiTextScaleKey, "standard");
     for (QAction* item : textSizeMenu_->actions()) item->setChecked(item->data().toString() == scale);
+    const QString appearance =
+        platform::rawValue(platform::appearanceModeFromRaw(settings_.stringValue(platform::appearanceKey)));
+    for (QAction* item : appearanceMenu_->actions()) item->setChecked(item->data().toString() == appearance);
     const QString font = settings_.stringValue(readingFontKey, "Georgia");
     for (QAction* item : readingFontMenu_->actions()) item->setChecked(item->data().toString() == font);
 }

@@ -78,6 +78,8 @@ public:
     // The drag text: "module:" and the kind's raw value.
     QString dragText() const;
     QSize sizeHint() const override;
+    // The whole name fits: the rail is never narrower than its longest row.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void addRequested();

@@ -5,6 +5,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -100,6 +101,8 @@ PassagePicker::PassagePicker(desk::ReaderModel& reader, desk::LayoutController& 
     rebuildBooks();
     rebuildChapters();
     rebuildVerses();
+    // The highlighted chapter cells carry the accent in their style sheets: made again.
+    platform::AppearanceFollower::follow(this, [this] { rebuildChapters(); });
 }
 
 double PassagePicker::scaled(double base) const {

@@ -6,6 +6,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
 #include <QFrame>
@@ -27,9 +28,15 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent,
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
-    QColor color = label->palette().color(role);
-    color.setAlphaF(alpha);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    platform::AppearanceFollower::applyAndFollow(label, [label, role, alpha] {
+        // The role is read around the label: its own text colour is the one being set.
+        const QWidget* around = label->parentWidget() ? label->parentWidget() : label;
+        QColor color = around->palette().color(role);
+        color.setAlphaF(alpha);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    });
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -88,6 +95,8 @@ QuickOpenView::QuickOpenView(desk::LayoutController& controller, VaultKit::Vault
     // A vault rescan or a desk change recomputes the rows without moving the selection.
     connect(&controller_, &desk::LayoutController::layoutChanged, this, &QuickOpenView::recompute);
     if (vault_) connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &QuickOpenView::recompute);
+    // The selected row's fill is the accent, set on the row: set again.
+    platform::AppearanceFollower::follow(this, [this] { paintSelection(); });
     recompute();
 }
 
@@ -143,9 +152,11 @@ QWidget* QuickOpenView::rowWidget(const desk::QuickOpenResult& result) const {
     const double size12 = scaled(12);
     auto icon = [&](const QString& name) {
         auto* label = new QLabel(row);
-        label->setPixmap(platform::SymbolIcon::pixmap(name, size12, palette().color(QPalette::Highlight),
-                                                      platform::SymbolIcon::Weight::regular,
-                                                      devicePixelRatioF()));
+        platform::AppearanceFollower::applyAndFollow(label, [this, label, name, size12] {
+            label->setPixmap(platform::SymbolIcon::pixmap(name, size12, palette().color(QPalette::Highlight),
+                                                          platform::SymbolIcon::Weight::regular,
+                                                          devicePixelRatioF()));
+        });
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label, 0, Qt::AlignVCenter);
     };
@@ -161,7 +172,7 @@ QWidget* QuickOpenView::rowWidget(const desk::QuickOpenResult& result) const {
             column->setSpacing(1);
             column->addWidget(textLabel(result.note.title, uiFont(size12), row));
             column->addWidget(
-                textLabel(result.note.relPath, uiFont(scaled(9.5)), row, QPalette::WindowText, 0.45));
+                textLabel(result.note.relPath, uiFont(scaled(9.5)), row, QPalette::WindowText, 0.62));
             layout->addLayout(column, 1);
             break;
         }
@@ -169,9 +180,9 @@ QWidget* QuickOpenView::rowWidget(const desk::QuickOpenResult& result) const {
             icon(QStringLiteral("textformat.abc"));
             layout->addWidget(textLabel(result.lemma.lemma, uiFont(size12, QFont::Medium), row));
             layout->addWidget(
-                textLabel(result.lemma.translit, uiFont(scaled(10.5)), row, QPalette::WindowText, 0.65));
+                textLabel(result.lemma.translit, uiFont(scaled(10.5)), row, QPalette::WindowText, 0.7));
             layout->addWidget(
-                textLabel(result.lemma.id, uiFont(scaled(9.5)), row, QPalette::WindowText, 0.45));
+                textLabel(result.lemma.id, uiFont(scaled(9.5)), row, QPalette::WindowText, 0.62));
             break;
         case Kind::ask:
             icon(QStringLiteral("magnifyingglass"));

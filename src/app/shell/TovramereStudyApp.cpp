@@ -21,6 +21,8 @@
 #include "desk/SessionModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/AfterFirstPaint.h"
+#include "platform/AppearanceChoice.h"
+#include "platform/MenuPlacement.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Updater.h"
@@ -46,6 +48,20 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
 
     settings.registerDefaults(settingDefaults());
     step("settings");
+
+    // Before any view is made, so that each is built in the chosen appearance.
+    appearance_ = std::make_unique<platform::AppearanceChoice>(settings, [](QPalette& palette) {
+        const DodozadAre::Appearance appearance = DodozadAre::Tokens::appearanceOf(palette);
+        const QColor accent = DodozadAre::Tokens::accent().resolve(appearance);
+        // Selected text on the accent: the page colour reads on both of its values.
+        const QColor onAccent = DodozadAre::Tokens::paper().resolve(appearance);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, accent);
+            palette.setColor(group, QPalette::Link, accent);
+            palette.setColor(group, QPalette::HighlightedText, onAccent);
+        }
+    });
+    menuPlacement_ = std::make_unique<platform::MenuPlacement>();
 
     DodozadAre::Fonts::registerBundledFonts();
     step("fonts");
@@ -167,7 +183,8 @@ QVariantMap TovramereStudyApp::settingDefaults() {
     return {{"showNotes", false},
             {"showRedLetter", true},
             {"readingFont", "Georgia"},
-            {"uiTextScale", "standard"}};
+            {"uiTextScale", "standard"},
+            {"appearance", "system"}};
 }
 
 ContentView* TovramereStudyApp::openWindow(QWidget* from) {

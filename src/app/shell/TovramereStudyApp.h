@@ -16,6 +16,8 @@ class StoreRegistry;
 }  // namespace desk
 
 namespace platform {
+class AppearanceChoice;
+class MenuPlacement;
 class Settings;
 class Updater;
 }  // namespace platform
@@ -78,6 +80,9 @@ private:
     platform::LaunchFlags flags_;
     Hooks hooks_;
     std::unique_ptr<platform::Updater> updater_;
+    // View ▸ Appearance, applied to the application palette.
+    std::unique_ptr<platform::AppearanceChoice> appearance_;
+    std::unique_ptr<platform::MenuPlacement> menuPlacement_;
     std::unique_ptr<desk::ReaderModel> model_;
     std::unique_ptr<VaultKit::VaultModel> vault_;
     std::unique_ptr<desk::StoreRegistry> stores_;

@@ -99,6 +99,7 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
     fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
     editor_ = new VaultKit::MarkdownEditor(fields, editorPage);
+    vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
     editorColumn->addWidget(editor_, 1);
     backlinks_ = new NoteBacklinks(controller_, vault, editorPage);
     editorColumn->addWidget(backlinks_);

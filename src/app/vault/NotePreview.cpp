@@ -1,6 +1,7 @@
 #include "app/vault/NotePreview.h"
 
 #include "VaultKit/VaultModel.h"
+#include "VaultKitEditor/MarkdownTextView.h"
 #include "app/vault/MarkdownPreview.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/VaultViewStyle.h"
@@ -57,6 +58,9 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
     column->addLayout(header);
     column->addWidget(vaultstyle::divider(this));
     preview_ = new MarkdownPreview(this);
+    vaultstyle::followBodySize(preview_, [preview = preview_](double size) {
+        preview->update(preview->textView()->text(), size, vaultstyle::editorFamily());
+    });
     column->addWidget(preview_, 1);
 
     connect(open_, &QPushButton::clicked, this, [this] {

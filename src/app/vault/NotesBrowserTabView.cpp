@@ -154,6 +154,10 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
                 &NotesBrowserTabView::layoutFollowed);
     rebuildAll();
     platform::AppearanceFollower::follow(this, [this] { updateHeader(); });
+    vaultstyle::followScale(this, [this] {
+        updateHeader();
+        rebuildAll();
+    });
 }
 
 NotesBrowserTabView::~NotesBrowserTabView() {
@@ -164,6 +168,7 @@ void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 8, 8, 8);
     header->setSpacing(8);
+    headerRow_ = header;
     toggle_ = vaultstyle::symbolButton({}, "noteListToggle", main);
     toggle_->setAccessibleName("Toggle note list");
     connect(toggle_, &QToolButton::clicked, this, &NotesBrowserTabView::toggleList);
@@ -179,7 +184,9 @@ void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
 
     auto* picker = new QWidget(main);
     picker->setObjectName("notesModePicker");
-    picker->setFixedWidth(150);
+    // At least its standard width, and as wide as its labels need at the interface scale.
+    picker->setMinimumWidth(150);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
@@ -197,12 +204,37 @@ void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
     }
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { setMode(static_cast<Mode>(id)); });
     header->addWidget(picker);
+    picker_ = picker;
 
     newNote_ = vaultstyle::symbolButton("square.and.pencil", "newNoteButton", main, 14);
     newNote_->setToolTip("New note…");
     connect(newNote_, &QToolButton::clicked, this, &NotesBrowserTabView::openNewNote);
     header->addWidget(newNote_);
     column->addLayout(header);
+    pickerRow_ = new QHBoxLayout;
+    pickerRow_->setContentsMargins(8, 0, 8, 8);
+    column->addLayout(pickerRow_);
+    main->installEventFilter(this);
+}
+
+void NotesBrowserTabView::fitHeader() {
+    if (!picker_ || !headerRow_ || !pickerRow_) return;
+    // The search field keeps room for its placeholder, its clear button and its frame.
+    const int search = search_->fontMetrics().horizontalAdvance(search_->placeholderText()) + 48;
+    const QMargins margins = headerRow_->contentsMargins();
+    const int beside = margins.left() + margins.right() + toggle_->sizeHint().width() + search +
+                       picker_->sizeHint().width() + newNote_->sizeHint().width() + 3 * headerRow_->spacing();
+    const bool stacked = picker_->parentWidget()->width() < beside;
+    if (stacked == (pickerRow_->indexOf(picker_) >= 0)) return;
+    if (stacked) {
+        headerRow_->removeWidget(picker_);
+        pickerRow_->addWidget(picker_, 1);
+    } else {
+        pickerRow_->removeWidget(picker_);
+        headerRow_->insertWidget(headerRow_->indexOf(newNote_), picker_);
+    }
+    // Below the field the picker takes the width; beside it, its own.
+    picker_->setSizePolicy(stacked ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QAbstractButton* NotesBrowserTabView::modeButton(Mode mode) const {
@@ -462,6 +494,10 @@ QStringList NotesBrowserTabView::tagRows() const {
 bool NotesBrowserTabView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         updateNarrow();
+    if (picker_ && watched == picker_->parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+         event->type() == QEvent::FontChange))
+        fitHeader();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
@@ -136,6 +137,8 @@ private:
     void applyLayout();
     void updateHeader();
     void updateNarrow();
+    // The mode picker beside the search field while the header has room for both, else below it.
+    void fitHeader();
     void layoutFollowed();
     QWidget* noteList(const QList<VaultKit::NoteRow>& notes, const QList<QString>* excerpts, bool showDate);
     NoteRowButton* makeRow(const VaultKit::NoteRow& note, const std::optional<QString>& excerpt,
@@ -158,6 +161,9 @@ private:
     QToolButton* toggle_;
     QLineEdit* search_;
     QButtonGroup* modes_;
+    QWidget* picker_ = nullptr;
+    QBoxLayout* headerRow_ = nullptr;
+    QBoxLayout* pickerRow_ = nullptr;
     QToolButton* newNote_;
     QWidget* content_;
     QSplitter* split_;

@@ -202,6 +202,7 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
     fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
     editor_ = new VaultKit::MarkdownEditor(fields, editorPart_);
+    vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
     connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const QString& text) {
         if (vault_) vault_->editOpenNote(text);
     });
@@ -224,6 +225,10 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
         connect(vault_, &VaultKit::VaultModel::openNoteChanged, this, &NotesPanel::openNoteChanged);
         connect(vault_, &VaultKit::VaultModel::conflictMessageChanged, this, &NotesPanel::presentConflict);
     }
+    vaultstyle::followScale(this, [this] {
+        title_->setFont(vaultstyle::font(13, QFont::DemiBold));
+        rebuild();
+    });
     if (reader_) {
         connect(reader_, &desk::ReaderModel::bookNumChanged, this, &NotesPanel::rebuildList);
         connect(reader_, &desk::ReaderModel::chapterNumChanged, this, &NotesPanel::rebuildList);

@@ -4,6 +4,7 @@
 #include "VaultKitEditor/EditorColors.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/popovers/UIFont.h"
+#include "desk/ReadingPreferences.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -54,9 +55,20 @@ void setTextTone(QLabel* label, Tone tone) {
     platform::AppearanceFollower::applyAndFollow(label, apply);
 }
 
-double bodySize() {
-    const double size = platform::Settings::standard().doubleValue("bodySize", 0);
-    return size > 0 ? size : 14;
+double bodySize() { return desk::ReadingPreferences::layoutBodySize(platform::Settings::standard()); }
+
+void followBodySize(QObject* owner, std::function<void(double)> apply) {
+    QObject::connect(&platform::Settings::standard(), &platform::Settings::changed, owner,
+                     [apply = std::move(apply)](const QString& key) {
+                         if (key == QLatin1String(desk::ReadingPreferences::bodySizeKey)) apply(bodySize());
+                     });
+}
+
+void followScale(QObject* owner, std::function<void()> apply) {
+    QObject::connect(&platform::Settings::standard(), &platform::Settings::changed, owner,
+                     [apply = std::move(apply)](const QString& key) {
+                         if (key == QLatin1String(desk::uiTextScaleKey)) apply();
+                     });
 }
 
 std::optional<QString> editorFamily() {

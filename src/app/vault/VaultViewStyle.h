@@ -3,8 +3,11 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
+class QObject;
 class QWidget;
 class QLabel;
 class QToolButton;
@@ -27,8 +30,14 @@ void setTextColor(QLabel* label, const QColor& color);
 enum class Tone { accent, secondary, tertiary };
 void setTextTone(QLabel* label, Tone tone);
 
-// The reading size "bodySize": 0 or absent is 14.
+// The reading size "bodySize" as text is laid out at it (absent, 0 or out of range read as the
+// reading preferences say).
 double bodySize();
+// Calls `apply` with that size each time the setting changes, for as long as `owner` lives.
+void followBodySize(QObject* owner, std::function<void(double)> apply);
+// Calls `apply` each time the interface text scale changes, for as long as `owner` lives: the vault
+// views size their pieces as they make them, so they make them again.
+void followScale(QObject* owner, std::function<void()> apply);
 // The reading family for the editors and previews: none (the system font) for "Source Sans 3".
 std::optional<QString> editorFamily();
 
