@@ -178,8 +178,9 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
                 }
                 // An emphasised place always keeps its dot, but its name never overprints a name
                 // placed before it (Zion on Jerusalem, Lasea on Fair Havens): a free position
-                // outside the view, else no name at all for the lesser place.
-                if (!placed && label.emphasised) {
+                // outside the view, else no name at all for the lesser place. The place the reader
+                // selected keeps its name wherever it falls.
+                if (!placed && label.emphasised && filter.selectedPlaceID != place->id) {
                     const auto free = std::find_if(std::begin(tries), std::end(tries), [&](const QPointF& c) {
                         return !labels.collides(grown(QRectF(c, s)));
                     });
@@ -196,8 +197,10 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
         }
         label.labelRect = grown(label.textRect);
         if (!label.emphasised && labels.collides(label.labelRect)) continue;
-        // An emphasised water, road or area name that would cover another is left out.
-        if (label.emphasised && label.style != AtlasPlace::Style::dot && labels.collides(label.labelRect))
+        // An emphasised water, road or area name that would cover another is left out (unless the
+        // reader selected it).
+        if (label.emphasised && label.style != AtlasPlace::Style::dot &&
+            filter.selectedPlaceID != place->id && labels.collides(label.labelRect))
             continue;
         labels.append(label.labelRect);
         drawn.append(label);

@@ -195,8 +195,9 @@ TEST(AtlasPlaceLayoutTest, ASelectedPlaceGoesOverAJourneyTagAndPushesLaterLabels
 // Places highlighted together (a chapter's places) never overprint: the lesser keeps its dot and
 // gives up its name where every position is taken (Zion on Jerusalem), or takes a free one.
 TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
-    const QList<AtlasPlace> places = {placeAt(1, 400, 300, 800, "Jerusalem"), placeAt(2, 401, 301, 150, "Zion"),
-                                      placeAt(3, 400, 318, 20, "Lasea"), placeAt(4, 200, 300, 5, "Alone")};
+    const QList<AtlasPlace> places = {placeAt(1, 400, 300, 800, "Jerusalem"),
+                                      placeAt(2, 401, 301, 150, "Zion"), placeAt(3, 400, 318, 20, "Lasea"),
+                                      placeAt(4, 200, 300, 5, "Alone")};
     AtlasPlaceFilter filter;
     filter.highlighted = {1, 2, 3, 4};
     AtlasLabelList labels;
@@ -215,7 +216,8 @@ TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
     for (const auto& a : out)
         for (const auto& b : out)
             if (a.place->id < b.place->id && !a.text.isEmpty() && !b.text.isEmpty())
-                EXPECT_FALSE(a.textRect.intersects(b.textRect)) << a.text.toStdString() << " / " << b.text.toStdString();
+                EXPECT_FALSE(a.textRect.intersects(b.textRect))
+                    << a.text.toStdString() << " / " << b.text.toStdString();
 }
 
 // An uncertain identification is marked in its name.

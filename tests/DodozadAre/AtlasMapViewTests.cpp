@@ -198,12 +198,13 @@ TEST_F(AtlasMapViewTest, WheelZoomsByNotchesOrPixels) {
         {0, 0, 1},
         {0, 120, std::pow(2.0, 0.25)},
         {0, -120, std::pow(2.0, -0.25)},
-        {0, 480, 2},             // four notches in one event
-        {0, 60, std::pow(2.0, 0.125)},  // half a notch of a high-resolution wheel
+        {0, 480, 2},                       // four notches in one event
+        {0, 60, std::pow(2.0, 0.125)},     // half a notch of a high-resolution wheel
         {-30, 120, std::pow(1.004, -30)},  // a touchpad's pixels win over its angle
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(AtlasMapView::wheelZoomFactor(c.pixels, c.angle), c.factor, 1e-12) << c.pixels << " " << c.angle;
+        EXPECT_NEAR(AtlasMapView::wheelZoomFactor(c.pixels, c.angle), c.factor, 1e-12)
+            << c.pixels << " " << c.angle;
 
     wheel(QPoint(0, 0));
     EXPECT_EQ(view.zoom(), 60);

@@ -380,7 +380,8 @@ TEST_F(MapTest, TheMapFollowsTheInterfaceTextSizeLive) {
     for (const auto& c : cases) {
         settings().setValue(desk::uiTextScaleKey, QString(c.scale));
         settle();
-        EXPECT_DOUBLE_EQ(map->titleLabel()->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(12 * c.factor))
+        EXPECT_DOUBLE_EQ(map->titleLabel()->font().pointSizeF(),
+                         DodozadAre::Fonts::qtPointSize(12 * c.factor))
             << c.scale;
         EXPECT_DOUBLE_EQ(map->atlas()->view()->labelScale(), c.factor) << c.scale;
         EXPECT_DOUBLE_EQ(map->eraButton()->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(12 * c.factor))

@@ -104,8 +104,8 @@ TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
     EXPECT_EQ(rows, (QStringList{"Genesis — chapter dating (Theographic)", "▸", "Chapter 1", "4004 BC",
                                  "Chapter 5", "3000 BC"}));
     controller->navigate(1, 5, 1, false);
-    EXPECT_EQ(v.timelineTexts(), (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1", "4004 BC",
-                                              "▸", "Chapter 5", "3000 BC"}));
+    EXPECT_EQ(v.timelineTexts(), (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1",
+                                              "4004 BC", "▸", "Chapter 5", "3000 BC"}));
     // The timeline follows the reader's book.
     controller->navigate(2, 1, 1, false);
     EXPECT_EQ(v.timelineTexts(),

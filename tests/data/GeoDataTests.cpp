@@ -216,13 +216,26 @@ TEST(GeoModuleData, PeopleStopOnlyWhereTheyWent) {
         QStringList inOrder;
         QStringList never;
     } cases[] = {
-        {2479, "Paul", {"Damascus", "Jerusalem", "Paphos", "Iconium", "Thessalonica", "Athens", "Corinth", "Ephesus"},
+        {2479,
+         "Paul",
+         {"Damascus", "Jerusalem", "Paphos", "Iconium", "Thessalonica", "Athens", "Corinth", "Ephesus"},
          {"Cyrene", "Thyatira", "Alexandria", "Spain", "Nicopolis", "Dalmatia"}},
-        {58, "Abraham", {"Ur of the Chaldees", "Haran", "Shechem", "Hebron", "Beersheba"},
+        {58,
+         "Abraham",
+         {"Ur of the Chaldees", "Haran", "Shechem", "Hebron", "Beersheba"},
          {"Euphrates", "Assyria", "Sodom", "Zoar"}},
-        {682, "Jacob", {"Beersheba", "Haran", "Succoth", "Goshen"}, {"Red Sea", "Rephidim", "Shiloh", "Zion"}},
-        {2108, "Moses", {"Midian", "Red Sea", "Mount Sinai", "Mount Nebo"}, {"Jerusalem", "Gilgal", "Shiloh"}},
-        {905, "Jesus", {"Bethlehem", "Jerusalem", "Capernaum", "Bethany"}, {"Damascus", "Antioch (Syria)", "Troas"}},
+        {682,
+         "Jacob",
+         {"Beersheba", "Haran", "Succoth", "Goshen"},
+         {"Red Sea", "Rephidim", "Shiloh", "Zion"}},
+        {2108,
+         "Moses",
+         {"Midian", "Red Sea", "Mount Sinai", "Mount Nebo"},
+         {"Jerusalem", "Gilgal", "Shiloh"}},
+        {905,
+         "Jesus",
+         {"Bethlehem", "Jerusalem", "Capernaum", "Bethany"},
+         {"Damascus", "Antioch (Syria)", "Troas"}},
         {994, "David", {"Ramah", "Keilah", "Ziklag", "Hebron"}, {"Euphrates", "Thebez", "Gihon"}},
     };
     for (const auto& c : cases) {
@@ -251,7 +264,8 @@ TEST(GeoModuleData, SalmoneIsACapeOfCrete) {
     TOVRAMERE_REQUIRE_RESOURCE(geoPath());
     const GeoStore store(geoPath());
     const auto found = store.searchPlaces("Salmone", 12);
-    const auto it = std::find_if(found.begin(), found.end(), [](const GeoPlace& p) { return p.name == "Salmone"; });
+    const auto it =
+        std::find_if(found.begin(), found.end(), [](const GeoPlace& p) { return p.name == "Salmone"; });
     ASSERT_NE(it, found.end());
     EXPECT_NEAR(it->lat, 35.3, 0.3);
     EXPECT_NEAR(it->lon, 26.3, 0.3);

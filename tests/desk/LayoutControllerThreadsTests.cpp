@@ -217,10 +217,11 @@ TEST_F(ThreadsTest, FewerThanTwoPlacesMakeNoJourney) {
 // A module that records where people went traces those stops, in their order, and not the places
 // merely named in the person's verses; a region among them is no stop.
 TEST_F(ThreadsTest, RecordedStopsAreTracedInsteadOfPlacesNamedNearThePerson) {
-    testsupport::runSQL(resources.path() + "/geo.sqlite",
-                        "CREATE TABLE person_stops (person_id INTEGER, ord INTEGER, place_id INTEGER, verse_id INTEGER);"
-                        "INSERT INTO person_stops VALUES (900, 0, 1005, 44005001), (900, 1, 3, 44005002),"
-                        " (900, 2, 1002, 44005003), (901, 0, 900, 45009011);");
+    testsupport::runSQL(
+        resources.path() + "/geo.sqlite",
+        "CREATE TABLE person_stops (person_id INTEGER, ord INTEGER, place_id INTEGER, verse_id INTEGER);"
+        "INSERT INTO person_stops VALUES (900, 0, 1005, 44005001), (900, 1, 3, 44005002),"
+        " (900, 2, 1002, 44005003), (901, 0, 900, 45009011);");
     desk->traceMovements(900, "Paul");
     ASSERT_TRUE(desk->tracedJourney());
     const QList<corpus::GeoJourneyPoint>& points = desk->tracedJourney()->points;

@@ -13,7 +13,9 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -97,9 +99,7 @@ public:
     QWidget* stepBar() const;
     QLineEdit* searchField() const { return search_; }
     QToolButton* hitsButton() const { return hitsButton_; }
-    class QListWidget* resultsList() const {
-        return results_;
-    }
+    QListWidget* resultsList() const { return results_; }
     MapMenuButton* journeysButton() const { return journeysButton_; }
     MapMenuButton* eraButton() const { return eraButton_; }
     QLabel* titleLabel() const { return title_; }
@@ -164,12 +164,12 @@ private:
 
     QLabel* title_;
     QLabel* missingText_ = nullptr;
-    class QScrollArea* toolbarStrip_ = nullptr;
+    QScrollArea* toolbarStrip_ = nullptr;
     QLabel* missingSymbol_ = nullptr;
     QLineEdit* search_;
     QToolButton* hitsButton_;
     // The hits listed under the search field while there are any.
-    class QListWidget* results_ = nullptr;
+    QListWidget* results_ = nullptr;
     std::optional<QList<corpus::GeoPlace>> listedHits_;
     QToolButton* allPlaces_;
     QToolButton* chapterOnly_;

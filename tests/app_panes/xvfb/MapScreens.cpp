@@ -71,10 +71,11 @@ TEST(MapScreens, SearchTracesStepBarAndBothAppearances) {
     testsupport::RealDesk desk;
     desk.open();
     desk::LayoutController& controller = desk.controller();
-    const layout_model::Pane pane(QUuid::createUuid(),
-                                  {layout_model::TabDescriptor::make(layout_model::TabKind::scripture, {}, {}, {}),
-                                   layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})},
-                                  1);
+    const layout_model::Pane pane(
+        QUuid::createUuid(),
+        {layout_model::TabDescriptor::make(layout_model::TabKind::scripture, {}, {}, {}),
+         layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})},
+        1);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
     controller.navigate(40, 2, 1, false);
     ASSERT_TRUE(desk.show({1440, 900}));
