@@ -214,10 +214,11 @@ TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
     EXPECT_TRUE(byID(2).text.isEmpty());
     EXPECT_EQ(byID(4).text, "Alone");
     for (const auto& a : out)
-        for (const auto& b : out)
-            if (a.place->id < b.place->id && !a.text.isEmpty() && !b.text.isEmpty())
-                EXPECT_FALSE(a.textRect.intersects(b.textRect))
-                    << a.text.toStdString() << " / " << b.text.toStdString();
+        for (const auto& b : out) {
+            if (a.place->id >= b.place->id || a.text.isEmpty() || b.text.isEmpty()) continue;
+            EXPECT_FALSE(a.textRect.intersects(b.textRect))
+                << a.text.toStdString() << " / " << b.text.toStdString();
+        }
 }
 
 // An uncertain identification is marked in its name.
