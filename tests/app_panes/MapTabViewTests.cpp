@@ -111,6 +111,10 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
         std::find_if(journeys.begin(), journeys.end(), [](const auto& j) { return j.id == "rome"; });
     ASSERT_NE(rome, journeys.end());
     map->selectJourney(*rome);
+    // The era follows the journey's dates, not the chapter read: its first stop that falls in an
+    // era (Genesis 1 is dated before any; Romans is in the New Testament).
+    controller->setVisibleVerseID(1005001);
+    EXPECT_EQ(MapTabView::resolvedEraID(map->state(), *controller), "nt");
     EXPECT_EQ(map->state().value("journey"), "rome");
     EXPECT_EQ(map->state().value("follow"), "0");
     EXPECT_EQ(map->focus()->id, "journey.rome");

@@ -418,15 +418,20 @@ std::optional<QString> MapTabView::resolvedEraID(const State& state,
     const QString raw = state.contains(kEra) ? state.value(kEra) : QStringLiteral("auto");
     if (raw.isEmpty()) return std::nullopt;
     if (raw != QStringLiteral("auto")) return raw;
-    auto [book, chapter] = visibleChapter(controller);
-    // A journey on the map dates the map: the era is that of its first stop, not of the chapter read.
-    if (const auto points = journeyPoints(state, controller))
+    // A journey on the map dates the map: the era of its first stop that falls in one, not that of
+    // the chapter being read (Abraham's Ur is dated before every era, his Haran is not).
+    if (const auto points = journeyPoints(state, controller)) {
         for (const corpus::GeoJourneyPoint& point : *points)
-            if (const auto ref = corpus::VerseRef::target(point.verseID)) {
-                book = ref->book;
-                chapter = ref->chapter;
-                break;
-            }
+            if (const auto ref = corpus::VerseRef::target(point.verseID))
+                if (auto era = eraOfChapter(ref->book, ref->chapter, controller)) return era;
+        return std::nullopt;
+    }
+    const auto [book, chapter] = visibleChapter(controller);
+    return eraOfChapter(book, chapter, controller);
+}
+
+std::optional<QString> MapTabView::eraOfChapter(std::int64_t book, std::int64_t chapter,
+                                                const desk::LayoutController& controller) {
     if (book > 39) return QStringLiteral("nt");
     const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
     if (!apparatus) return std::nullopt;

@@ -52,6 +52,9 @@ public:
     static std::optional<QString> journeyID(const State& state);
     static std::pair<std::int64_t, std::int64_t> visibleChapter(const desk::LayoutController& controller);
     static std::optional<QString> resolvedEraID(const State& state, const desk::LayoutController& controller);
+    // The era whose years hold the chapter's date ("nt" for the New Testament); none undated.
+    static std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
+                                               const desk::LayoutController& controller);
     static QString emptyNote(const State& state, const desk::LayoutController& controller);
     static QList<corpus::GeoPlace> placesForPoints(const Points& points);
     static std::optional<Points> journeyPoints(const State& state, const desk::LayoutController& controller);
