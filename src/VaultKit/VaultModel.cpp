@@ -28,7 +28,7 @@ VaultModel::VaultModel(platform::Settings& settings, std::unique_ptr<platform::S
     scanPool_.setMaxThreadCount(1);
     autosave_.setSingleShot(true);
     autosave_.setInterval(2000);
-    connect(&autosave_, &QTimer::timeout, this, [this] { saveOpenNote(); });
+    connect(&autosave_, &QTimer::timeout, this, [this] { autosaveOpenNote(); });
 }
 
 VaultModel::~VaultModel() {

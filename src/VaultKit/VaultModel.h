@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/FolderNode.h"
 #include "VaultKit/NoteDocument.h"
+#include "VaultKit/QueuedNoteSave.h"
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/VaultWatcher.h"
 #include "platform/SystemSearch.h"
@@ -188,7 +189,8 @@ public:
     void editOpenNote(const QString& text);
     // Restarts the wait of the autosave (two seconds after the last edit).
     void scheduleAutosave();
-    bool isAutosavePending() const { return autosave_.isActive(); }
+    // True from an edit until its autosave is written and its outcome taken in.
+    bool isAutosavePending() const { return autosave_.isActive() || inflightSave_ != nullptr; }
     // Writes the open note's edits; true when nothing is left unsaved.
     bool saveOpenNote();
     // Closes the open note after writing its edits; false (and the note stays) when that failed.
@@ -224,6 +226,11 @@ private:
     void setConflictMessage(const QString& message);
     // Writes the open note's edits, if any; false when they could not be written.
     bool flushOpenNote();
+    // The autosave: the open note's edits go to the writer thread and the window goes on.
+    void autosaveOpenNote();
+    // Waits for an autosave still being written and takes in its outcome.
+    void settleAutosave();
+    void takeAutosaveOutcome();
     void openNoteMoved(const QString& from, const QString& to);
     void scanFinished();
     void indexSpotlight();
@@ -244,6 +251,12 @@ private:
     std::optional<FolderNode> cachedTree_;
     std::int64_t cachedTreeRevision_ = -1;
     QTimer autosave_;
+    // The autosave being written: the note as handed over, and the write.
+    struct InflightSave {
+        NoteDocument document;
+        QueuedNoteSave save;
+    };
+    std::shared_ptr<InflightSave> inflightSave_;
 
     FolderChooser chooser_;
     Clock clock_;

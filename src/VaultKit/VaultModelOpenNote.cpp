@@ -3,7 +3,27 @@
 #include "VaultKit/VaultModel.h"
 #include "VaultKit/VaultModelPaths.h"
 
+#include <utility>
+
 namespace VaultKit {
+
+namespace {
+
+QString conflictText(const QString& title) {
+    return QChar(u'"') + title +
+           QStringLiteral(
+               "\" changed on disk while you were editing (probably in another editor). "
+               "Your version was NOT saved. Copy your changes, then reopen the note to "
+               "get the disk version.");
+}
+
+// Gone, not permitted, a full disk: said as it is, the edits kept.
+QString saveFailureText(const QString& title, const std::exception& e) {
+    return QStringLiteral("Couldn't save “") + title + QStringLiteral("”: ") +
+           QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
 
 void VaultModel::loadOpenNote(const NoteRow& row) {
     const auto path = resolve(row.relPath);
@@ -30,23 +50,58 @@ void VaultModel::editOpenNote(const QString& text) {
 
 void VaultModel::scheduleAutosave() { autosave_.start(); }
 
+void VaultModel::autosaveOpenNote() {
+    // An earlier autosave still on its way: its outcome decides what this one expects on disk.
+    settleAutosave();
+    if (!openNote_ || !openNote_->isEdited()) return;
+    const NoteDocument document = *openNote_;
+    inflightSave_ = std::make_shared<InflightSave>(InflightSave{
+        document, QueuedNoteSave(document.text, document.url, document.loadedMtime, this, [this] {
+            if (inflightSave_ && inflightSave_->save.outcome()) takeAutosaveOutcome();
+        })});
+}
+
+void VaultModel::settleAutosave() {
+    if (!inflightSave_) return;
+    inflightSave_->save.wait();
+    takeAutosaveOutcome();
+}
+
+void VaultModel::takeAutosaveOutcome() {
+    const std::shared_ptr<InflightSave> inflight = std::exchange(inflightSave_, nullptr);
+    const NoteWriter::Outcome outcome = *inflight->save.outcome();
+    const NoteDocument& document = inflight->document;
+    if (outcome.error) {
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const NoteWriter::SaveError&) {
+            setConflictMessage(conflictText(document.title));
+        } catch (const std::exception& e) {
+            setConflictMessage(saveFailureText(document.title, e));
+        }
+        return;
+    }
+    // Edits made while it was written stay edits; the note is now what was written.
+    if (!openNote_ || openNote_->url != document.url) return;
+    NoteDocument saved = *openNote_;
+    saved.savedText = document.text;
+    saved.loadedMtime = *outcome.stamp;
+    setOpenNote(saved);
+    rescan();
+}
+
 bool VaultModel::saveOpenNote() {
+    settleAutosave();
     if (!openNote_ || !openNote_->isEdited()) return true;
     const NoteDocument document = *openNote_;
     NoteWriter::Stamp stamp;
     try {
         stamp = NoteWriter::write(document.text, document.url, document.loadedMtime);
     } catch (const NoteWriter::SaveError&) {
-        setConflictMessage(
-            QChar(u'"') + document.title +
-            QStringLiteral("\" changed on disk while you were editing (probably in another editor). "
-                           "Your version was NOT saved. Copy your changes, then reopen the note to "
-                           "get the disk version."));
+        setConflictMessage(conflictText(document.title));
         return false;
     } catch (const std::exception& e) {
-        // Gone, not permitted, a full disk: said as it is, the edits kept.
-        setConflictMessage(QStringLiteral("Couldn't save “") + document.title + QStringLiteral("”: ") +
-                           QString::fromLocal8Bit(e.what()));
+        setConflictMessage(saveFailureText(document.title, e));
         return false;
     }
     NoteDocument saved = *openNote_;

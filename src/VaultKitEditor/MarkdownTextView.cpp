@@ -129,9 +129,13 @@ qsizetype MarkdownTextView::indexAt(const QPoint& viewportPoint) const {
 
 std::optional<EditorLink> MarkdownTextView::linkAt(qsizetype index) const {
     if (index < 0 || index >= text_.size()) return std::nullopt;
-    const MarkdownSpan* span = spans_.spanAt(index);
-    if (!span || span->style.link.isEmpty()) return std::nullopt;
-    return EditorLink::fromURL(span->style.link);
+    const QString link = styleAt(index).link;
+    if (link.isEmpty()) return std::nullopt;
+    return EditorLink::fromURL(link);
+}
+
+MarkdownStyle MarkdownTextView::styleAt(qsizetype index) const {
+    return model_ ? model_->styleAt(index) : spans_.styleAt(index);
 }
 
 void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
@@ -163,8 +167,7 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event) {
     if ((event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
         return;
     if (*pressed < 0 || *pressed >= text_.size()) return;
-    if (const MarkdownSpan* span = spans_.spanAt(*pressed); span && !span->style.link.isEmpty())
-        emit linkClicked(span->style.link);
+    if (const QString link = styleAt(*pressed).link; !link.isEmpty()) emit linkClicked(link);
 }
 
 QMenu* MarkdownTextView::contextMenuAt(const QPoint& viewportPoint) {
@@ -172,9 +175,9 @@ QMenu* MarkdownTextView::contextMenuAt(const QPoint& viewportPoint) {
     if (!menu) return nullptr;
     const qsizetype index = indexAt(viewportPoint);
     if (index >= text_.size()) return menu;
-    const auto range = spans_.suggestionRangeAt(index);
+    const auto range = model_ ? model_->suggestionRangeAt(index) : spans_.suggestionRangeAt(index);
     if (!range) return menu;
-    const QString value = spans_.styleAt(index).suggestion;
+    const QString value = styleAt(index).suggestion;
     auto* action = new QAction(QStringLiteral("Make Wikilink: [[") + value + QStringLiteral("]]"), menu);
     action->setObjectName(QStringLiteral("makeWikilinkAction"));
     connect(action, &QAction::triggered, this, [this, range = *range] { acceptProseSuggestion(range); });

@@ -31,7 +31,9 @@ constexpr qsizetype shortestQuestion = 2;
 constexpr std::int64_t scriptureLimit = 30;
 constexpr double wordSearchK = 60;
 constexpr double lexiconSearchK = 30;
-constexpr double semanticK = 60;
+// The semantic list's weight, chosen on the tuning half of data/research-eval (research_eval --sweep):
+// at 60 or below its hits displaced word hits that answered better.
+constexpr double semanticK = 90;
 constexpr qsizetype fusedVersesKept = 30;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;

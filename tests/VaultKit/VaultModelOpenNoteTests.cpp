@@ -53,7 +53,8 @@ TEST_F(OpenNoteTest, TenEditsOneWriteAfterTheLast) {
         testsupport::waitUntil([] { return false; }, 20);
         EXPECT_EQ(writes, 0) << i;
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return writes == 1; }, 5000));
+    // The write runs on the writer thread; its outcome comes back to the model after it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return writes == 1 && !vault->isAutosavePending(); }, 5000));
     NoteWriter::beforeReplaceHook() = nullptr;
     EXPECT_EQ(read("Note.md"), "# Note\n\nedit 10");
     EXPECT_FALSE(vault->openNote()->isEdited());

@@ -44,6 +44,7 @@ protected:
         QTextCursor c(view()->document());
         c.setPosition(at);
         view()->setTextCursor(c);
+        editor->flushRestyle();
     }
     int caretAt() const { return view()->textCursor().position(); }
     QPoint pointOf(int position) const {
@@ -52,7 +53,10 @@ protected:
         const QRect r = view()->cursorRect(c);
         return QPoint(r.left() + 2, r.center().y());
     }
-    void typeText(const QString& text) { QTest::keyClicks(view(), text); }
+    void typeText(const QString& text) {
+        QTest::keyClicks(view(), text);
+        editor->flushRestyle();
+    }
 };
 
 }  // namespace

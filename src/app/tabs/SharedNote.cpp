@@ -16,6 +16,7 @@ SharedNote::SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* pa
 std::optional<QString> SharedNote::filePath() const { return path_; }
 
 void SharedNote::load() {
+    settle();
     // The file is the one of the vault open now; a vault chosen later never receives this text.
     path_ = vault_ && vault_->vaultURL() ? VaultKit::VaultPath::resolve(*vault_->vaultURL(), relPath_)
                                          : std::nullopt;
@@ -42,37 +43,67 @@ void SharedNote::setText(const QString& text) {
     text_ = text;
     emit textChanged();
     emit stateChanged();
-    autosave_.schedule([this] {
-        if (isDirty()) save();
-    });
+    autosave_.schedule([this] { saveLater(); });
 }
 
 void SharedNote::append(const QString& snippet) { setText(text_ + snippet); }
 
+void SharedNote::saveLater() {
+    // An earlier autosave still on its way: its outcome decides what this one expects on disk.
+    settle();
+    const auto path = filePath();
+    if (!path || !isDirty()) return;
+    inflight_.emplace(text_, *path, stamp_, this, [this] {
+        if (inflight_ && inflight_->outcome()) settle();
+    });
+}
+
+void SharedNote::settle() {
+    if (!inflight_) return;
+    const VaultKit::QueuedNoteSave save = *std::exchange(inflight_, std::nullopt);
+    const VaultKit::NoteWriter::Outcome outcome = save.wait();
+    if (outcome.error) {
+        conflicted_ = true;
+        emit stateChanged();
+        emit saveRefused();
+        return;
+    }
+    saved(save.text(), *outcome.stamp);
+}
+
+void SharedNote::saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp) {
+    stamp_ = stamp;
+    savedText_ = text;
+    conflicted_ = false;
+    emit stateChanged();
+    if (vault_) vault_->rescan();
+}
+
 bool SharedNote::save() {
+    settle();
     const auto path = filePath();
     if (!path) return false;
+    VaultKit::NoteWriter::Stamp stamp;
     try {
-        stamp_ = VaultKit::NoteWriter::write(text_, *path, stamp_);
+        stamp = VaultKit::NoteWriter::write(text_, *path, stamp_);
     } catch (const std::exception&) {
         conflicted_ = true;
         emit stateChanged();
         emit saveRefused();
         return false;
     }
-    savedText_ = text_;
-    conflicted_ = false;
-    emit stateChanged();
-    if (vault_) vault_->rescan();
+    saved(text_, stamp);
     return true;
 }
 
 void SharedNote::flush() {
     autosave_.cancel();
+    settle();
     if (isDirty()) save();
 }
 
 std::optional<QString> SharedNote::keepEditsInConflictCopy(const QDateTime& now) {
+    settle();
     const auto path = filePath();
     if (!path || !isDirty()) return std::nullopt;
     const QFileInfo info(*path);

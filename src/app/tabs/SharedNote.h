@@ -1,5 +1,6 @@
 #pragma once
 #include "VaultKit/NoteWriter.h"
+#include "VaultKit/QueuedNoteSave.h"
 #include "platform/Debouncer.h"
 
 #include <QHash>
@@ -50,6 +51,8 @@ public:
     void append(const QString& snippet);
     // Writes the text with the conflict check; false (and `conflicted`) when refused or failed.
     bool save();
+    // The autosave: the text goes to the writer thread and the window goes on.
+    void saveLater();
     // A pending autosave runs now; a dirty note is saved.
     void flush();
     // After a refused save that nobody can resolve any more: the edits go to a conflict copy.
@@ -63,6 +66,10 @@ signals:
     void saveRefused();
 
 private:
+    // Waits for an autosave still being written and takes in its outcome.
+    void settle();
+    void saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp);
+
     QPointer<VaultKit::VaultModel> vault_;
     QString relPath_;
     std::optional<QString> path_;
@@ -72,6 +79,7 @@ private:
     bool missing_ = false;
     bool conflicted_ = false;
     platform::Debouncer autosave_;
+    std::optional<VaultKit::QueuedNoteSave> inflight_;
 };
 
 // The shared notes by path, and the views holding each. One per process.
