@@ -150,18 +150,19 @@ void BM_Drag60Steps(benchmark::State& state) {
 }
 BENCHMARK(BM_Drag60Steps)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// A wheel zoom, 20 notches in and 20 out, twice: every repaint at a new zoom, so the base map is
-// drawn each time over the underlay stretched or taken from the worker thread.
-void BM_WheelZoom20Notches(benchmark::State& state) {
+// A wheel zoom, 8 notches in (four times the scale) and 8 out, five times: every repaint at a new
+// zoom, so the base map is drawn each time over the underlay stretched or taken from the worker.
+void BM_WheelZoom8Notches(benchmark::State& state) {
     auto view = makeView(state);
     if (!view) return;
     AtlasMapView* v = view.get();
     v->setViewport(35.2, 32, 60);
     timeRepaints(state, *view, [v](int frame) {
-        v->zoomAt(frame % 40 < 20 ? 1.0326 : 1 / 1.0326, QPointF(720, 450));  // one notch: 1.004^8
+        const double notch = AtlasMapView::wheelNotchFactor;
+        v->zoomAt(frame % 16 < 8 ? notch : 1 / notch, QPointF(720, 450));
     });
 }
-BENCHMARK(BM_WheelZoom20Notches)->Unit(benchmark::kMillisecond)->Iterations(80);
+BENCHMARK(BM_WheelZoom8Notches)->Unit(benchmark::kMillisecond)->Iterations(80);
 
 }  // namespace
 

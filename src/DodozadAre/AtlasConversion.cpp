@@ -8,7 +8,7 @@ namespace DodozadAre {
 AtlasFeature atlasFeature(const corpus::GeoFeature& feature) { return {feature.kind, feature.coords}; }
 
 AtlasPlace atlasPlace(const corpus::GeoPlace& place) {
-    return {place.id, place.name, place.lat, place.lon, place.kind, place.verseCount};
+    return {place.id, place.name, place.lat, place.lon, place.kind, place.verseCount, place.confidence};
 }
 
 AtlasJourneyPoint atlasJourneyPoint(const corpus::GeoJourneyPoint& point) {

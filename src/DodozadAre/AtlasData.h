@@ -34,6 +34,10 @@ struct AtlasPlace {
     double lon = 0;
     QString kind;
     std::int64_t verseCount = 0;  // orders labels and decides from which zoom the place shows
+    double confidence = 1;        // of the identification: below `uncertainBelow` drawn as uncertain
+
+    static constexpr double uncertainBelow = 0.3;
+    bool isUncertain() const { return confidence < uncertainBelow; }
 
     // By the kind, compared exactly: a kind outside the table (the empty kind included) is a dot.
     Style style() const;

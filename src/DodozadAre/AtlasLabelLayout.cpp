@@ -155,7 +155,8 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
                     textSize = 11.5;
                     label.dotRadius = 2.8;
                 }
-                label.text = place->name;
+                // An uncertain identification is not labelled as a certain one.
+                label.text = place->isUncertain() ? place->name + QStringLiteral("?") : place->name;
                 label.font = {AtlasLabelFont::Face::reading, textSize * labelScale, weight};
                 const QSizeF s = measure(label.text, label.font);
                 const double g = label.dotRadius + 3;
@@ -166,11 +167,29 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
                 const QPointF tries[] = {
                     {x + g, y - h / 2}, {x - g - w, y - h / 2}, {x - w / 2, y - g - h}, {x - w / 2, y + g}};
                 label.textRect = QRectF(tries[0], s);
+                bool placed = false;
                 for (const QPointF& corner : tries) {
                     const QRectF text(corner, s);
                     if (bounds.contains(text) && !labels.collides(grown(text))) {
                         label.textRect = text;
+                        placed = true;
                         break;
+                    }
+                }
+                // An emphasised place always keeps its dot, but its name never overprints a name
+                // placed before it (Zion on Jerusalem, Lasea on Fair Havens): a free position
+                // outside the view, else no name at all for the lesser place. The place the reader
+                // selected keeps its name wherever it falls.
+                if (!placed && label.emphasised && filter.selectedPlaceID != place->id) {
+                    const auto free = std::find_if(std::begin(tries), std::end(tries), [&](const QPointF& c) {
+                        return !labels.collides(grown(QRectF(c, s)));
+                    });
+                    if (free != std::end(tries)) {
+                        label.textRect = QRectF(*free, s);
+                    } else {
+                        label.text.clear();
+                        const double r = label.dotRadius;
+                        label.textRect = QRectF(x - r, y - r, 2 * r, 2 * r);
                     }
                 }
                 break;
@@ -178,6 +197,11 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
         }
         label.labelRect = grown(label.textRect);
         if (!label.emphasised && labels.collides(label.labelRect)) continue;
+        // An emphasised water, road or area name that would cover another is left out (unless the
+        // reader selected it).
+        if (label.emphasised && label.style != AtlasPlace::Style::dot &&
+            filter.selectedPlaceID != place->id && labels.collides(label.labelRect))
+            continue;
         labels.append(label.labelRect);
         drawn.append(label);
     }

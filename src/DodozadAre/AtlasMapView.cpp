@@ -43,6 +43,7 @@ void AtlasMapView::setData(AtlasData data) {
         if (image.loadFromData(*data_.terrainPNG))
             terrainImage_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
+    terrainLevels_ = terrainImage_ ? terrainLevelsOf(*terrainImage_) : QList<QImage>{};
     baseMap_ = std::make_shared<const AtlasBaseMap>(data_.features);
     ++baseGeneration_;
     ++dataGeneration_;
@@ -106,6 +107,7 @@ void AtlasMapView::setSelectedPlaceID(std::optional<std::int64_t> id) {
 }
 
 void AtlasMapView::setViewport(double lon, double lat, double zoom) {
+    pendingFit_.reset();
     synced();
     viewport_.centerLon = lon;
     viewport_.centerLat = lat;
@@ -119,6 +121,9 @@ void AtlasMapView::fit(const QList<AtlasPlace>& places) {
     synced();
     const AtlasViewport before = viewport_;
     viewport_.fit(places);
+    // A fit made while the view is hidden or not yet laid out (a trace arriving in a tab behind
+    // another) is made again at each new size, until the reader moves the map.
+    pendingFit_ = places;
     // A jump to new places (the map following the reader) repaints at once with the kept underlay
     // stretched, as a zoom step does, and draws it exactly once the worker's picture is in.
     if (!(viewport_ == before) && !underlay_.isNull()) {
@@ -129,6 +134,7 @@ void AtlasMapView::fit(const QList<AtlasPlace>& places) {
 }
 
 void AtlasMapView::zoomAt(double factor, QPointF point) {
+    pendingFit_.reset();
     zooming_ = true;
     settleTimer_.start();
     synced();
@@ -155,17 +161,25 @@ void AtlasMapView::addMeasurePoint(QPointF lonLat) {
 void AtlasMapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     viewport_.size = size();
-    viewport_.clamp();
+    if (pendingFit_)
+        viewport_.fit(*pendingFit_);
+    else
+        viewport_.clamp();
     update();
 }
 
 void AtlasMapView::wheelEvent(QWheelEvent* event) {
-    // A device with pixel deltas gives them as they are; a notched wheel counts 8 per notch.
-    const double dy =
-        !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * 8;
     event->accept();
-    if (dy == 0) return;
-    zoomAt(std::pow(1.004, dy), event->position());
+    const double factor = wheelZoomFactor(event->pixelDelta().y(), event->angleDelta().y());
+    if (factor == 1) return;
+    zoomAt(factor, event->position());
+}
+
+double AtlasMapView::wheelZoomFactor(double pixelDeltaY, double angleDeltaY) {
+    // A touchpad gives pixel deltas, zoomed through as they come; a notched wheel gives 120 eighths
+    // of a degree a notch, and four notches double the scale.
+    if (pixelDeltaY != 0) return std::pow(1.004, pixelDeltaY);
+    return std::pow(wheelNotchFactor, angleDeltaY / 120.0);
 }
 
 bool AtlasMapView::event(QEvent* event) {
@@ -201,6 +215,7 @@ void AtlasMapView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = event->position() - *lastDragPoint_;
     dragDistance_ += std::abs(delta.x()) + std::abs(delta.y());
     synced();
+    pendingFit_.reset();
     viewport_.pan(delta);
     update();
     scheduleViewportChange();

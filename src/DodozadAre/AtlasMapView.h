@@ -39,6 +39,11 @@ public:
     static constexpr int viewportReportIntervalMs = 700;
     // How far a press may wander (horizontal plus vertical path) and still be a click.
     static constexpr double clickSlop = 4;
+    // One notch of a mouse wheel: four double the scale.
+    static constexpr double wheelNotchFactor = 1.189207115002721;  // 2^(1/4)
+    // The zoom factor of a wheel event's vertical deltas (pixels from a touchpad, else eighths of a
+    // degree); 1 for none.
+    static double wheelZoomFactor(double pixelDeltaY, double angleDeltaY);
     static constexpr double placeHitRadius = 14;
     static constexpr double waypointHitRadius = 12;
 
@@ -152,6 +157,7 @@ private:
 
     AtlasData data_;
     std::optional<QImage> terrainImage_;
+    QList<QImage> terrainLevels_;
     double labelScale_ = 1;
     bool showsTerrain_ = true;
     AtlasPlaceFilter filter_;  // highlighted, selectedPlaceID, showsOnlyHighlighted
@@ -174,6 +180,7 @@ private:
     // Press state: idle (no point) → pressed → dragging (cursor closed) → idle at release.
     std::optional<QPointF> lastDragPoint_;
     double dragDistance_ = 0;
+    std::optional<QList<AtlasPlace>> pendingFit_;
     bool cursorPushed_ = false;
     // The pending report: a single-shot timer owned by the view, so it dies with it.
     QTimer reportTimer_;

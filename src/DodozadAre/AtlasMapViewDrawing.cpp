@@ -286,7 +286,8 @@ AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
                                showsTerrain_,
                                Tokens::mapSea().resolve(appearance),
                                Tokens::mapLand().resolve(appearance),
-                               Tokens::mapCoastGlow().resolve(appearance)};
+                               Tokens::mapCoastGlow().resolve(appearance),
+                               terrainLevels_};
 }
 
 quint64 AtlasMapView::underlayKey(double dpr) const {
@@ -471,9 +472,20 @@ void AtlasMapView::drawPlaces(QPainter& painter, const QList<AtlasPlaceLabel>& l
             continue;
         }
         const double r = label.dotRadius;
-        drawDot(painter, label.point, r, label.emphasised, accent, land);
-        drawOutlinedText(painter, label.text, label.font, label.textRect.topLeft(), land,
-                         label.emphasised ? ink : withAlpha(ink, 0.92));
+        if (label.place && label.place->isUncertain()) {
+            // Hollow: where the place stood is not known for sure.
+            painter.setBrush(withAlpha(accent, label.emphasised ? 0.25 : 0.0));
+            painter.setPen(Qt::NoPen);
+            if (label.emphasised) painter.drawEllipse(label.point, r + 4, r + 4);
+            painter.setBrush(land);
+            painter.setPen(QPen(accent, 1.6));
+            painter.drawEllipse(label.point, r, r);
+        } else {
+            drawDot(painter, label.point, r, label.emphasised, accent, land);
+        }
+        if (!label.text.isEmpty())
+            drawOutlinedText(painter, label.text, label.font, label.textRect.topLeft(), land,
+                             label.emphasised ? ink : withAlpha(ink, 0.92));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "DodozadAre/AtlasUnderlay.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace DodozadAre {
@@ -52,13 +54,28 @@ void drawTerrain(QPainter& painter, const AtlasViewport& view, const AtlasUnderl
     const AtlasData::TerrainBounds& b = *inputs.terrainBounds;
     const QRectF target(view.project(b.x0, b.y1), view.project(b.x1, b.y0));
     if (!target.intersects(QRectF(QPointF(0, 0), view.size))) return;
+    const QImage* image = &*inputs.terrain;
+    const double device = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const QImage& level : inputs.terrainLevels)
+        if (target.width() * device <= level.width() * 1.5) image = &level;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, *inputs.terrain);
+    painter.drawImage(target, *image);
     painter.restore();
 }
 
 }  // namespace
+
+QList<QImage> terrainLevelsOf(const QImage& terrain) {
+    QList<QImage> levels;
+    QImage level = terrain;
+    while (level.width() > 512) {
+        level = level.scaled(level.width() / 2, std::max(1, level.height() / 2), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        levels.append(level);
+    }
+    return levels;
+}
 
 bool AtlasUnderlayPicture::isExactFor(const AtlasViewport& target, quint64 currentKey) const {
     if (isNull() || key != currentKey || view.zoom != target.zoom) return false;

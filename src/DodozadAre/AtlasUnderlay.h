@@ -22,7 +22,13 @@ struct AtlasUnderlayInputs {
     QColor sea;
     QColor land;
     QColor glow;
+    // The relief halved again and again: a view far out draws the one nearest its own scale, so
+    // the shading is averaged, not sampled into speckles.
+    QList<QImage> terrainLevels;
 };
+
+// The halvings of a relief image, each made with smooth scaling, down to about 256 pixels wide.
+QList<QImage> terrainLevelsOf(const QImage& terrain);
 
 // A picture of the underlay (sea, coast glow, land, lakes, terrain) drawn for `view`: the viewport
 // it was drawn for, its corners in degrees, and the key of what it shows.

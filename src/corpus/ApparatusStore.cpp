@@ -191,6 +191,18 @@ QList<std::int64_t> ApparatusStore::personVerses(std::int64_t personID, std::int
         {personID, limit}, integerColumn);
 }
 
+std::int64_t ApparatusStore::personVerseCount(std::int64_t personID) const {
+    const auto count = db_->query<std::int64_t>("SELECT count(*) FROM people_verses WHERE person_id = ?",
+                                                {personID}, integerColumn);
+    return count.isEmpty() ? 0 : count.first();
+}
+
+std::int64_t ApparatusStore::placeVerseCount(std::int64_t placeID) const {
+    const auto count = db_->query<std::int64_t>("SELECT count(*) FROM place_verses WHERE place_id = ?",
+                                                {placeID}, integerColumn);
+    return count.isEmpty() ? 0 : count.first();
+}
+
 std::optional<Place> ApparatusStore::place(std::int64_t id) const {
     return first(db_->query<Place>("SELECT id, name, lat, lon FROM places WHERE id = ?", {id}, placeRow));
 }

@@ -44,6 +44,9 @@ public:
     QList<Person> searchPeople(const QString& query, std::int64_t limit) const;
     QList<Person> people(std::int64_t book, std::int64_t chapter) const;
     QList<std::int64_t> personVerses(std::int64_t personID, std::int64_t limit) const;
+    // How many verses mention the person or the place, whatever a list of them is cut to.
+    std::int64_t personVerseCount(std::int64_t personID) const;
+    std::int64_t placeVerseCount(std::int64_t placeID) const;
 
     std::optional<Place> place(std::int64_t id) const;
     QList<Place> searchPlaces(const QString& query, std::int64_t limit) const;

@@ -158,6 +158,24 @@ QList<std::pair<std::int64_t, GeoPlace>> GeoStore::placesForVerses(
     return out;
 }
 
+std::optional<QList<std::pair<std::int64_t, GeoPlace>>> GeoStore::personStops(std::int64_t personID) const {
+    using Pair = std::pair<std::int64_t, GeoPlace>;
+    const bool recorded =
+        !db_->query<bool>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'person_stops'", {},
+                          [](const SQLiteDB::Statement&) { return true; })
+             .isEmpty();
+    if (!recorded) return std::nullopt;
+    return db_->query<Pair>(
+        "SELECT s.verse_id, p.id, p.name, p.article, p.lat, p.lon,\n"
+        "       p.kind, p.confidence, p.modern_name, p.verse_count\n"
+        "FROM person_stops s JOIN places p ON p.id = s.place_id\n"
+        "WHERE s.person_id = ? AND p.kind NOT IN ('region', 'people group')\n"
+        "ORDER BY s.ord",
+        {personID}, [](const SQLiteDB::Statement& s) {
+            return Pair{s.int64(0), placeAt(s, 1)};
+        });
+}
+
 QList<GeoPlace> GeoStore::placesInChapter(std::int64_t book, std::int64_t chapter) const {
     const auto [low, high] = VerseID::chapterRange(book, chapter);
     return db_->query<GeoPlace>(QString(kPlaceColumns) +

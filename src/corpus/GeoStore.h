@@ -108,6 +108,9 @@ public:
     QList<std::int64_t> placeVerses(std::int64_t placeID) const;
     // (verse, place) pairs in input order, batch by batch; regions and people groups are left out.
     QList<std::pair<std::int64_t, GeoPlace>> placesForVerses(const QList<std::int64_t>& verseIDs) const;
+    // The places a person went to, as (verse, place) in the order they reached them; none when the
+    // database predates the table that records them.
+    std::optional<QList<std::pair<std::int64_t, GeoPlace>>> personStops(std::int64_t personID) const;
     QList<GeoPlace> placesInChapter(std::int64_t book, std::int64_t chapter) const;
     // By own or alternative name prefix ("%" removed), each place once, most-cited first.
     QList<GeoPlace> searchPlaces(const QString& query, std::int64_t limit) const;

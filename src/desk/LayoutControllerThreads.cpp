@@ -46,7 +46,13 @@ void LayoutController::traceMovements(std::int64_t personID, const QString& name
     if (!geo || !apparatus) return;
     QList<std::pair<std::int64_t, corpus::GeoPlace>> hits;
     try {
-        hits = geo->placesForVerses(apparatus->personVerses(personID, tracedVerseLimit));
+        // The places the person went to, as the geography data records them; a place merely named
+        // beside the person ("Lucius of Cyrene") is no stop. A database from before that record falls
+        // back to the places named in the person's verses.
+        if (auto stops = geo->personStops(personID))
+            hits = std::move(*stops);
+        else
+            hits = geo->placesForVerses(apparatus->personVerses(personID, tracedVerseLimit));
     } catch (const std::exception&) {
         return;
     }

@@ -279,7 +279,8 @@ TEST(AtlasConversionTest, BuildsTheDataFromTheGeographyStore) {
     ASSERT_EQ(data.places.size(), store.places().size());
     for (qsizetype i = 0; i < data.places.size(); ++i) {
         const corpus::GeoPlace& g = store.places()[i];
-        EXPECT_EQ(data.places[i], (AtlasPlace{g.id, g.name, g.lat, g.lon, g.kind, g.verseCount}));
+        EXPECT_EQ(data.places[i],
+                  (AtlasPlace{g.id, g.name, g.lat, g.lon, g.kind, g.verseCount, g.confidence}));
     }
     ASSERT_TRUE(data.terrainBounds.has_value());
     EXPECT_EQ(*data.terrainBounds, (AtlasData::TerrainBounds{30.0, 28.0, 40.5, 36.25}));

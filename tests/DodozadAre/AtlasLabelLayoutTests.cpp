@@ -192,6 +192,47 @@ TEST(AtlasPlaceLayoutTest, ASelectedPlaceGoesOverAJourneyTagAndPushesLaterLabels
         }
 }
 
+// Places highlighted together (a chapter's places) never overprint: the lesser keeps its dot and
+// gives up its name where every position is taken (Zion on Jerusalem), or takes a free one.
+TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
+    const QList<AtlasPlace> places = {placeAt(1, 400, 300, 800, "Jerusalem"),
+                                      placeAt(2, 401, 301, 150, "Zion"), placeAt(3, 400, 318, 20, "Lasea"),
+                                      placeAt(4, 200, 300, 5, "Alone")};
+    AtlasPlaceFilter filter;
+    filter.highlighted = {1, 2, 3, 4};
+    AtlasLabelList labels;
+    // Names already on the map take Zion's left, upper and lower spots; Jerusalem's name its right.
+    labels.append(QRectF(360, 295, 30, 10));
+    labels.append(QRectF(386, 282, 15, 10));
+    labels.append(QRectF(386, 310, 15, 10));
+    const auto out = layoutPlaceLabels(pointers(places), filter, view(), 1, fixedMeasure, labels);
+    ASSERT_EQ(ids(out), (QList<std::int64_t>{1, 2, 3, 4}));  // every dot is drawn
+    const auto byID = [&](std::int64_t id) {
+        return *std::find_if(out.begin(), out.end(), [&](const auto& l) { return l.place->id == id; });
+    };
+    EXPECT_EQ(byID(1).text, "Jerusalem");
+    EXPECT_TRUE(byID(2).text.isEmpty());
+    EXPECT_EQ(byID(4).text, "Alone");
+    for (const auto& a : out)
+        for (const auto& b : out) {
+            if (a.place->id >= b.place->id || a.text.isEmpty() || b.text.isEmpty()) continue;
+            EXPECT_FALSE(a.textRect.intersects(b.textRect))
+                << a.text.toStdString() << " / " << b.text.toStdString();
+        }
+}
+
+// An uncertain identification is marked in its name.
+TEST(AtlasPlaceLayoutTest, UncertainPlacesAreNamedWithAQuestionMark) {
+    QList<AtlasPlace> places = {placeAt(1, 200, 200, 5, "Salmone"), placeAt(2, 500, 200, 5, "Lasea")};
+    places[0].confidence = 0.0;
+    places[1].confidence = 0.9;
+    AtlasLabelList labels;
+    const auto out = layoutPlaceLabels(pointers(places), AtlasPlaceFilter(), view(), 1, fixedMeasure, labels);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0].text, "Salmone?");
+    EXPECT_EQ(out[1].text, "Lasea");
+}
+
 TEST(AtlasPlaceLayoutTest, WatersPathsAndAreasByVerseCountAndZoom) {
     const struct {
         const char* kind;

@@ -191,17 +191,54 @@ TEST_F(AtlasMapViewTest, AWaypointOverAPlaceWinsAndAClickOnEmptyMapClearsTheSele
 }
 
 TEST_F(AtlasMapViewTest, WheelZoomsByNotchesOrPixels) {
+    // The factor of one event's vertical deltas: four notches of a mouse wheel double the scale.
+    const struct {
+        double pixels, angle, factor;
+    } cases[] = {
+        {0, 0, 1},
+        {0, 120, std::pow(2.0, 0.25)},
+        {0, -120, std::pow(2.0, -0.25)},
+        {0, 480, 2},                       // four notches in one event
+        {0, 60, std::pow(2.0, 0.125)},     // half a notch of a high-resolution wheel
+        {-30, 120, std::pow(1.004, -30)},  // a touchpad's pixels win over its angle
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(AtlasMapView::wheelZoomFactor(c.pixels, c.angle), c.factor, 1e-12)
+            << c.pixels << " " << c.angle;
+
     wheel(QPoint(0, 0));
     EXPECT_EQ(view.zoom(), 60);
     EXPECT_FALSE(view.isViewportReportScheduled());
-    wheel(QPoint(0, 120));
-    EXPECT_NEAR(view.zoom(), 60 * std::pow(1.004, 8), 1e-9);
+    // Three to five notches double the scale: here four, one event each.
+    for (int notch = 0; notch < 4; ++notch) wheel(QPoint(0, 120));
+    EXPECT_NEAR(view.zoom(), 120, 1e-9);
     EXPECT_TRUE(view.isViewportReportScheduled());
     const double before = view.zoom();
-    wheel(QPoint(0, 120), QPoint(0, -30));  // a touchpad's pixels win over its angle
+    wheel(QPoint(0, 120), QPoint(0, -30));
     EXPECT_NEAR(view.zoom(), before * std::pow(1.004, -30), 1e-9);
     wheel(QPoint(240, 0));  // horizontal scrolling is ignored
     EXPECT_NEAR(view.zoom(), before * std::pow(1.004, -30), 1e-9);
+}
+
+// A fit made before the view has its size (a trace arriving in a hidden tab) frames the places
+// again at the size the view then gets; a gesture of the reader ends that.
+TEST_F(AtlasMapViewTest, AFitFollowsTheSizeUntilTheReaderMovesTheMap) {
+    const QList<AtlasPlace> route = {view.data().places[0], view.data().places[1]};
+    view.resize(120, 90);
+    view.fit(route);
+    const double small = view.zoom();
+    view.resize(800, 600);
+    AtlasMapView fresh;
+    fresh.resize(800, 600);
+    fresh.setData(view.data());
+    fresh.fit(route);
+    EXPECT_NEAR(view.zoom(), fresh.zoom(), 1e-9);
+    EXPECT_NEAR(view.centerLon(), fresh.centerLon(), 1e-9);
+    EXPECT_GT(view.zoom(), small);
+    wheel(QPoint(0, 120));
+    const double zoomed = view.zoom();
+    view.resize(700, 500);
+    EXPECT_NEAR(view.zoom(), zoomed, 1e-9);
 }
 
 TEST_F(AtlasMapViewTest, ADragOfTwoSecondsIsReportedAboutThreeTimesEndingWithItsViewport) {
@@ -471,7 +508,7 @@ TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIs
     };
     render();
     EXPECT_FALSE(view.lastRepaintReusedUnderlay());
-    // 1.0326 is one wheel notch. Every step of a zoom stretches what is kept (the kept picture, or
+    // 1.0326 is a touchpad's small step. Every step of a zoom stretches what is kept (the kept picture, or
     // the whole extent's where a fast zoom out leaves it) and never draws the underlay itself.
     for (const double factor : {1.0326, 1.0326, 1.3, 1 / 1.0326, 0.4, 0.5}) {
         view.zoomAt(factor, QPointF(400, 300));

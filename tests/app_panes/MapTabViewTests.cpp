@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +111,10 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
         std::find_if(journeys.begin(), journeys.end(), [](const auto& j) { return j.id == "rome"; });
     ASSERT_NE(rome, journeys.end());
     map->selectJourney(*rome);
+    // The era follows the journey's dates, not the chapter read: its first stop that falls in an
+    // era (Genesis 1 is dated before any; Romans is in the New Testament).
+    controller->setVisibleVerseID(1005001);
+    EXPECT_EQ(MapTabView::resolvedEraID(map->state(), *controller), "nt");
     EXPECT_EQ(map->state().value("journey"), "rome");
     EXPECT_EQ(map->state().value("follow"), "0");
     EXPECT_EQ(map->focus()->id, "journey.rome");
@@ -275,6 +280,117 @@ TEST_F(MapTest, SearchMenusViewportAndScale) {
     EXPECT_EQ(map->state().value("terrain"), "0");
     map->toggleTerrain();
     EXPECT_EQ(map->state().value("terrain"), "");
+}
+
+// The hits are listed under the field, each told apart by its modern site or its kind; Enter takes
+// the first, Down moves into the list, and a chosen place is centred, selected and labelled.
+TEST_F(MapTest, PlaceSearchListsHitsAndChoosingOneCentresAndSelectsIt) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    QListWidget* list = map->resultsList();
+    const auto rows = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        return texts;
+    };
+    const struct {
+        const char* query;
+        QStringList rows;
+    } cases[] = {
+        {"B", {}},
+        {"Be", {"Bethel  —  Beitin  ·  70 verses", "Bethlehem  —  settlement  ·  40 verses"}},
+        {"Luz", {"Bethel  —  Beitin  ·  70 verses"}},  // by an alternative name
+        {"sal", {"Jerusalem  —  settlement  ·  800 verses"}},
+        {"Zz", {}},
+    };
+    for (const auto& c : cases) {
+        map->searchField()->setText(c.query);
+        EXPECT_EQ(rows(), c.rows) << c.query;
+        EXPECT_EQ(list->isVisibleTo(map), !c.rows.isEmpty()) << c.query;
+    }
+    // The list opens under the field, inside the tab.
+    map->searchField()->setText("Be");
+    const QPoint fieldBottom = map->searchField()->mapTo(map, QPoint(0, map->searchField()->height()));
+    EXPECT_GE(list->geometry().top(), fieldBottom.y());
+    EXPECT_LE(list->geometry().right(), map->width());
+
+    // Enter takes the first hit: centred on it, selected (so labelled) and the list gone.
+    QTest::keyClick(map->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(map->focus());
+    EXPECT_TRUE(map->focus()->id.startsWith("place.6."));
+    EXPECT_TRUE(map->searchField()->text().isEmpty());
+    EXPECT_FALSE(list->isVisibleTo(map));
+    DodozadAre::AtlasMapView* drawn = map->atlas()->view();
+    EXPECT_EQ(drawn->selectedPlaceID(), 6);
+    EXPECT_NEAR(drawn->centerLon(), 35.22, 0.5);
+    EXPECT_TRUE(drawn->highlighted().contains(6));  // highlighted: labelled above every other name
+
+    // Down moves into the list; Down again to the second hit; Enter there chooses it.
+    map->searchField()->setText("Be");
+    QTest::keyClick(map->searchField(), Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(map->focus()->id.startsWith("place.2."));
+    EXPECT_EQ(drawn->selectedPlaceID(), 2);
+}
+
+// The step bar is placed from the map's geometry as it is when shown: after the tab was hidden,
+// after a trace arrived while it was hidden, and after every resize; never above the map's top.
+TEST_F(MapTest, StepBarFollowsTheMapAcrossHidingTracesAndResizes) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    QWidget* bar = map->stepBar();
+    QWidget* host = bar->parentWidget();
+    const auto expectPlaced = [&](const char* when) {
+        ASSERT_TRUE(bar->isVisibleTo(map)) << when;
+        const QRect r = bar->geometry();
+        EXPECT_NEAR(r.center().x(), host->width() / 2.0, 1.0) << when;
+        EXPECT_EQ(r.bottom() + 1 + 10, host->height()) << when;
+        EXPECT_GE(r.top(), 0) << when;
+        EXPECT_GE(r.left(), 0) << when;
+        EXPECT_LE(r.right(), host->width()) << when;
+    };
+    traceDavid(map);
+    expectPlaced("shown");
+
+    // Hidden (another tab of the pane in front), a new trace comes and the window changes size.
+    map->hide();
+    controller->setTracedJourney(desk::LayoutController::TracedJourney{
+        "Paul", {point(1, "Damascus"), point(2, "Jerusalem"), point(3, "Tarsus"), point(4, "Antioch")}});
+    settle();
+    map->window()->resize(760, 520);
+    settle();
+    map->show();
+    settle();
+    expectPlaced("shown again after a trace");
+
+    for (const QSize size : {QSize(1200, 800), QSize(520, 300)}) {
+        map->window()->resize(size);
+        settle();
+        expectPlaced("resized");
+    }
+}
+
+// View ▸ Interface Text Size reaches an open map at once: the header's text and the map's labels.
+TEST_F(MapTest, TheMapFollowsTheInterfaceTextSizeLive) {
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    const struct {
+        const char* scale;
+        double factor;
+    } cases[] = {{"large", 1.25}, {"extraLarge", 1.4}, {"standard", 1.0}};
+    for (const auto& c : cases) {
+        settings().setValue(desk::uiTextScaleKey, QString(c.scale));
+        settle();
+        EXPECT_DOUBLE_EQ(map->titleLabel()->font().pointSizeF(),
+                         DodozadAre::Fonts::qtPointSize(12 * c.factor))
+            << c.scale;
+        EXPECT_DOUBLE_EQ(map->atlas()->view()->labelScale(), c.factor) << c.scale;
+        EXPECT_DOUBLE_EQ(map->eraButton()->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(12 * c.factor))
+            << c.scale;
+    }
 }
 
 TEST_F(MapTest, APressInsideTheMapActivatesItsPane) {

@@ -24,6 +24,7 @@ INSERT INTO people VALUES
  (6, 'Many', NULL, 'male', NULL, NULL, NULL, NULL),
  (7, 'John', 'the Baptist', 'male', NULL, NULL, NULL, NULL),
  (8, 'John', 'the Apostle', 'male', '6', NULL, 'Bethsaida', NULL);
+INSERT INTO people_verses VALUES (7, 43001006), (7, 43003023);
 INSERT INTO people_verses WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 250)
  SELECT 6, 1001000 + v FROM n;
 )SQL";

@@ -91,14 +91,28 @@ TEST_F(PeopleTest, SearchFollowsQueryAndModeAndKeepsTheSelection) {
     EXPECT_EQ(personID(model), 1);
 }
 
-TEST_F(PeopleTest, VersesAreCappedAt200AndShownUpTo80) {
+// The counts are the whole: 250 verses read as 200, shown as 80 "…and 170 more".
+TEST_F(PeopleTest, CountsAreTrueTotalsWhileTheListIsCut) {
     PeopleModel model(*controller);
-    model.selectPerson(person(6));
-    EXPECT_EQ(model.verses().size(), 200);
-    EXPECT_EQ(model.shownVerses().size(), 80);
-    EXPECT_EQ(model.moreVersesText(), "…and 120 more");
-    model.selectPerson(person(2));
-    EXPECT_EQ(model.moreVersesText(), std::nullopt);
+    const struct {
+        std::int64_t person;
+        std::int64_t total;
+        qsizetype read, shown;
+        std::optional<QString> more;
+    } cases[] = {
+        {6, 250, 200, 80, "…and 170 more"},
+        {2, 3, 3, 3, std::nullopt},
+        {5, 0, 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        model.selectPerson(person(c.person));
+        EXPECT_EQ(model.verseTotal(), c.total) << c.person;
+        EXPECT_EQ(model.verses().size(), c.read) << c.person;
+        EXPECT_EQ(model.shownVerses().size(), c.shown) << c.person;
+        EXPECT_EQ(model.moreVersesText(), c.more) << c.person;
+    }
+    model.selectPlace(place(1));
+    EXPECT_EQ(model.verseTotal(), model.verses().size());
     EXPECT_EQ(model.verseLabel(43003016), "John 3:16");
     EXPECT_EQ(model.verseLabel(40005003), "? 5:3");
 }
@@ -155,6 +169,26 @@ TEST_F(PeopleTest, SameNamedPeopleShareOneNote) {
     model.openStudyNote(*second);
     const QFileInfo file(vaultDir.path() + "/" + path);
     EXPECT_EQ(QDir(file.path()).entryList(QDir::Files), QStringList{"John.md"});
+}
+
+// Same-named people in the list carry what tells them apart: the birth year, else the first verse.
+TEST_F(PeopleTest, SameNamedPeopleAreToldApartInTheList) {
+    PeopleModel model(*controller);
+    model.restoreSelection(std::nullopt);
+    const struct {
+        const char* query;
+        QStringList rows;
+    } cases[] = {
+        {"John", {"John  ·  John 1:6", "John  ·  born 6"}},
+        {"N", {"Nahor", "Nicodemus", "Noah"}},  // names held once stay as they are
+    };
+    for (const auto& c : cases) {
+        model.setQuery(c.query);
+        QStringList rows;
+        for (const corpus::Person& p : model.people()) rows << model.rowTitle(p);
+        rows.sort();  // the store orders by name only
+        EXPECT_EQ(rows, c.rows) << c.query;
+    }
 }
 
 TEST_F(PeopleTest, CoordinatesOnlyWithBothValues) {

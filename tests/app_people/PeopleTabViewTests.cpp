@@ -49,8 +49,8 @@ TEST_F(PeopleViewTest, PersonDetailShowsFactsAndTheFirst80Verses) {
     const QStringList texts = v.detailTexts();
     EXPECT_TRUE(texts.contains("Many"));
     EXPECT_TRUE(texts.contains("Mentions"));
-    EXPECT_TRUE(texts.contains("200 verses"));
-    EXPECT_TRUE(texts.contains("…and 120 more"));
+    EXPECT_TRUE(texts.contains("250 verses"));  // all of them, though 200 are read and 80 shown
+    EXPECT_TRUE(texts.contains("…and 170 more"));
     EXPECT_FALSE(texts.contains("Born"));
     EXPECT_EQ(verseRows(), 80);
     ASSERT_TRUE(button("traceOnAtlas"));
@@ -100,8 +100,12 @@ TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
     EXPECT_TRUE(v.showsTimeline());
     EXPECT_FALSE(v.findChild<QLineEdit*>("peopleSearch")->isVisible());
     const QStringList rows = v.timelineTexts();
-    EXPECT_EQ(rows, (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1", "4004 BC",
+    // The reader's chapter is marked.
+    EXPECT_EQ(rows, (QStringList{"Genesis — chapter dating (Theographic)", "▸", "Chapter 1", "4004 BC",
                                  "Chapter 5", "3000 BC"}));
+    controller->navigate(1, 5, 1, false);
+    EXPECT_EQ(v.timelineTexts(), (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1",
+                                              "4004 BC", "▸", "Chapter 5", "3000 BC"}));
     // The timeline follows the reader's book.
     controller->navigate(2, 1, 1, false);
     EXPECT_EQ(v.timelineTexts(),

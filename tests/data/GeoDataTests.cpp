@@ -204,3 +204,69 @@ TEST(GeoModuleData, ErasHaveOutlinesAndSayTheyAreApproximate) {
     ASSERT_NE(jesus, eras.end());
     EXPECT_TRUE(jesus->contains(-4) && jesus->contains(30));
 }
+
+// Where six people went, as the module records it: each stop a place the person reached (the
+// ones listed must be there, in this order), none a place only named beside them.
+TEST(GeoModuleData, PeopleStopOnlyWhereTheyWent) {
+    TOVRAMERE_REQUIRE_RESOURCE(geoPath());
+    const GeoStore store(geoPath());
+    const struct {
+        std::int64_t person;
+        const char* who;
+        QStringList inOrder;
+        QStringList never;
+    } cases[] = {
+        {2479,
+         "Paul",
+         {"Damascus", "Jerusalem", "Paphos", "Iconium", "Thessalonica", "Athens", "Corinth", "Ephesus"},
+         {"Cyrene", "Thyatira", "Alexandria", "Spain", "Nicopolis", "Dalmatia"}},
+        {58,
+         "Abraham",
+         {"Ur of the Chaldees", "Haran", "Shechem", "Hebron", "Beersheba"},
+         {"Euphrates", "Assyria", "Sodom", "Zoar"}},
+        {682,
+         "Jacob",
+         {"Beersheba", "Haran", "Succoth", "Goshen"},
+         {"Red Sea", "Rephidim", "Shiloh", "Zion"}},
+        {2108,
+         "Moses",
+         {"Midian", "Red Sea", "Mount Sinai", "Mount Nebo"},
+         {"Jerusalem", "Gilgal", "Shiloh"}},
+        {905,
+         "Jesus",
+         {"Bethlehem", "Jerusalem", "Capernaum", "Bethany"},
+         {"Damascus", "Antioch (Syria)", "Troas"}},
+        {994, "David", {"Ramah", "Keilah", "Ziklag", "Hebron"}, {"Euphrates", "Thebez", "Gihon"}},
+    };
+    for (const auto& c : cases) {
+        const auto stops = store.personStops(c.person);
+        ASSERT_TRUE(stops) << c.who << ": the module records no stops";
+        QStringList names;
+        for (const auto& [verse, place] : *stops) {
+            names << place.name;
+            EXPECT_NE(place.kind, "region") << c.who << " " << place.name.toStdString();
+            EXPECT_GT(verse, 0) << c.who;
+        }
+        qsizetype at = -1;
+        for (const QString& name : c.inOrder) {
+            const qsizetype found = names.indexOf(name);
+            EXPECT_GT(found, at) << c.who << ": " << name.toStdString() << " missing or out of order in "
+                                 << names.join(", ").toStdString();
+            at = std::max(at, found);
+        }
+        for (const QString& name : c.never)
+            EXPECT_FALSE(names.contains(name)) << c.who << " never went to " << name.toStdString();
+    }
+}
+
+// Salmone, the cape of Crete that Acts 27:7 sails past, sits on Crete (not in the Peloponnese).
+TEST(GeoModuleData, SalmoneIsACapeOfCrete) {
+    TOVRAMERE_REQUIRE_RESOURCE(geoPath());
+    const GeoStore store(geoPath());
+    const auto found = store.searchPlaces("Salmone", 12);
+    const auto it =
+        std::find_if(found.begin(), found.end(), [](const GeoPlace& p) { return p.name == "Salmone"; });
+    ASSERT_NE(it, found.end());
+    EXPECT_NEAR(it->lat, 35.3, 0.3);
+    EXPECT_NEAR(it->lon, 26.3, 0.3);
+}

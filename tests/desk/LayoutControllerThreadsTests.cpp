@@ -214,6 +214,28 @@ TEST_F(ThreadsTest, FewerThanTwoPlacesMakeNoJourney) {
     EXPECT_EQ(desk->tracedJourney()->name, "The Movements of Paul");
 }
 
+// A module that records where people went traces those stops, in their order, and not the places
+// merely named in the person's verses; a region among them is no stop.
+TEST_F(ThreadsTest, RecordedStopsAreTracedInsteadOfPlacesNamedNearThePerson) {
+    testsupport::runSQL(
+        resources.path() + "/geo.sqlite",
+        "CREATE TABLE person_stops (person_id INTEGER, ord INTEGER, place_id INTEGER, verse_id INTEGER);"
+        "INSERT INTO person_stops VALUES (900, 0, 1005, 44005001), (900, 1, 3, 44005002),"
+        " (900, 2, 1002, 44005003), (901, 0, 900, 45009011);");
+    desk->traceMovements(900, "Paul");
+    ASSERT_TRUE(desk->tracedJourney());
+    const QList<corpus::GeoJourneyPoint>& points = desk->tracedJourney()->points;
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].name, "Place 5");
+    EXPECT_EQ(points[0].verseID, 44005001);
+    EXPECT_EQ(points[0].ord, 0);
+    EXPECT_EQ(points[1].name, "Place 2");
+    EXPECT_EQ(points[1].ord, 1);
+    // One recorded stop makes no journey, whatever the verses name; the earlier one stays.
+    desk->traceMovements(901, "Silas");
+    EXPECT_EQ(desk->tracedJourney()->name, "The Movements of Paul");
+}
+
 // The desk without the apparatus and geography stores.
 using ThreadsWithoutStoresTest = DeskTest;
 

@@ -252,6 +252,17 @@ void AtlasMap::showPlacePopover(const DodozadAre::AtlasPlace& clicked, const QRe
     coordinator_.popover->showRelativeTo(anchor.toAlignedRect(), view_, platform::Popover::Edge::maxY);
 }
 
+void AtlasMap::presentPlace(std::int64_t placeID) {
+    for (const DodozadAre::AtlasPlace& place : view_->data().places) {
+        if (place.id != placeID) continue;
+        view_->setSelectedPlaceID(place.id);
+        if (view_->width() <= 0 || view_->height() <= 0 || !view_->isVisible()) return;
+        const QPointF at = view_->viewport().project(place.lon, place.lat);
+        showPlacePopover(place, QRectF(at.x() - 6, at.y() - 6, 12, 12));
+        return;
+    }
+}
+
 void AtlasMap::closePopover() {
     if (coordinator_.popover) coordinator_.popover->close();
 }

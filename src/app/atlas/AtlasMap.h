@@ -94,6 +94,9 @@ public:
 
     // The popover of a place clicked in the view (also for tests).
     void showPlacePopover(const DodozadAre::AtlasPlace& clicked, const QRectF& anchor);
+    // A place chosen outside the map (a search hit): selected, labelled and its popover opened at
+    // its point; nothing when the map does not hold it or has no size yet.
+    void presentPlace(std::int64_t placeID);
     void openVerse(std::int64_t id);
     void openArticle(const QString& source, const QString& slug);
     void createPlaceNote(const corpus::GeoPlace& place, const QList<std::int64_t>& verses);

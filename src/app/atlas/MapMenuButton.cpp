@@ -11,12 +11,24 @@
 namespace app {
 
 MapMenuButton::MapMenuButton(const QString& symbol, double symbolSize, double scale, QWidget* parent)
-    : QToolButton(parent), symbol_(symbol), symbolSize_(symbolSize * scale), chevronSize_(8 * scale) {
+    : QToolButton(parent),
+      symbol_(symbol),
+      baseSymbolSize_(symbolSize),
+      symbolSize_(symbolSize * scale),
+      chevronSize_(8 * scale) {
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setFont(uiFont(12 * scale, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
+}
+
+void MapMenuButton::setScale(double scale) {
+    symbolSize_ = baseSymbolSize_ * scale;
+    chevronSize_ = 8 * scale;
+    setFont(uiFont(12 * scale, QFont::Medium));
+    updateGeometry();
+    update();
 }
 
 void MapMenuButton::setLabel(const QString& title, bool active) {

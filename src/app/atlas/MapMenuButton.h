@@ -13,6 +13,8 @@ public:
     MapMenuButton(const QString& symbol, double symbolSize, double scale, QWidget* parent = nullptr);
 
     void setLabel(const QString& title, bool active);
+    // A new interface text scale: the title's font, the symbol and the chevron follow it.
+    void setScale(double scale);
     bool isActive() const { return active_; }
     QColor tint() const;
 
@@ -27,6 +29,7 @@ private:
     static constexpr int spacing = 3;
     static constexpr int padding = 4;
     QString symbol_;
+    double baseSymbolSize_;
     double symbolSize_;
     double chevronSize_;
     bool active_ = false;

@@ -1,5 +1,6 @@
 #include "app/atlas/PlacePopoverContent.h"
 
+#include "DodozadAre/AtlasData.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
 #include "app/popovers/FlowLayout.h"
@@ -68,7 +69,10 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
     layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(place.article.isEmpty() ? place.name : place.article + " " + place.name, this);
+    // An uncertain identification says so in its title, as its hollow marker does on the map.
+    const QString name =
+        place.confidence < DodozadAre::AtlasPlace::uncertainBelow ? place.name + "?" : place.name;
+    auto* title = new QLabel(place.article.isEmpty() ? name : place.article + " " + name, this);
     title->setObjectName("title");
     title->setFont(DodozadAre::Fonts::readingFont(false, 17, QFont::DemiBold));
     title->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "app/panes/PaneEnvironment.h"
 #include "app/popovers/UIFont.h"
 #include "corpus/ApparatusStore.h"
+#include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -16,8 +17,10 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,6 +128,10 @@ public:
         row->addWidget(back, 0, Qt::AlignVCenter);
         row->addWidget(middle, 0, Qt::AlignVCenter);
         row->addWidget(forward, 0, Qt::AlignVCenter);
+    }
+    void setScale(double scale) {
+        subtitle->setFont(uiFont(9 * scale));
+        adjustSize();
     }
     // The symbols and the muted subtitle, in the appearance in force.
     void applyColors() {
@@ -253,6 +260,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     row2->addWidget(measure_);
     strip->setWidget(toolbar);
     strip->setFixedHeight(toolbar->sizeHint().height() + 2);
+    toolbarStrip_ = strip;
     headerStack->addWidget(strip);
     outer->addWidget(header);
 
@@ -271,6 +279,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     auto* symbol = missingSymbol_;
     symbol->setAlignment(Qt::AlignCenter);
     auto* missingText = new QLabel(QStringLiteral("Atlas corpus missing"), missing);
+    missingText_ = missingText;
     missingText->setObjectName(QStringLiteral("mapMissingTitle"));
     missingText->setFont(uiFont(15 * scale_, QFont::DemiBold));
     missingText->setAlignment(Qt::AlignCenter);
@@ -294,6 +303,25 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
         area_->setCurrentWidget(mapHost_);
     }
 
+    results_ = new QListWidget(this);
+    results_->setObjectName(QStringLiteral("mapSearchResults"));
+    results_->setAccessibleName(QStringLiteral("Places found"));
+    results_->setFont(uiFont(11 * scale_));
+    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results_->setFrameShape(QFrame::StyledPanel);
+    results_->hide();
+    connect(results_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const qsizetype row = results_->row(item);
+        if (row >= 0 && row < hits_.size()) focusSearchResult(hits_.at(row));
+    });
+    connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const qsizetype row = results_->row(item);
+        if (row >= 0 && row < hits_.size()) focusSearchResult(hits_.at(row));
+    });
+    // Enter takes the first hit.
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (!hits_.isEmpty()) focusSearchResult(hits_.first());
+    });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { searchPlaces(text); });
     connect(allPlaces_, &QToolButton::clicked, this, [this] { setPlaceFilter(QStringLiteral("all")); });
     connect(chapterOnly_, &QToolButton::clicked, this, [this] { setPlaceFilter(QStringLiteral("chapter")); });
@@ -305,6 +333,11 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     connect(controller_, &desk::LayoutController::tracedJourneyChanged, this,
             [this] { QTimer::singleShot(0, this, [this] { evaluate(); }); });
     connect(&controller_->reader(), &desk::ReaderModel::chapterNumChanged, this, [this] { evaluate(); });
+
+    // A change of View ▸ Interface Text Size reaches the open map at once.
+    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(desk::uiTextScaleKey)) applyScale();
+    });
 
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -385,7 +418,20 @@ std::optional<QString> MapTabView::resolvedEraID(const State& state,
     const QString raw = state.contains(kEra) ? state.value(kEra) : QStringLiteral("auto");
     if (raw.isEmpty()) return std::nullopt;
     if (raw != QStringLiteral("auto")) return raw;
+    // A journey on the map dates the map: the era of its first stop that falls in one, not that of
+    // the chapter being read (Abraham's Ur is dated before every era, his Haran is not).
+    if (const auto points = journeyPoints(state, controller)) {
+        for (const corpus::GeoJourneyPoint& point : *points)
+            if (const auto ref = corpus::VerseRef::target(point.verseID))
+                if (auto era = eraOfChapter(ref->book, ref->chapter, controller)) return era;
+        return std::nullopt;
+    }
     const auto [book, chapter] = visibleChapter(controller);
+    return eraOfChapter(book, chapter, controller);
+}
+
+std::optional<QString> MapTabView::eraOfChapter(std::int64_t book, std::int64_t chapter,
+                                                const desk::LayoutController& controller) {
     if (book > 39) return QStringLiteral("nt");
     const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
     if (!apparatus) return std::nullopt;
@@ -472,6 +518,14 @@ QString MapTabView::viewportText(double lon, double lat, double zoom) {
 QString MapTabView::hitTitle(const corpus::GeoPlace& place) {
     return place.name + QStringLiteral("  ·  ") + QString::number(place.verseCount) +
            QStringLiteral(" verses");
+}
+
+QString MapTabView::hitNote(const corpus::GeoPlace& place) {
+    const QString where =
+        !place.modernName.isEmpty() && place.modernName != place.name ? place.modernName : place.kind;
+    const QString verses = QString::number(place.verseCount) +
+                           (place.verseCount == 1 ? QStringLiteral(" verse") : QStringLiteral(" verses"));
+    return where.isEmpty() ? verses : where + QStringLiteral("  ·  ") + verses;
 }
 
 QString MapTabView::stepBarTitle() const {
@@ -605,6 +659,8 @@ void MapTabView::focusSearchResult(const corpus::GeoPlace& place) {
     focus_ = MapFocus{
         QStringLiteral("place.") + QString::number(place.id) + u'.' + decimalText(seconds), {place}, true};
     searchPlaces(QString());
+    // Centred by the focus; then chosen as a click would choose it: labelled, with its popover.
+    if (atlas_) atlas_->presentPlace(place.id);
 }
 
 void MapTabView::saveViewport(double lon, double lat, double zoom) {
@@ -620,6 +676,25 @@ void MapTabView::activatePane() {
 // A press anywhere in the tab, the map and the header included, activates its pane; the press goes
 // on to its widget.
 bool MapTabView::eventFilter(QObject* watched, QEvent* event) {
+    // Down moves from the search field into the list of hits; Escape in the list goes back.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == search_ && key == Qt::Key_Down && results_->isVisible() && results_->count() > 0) {
+            results_->setFocus(Qt::OtherFocusReason);
+            results_->setCurrentRow(0);
+            return true;
+        }
+        if (watched == results_ && key == Qt::Key_Escape) {
+            search_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (watched == results_ && key == Qt::Key_Up && results_->currentRow() <= 0) {
+            search_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    if (mapHost_ && watched == mapHost_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeStepBar();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         const quint64 stamp = static_cast<QMouseEvent*>(event)->timestamp();
         if (activatedAt_ != stamp || stamp == 0) {
@@ -633,6 +708,7 @@ bool MapTabView::eventFilter(QObject* watched, QEvent* event) {
 void MapTabView::resizeEvent(QResizeEvent* event) {
     TabBody::resizeEvent(event);
     placeStepBar();
+    placeResults();
 }
 
 // --- Evaluation ---
@@ -675,6 +751,30 @@ void MapTabView::applyColors() {
     missingSymbol_->setPixmap(
         platform::SymbolIcon::pixmap(QStringLiteral("map"), 28 * scale_, secondary(this)));
     if (stepBar_) stepBar_->applyColors();
+}
+
+void MapTabView::applyScale() {
+    const double scale = desk::factor(desk::currentUITextScale(*settings_));
+    if (scale == scale_) return;
+    scale_ = scale;
+    title_->setFont(uiFont(12 * scale_, QFont::Medium));
+    hitsButton_->setFont(uiFont(10.5 * scale_));
+    results_->setFont(uiFont(11 * scale_));
+    for (QToolButton* b : {allPlaces_, chapterOnly_}) b->setFont(uiFont(11 * scale_));
+    journeysButton_->setScale(scale_);
+    eraButton_->setScale(scale_);
+    if (missingText_) missingText_->setFont(uiFont(15 * scale_, QFont::DemiBold));
+    if (QWidget* toolbar = toolbarStrip_->widget()) {
+        toolbar->adjustSize();
+        toolbarStrip_->setFixedHeight(toolbar->sizeHint().height() + 2);
+    }
+    if (stepBar_) stepBar_->setScale(scale_);
+    applyColors();
+    // The tinted symbols are drawn again at their new size.
+    shownTerrain_.reset();
+    shownMeasuring_.reset();
+    evaluate();
+    placeResults();
 }
 
 void MapTabView::evaluate() {
@@ -742,6 +842,7 @@ void MapTabView::evaluate() {
     }
     hitsButton_->setText(QStringLiteral("%1 found").arg(hits_.size()));
     hitsButton_->setVisible(!hits_.isEmpty());
+    fillResults();
 
     rebuildMenus(eraID);
 
@@ -805,13 +906,42 @@ void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
     eraButton_->setVisible(!eras.isEmpty());
 }
 
+// The bar sits centred at the foot of the map, from the map's geometry as it is now: called at every
+// showing and resize of the map host, so a bar laid out while the tab was hidden (a trace arriving
+// from a People tab in the same pane) never stays at a stale place.
 void MapTabView::placeStepBar() {
-    if (!stepBar_ || !mapHost_) return;
-    stepBar_->adjustSize();
+    if (!stepBar_ || !mapHost_ || !stepBar_->isVisibleTo(this)) return;
     const QSize size = stepBar_->sizeHint();
-    stepBar_->setGeometry((mapHost_->width() - size.width()) / 2, mapHost_->height() - size.height() - 10,
-                          size.width(), size.height());
+    const int width = std::min(size.width(), std::max(0, mapHost_->width() - 16));
+    const int y = std::max(0, mapHost_->height() - size.height() - 10);
+    stepBar_->setGeometry((mapHost_->width() - width) / 2, y, width, size.height());
     stepBar_->raise();
+}
+
+void MapTabView::fillResults() {
+    if (listedHits_ != hits_) {
+        listedHits_ = hits_;
+        results_->clear();
+        // Same-named places are told apart by their note (the modern site or the kind of place).
+        for (const corpus::GeoPlace& place : hits_) {
+            auto* item = new QListWidgetItem(place.name + QStringLiteral("  —  ") + hitNote(place), results_);
+            item->setToolTip(hitTitle(place));
+        }
+    }
+    results_->setVisible(!hits_.isEmpty());
+    placeResults();
+}
+
+void MapTabView::placeResults() {
+    if (!results_ || !results_->isVisibleTo(this)) return;
+    const QPoint below = search_->mapTo(this, QPoint(0, search_->height() + 2));
+    const int rowHeight = std::max(results_->sizeHintForRow(0), 1);
+    const int height = std::min<int>(results_->count(), 8) * rowHeight + 2 * results_->frameWidth();
+    int width = std::max(search_->width(), 260);
+    width = std::min(width, std::max(0, this->width() - 8));
+    const int x = std::max(4, std::min(below.x(), this->width() - width - 4));
+    results_->setGeometry(x, below.y(), width, height);
+    results_->raise();
 }
 
 }  // namespace app

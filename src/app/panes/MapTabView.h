@@ -13,7 +13,9 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -50,6 +52,9 @@ public:
     static std::optional<QString> journeyID(const State& state);
     static std::pair<std::int64_t, std::int64_t> visibleChapter(const desk::LayoutController& controller);
     static std::optional<QString> resolvedEraID(const State& state, const desk::LayoutController& controller);
+    // The era whose years hold the chapter's date ("nt" for the New Testament); none undated.
+    static std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
+                                               const desk::LayoutController& controller);
     static QString emptyNote(const State& state, const desk::LayoutController& controller);
     static QList<corpus::GeoPlace> placesForPoints(const Points& points);
     static std::optional<Points> journeyPoints(const State& state, const desk::LayoutController& controller);
@@ -60,6 +65,9 @@ public:
     static QString decimalText(double value);
     static QString viewportText(double lon, double lat, double zoom);
     static QString hitTitle(const corpus::GeoPlace& place);
+    // What tells a hit apart from others of its name: the modern site, else the kind of place; with
+    // the number of verses.
+    static QString hitNote(const corpus::GeoPlace& place);
 
     // --- Operations ---
     void followReader();
@@ -94,6 +102,7 @@ public:
     QWidget* stepBar() const;
     QLineEdit* searchField() const { return search_; }
     QToolButton* hitsButton() const { return hitsButton_; }
+    QListWidget* resultsList() const { return results_; }
     MapMenuButton* journeysButton() const { return journeysButton_; }
     MapMenuButton* eraButton() const { return eraButton_; }
     QLabel* titleLabel() const { return title_; }
@@ -108,8 +117,12 @@ private:
     void evaluate();
     // The colours resolved from the appearance in force.
     void applyColors();
+    // The interface text scale in force: the header's fonts, the step bar and the map's labels.
+    void applyScale();
     void rebuildMenus(const std::optional<QString>& eraID);
     void placeStepBar();
+    void placeResults();
+    void fillResults();
     AtlasMap::Fields fields();
     AtlasMap::Fields fields(const std::optional<Points>& points, const std::optional<QString>& eraID);
     corpus::GeoStore* store() const;
@@ -153,9 +166,14 @@ private:
     std::optional<bool> shownMeasuring_;
 
     QLabel* title_;
+    QLabel* missingText_ = nullptr;
+    QScrollArea* toolbarStrip_ = nullptr;
     QLabel* missingSymbol_ = nullptr;
     QLineEdit* search_;
     QToolButton* hitsButton_;
+    // The hits listed under the search field while there are any.
+    QListWidget* results_ = nullptr;
+    std::optional<QList<corpus::GeoPlace>> listedHits_;
     QToolButton* allPlaces_;
     QToolButton* chapterOnly_;
     MapMenuButton* journeysButton_;

@@ -90,6 +90,7 @@ void PeopleModel::search() {
     switch (mode_) {
         case Mode::people:
             people_ = orEmpty([&] { return store->searchPeople(query_, listLimit); });
+            distinguish();
             break;
         case Mode::places:
             places_ = orEmpty([&] { return store->searchPlaces(query_, listLimit); });
@@ -106,6 +107,8 @@ void PeopleModel::selectPerson(const corpus::Person& person) {
     corpus::ApparatusStore* store = apparatus();
     verses_ =
         store ? orEmpty([&] { return store->personVerses(person.id, verseLimit); }) : QList<std::int64_t>{};
+    verseTotal_ = store ? orEmpty([&] { return store->personVerseCount(person.id); }) : 0;
+    verseTotal_ = std::max<std::int64_t>(verseTotal_, verses_.size());
     emit changed();
 }
 
@@ -115,6 +118,8 @@ void PeopleModel::selectPlace(const corpus::Place& place) {
     corpus::ApparatusStore* store = apparatus();
     verses_ =
         store ? orEmpty([&] { return store->placeVerses(place.id, verseLimit); }) : QList<std::int64_t>{};
+    verseTotal_ = store ? orEmpty([&] { return store->placeVerseCount(place.id); }) : 0;
+    verseTotal_ = std::max<std::int64_t>(verseTotal_, verses_.size());
     emit changed();
 }
 
@@ -195,6 +200,8 @@ QList<corpus::ChapterYear> PeopleModel::timelineYears() const {
     return orEmpty([&] { return store->chapterYears(book); });
 }
 
+std::int64_t PeopleModel::readerChapter() const { return controller_.reader().chapterNum(); }
+
 QString PeopleModel::timelineHeader() const {
     // The chapter dates come from Theographic's events.
     return controller_.reader().currentBook().name + QStringLiteral(" — chapter dating (Theographic)");
@@ -229,8 +236,36 @@ std::optional<QString> PeopleModel::coordinatesText(const corpus::Place& place) 
 QList<std::int64_t> PeopleModel::shownVerses() const { return verses_.mid(0, shownVerseRows); }
 
 std::optional<QString> PeopleModel::moreVersesText() const {
-    if (verses_.size() <= shownVerseRows) return std::nullopt;
-    return QStringLiteral("…and %1 more").arg(verses_.size() - shownVerseRows);
+    const std::int64_t shown = std::min<std::int64_t>(verses_.size(), shownVerseRows);
+    if (verseTotal_ <= shown) return std::nullopt;
+    return QStringLiteral("…and %1 more").arg(verseTotal_ - shown);
+}
+
+void PeopleModel::distinguish() {
+    distinctions_.clear();
+    QHash<QString, int> named;
+    for (const corpus::Person& person : people_) ++named[person.name];
+    corpus::ApparatusStore* store = apparatus();
+    for (const corpus::Person& person : people_) {
+        if (named.value(person.name) < 2) continue;
+        QString note;
+        if (!person.birthYear.isEmpty()) {
+            note = QStringLiteral("born ") + person.birthYear;
+        } else if (store) {
+            const QList<std::int64_t> first = orEmpty([&] { return store->personVerses(person.id, 1); });
+            if (!first.isEmpty()) note = verseLabel(first.first());
+        }
+        distinctions_.insert(person.id, note);
+    }
+}
+
+QString PeopleModel::distinction(const corpus::Person& person) const {
+    return distinctions_.value(person.id);
+}
+
+QString PeopleModel::rowTitle(const corpus::Person& person) const {
+    const QString note = distinction(person);
+    return note.isEmpty() ? person.name : person.name + QStringLiteral("  ·  ") + note;
 }
 
 }  // namespace app

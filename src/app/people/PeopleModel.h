@@ -1,6 +1,7 @@
 #pragma once
 #include "corpus/ApparatusTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -58,6 +59,13 @@ public:
     const std::optional<corpus::Person>& selectedPerson() const { return selectedPerson_; }
     const std::optional<corpus::Place>& selectedPlace() const { return selectedPlace_; }
     const QList<std::int64_t>& verses() const { return verses_; }
+    // Every verse that mentions the selection, not only the first `verseLimit` read.
+    std::int64_t verseTotal() const { return verseTotal_; }
+    // What tells a person of the list apart from others of the same name in it: the birth year,
+    // else the first verse that mentions them; empty for a name the list holds once.
+    QString distinction(const corpus::Person& person) const;
+    // The list row: the name, with its distinction when it has one.
+    QString rowTitle(const corpus::Person& person) const;
 
     // Reads the tab's position: a known person or place is selected (and its mode shown) and the
     // list refilled; a position of another form selects nothing and leaves the list as it was.
@@ -90,6 +98,8 @@ public:
     // The dated chapters of the reader's book, in chapter order.
     QList<corpus::ChapterYear> timelineYears() const;
     QString timelineHeader() const;
+    // The chapter the reader is in, marked on the timeline.
+    std::int64_t readerChapter() const;
     // "1000 BC" for −1000, "AD 0", "AD 30".
     static QString yearText(std::int64_t year);
 
@@ -110,6 +120,7 @@ signals:
 
 private:
     corpus::ApparatusStore* apparatus() const;
+    void distinguish();
 
     desk::LayoutController& controller_;
     Mode mode_ = Mode::people;
@@ -119,6 +130,8 @@ private:
     std::optional<corpus::Person> selectedPerson_;
     std::optional<corpus::Place> selectedPlace_;
     QList<std::int64_t> verses_;
+    std::int64_t verseTotal_ = 0;
+    QHash<std::int64_t, QString> distinctions_;  // by person id, for the names the list repeats
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/people/PeopleTabView.h"
 
 #include "VaultKit/VaultModel.h"
+#include "app/popovers/UIFont.h"
 #include "app/vault/EmptyStateView.h"
 #include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
@@ -161,6 +162,10 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
     connect(&controller_.reader(), &desk::ReaderModel::bookNumChanged, this, [this] {
         if (model_.mode() == Mode::timeline) rebuildTimeline();
     });
+    // … and marks the reader's chapter.
+    connect(&controller_.reader(), &desk::ReaderModel::chapterNumChanged, this, [this] {
+        if (model_.mode() == Mode::timeline) rebuildTimeline();
+    });
     if (VaultKit::VaultModel* vault = controller_.vault()) {
         connect(vault, &VaultKit::VaultModel::vaultURLChanged, this, &PeopleTabView::rebuildDetail);
         connect(vault, &VaultKit::VaultModel::noteCountChanged, this, &PeopleTabView::rebuildDetail);
@@ -219,14 +224,17 @@ bool PeopleTabView::showsTimeline() const { return pages_->currentIndex() == 1; 
 
 void PeopleTabView::rebuildList() {
     clear(listLayout_);
+    // The interface face of the other lists, not a larger one of its own.
     const double size = 13 * scale();
+    auto listFont = [size](bool selected) {
+        return uiFont(size, selected ? QFont::DemiBold : QFont::Normal);
+    };
     if (model_.mode() == Mode::places) {
         const std::optional<std::int64_t> selected =
             model_.selectedPlace() ? std::optional(model_.selectedPlace()->id) : std::nullopt;
         for (const corpus::Place& place : model_.places()) {
-            auto* b =
-                plainButton(place.name, fontOf(size, place.id == selected ? QFont::DemiBold : QFont::Normal),
-                            QStringLiteral("placeRow.") + QString::number(place.id));
+            auto* b = plainButton(place.name, listFont(place.id == selected),
+                                  QStringLiteral("placeRow.") + QString::number(place.id));
             connect(b, &QPushButton::clicked, this, [this, place] { model_.selectPlace(place); });
             listLayout_->addWidget(b);
         }
@@ -234,8 +242,8 @@ void PeopleTabView::rebuildList() {
         const std::optional<std::int64_t> selected =
             model_.selectedPerson() ? std::optional(model_.selectedPerson()->id) : std::nullopt;
         for (const corpus::Person& person : model_.people()) {
-            auto* b = plainButton(person.name,
-                                  fontOf(size, person.id == selected ? QFont::DemiBold : QFont::Normal),
+            // Same-named people carry what tells them apart (Abdi · born …, Abdon · Judges 12:13).
+            auto* b = plainButton(model_.rowTitle(person), listFont(person.id == selected),
                                   QStringLiteral("personRow.") + QString::number(person.id));
             connect(b, &QPushButton::clicked, this, [this, person] { model_.selectPerson(person); });
             listLayout_->addWidget(b);
@@ -375,7 +383,7 @@ QWidget* PeopleTabView::personDetail(const corpus::Person& person) {
         addFact(QStringLiteral("Born"), PeopleModel::factText(person.birthYear, person.birthPlace));
     if (!person.deathYear.isEmpty() || !person.deathPlace.isEmpty())
         addFact(QStringLiteral("Died"), PeopleModel::factText(person.deathYear, person.deathPlace));
-    addFact(QStringLiteral("Mentions"), QStringLiteral("%1 verses").arg(model_.verses().size()));
+    addFact(QStringLiteral("Mentions"), QStringLiteral("%1 verses").arg(model_.verseTotal()));
     grid->setColumnStretch(1, 1);
     column->addWidget(facts);
     column->addWidget(vaultstyle::divider());
@@ -397,7 +405,7 @@ QWidget* PeopleTabView::placeDetail(const corpus::Place& place) {
         l->setObjectName(QStringLiteral("placeCoordinates"));
         column->addWidget(l);
     }
-    column->addWidget(label(QStringLiteral("%1 mentions").arg(model_.verses().size()), font));
+    column->addWidget(label(QStringLiteral("%1 mentions").arg(model_.verseTotal()), font));
     column->addWidget(vaultstyle::divider());
     column->addWidget(verseList());
     column->addStretch();
@@ -433,7 +441,11 @@ void PeopleTabView::rebuildTimeline() {
         column->addWidget(none);
     }
     const QFont rowFont = fontOf(13 * scale());
+    QFont currentFont = rowFont;
+    currentFont.setWeight(QFont::DemiBold);
+    const std::int64_t current = model_.readerChapter();
     for (const auto& [chapter, year] : rows) {
+        const bool here = chapter == current;
         auto* b = new QPushButton;
         b->setFlat(true);
         b->setObjectName(QStringLiteral("timelineRow.") + QString::number(chapter));
@@ -441,9 +453,17 @@ void PeopleTabView::rebuildTimeline() {
         b->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 3px 0; }"));
         auto* row = new QHBoxLayout(b);
         row->setContentsMargins(0, 3, 0, 3);
-        row->addWidget(label(QStringLiteral("Chapter ") + QString::number(chapter), rowFont));
+        // The reader's chapter: a marker in the accent colour and the row in bold.
+        QLabel* marker =
+            label(here ? QStringLiteral("▸") : QString(), rowFont, palette().color(QPalette::Highlight));
+        marker->setFixedWidth(QFontMetrics(rowFont).horizontalAdvance(QStringLiteral("▸ ")));
+        row->addWidget(marker);
+        row->addWidget(
+            label(QStringLiteral("Chapter ") + QString::number(chapter), here ? currentFont : rowFont));
         row->addStretch();
-        row->addWidget(label(PeopleModel::yearText(year), rowFont, vaultstyle::secondary(this)));
+        row->addWidget(label(PeopleModel::yearText(year), here ? currentFont : rowFont,
+                             here ? palette().color(QPalette::Highlight) : vaultstyle::secondary(this)));
+        if (here) b->setAccessibleDescription(QStringLiteral("The chapter being read"));
         for (QLabel* l : b->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         b->setMinimumHeight(QFontMetrics(rowFont).height() + 10);
         const std::int64_t ch = chapter;
@@ -461,7 +481,8 @@ void PeopleTabView::rebuildTimeline() {
 QStringList PeopleTabView::timelineTexts() const {
     QStringList texts;
     if (QWidget* content = timelineScroll_->widget())
-        for (QLabel* l : content->findChildren<QLabel*>()) texts << l->text();
+        for (QLabel* l : content->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) texts << l->text();
     return texts;
 }
 
