@@ -194,9 +194,9 @@ TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
 }
 
 TEST_F(PopoverTest, InterlinearCellsSourcesAndWorkbench) {
-    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(39999999), "Hebrew · Masoretic Text");
-    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(1001001), "Hebrew · Masoretic Text");
-    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(40001001), "Greek · Textus Receptus");
+    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(39999999), "KJV · Strong’s Hebrew headwords");
+    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(1001001), "KJV · Strong’s Hebrew headwords");
+    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(40001001), "KJV · Strong’s Greek headwords");
 
     QTemporaryDir dir;
     testsupport::buildDatabase(dir.path() + "/strongs.sqlite", "word_study.sql");

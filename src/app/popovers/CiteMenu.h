@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+
 namespace desk {
 class LayoutController;
 }
@@ -46,7 +48,14 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
 
+    // A vault is chosen: only then do the cite items have somewhere to write.
+    static bool hasVault(const desk::LayoutController& controller);
+    // Without a vault: adds the reason (greyed) and "Choose Vault…" to `menu` in place of the cite
+    // items, and answers true; with one, adds nothing.
+    static bool offerVaultChoice(QMenu& menu, desk::LayoutController& controller);
+
 private:
+    bool hasVault() const;
     void rebuildMenu();
     void refreshLabel();
 

@@ -137,6 +137,15 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
         menu_->setMenu(new QMenu(menu_));
         stack->addWidget(menu_, 0, Qt::AlignLeft);
     }
+    if (!hub && inputs_.sections.size() == 1) {
+        // One commentator with a note here: no menu to choose from, but the reader is still told
+        // whose words these are.
+        auto* name = new QLabel(inputs_.sections.first().name, this);
+        name->setObjectName(QStringLiteral("commentaryPopoverCommentator"));
+        name->setFont(uiFont(11 * factor_, QFont::Medium));
+        name->setStyleSheet(colorStyle(accent));
+        stack->addWidget(name, 0, Qt::AlignLeft);
+    }
     bodyHolder_ = new QWidget(this);
     auto* holder = new QVBoxLayout(bodyHolder_);
     holder->setContentsMargins(0, 0, 0, 0);

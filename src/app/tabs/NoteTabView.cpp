@@ -14,6 +14,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppPaths.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
@@ -36,6 +37,7 @@ NoteTabView::SavePathProvider& NoteTabView::savePathProvider() {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setNameFilter("PDF (*.pdf)");
         dialog->setDefaultSuffix("pdf");
+        dialog->setDirectory(platform::AppPaths::documentsFolder());
         dialog->selectFile(suggestedName);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
