@@ -86,6 +86,8 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
     }
     anchor_ = anchor;
     anchorRect_ = anchorRect;
+    // Only an anchor on screen can scroll out of view; one never shown is not followed.
+    followsAnchor_ = anchor->isVisible() && anchor->visibleRegion().intersects(anchorRect);
     anchorAt_ = global.topLeft();
     show();
     raise();
@@ -119,8 +121,8 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
     // A scroll moves the anchor (or a widget holding it) or hides it: follow once the layout
     // has settled, on the next turn.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) && !followPending_ &&
-        watched->isWidgetType() && isAnchorOrAncestor(watched)) {
+    if (followsAnchor_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) &&
+        !followPending_ && watched->isWidgetType() && isAnchorOrAncestor(watched)) {
         followPending_ = true;
         QMetaObject::invokeMethod(this, &Popover::followAnchor, Qt::QueuedConnection);
     }

@@ -52,6 +52,7 @@ private:
     QRect anchorRect_;
     QPoint anchorAt_;  // the anchor rectangle's global top-left when last placed
     bool followPending_ = false;
+    bool followsAnchor_ = false;
     QMetaObject::Connection anchorGone_;
     QPointer<QWidget> content_;
     bool filtering_ = false;

@@ -369,6 +369,17 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     EXPECT_TRUE(peeks.empty());  // deferred to a later turn
     EXPECT_TRUE(testsupport::waitUntil([&] { return !peeks.empty(); }));
     EXPECT_EQ(peeks, std::vector<QString>{"2"});
+    // Blank room beside a line is no verse number: a click there (left of the number, or past the
+    // end of a short line) opens nothing, though the nearest character is one.
+    const QRectF number = view->firstRectForCharacterRange(numberTwo, 1);
+    const QRectF lineEnd = view->firstRectForCharacterRange(positionOf("void.") + 4, 1);
+    QList<QPoint> blanks{QPoint(int(lineEnd.right()) + 40, int(lineEnd.center().y()))};
+    if (number.left() >= 6) blanks << QPoint(int(number.left()) - 4, int(number.center().y()));
+    for (const QPoint& blank : blanks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, blank);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(peeks.size(), 1u) << blank.x() << "," << blank.y();
+    }
 
     // A glossed word opens the gloss popover; one without a Webster entry has no dictionary part.
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(positionOf("void") + 1));

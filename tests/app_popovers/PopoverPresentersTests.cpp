@@ -256,8 +256,9 @@ TEST_F(PopoverTest, WordStudyMarksTheVerseAndClearsTheMarkOnClose) {
     ASSERT_EQ(content->resolution().entries.size(), 1);
     EXPECT_EQ(content->findChild<QLabel*>("wordStudyCount")->text(), "5× in the KJV");
     ASSERT_EQ(content->citeMenus().size(), 1);
+    // No vault in this desk: the menu says so and offers to choose one.
     EXPECT_EQ(content->citeMenus().first()->itemTitles(),
-              QStringList({"Cite to Today’s Study Log", "Cite in a New Note"}));
+              QStringList({"No notes vault is chosen", "Choose Vault…"}));
     presenter.popover()->hide();
     EXPECT_TRUE(view->studyHighlightRanges().isEmpty());
 

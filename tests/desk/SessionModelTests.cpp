@@ -140,11 +140,11 @@ TEST_F(SessionModelTest, EndingClosesTheRowAndLogsTheEntry) {
 
 TEST_F(SessionModelTest, ABlankNoteGivesNoParagraph) {
     model.start();
-    now += 59 * 60 + 59;
+    now += 58 * 60 + 30;  // a started minute counts whole: 59 min
     model.end(" \n\t ");
     EXPECT_EQ(store.recent(1, false).first().note, " \n\t ");
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged[0].entry, "\n## " + SessionModel::shortTime(now - 3599) + " · 59 min\n\n");
+    EXPECT_EQ(logged[0].entry, "\n## " + SessionModel::shortTime(now - 3510) + " · 59 min\n\n");
 }
 
 TEST_F(SessionModelTest, WithNoVaultTheSessionClosesAndNothingIsLogged) {

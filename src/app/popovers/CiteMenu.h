@@ -44,15 +44,14 @@ public:
                                  desk::LayoutController& controller);
     static std::optional<QString> createNoteAndCite(const QString& title, const QString& block,
                                                     desk::LayoutController& controller);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
     // A vault is chosen: only then do the cite items have somewhere to write.
     static bool hasVault(const desk::LayoutController& controller);
     // Without a vault: adds the reason (greyed) and "Choose Vault…" to `menu` in place of the cite
     // items, and answers true; with one, adds nothing.
     static bool offerVaultChoice(QMenu& menu, desk::LayoutController& controller);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     bool hasVault() const;

@@ -270,7 +270,10 @@ void CommentaryPopoverView::renderBody() {
                       3);
         text->onLink = [this](const QString& href) { handleURL(href); };
         parts->addWidget(text);
-        height += text->heightForWidth(width - 16) + 14;
+        // Measured at the width it is laid out at: a body short enough to need no scroll bar
+        // has none, and measuring narrower left an empty band under the text. A taller body is
+        // capped and scrolls anyway.
+        height += text->heightForWidth(width) + 14;
         if (inputs_.controller) {
             const Section section = s;
             const QString reference = inputs_.reference;
