@@ -171,12 +171,13 @@ double ModuleManager::InstalledMeta::now() {
 // ---- tables ----
 
 const QList<ModuleManager::Module>& ModuleManager::modules() {
+    // The details stand for a module until a copy of it can be read (ModuleContents names what a
+    // copy really holds), so they name kinds of works, never works a copy may not carry.
     static const QList<Module> table = {
-        {"commentary", "Commentary Library", "Gill, Calvin, Keil & Delitzsch, Poole and more", "entries"},
-        {"dictionaries", "Bible Dictionaries",
-         "Webster's Revised Unabridged Dictionary (1913), Easton's and Nave's", "entries"},
+        {"commentary", "Commentary Library", "Commentaries on the verses, by commentator", "entries"},
+        {"dictionaries", "Bible Dictionaries", "Bible dictionaries and topical indexes", "entries"},
         {"strongs", "Strong's Concordance", "Hebrew and Greek lexicon with KJV tagging", "entries"},
-        {"library", "Classic Library", "Spurgeon's 63 volumes of sermons, and more", "works"},
+        {"library", "Classic Library", "Classic works, section by section", "works"},
         {"geo", "Atlas Places", "Biblical place coordinates for the Atlas", "places"},
         {"research", "Research Index", "Finds the verse even when you don't know its words", "vectors"},
     };
@@ -192,9 +193,12 @@ std::optional<ModuleManager::Module> ModuleManager::module(const QString& id) {
 const QHash<QString, ModuleManager::ItemPackSpec>& ModuleManager::mergeSpecs() {
     static const QHash<QString, ItemPackSpec> specs = {
         {"commentary",
-         {"sources", "entries", "source", "source,book,chapter,verse_start,verse_end,text", "entries_fts"}},
-        {"dictionaries", {"sources", "entries", "source", "source,slug,headword,body", "entries_fts"}},
-        {"library", {"works", "sections", "work", "work,ord,book_label,title,text", "sections_fts"}},
+         {"sources", "entries", "source", "source,book,chapter,verse_start,verse_end,text", "entries_fts",
+          "text"}},
+        {"dictionaries",
+         {"sources", "entries", "source", "source,slug,headword,body", "entries_fts", "headword, body"}},
+        {"library",
+         {"works", "sections", "work", "work,ord,book_label,title,text", "sections_fts", "title, text"}},
     };
     return specs;
 }
@@ -242,6 +246,10 @@ void ModuleManager::mergeItemPack(const QString& pack, const Module& module, con
 
 std::optional<QString> ModuleManager::path(const QString& id) {
     if (id == "research") return std::nullopt;
+    return copyInUse(id);
+}
+
+std::optional<QString> ModuleManager::copyInUse(const QString& id) {
     const QString external = databasePath(id);
     if (QFileInfo(external).isFile()) return external;
     return platform::Resources::path(id, "sqlite");
@@ -338,7 +346,10 @@ bool ModuleManager::mergeItemPackFile(const QString& pack, const Module& module,
         if (const auto builtIn = platform::Resources::path(module.id, "sqlite")) {
             placeFile(*builtIn, target, /*keepSource=*/true);
         } else {
-            // Nothing to merge into: the pack itself becomes the module's copy.
+            // Nothing to merge into: the pack itself becomes the module's copy, with the index that
+            // packs leave out.
+            if (cancelled && cancelled()) return false;
+            addFullTextIndex(pack, *spec);
             if (cancelled && cancelled()) return false;
             placeFile(pack, target, /*keepSource=*/false);
             removeMeta(module.id);
@@ -413,6 +424,26 @@ void ModuleManager::exec(sqlite3* db, const QString& sql) {
     const QString text = message ? QString::fromUtf8(message) : QStringLiteral("unknown");
     sqlite3_free(message);
     throw MergeError(text);
+}
+
+void ModuleManager::addFullTextIndex(const QString& file, const ItemPackSpec& spec) {
+    if (!spec.ftsTable || spec.ftsColumns.isEmpty()) return;
+    try {
+        const auto db = corpus::SQLiteDB::open(file, SQLITE_OPEN_READWRITE);
+        const bool indexed =
+            !db->query<int>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                            {*spec.ftsTable}, [](const corpus::SQLiteDB::Statement&) { return 1; })
+                 .isEmpty();
+        if (indexed) return;
+        corpus::SQLiteDB::Transaction transaction(*db, corpus::SQLiteDB::Transaction::Mode::Immediate);
+        // Names from the fixed table above, never from the pack.
+        db->execScript(QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='id');\n"
+                               "INSERT INTO %1(%1) VALUES('rebuild');")
+                           .arg(*spec.ftsTable, spec.ftsColumns, spec.childTable));
+        transaction.commit();
+    } catch (const corpus::SQLiteError& e) {
+        throw MergeError(e.message());
+    }
 }
 
 QSet<QString> ModuleManager::installedItemIDs(const QString& moduleID) {

@@ -57,6 +57,7 @@ public:
         QString keyColumn;
         QString columns;
         std::optional<QString> ftsTable;
+        QString ftsColumns;  // the indexed columns, as the module's builder declares them
         bool operator==(const ItemPackSpec&) const = default;
     };
 
@@ -126,6 +127,9 @@ public:
     // "<modules folder>/<id>.sqlite" when it exists, else the built-in resource; the research index
     // is opened from the modules folder directly and is never resolved here.
     static std::optional<QString> path(const QString& id);
+    // The copy of a module that is in use (the external one, else the built-in one), the research
+    // index included; for reading what the copy holds.
+    static std::optional<QString> copyInUse(const QString& id);
     static std::optional<InstalledMeta> installedMeta(const QString& id);
     // Throws ImportError unless `file` is an SQLite database holding `markerTable`.
     static void validate(const QString& file, const QString& markerTable);
@@ -143,6 +147,9 @@ public:
     // Runs SQL text on an open connection; throws MergeError with SQLite's message ("unknown" when
     // it gives none).
     static void exec(sqlite3* db, const QString& sql);
+    // Adds the module's full-text index to a database that lacks it (a pack that becomes the module's
+    // copy), so that search works at once and the file's size does not change at the next launch.
+    static void addFullTextIndex(const QString& file, const ItemPackSpec& spec);
     // The item identifiers in the database that path resolution gives for `moduleID`.
     static QSet<QString> installedItemIDs(const QString& moduleID);
     // Adds the full-text index to an external commentary copy that lacks it. Reports nothing.

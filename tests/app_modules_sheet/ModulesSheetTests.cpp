@@ -4,10 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
 #include <QToolButton>
 
 using app::ModuleCatalog;
@@ -301,6 +305,140 @@ TEST_F(ModulesSheetTest, RemovalAsksThenDeletesOrStaysSilentWhenItFails) {
     settle();
     EXPECT_FALSE(sheet.pendingRemoval());
     EXPECT_EQ(look(sheet, "library").status, before);
+}
+
+TEST_F(ModulesSheetTest, DescriptionsSayWhatEachCopyHolds) {
+    // commentary: a built-in copy; library: an external one; research: only a catalog entry with the
+    // packer's description; geo: nothing anywhere.
+    testsupport::buildDatabase(resources.path() + "/commentary.sqlite", "commentary.sql");
+    installExternal("library", "library.sql", QString("1"));
+    QJsonObject research = entryJSON("research", "x", server.url("/research.sqlite"));
+    research["detail"] = "Finds the verse even when you don't know its words (31,102 verses indexed)";
+    server.setReply("/modules.json", replyOf(200, catalogJSON({research})));
+    fetch();
+    ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
+    const auto detail = [&](const QString& id) {
+        return sheet.row(id)->findChild<QLabel*>("detail")->text();
+    };
+    EXPECT_EQ(detail("commentary"),
+              "Matthew Henry's Concise Commentary, Scofield Reference Notes and The Treasury of David");
+    EXPECT_EQ(detail("library"), "Confessions (Augustine) and The Pilgrim's Progress (John Bunyan)");
+    EXPECT_EQ(detail("research"),
+              "Finds the verse even when you don't know its words (31,102 verses indexed)");
+    EXPECT_EQ(detail("geo"), "Biblical place coordinates for the Atlas");
+}
+
+TEST_F(ModulesSheetTest, TheCatalogAddressIsSetFromTheSheet) {
+    platform::Settings::standard().setValue(ModuleCatalog::catalogURLKey, QString());
+    const QByteArray library = serveDatabase("library.sqlite", "library.sql");
+    server.setReply(
+        "/modules.json",
+        replyOf(200, catalogJSON({entryJSON("library", library, server.url("/library.sqlite"))})));
+    ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
+    QSignalSpy finished(catalog.get(), &ModuleCatalog::fetchFinished);
+    sheet.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }, 5000));
+    settle();
+    // No catalog: a sentence that says how to set one, and nothing to retry.
+    EXPECT_TRUE(sheet.findChild<QLabel*>("catalogText")->text().startsWith("No module catalog is set."));
+    EXPECT_FALSE(sheet.findChild<QPushButton*>("retry"));
+
+    struct Case {
+        QString typed;
+        bool accepted;
+    };
+    const QList<Case> cases{{"ftp://example.org/modules.json", false},
+                            {"file:///etc/passwd", false},
+                            {"modules.json", false},
+                            {server.url("/modules.json").toString(), true}};
+    auto* field = sheet.findChild<QLineEdit*>("catalogAddressField");
+    auto* problem = sheet.findChild<QLabel*>("catalogAddressProblem");
+    ASSERT_TRUE(field && problem);
+    for (const Case& c : cases) {
+        field->setText(c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(problem->isVisible(), !c.accepted) << qPrintable(c.typed);
+        EXPECT_EQ(platform::Settings::standard().stringValue(ModuleCatalog::catalogURLKey),
+                  c.accepted ? c.typed : QString())
+            << qPrintable(c.typed);
+    }
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return catalog->fetchState().kind == ModuleCatalog::FetchState::Kind::loaded; }, 15000));
+    settle();
+    EXPECT_EQ(sheet.findChild<QLabel*>("catalogText")->text(), "Catalog: 1 modules available");
+    EXPECT_EQ(look(sheet, "library").buttons,
+              QStringList{"Download (" + ModulesSheet::byteCount(library.size()) + ")"});
+}
+
+TEST_F(ModulesSheetTest, TransfersSayHowFarTheyCameAndStaleFailuresClear) {
+    QByteArray body(3'000'000, 'x');
+    body.replace(0, 15, "SQLite format 3");
+    writeFile(served.filePath("big.sqlite"), body);
+    QJsonObject library = entryJSON("library", body, server.url("/big.sqlite"));
+    server.setReply("/modules.json", replyOf(200, catalogJSON({library})));
+    fetch();
+    ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
+
+    // Slowly served: the row shows the megabytes so far and of the whole.
+    Reply slow = replyOf(200, body);
+    slow.chunkSize = 100'000;
+    slow.chunkDelayMs = 40;
+    server.setReply("/big.sqlite", slow);
+    catalog->setTransferTimeout(30000);
+    sheet.row("library")->findChild<QPushButton*>("download")->click();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            auto* amount = sheet.row("library")->findChild<QLabel*>("progressText");
+            return amount && amount->text().contains(" of " + QLocale().formattedDataSize(
+                                                                  body.size(), 1, QLocale::DataSizeSIFormat));
+        },
+        10000));
+    sheet.row("library")->findChild<QPushButton*>("cancel")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return catalog->phase("library").kind == PKind::failed; }));
+
+    // Cut off mid-way: the failure says how much came of how much.
+    Reply cut = replyOf(200, body);
+    cut.closeAfter = 1'000'000;
+    server.setReply("/big.sqlite", cut);
+    sheet.row("library")->findChild<QPushButton*>("download")->click();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return catalog->phase("library").kind == PKind::failed; }, 10000));
+    settle();
+    EXPECT_TRUE(look(sheet, "library").failure.startsWith("The download stopped after "))
+        << qPrintable(look(sheet, "library").failure);
+    EXPECT_TRUE(look(sheet, "library").failure.contains(" of "))
+        << qPrintable(look(sheet, "library").failure);
+
+    // A server that could not be reached: once the catalog answers again, that failure goes.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    library["url"] = QString("http://127.0.0.1:%1/big.sqlite").arg(port);
+    server.setReply("/modules.json", replyOf(200, catalogJSON({library})));
+    fetch();
+    sheet.row("library")->findChild<QPushButton*>("download")->click();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return catalog->phase("library").kind == PKind::failed; }, 10000));
+    settle();
+    EXPECT_EQ(look(sheet, "library").failure, "The module server could not be reached.");
+    fetch();
+    settle();
+    EXPECT_EQ(look(sheet, "library").failure, QString());
+}
+
+TEST(ModulesSheetTexts, ProgressSaysSizesAndTimeLeft) {
+    using P = ModuleCatalog::Phase;
+    const auto mb = [](qint64 n) { return QLocale().formattedDataSize(n, 1, QLocale::DataSizeSIFormat); };
+    EXPECT_EQ(ModuleCatalog::progressText(P::downloading(0)), QString());
+    EXPECT_EQ(ModuleCatalog::progressText(P::downloading(0.2, 3'200'000, 16'100'000, -1)),
+              mb(3'200'000) + " of " + mb(16'100'000));
+    EXPECT_EQ(ModuleCatalog::progressText(P::downloading(0.2, 3'200'000, 16'100'000, 11.2)),
+              mb(3'200'000) + " of " + mb(16'100'000) + " · about 12 s left");
+    EXPECT_EQ(ModuleCatalog::progressText(P::downloading(0.2, 3'200'000, 16'100'000, 130)),
+              mb(3'200'000) + " of " + mb(16'100'000) + " · about 3 min left");
+    EXPECT_EQ(ModuleCatalog::progressText(P::downloading(0, 500'000, 0, -1)), mb(500'000));
 }
 
 TEST(ModulesSheetTexts, SummariesAndSizes) {

@@ -296,19 +296,43 @@ TEST_F(ModuleManagerTest, MergeCopiesTheBuiltInCopyFirstAndReplacesTheItemWhole)
 TEST_F(ModuleManagerTest, WithoutAnyCopyThePackBecomesTheModule) {
     ModuleManager manager;
     const QString p = pack();
-    const QByteArray bytes = readAll(p);
     manager.mergeItemPack(p, commentary, "o'brien");
-    EXPECT_EQ(readAll(external("commentary")), bytes);  // no SQL ran on it
+    // The adopted copy gains the full-text index packs leave out: searchable at once, and the
+    // launch-time fix-up has nothing left to add, so its size does not change at the next launch.
+    EXPECT_EQ(count(external("commentary"),
+                    "SELECT count(*) FROM entries_fts WHERE entries_fts MATCH 'marvellous'"),
+              1);
+    const QByteArray adopted = readAll(external("commentary"));
+    ModuleManager::migrateCommentaryFTS();
+    EXPECT_EQ(readAll(external("commentary")), adopted);
     EXPECT_FALSE(QFile::exists(p));
     EXPECT_FALSE(QFile::exists(modules + "/commentary.json"));
     EXPECT_EQ(manager.externalIDs(), QSet<QString>{"commentary"});
 
-    // A second item merges into the adopted copy although it has no full-text table.
+    // A second item merges into the adopted copy and its index follows.
     const QString second = work.filePath("second.sqlite");
     testsupport::runSQL(second, QString(packSQL).replace("o''brien", "poole").replace("O''Brien", "Poole"));
     manager.mergeItemPack(second, commentary, "poole");
     EXPECT_EQ(ModuleManager::installedItemIDs("commentary"), (QSet<QString>{"o'brien", "poole"}));
     EXPECT_EQ(count(external("commentary"), "SELECT count(*) FROM entries WHERE source = 'poole'"), 2);
+    EXPECT_EQ(
+        count(external("commentary"), "SELECT count(*) FROM entries_fts WHERE entries_fts MATCH 'condemn'"),
+        2);
+}
+
+TEST_F(ModuleManagerTest, AnItemPackOnlyLibraryIsSearchable) {
+    ModuleManager manager;
+    const QString p = work.filePath("pilgrim.sqlite");
+    testsupport::runSQL(p, R"(
+CREATE TABLE works (id TEXT PRIMARY KEY, title TEXT, author TEXT, year TEXT, sort INTEGER);
+CREATE TABLE sections (id INTEGER PRIMARY KEY, work TEXT NOT NULL, ord INTEGER NOT NULL, book_label TEXT,
+                       title TEXT, text TEXT);
+INSERT INTO works VALUES ('pilgrim', 'The Pilgrim''s Progress', 'John Bunyan', '1678', 2);
+INSERT INTO sections VALUES (11, 'pilgrim', 1, 'Part I', 'The Burden', 'I dreamed, and behold I saw a man.');
+)");
+    manager.mergeItemPack(p, *ModuleManager::module("library"), "pilgrim");
+    EXPECT_EQ(
+        count(external("library"), "SELECT count(*) FROM sections_fts WHERE sections_fts MATCH 'burden'"), 1);
 }
 
 TEST_F(ModuleManagerTest, AFailedMergeLeavesTheModuleByteIdentical) {

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 
 namespace app {
 namespace {
@@ -201,6 +202,15 @@ void ModuleCatalog::finishFetch(QNetworkReply* reply) {
     entries_ = std::move(entries);
     emit entriesChanged();
     setFetchState({FetchState::Kind::loaded, {}});
+    // The server answers again: a transfer that failed only because it could not be reached is no
+    // longer a fact worth showing.
+    const QString unreachable = errorText(Error::url(URLError::cannotConnectToHost));
+    const QString offline = errorText(Error::url(URLError::notConnectedToInternet));
+    for (const QString& key : phases_.keys()) {
+        const Phase p = phases_.value(key);
+        if (p.kind == Phase::Kind::failed && (p.text == unreachable || p.text == offline))
+            setPhase(key, Phase{});
+    }
     publishHashes();
 }
 
@@ -305,6 +315,31 @@ QString ModuleCatalog::errorText(const Error& error) {
         }
     }
     return error.description;
+}
+
+std::optional<QString> ModuleCatalog::catalogAddressProblem(const QString& text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (text.trimmed().isEmpty()) return QStringLiteral("Enter the address of a module catalog.");
+    if (!url.isValid() || url.isRelative() || (scheme != "http" && scheme != "https"))
+        return QStringLiteral("A catalog address begins with http:// or https://.");
+    if (url.host().isEmpty()) return QStringLiteral("The catalog address names no server.");
+    return std::nullopt;
+}
+
+QString ModuleCatalog::progressText(const Phase& phase) {
+    if (phase.kind != Phase::Kind::downloading || phase.received <= 0) return {};
+    const QLocale locale;
+    QString text = locale.formattedDataSize(phase.received, 1, QLocale::DataSizeSIFormat);
+    if (phase.total > 0) text += " of " + locale.formattedDataSize(phase.total, 1, QLocale::DataSizeSIFormat);
+    if (phase.secondsLeft >= 0) {
+        const qint64 s = qint64(std::ceil(phase.secondsLeft));
+        if (s < 60)
+            text += QString(" · about %1 s left").arg(std::max<qint64>(s, 1));
+        else
+            text += QString(" · about %1 min left").arg((s + 59) / 60);
+    }
+    return text;
 }
 
 // ---- the folder where bodies arrive ----

@@ -79,6 +79,9 @@ public:
         QUrl url;
         std::optional<QList<Item>> items;
         std::optional<bool> itemsOnly;
+        // What the packed module holds, written by the packer from the module itself; shown while no
+        // copy of the module is here to read.
+        std::optional<QString> detail;
         bool operator==(const Entry&) const = default;
     };
 
@@ -106,12 +109,22 @@ public:
         Kind kind = Kind::idle;
         double fraction = 0;  // downloading only
         QString text;         // failed only
+        // downloading only: bytes so far, the expected total (0 when unknown) and, once the rate is
+        // known, the seconds left (negative while unknown)
+        qint64 received = 0;
+        qint64 total = 0;
+        double secondsLeft = -1;
         bool operator==(const Phase&) const = default;
         static Phase downloading(double f) { return {Kind::downloading, f, {}}; }
+        static Phase downloading(double f, qint64 received, qint64 total, double secondsLeft) {
+            return {Kind::downloading, f, {}, received, total, secondsLeft};
+        }
         static Phase verifying() { return {Kind::verifying, 0, {}}; }
         static Phase installed() { return {Kind::installed, 0, {}}; }
         static Phase failed(QString text) { return {Kind::failed, 0, std::move(text)}; }
     };
+    // "3.2 MB of 16.1 MB · about 12 s left"; empty before any byte arrived.
+    static QString progressText(const Phase& phase);
 
     // A network or catalog error: a URL-loading code with its description, or another error's own text.
     struct Error {
@@ -148,6 +161,8 @@ public:
 
     // "moduleCatalogURL" when it parses as an absolute URL; there is no built-in catalog server.
     std::optional<QUrl> catalogURL() const;
+    // An address a reader may set: absolute http or https with a host. Else why not, in a sentence.
+    static std::optional<QString> catalogAddressProblem(const QString& text);
     // Fetches the catalog; fetchFinished follows once entries and digests are published.
     void refresh();
     // Stops a running fetch: it fails with "Cancelled.".

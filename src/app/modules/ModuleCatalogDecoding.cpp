@@ -99,6 +99,7 @@ ModuleCatalog::Entry decodeEntry(const QJsonValue& value, const QString& path) {
         if (!v.isBool()) fail(path + ".itemsOnly", "expected true or false");
         return v.toBool();
     });
+    entry.detail = optional(o, "detail", [&](const QJsonValue& v) { return text(v, path + ".detail"); });
     return entry;
 }
 
@@ -144,6 +145,7 @@ QByteArray ModuleCatalog::Manifest::encoded() const {
             o.insert("items", items);
         }
         if (entry.itemsOnly) o.insert("itemsOnly", *entry.itemsOnly);
+        if (entry.detail) o.insert("detail", *entry.detail);
         modules.append(o);
     }
     return QJsonDocument(QJsonObject{{"schemaVersion", schemaVersion}, {"modules", modules}})

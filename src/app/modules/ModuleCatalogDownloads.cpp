@@ -2,8 +2,10 @@
 #include "app/modules/ModuleCatalog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
@@ -33,6 +35,22 @@ void verifyFile(const QString& file, const QString& sha256, const QString& marke
     desk::ModuleManager::validate(file, markerTable);
 }
 
+// A transfer that ended early says how far it came, so that a reader can tell a dropped connection
+// from a server that never answered.
+QString interruptedText(qint64 received, qint64 expected, QNetworkReply::NetworkError code,
+                        const QString& why) {
+    if (received <= 0) return why;
+    const QLocale locale;
+    const QString cause = code == QNetworkReply::RemoteHostClosedError
+                              ? QStringLiteral("the server closed the connection")
+                              : why;
+    QString text =
+        "The download stopped after " + locale.formattedDataSize(received, 1, QLocale::DataSizeSIFormat);
+    if (expected > 0) text += " of " + locale.formattedDataSize(expected, 1, QLocale::DataSizeSIFormat);
+    text += " (" + (cause.endsWith('.') ? cause.chopped(1) : cause) + "). Try again.";
+    return text;
+}
+
 struct HandOverResult {
     bool committed = false;  // installed or merged
     QString error;           // empty when stopped or committed
@@ -51,6 +69,8 @@ struct ModuleCatalog::Transfer {
     QPointer<QNetworkReply> reply;
     std::unique_ptr<QFile> file;
     qint64 received = 0;
+    qint64 expected = 0;  // the reply's length when it gave one, else the catalog's size
+    QElapsedTimer clock;
     bool cancelled = false;
     bool tooLarge = false;
     bool writeFailed = false;
@@ -111,6 +131,8 @@ void ModuleCatalog::start(const QString& key, const QUrl& url, qint64 bytes, con
     transfer->module = *module;
     transfer->manager = manager;
     transfer->limit = bytes;
+    transfer->expected = bytes;
+    transfer->clock.start();
     latest_.insert(key, transfer->token);
     tasks_.insert(key, transfer);
     setPhase(key, Phase::downloading(0));
@@ -137,6 +159,7 @@ void ModuleCatalog::start(const QString& key, const QUrl& url, qint64 bytes, con
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const bool redirect = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 3;
         transfer->lengthKnown = !redirect && length.isValid();
+        if (transfer->lengthKnown) transfer->expected = length.toLongLong();
         if (!redirect && length.isValid() && length.toLongLong() > transfer->limit) {
             transfer->tooLarge = true;
             reply->abort();
@@ -144,13 +167,19 @@ void ModuleCatalog::start(const QString& key, const QUrl& url, qint64 bytes, con
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, transfer] { receive(transfer); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, transfer](qint64 received, qint64 total) {
-        // An unknown total leaves the fraction where it is; late reports after a cancel are dropped.
-        // Qt reports the received size as the total when a body without a length ends: not a fraction.
-        if (total <= 0 || !transfer->lengthKnown || !isCurrent(transfer) ||
-            tasks_.value(transfer->key) != transfer)
-            return;
-        if (phase(transfer->key).kind != Phase::Kind::downloading) return;
-        setPhase(transfer->key, Phase::downloading(std::clamp(double(received) / double(total), 0.0, 1.0)));
+        // Late reports after a cancel are dropped. Qt reports the received size as the total when a
+        // body without a length ends: not a fraction, so an unknown total keeps the fraction.
+        if (!isCurrent(transfer) || tasks_.value(transfer->key) != transfer) return;
+        const Phase now = phase(transfer->key);
+        if (now.kind != Phase::Kind::downloading) return;
+        const bool known = total > 0 && transfer->lengthKnown;
+        const double fraction = known ? std::clamp(double(received) / double(total), 0.0, 1.0) : now.fraction;
+        // The rate is only trusted after a second; before that the time left is not guessed.
+        const qint64 elapsed = transfer->clock.elapsed();
+        double left = -1;
+        if (known && received > 0 && elapsed >= 1000)
+            left = double(total - received) * double(elapsed) / double(received) / 1000.0;
+        setPhase(transfer->key, Phase::downloading(fraction, received, known ? total : 0, left));
     });
     // Queued, so that a cancel shows idle before the cancelled transfer's end is handled.
     connect(
@@ -205,7 +234,8 @@ void ModuleCatalog::finishTransfer(const std::shared_ptr<Transfer>& transfer) {
     else if (transfer->writeFailed)
         failure = errorText(Error::url(URLError::cannotWriteToFile));
     else if (reply->error() != QNetworkReply::NoError && !isHttpStatusError(reply))
-        failure = errorText(networkError(reply, false));
+        failure = interruptedText(transfer->received, transfer->expected, reply->error(),
+                                  errorText(networkError(reply, false)));
     if (failure.isEmpty() && !transfer->file->flush())
         failure = errorText(Error::url(URLError::cannotWriteToFile));
     if (!failure.isEmpty()) return failTransfer(transfer, failure);

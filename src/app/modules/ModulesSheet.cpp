@@ -2,14 +2,19 @@
 
 #include "DodozadAre/Tokens.h"
 #include "app/sessions/SheetStyle.h"
+#include "desk/ModuleContents.h"
+#include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
+#include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -83,7 +88,11 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     setObjectName("modulesSheet");
     setWindowTitle("Data Modules");
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(sheetWidth);
+    // The sheet grows with the interface text and may be resized; rows wrap their texts so that the
+    // buttons always stay in view.
+    const double scale = desk::factor(desk::currentUITextScale(settings));
+    setMinimumWidth(int(std::lround(480 * std::min(scale, 1.4))));
+    setSizeGripEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,13 +111,43 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     headerLayout->addWidget(done_);
     layout->addWidget(header);
+
+    // Where the modules come from: a reader pointed at a catalog by their church or group sets it here.
+    auto* address = new QWidget(this);
+    address->setObjectName("catalogAddress");
+    auto* addressColumn = new QVBoxLayout(address);
+    addressColumn->setContentsMargins(16, 0, 16, 10);
+    addressColumn->setSpacing(4);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setSpacing(8);
+    QLabel* addressLabel = label("Catalog address", 10.5, "catalogAddressLabel");
+    addressRow->addWidget(addressLabel);
+    addressField_ = new QLineEdit(address);
+    addressField_->setObjectName("catalogAddressField");
+    addressField_->setFont(sessions::scaledFont(settings_, 10.5));
+    addressField_->setPlaceholderText("https://example.org/modules.json");
+    addressField_->setText(settings_.stringValue(ModuleCatalog::catalogURLKey).trimmed());
+    addressLabel->setBuddy(addressField_);
+    addressRow->addWidget(addressField_, 1);
+    QPushButton* useAddress = smallButton("Use", "useCatalogAddress");
+    addressRow->addWidget(useAddress);
+    addressColumn->addLayout(addressRow);
+    addressProblem_ = label(QString(), 10, "catalogAddressProblem");
+    addressProblem_->setWordWrap(true);
+    addressProblem_->hide();
+    addressColumn->addWidget(addressProblem_);
+    connect(useAddress, &QPushButton::clicked, this, &ModulesSheet::applyCatalogAddress);
+    // Return in the field sets the address; it must not reach "Done", the sheet's default button.
+    addressField_->installEventFilter(this);
+    layout->addWidget(address);
     layout->addWidget(divider(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("moduleList");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_ = scroll;
     scroll->setMinimumHeight(listMinimumHeight);
     rows_ = new QWidget(scroll);
     rowsLayout_ = new QVBoxLayout(rows_);
@@ -118,16 +157,18 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     layout->addWidget(scroll, 1);
     layout->addWidget(divider(this));
 
+    // The footer's texts wrap rather than being cut at the sheet's edge.
     auto* footer = new QWidget(this);
-    auto* footerLayout = hstack(footer, 8);
+    auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(16, 10, 16, 10);
+    footerLayout->setSpacing(4);
     catalogStatus_ = new QWidget(footer);
     catalogStatus_->setObjectName("catalogStatus");
     footerLayout->addWidget(catalogStatus_);
-    footerLayout->addStretch();
     relaunchNote_ = label("Downloads apply after relaunch", 10.5, "relaunchNote");
+    relaunchNote_->setWordWrap(true);
     tint(relaunchNote_, secondary());
-    footerLayout->addWidget(relaunchNote_);
+    footerLayout->addWidget(relaunchNote_, 0, Qt::AlignRight);
     layout->addWidget(footer);
 
     connect(&manager, &desk::ModuleManager::changed, this, &ModulesSheet::rebuild);
@@ -137,7 +178,8 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     connect(&catalog, &ModuleCatalog::phaseChanged, this, &ModulesSheet::onPhaseChanged);
     rebuild();
     updateCatalogStatus();
-    resize(sheetWidth, 560);
+    resize(std::max(int(std::lround(sheetWidth * scale)), sizeHint().width()),
+           int(std::lround(560 * std::max(1.0, scale))));
     // The rows' colours are set as they are made.
     platform::AppearanceFollower::follow(this, [this, scroll] {
         const int offset = scroll->verticalScrollBar()->value();
@@ -202,8 +244,87 @@ QWidget* ModulesSheet::row(const QString& moduleID) const {
     return rows_->findChild<QWidget*>("moduleRow." + moduleID, Qt::FindDirectChildrenOnly);
 }
 
+QString ModulesSheet::detailText(const desk::ModuleManager::Module& module,
+                                 const ModuleCatalog::Entry* entry) {
+    if (const auto file = desk::ModuleManager::copyInUse(module.id))
+        if (const auto contents = desk::ModuleContents::read(module.id, *file)) {
+            const QString text = contents->describe(module.id);
+            if (!text.isEmpty()) return text;
+        }
+    if (entry && entry->detail && !entry->detail->trimmed().isEmpty()) return entry->detail->trimmed();
+    return module.detail;
+}
+
+void ModulesSheet::rememberHeights() {
+    for (QWidget* w : rows_->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (!name.startsWith("moduleRow.") && !name.startsWith("itemRow.")) continue;
+        QString key = name;
+        if (name.startsWith("itemRow.") && w->parentWidget())
+            key = w->parentWidget()->objectName() + "/" + name;
+        heldHeights_[key] = std::max(heldHeights_.value(key), w->height());
+    }
+}
+
+void ModulesSheet::holdHeight(QWidget* row, const QString& key) {
+    if (const int h = heldHeights_.value(key)) row->setMinimumHeight(h);
+}
+
+bool ModulesSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == addressField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            applyCatalogAddress();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ModulesSheet::resizeEvent(QResizeEvent* event) {
+    // Another width wraps the texts anew: heights held for the old one no longer apply.
+    heldHeights_.clear();
+    for (QWidget* w : rows_->findChildren<QWidget*>()) {
+        if (w->objectName().startsWith("moduleRow.") || w->objectName().startsWith("itemRow."))
+            w->setMinimumHeight(0);
+    }
+    QDialog::resizeEvent(event);
+}
+
+void ModulesSheet::applyCatalogAddress() {
+    const QString text = addressField_->text().trimmed();
+    if (!text.isEmpty()) {
+        if (const auto problem = ModuleCatalog::catalogAddressProblem(text)) {
+            addressProblem_->setText(*problem);
+            tint(addressProblem_, orange());
+            addressProblem_->show();
+            return;
+        }
+    }
+    addressProblem_->hide();
+    settings_.setValue(ModuleCatalog::catalogURLKey, text);
+    if (!catalog_) return;
+    if (catalog_->fetchState().kind == ModuleCatalog::FetchState::Kind::loading) {
+        // The running fetch asks the old address: stop it, then ask the new one.
+        disconnect(refetchAfterCancel_);
+        refetchAfterCancel_ = connect(catalog_, &ModuleCatalog::fetchFinished, this, [this] {
+            disconnect(refetchAfterCancel_);
+            QMetaObject::invokeMethod(this, &ModulesSheet::fetch, Qt::QueuedConnection);
+        });
+        catalog_->cancelRefresh();
+        return;
+    }
+    if (text.isEmpty()) {
+        updateCatalogStatus();
+        return;
+    }
+    fetch();
+}
+
 void ModulesSheet::rebuild() {
     if (!manager_ || !catalog_) return;
+    rememberHeights();
+    const int offset = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     shown_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -217,11 +338,16 @@ void ModulesSheet::rebuild() {
     for (const desk::ModuleManager::Module& module : desk::ModuleManager::modules())
         rowsLayout_->addWidget(makeRow(module));
     rowsLayout_->addStretch();
+    if (scroll_) {
+        rowsLayout_->activate();
+        scroll_->verticalScrollBar()->setValue(offset);
+    }
 }
 
 QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     auto* rowWidget = new QWidget(rows_);
     rowWidget->setObjectName("moduleRow." + module.id);
+    holdHeight(rowWidget, rowWidget->objectName());
     auto* column = new QVBoxLayout(rowWidget);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
@@ -238,11 +364,15 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     auto* topLayout = hstack(top, 12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(module.name, 13, "name", QFont::Medium));
-    QLabel* detail = label(module.detail, 10.5, "detail");
+    QLabel* name = label(module.name, 13, "name", QFont::Medium);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    QLabel* detail = label(detailText(module, entry), 10.5, "detail");
+    detail->setWordWrap(true);
     tint(detail, secondary());
     texts->addWidget(detail);
     QLabel* status = label(statusLine(module, *manager_), 10, "status");
+    status->setWordWrap(true);
     tint(status, external ? accent() : secondary());
     texts->addWidget(status);
     if (phase.kind == Kind::failed) {
@@ -252,8 +382,10 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
         texts->addWidget(failure);
     }
     topLayout->addLayout(texts, 1);
-    topLayout->addWidget(makePhaseGroup(
-        module.id, phase, [&] { return makeActions(module, entry, external, builtIn, present); }));
+    topLayout->addWidget(
+        makePhaseGroup(module.id, phase,
+                       [&] { return makeActions(module, entry, external, builtIn, present); }),
+        0, Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(top);
 
     if (entry && entry->items) {
@@ -276,12 +408,16 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
         const QString id = module.id;
         connect(toggle, &QToolButton::clicked, this, [this, id] {
             if (!expanded_.remove(id)) expanded_.insert(id);
+            heldHeights_.remove("moduleRow." + id);  // the list opens or closes: the row may shrink
             QMetaObject::invokeMethod(this, &ModulesSheet::rebuild, Qt::QueuedConnection);
         });
         column->addWidget(toggle, 0, Qt::AlignLeft);
         if (open)
-            for (const ModuleCatalog::Item& item : items)
-                column->addWidget(makeItemRow(item, *entry, present.contains(item.id)));
+            for (const ModuleCatalog::Item& item : items) {
+                QWidget* itemRow = makeItemRow(item, *entry, present.contains(item.id));
+                column->addWidget(itemRow);
+                holdHeight(itemRow, rowWidget->objectName() + "/" + itemRow->objectName());
+            }
     }
     return rowWidget;
 }
@@ -296,7 +432,9 @@ QWidget* ModulesSheet::makeItemRow(const ModuleCatalog::Item& item, const Module
     layout->setContentsMargins(14, 2, 0, 2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(label(item.name, 10.5, "name"));
+    QLabel* name = label(item.name, 10.5, "name");
+    name->setWordWrap(true);
+    texts->addWidget(name);
     if (phase.kind == Kind::failed) {
         QLabel* failure = label(phase.text, 10, "failure");
         failure->setWordWrap(true);
@@ -341,16 +479,26 @@ QWidget* ModulesSheet::makePhaseGroup(const QString& key, const ModuleCatalog::P
             mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
             percent->setFont(mono);
             tint(percent, secondary());
+            QLabel* amount = label(ModuleCatalog::progressText(phase), 10, "progressText");
+            tint(amount, secondary());
             QPushButton* cancel = smallButton("Cancel", "cancel");
             QPointer<ModuleCatalog> catalog = catalog_;
             connect(cancel, &QPushButton::clicked, this, [catalog, key] {
                 if (catalog) catalog->cancel(key);
             });
-            layout->addWidget(bar);
-            layout->addWidget(percent);
+            auto* meter = new QVBoxLayout;
+            meter->setSpacing(1);
+            auto* barLine = new QHBoxLayout;
+            barLine->setSpacing(8);
+            barLine->addWidget(bar);
+            barLine->addWidget(percent);
+            meter->addLayout(barLine);
+            meter->addWidget(amount);
+            layout->addLayout(meter);
             layout->addWidget(cancel);
             shown.bar = bar;
             shown.percent = percent;
+            shown.amount = amount;
             break;
         }
         case Kind::verifying: {
@@ -459,13 +607,27 @@ void ModulesSheet::updateCatalogStatus() {
     delete catalogStatus_->layout();
     auto* layout = hstack(catalogStatus_, 6);
     const ModuleCatalog::FetchState& state = catalog_->fetchState();
+    if (!catalog_->catalogURL() && state.kind != ModuleCatalog::FetchState::Kind::loading) {
+        // Nothing to retry: say what a catalog is for and where its address goes.
+        QLabel* text = label(
+            "No module catalog is set. Enter a catalog's address above to download "
+            "modules and updates; the modules bundled with the app work without one.",
+            10.5, "catalogText");
+        text->setWordWrap(true);
+        tint(text, secondary());
+        layout->addWidget(text, 1);
+        for (QWidget* child : catalogStatus_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
+        return;
+    }
     switch (state.kind) {
         case ModuleCatalog::FetchState::Kind::idle:
         case ModuleCatalog::FetchState::Kind::loaded: {
             QLabel* text = label(QString("Catalog: %1 modules available").arg(catalog_->entries().size()),
                                  10.5, "catalogText");
+            text->setWordWrap(true);
             tint(text, secondary());
-            layout->addWidget(text);
+            layout->addWidget(text, 1);
             break;
         }
         case ModuleCatalog::FetchState::Kind::loading: {
@@ -477,8 +639,9 @@ void ModulesSheet::updateCatalogStatus() {
         }
         case ModuleCatalog::FetchState::Kind::failed: {
             QLabel* text = label("Catalog unavailable — " + state.text, 10.5, "catalogText");
+            text->setWordWrap(true);
             tint(text, orange());
-            layout->addWidget(text);
+            layout->addWidget(text, 1);
             QPushButton* retry = smallButton("Retry", "retry");
             connect(retry, &QPushButton::clicked, this, &ModulesSheet::fetch);
             layout->addWidget(retry);
@@ -497,6 +660,7 @@ void ModulesSheet::onPhaseChanged(const QString& key) {
         shown->bar && shown->percent) {
         shown->bar->setValue(int(std::lround(std::clamp(phase.fraction, 0.0, 1.0) * 1000)));
         shown->percent->setText(QLocale().toString(std::lround(phase.fraction * 100)) + QLocale().percent());
+        if (shown->amount) shown->amount->setText(ModuleCatalog::progressText(phase));
         return;
     }
     if (shown == shown_.constEnd() && phase.kind == Kind::idle) return;

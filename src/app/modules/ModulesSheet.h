@@ -11,6 +11,8 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
+class QScrollArea;
 
 class QProgressBar;
 class QPushButton;
@@ -54,9 +56,13 @@ public:
 
     // Builds every row again from the models.
     void rebuild();
+    // What a module holds: read from its copy in use, else the catalog's word for it, else the kind.
+    static QString detailText(const desk::ModuleManager::Module& module, const ModuleCatalog::Entry* entry);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -74,6 +80,11 @@ private:
     void onPhaseChanged(const QString& key);
     void askRemoval(const desk::ModuleManager::Module& module);
     void fetch();
+    void applyCatalogAddress();
+    // Rows keep the tallest height they had while the sheet is open, so that a row that changes
+    // state never moves the button under the pointer.
+    void rememberHeights();
+    void holdHeight(QWidget* row, const QString& key);
 
     QPointer<desk::ModuleManager> manager_;
     QPointer<ModuleCatalog> catalog_;
@@ -89,11 +100,17 @@ private:
     QVBoxLayout* rowsLayout_;
     QWidget* catalogStatus_;
     QLabel* relaunchNote_;
+    QLineEdit* addressField_ = nullptr;
+    QLabel* addressProblem_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QHash<QString, int> heldHeights_;
+    QMetaObject::Connection refetchAfterCancel_;
     // What each shown transfer's row shows: its phase kind, and the bar and percentage to move.
     struct Shown {
         ModuleCatalog::Phase::Kind kind = ModuleCatalog::Phase::Kind::idle;
         QPointer<QProgressBar> bar;
         QPointer<QLabel> percent;
+        QPointer<QLabel> amount;
     };
     QHash<QString, Shown> shown_;
 };
