@@ -473,7 +473,7 @@ TEST_F(RailTextViewTest, ContextMenuOffersVerseItemsFirst) {
     // Beyond the last character: the last character's verse. In the header: the standard menu.
     menu.reset(view->buildContextMenu(QPoint(300, view->height() - 2)));
     EXPECT_EQ(titles(menu.get()).first(), "New Note on 3:4");
-    menu.reset(view->buildContextMenu(pointAt(positionOf("BOOK"))));
+    menu.reset(view->buildContextMenu(pointAt(positionOf("GENESIS"))));
     EXPECT_NE(titles(menu.get()).first(), "—");
     EXPECT_FALSE(titles(menu.get()).join(",").contains("New Note"));
     EXPECT_TRUE(titles(menu.get()).join(",").contains("Copy"));
