@@ -7,6 +7,7 @@ namespace app {
 // one cut with "…" (a single line is elided, however long its first word). It asks for the text's
 // whole width but takes less when its column shrinks; the whole text is its tooltip when cut.
 class ClampedLabel : public QLabel {
+    Q_OBJECT
 public:
     ClampedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
 
