@@ -1,6 +1,8 @@
 // The live look of a 5,000-line note: the span model alone (goal ≤ 10 ms), styling and laying out
 // the note in a fresh document (≤ 500 ms), opening it in the editor (≤ 500 ms), and in an open
-// editor a typed key and a caret move, each from the key event to restyled and laid out (≤ 16 ms).
+// editor a typed key (≤ 2 ms) and a caret move (≤ 1 ms), each from the key event to restyled and
+// laid out; and 100 keys typed 8 ms apart, whose longest turn of the event loop (a frame: keys,
+// restyle, layout and painting) stays within 16 ms.
 #include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/MarkdownElement.h"
@@ -13,9 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using namespace VaultKit;
 
@@ -107,6 +112,8 @@ struct OpenEditor {
     void key(int key, const QString& text = {}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(editor.textView(), &press);
+        // The restyle waits for the next turn of the event loop; it is part of the key.
+        editor.flushRestyle();
         benchmark::DoNotOptimize(editor.textView()->document()->documentLayout()->documentSize());
     }
 };
@@ -134,6 +141,34 @@ void BM_CaretMove(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CaretMove)->Unit(benchmark::kMillisecond);
+
+// Keys arrive every 8 ms whatever the window is doing; each turn of the event loop handles what has
+// arrived (keys queued meanwhile are styled once) and paints. The counter is the longest turn.
+void BM_TypingBurst(benchmark::State& state) {
+    OpenEditor open;
+    double longest = 0;
+    const auto frame = [&] {
+        QElapsedTimer turn;
+        turn.start();
+        QApplication::processEvents();
+        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int key = 0; key < 100; ++key) {
+            while (clock.elapsed() < key * 8) frame();
+            const QString letter(QChar(u'a' + key % 26));
+            QApplication::postEvent(
+                open.editor.textView(),
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_A + key % 26, Qt::NoModifier, letter));
+        }
+        frame();
+        frame();
+    }
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_TypingBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "BenchSupport.h"
 #include "ResearchDesk.h"
+#include "desk/ResearchRunner.h"
 
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -87,6 +89,40 @@ void BM_EvaluationQuestions(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluationQuestions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What a search keystroke costs the window's thread: ResearchRunner::ask for each evaluation
+// question (p50, p95, max of the call alone), then the wait for its answer (answer_p95_ms, the
+// time until the answer is delivered on this thread), one question at a time.
+void BM_KeystrokeAsk(benchmark::State& state) {
+    if (!QFileInfo::exists(ResearchDesk::resourceDir() + "/kjv_core.sqlite")) {
+        state.SkipWithError("kjv_core.sqlite is not built: run scripts/build-data.sh");
+        return;
+    }
+    const QStringList asked = ResearchDesk::evaluationQuestions();
+    const ResearchDesk desk;
+    desk::ResearchRunner runner(*desk.registry, *desk.scripture);
+    using Clock = std::chrono::steady_clock;
+    const auto settle = [&] {
+        while (runner.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    runner.ask(asked.value(0));  // opens the worker's connections
+    settle();
+    std::vector<double> calls, answers;
+    for (auto _ : state) {
+        for (const QString& question : asked) {
+            const auto start = Clock::now();
+            runner.ask(question);
+            calls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            settle();
+            answers.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    state.counters["p50_ms"] = benchsupport::percentile(calls, 0.50);
+    state.counters["p95_ms"] = benchsupport::percentile(calls, 0.95);
+    state.counters["max_ms"] = *std::max_element(calls.begin(), calls.end());
+    state.counters["answer_p95_ms"] = benchsupport::percentile(answers, 0.95);
+}
+BENCHMARK(BM_KeystrokeAsk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One semantic search (embedding the question and scanning every verse) on the real index.
 void BM_SemanticSearch(benchmark::State& state) {
     if (!QFileInfo::exists(ResearchDesk::evaluationIndex())) {
@@ -108,6 +144,7 @@ BENCHMARK(BM_SemanticSearch)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the runner's answers arrive through the event loop
     QStringList present;
     for (const char* name :
          {"kjv_core", "apparatus", "strongs", "commentary", "dictionaries", "library", "geo"})

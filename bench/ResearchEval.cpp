@@ -4,8 +4,14 @@
 // question and as means (all, held out, the rest) to the record, and whether the semantic hits
 // enter the fused search: only when held-out fused recall@10 is above full text alone.
 //
-//   research_eval QUESTIONS.json RESULT.json [INDEX]
+// With --sweep, it also prints, for the tuning half only, the fused recall that each reciprocal-rank
+// constant of the semantic list (and each number of its hits let in) would give, so the semantic
+// list's weight in the fusion is chosen without looking at the held-out questions.
+//
+//   research_eval QUESTIONS.json RESULT.json [INDEX] [--sweep]
 #include "ResearchDesk.h"
+#include "corpus/ResearchLexicon.h"
+#include "desk/RankFusion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,13 +40,53 @@ QList<std::int64_t> verseIDs(const desk::ResearchResults& results) {
 
 double rounded(double value) { return std::round(value * 10000) / 10000; }
 
+// The scripture lists the research search fuses, as it makes them: the word search (k 60) and the
+// lexicon's expansion (k 30) when it finds anything.
+QList<desk::RankedList> fullTextLists(const ResearchDesk& desk, const QString& question) {
+    QList<desk::RankedList> lists;
+    desk::RankedList words{{}, 60};
+    for (const corpus::Verse& v : desk.scripture->search(question, 30)) words.ids.append(v.id);
+    lists.append(words);
+    if (const auto clause = corpus::ResearchLexicon::ftsClause(question)) {
+        desk::RankedList lexicon{{}, 30};
+        for (const corpus::Verse& v : desk.scripture->searchMatch(*clause, 30)) lexicon.ids.append(v.id);
+        if (!lexicon.ids.isEmpty()) lists.append(lexicon);
+    }
+    return lists;
+}
+
+struct SweepQuestion {
+    QList<desk::RankedList> fullText;
+    QList<std::int64_t> semantic;
+    QSet<std::int64_t> expected;
+};
+
+void printSweep(const QList<SweepQuestion>& tuning) {
+    std::printf("research_eval: tuning-half fused recall@10 by the semantic list's k and hits let in\n");
+    for (double k : {5.0, 10.0, 20.0, 30.0, 45.0, 60.0, 90.0, 120.0}) {
+        std::printf("  k %5.0f:", k);
+        for (qsizetype n : {5, 10, 20, 30}) {
+            double sum = 0;
+            for (const SweepQuestion& q : tuning) {
+                QList<desk::RankedList> lists = q.fullText;
+                lists.append(desk::RankedList{q.semantic.mid(0, n), k});
+                sum += recall(desk::fuseRankedLists(lists, 30), q.expected);
+            }
+            std::printf("  top %2lld %.3f", static_cast<long long>(n),
+                        sum / std::max<qsizetype>(1, tuning.size()));
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool sweep = args.removeAll("--sweep") > 0;
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: research_eval QUESTIONS.json RESULT.json [INDEX]\n");
+        std::fprintf(stderr, "usage: research_eval QUESTIONS.json RESULT.json [INDEX] [--sweep]\n");
         return 2;
     }
     QFile file(args[1]);
@@ -66,6 +112,7 @@ int main(int argc, char** argv) {
     };
     Means all, heldOut, tuning;
     QJsonArray perQuestion;
+    QList<SweepQuestion> sweepQuestions;
     for (const QJsonValue& value : questions) {
         const QJsonObject q = value.toObject();
         const QString question = q.value("question").toString();
@@ -80,6 +127,7 @@ int main(int argc, char** argv) {
             semanticIDs.append(hit.id);
         const double semanticRecall = recall(semanticIDs, expected);
         const bool held = q.value("held_out").toBool();
+        if (sweep && !held) sweepQuestions.append({fullTextLists(semantic, question), semanticIDs, expected});
         for (Means* m : {&all, held ? &heldOut : &tuning}) {
             m->fullText += textRecall;
             m->semantic += semanticRecall;
@@ -108,6 +156,7 @@ int main(int argc, char** argv) {
          "semantic hits enter the fused search only when held-out fused recall@10 is above full text alone"},
         {"questions", perQuestion},
     };
+    if (sweep) printSweep(sweepQuestions);
     QFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "research_eval: cannot write %s\n", qPrintable(args[2]));

@@ -40,6 +40,7 @@ void BM_ResearchListRebuild(benchmark::State& state) {
     view.show();
     view.debounceTimer().stop();
     view.submitQuery();
+    while (view.searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     flush(view);
     using Scope = app::ResearchScope;
     const Scope target = state.range(0) == 0 ? Scope::all : Scope::scripture;

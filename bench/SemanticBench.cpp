@@ -1,5 +1,6 @@
 #include "semantic/EncoderModel.h"
 #include "semantic/QueryEmbedder.h"
+#include "semantic/StaticEmbeddingModel.h"
 #include "semantic/VectorIndex.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,9 @@
 #include <memory>
 #include <stdexcept>
 
-// The semantic engine at the size of the trained research model and index: a 2-layer encoder with
-// hidden size 128 over the 30,522-token uncased vocabulary, and one vector per verse of the KJV.
+// The semantic engine at the size of the research models and index: the static model the index
+// carries (a 42,000-token table of width 192 with weighted mean pooling), the earlier 2-layer encoder
+// with hidden size 128 over a 30,522-token vocabulary, and one vector per verse of the KJV.
 namespace {
 
 constexpr int vocabularySize = 30522;
@@ -52,8 +54,29 @@ void BM_EmbedQuestion(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbedQuestion)->Unit(benchmark::kMillisecond);
 
+std::shared_ptr<const semantic::StaticEmbeddingModel> randomStaticModel() {
+    semantic::StaticModelConfig c;
+    c.inputs.insert("input_ids", {1, 64});
+    c.outputs.insert("embedding", {1, 192});
+    c.vocabSize = 42000;
+    c.hiddenSize = 192;
+    c.removedComponents = 1;
+    std::vector<float> weights(size_t(c.parameterCount()));
+    QRandomGenerator random(52);
+    for (float& w : weights) w = float(random.generateDouble() - 0.5) * 0.2f;
+    return std::make_shared<const semantic::StaticEmbeddingModel>(c, std::move(weights));
+}
+
+void BM_EmbedQuestionStatic(benchmark::State& state) {
+    QString words = vocabulary();
+    for (int i = vocabularySize; i < 42000; ++i) words += QString("x%1\n").arg(i);
+    const semantic::QueryEmbedder embedder(randomStaticModel(), semantic::WordPieceTokenizer(words, 512));
+    for (auto _ : state) benchmark::DoNotOptimize(embedder.embed(question));
+}
+BENCHMARK(BM_EmbedQuestionStatic)->Unit(benchmark::kMicrosecond);
+
 void BM_VectorSearch(benchmark::State& state) {
-    constexpr int count = 31102, dims = 128;
+    constexpr int count = 31102, dims = 192;
     QRandomGenerator random(50);
     std::vector<std::int32_t> ids(count);
     std::vector<float> scales(count);

@@ -22,8 +22,9 @@ PACKAGES=(
   # the semantic engine's fixture script reads the Unicode Diacritic property from here
   unicode-data
 )
-# The trainer: torch, and a BLAS whose kernels are vectorised (Debian's reference BLAS is not).
-if [ "${1:-}" = "--train" ]; then PACKAGES+=(python3-torch libopenblas0-pthread); fi
+# The trainer: gensim (skip-gram token vectors), torch (contrastive tuning), and a BLAS whose kernels
+# are vectorised (Debian's reference BLAS is not).
+if [ "${1:-}" = "--train" ]; then PACKAGES+=(python3-torch python3-gensim libopenblas0-pthread); fi
 # npm (for the map data packages) comes from Debian only where the machine has no Node.js of its own.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 

@@ -238,30 +238,36 @@ MarkdownParagraph MarkdownSpans::baseParagraph(double fontSize) {
     return p;
 }
 
-MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange> selection,
-                                   const ReferenceParser& parser, double F) {
-    Canvas c(text);
-    const MarkdownParagraph base = baseParagraph(F);
-    c.shapes.append(base);
+namespace {
 
-    for (auto it = fenceRegex().globalMatch(text); it.hasNext();) {
-        const TextRange r = whole(it.next());
-        c.setFont(r, MarkdownFont::mono);
-        c.setFill(r, MarkdownFill::code);
+// Every step of the pass over a stretch of the text (the whole text, or whole lines of it), in the
+// order that decides which attribute wins. Canvas positions are stretch positions; `offset` turns
+// them into text positions, in which the layers and the selection are given.
+void paint(Canvas& c, const QString& text, qsizetype offset, qsizetype textLength,
+           const MarkdownLayers& layers, std::optional<TextRange> selection, const ReferenceParser& parser,
+           double F, QList<TextRange>* proseRanges) {
+    const MarkdownParagraph base = MarkdownSpans::baseParagraph(F);
+    c.shapes.append(base);
+    const auto local = [offset](TextRange r) { return TextRange{r.location - offset, r.length}; };
+    if (selection) selection->location -= offset;
+
+    for (const TextRange& fence : layers.fences) {
+        c.setFont(local(fence), MarkdownFont::mono);
+        c.setFill(local(fence), MarkdownFill::code);
     }
-    for (auto it = tagRegex().globalMatch(text); it.hasNext();) {
+    for (auto it = MarkdownSpans::tagRegex().globalMatch(text); it.hasNext();) {
         const TextRange r = whole(it.next());
         c.setColor(r, MarkdownColor::accent);
         c.setFont(r, MarkdownFont::medium);
     }
-    if (const auto m = frontMatterRegex().match(text); m.hasMatch()) {
-        TextRange r = whole(m);
+    if (layers.frontMatter) {
+        TextRange r = *layers.frontMatter;
         if (!selection) {
-            if (r.end() < text.size()) ++r.length;
-            c.conceal(r);
+            if (r.end() < textLength) ++r.length;
+            c.conceal(local(r));
         } else {
-            c.setFont(r, MarkdownFont::mono);
-            c.setColor(r, MarkdownColor::secondary);
+            c.setFont(local(r), MarkdownFont::mono);
+            c.setColor(local(r), MarkdownColor::secondary);
         }
     }
     for (const MarkdownElement& e : MarkdownElement::scan(text)) {
@@ -269,7 +275,7 @@ MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange>
         if (!revealed(e, selection))
             for (const TextRange& r : e.concealed) c.conceal(r);
     }
-    for (auto it = listRegex().globalMatch(text); it.hasNext();) {
+    for (auto it = MarkdownSpans::listRegex().globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         c.setColor(whole(m, 2), MarkdownColor::accent);
         // The leading white space may run over blank lines before the item (\s takes line feeds):
@@ -283,7 +289,7 @@ MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange>
         c.setParagraph({m.capturedStart(2) - ownLine, m.capturedEnd(0) - m.capturedStart(2) + ownLine},
                        shape);
     }
-    for (auto it = taskRegex().globalMatch(text); it.hasNext();) {
+    for (auto it = MarkdownSpans::taskRegex().globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         c.setColor({m.capturedStart(0), m.capturedStart(3) - m.capturedStart(0)}, MarkdownColor::accent);
         if (m.capturedView(2).compare(u"x", Qt::CaseInsensitive) == 0) {
@@ -295,7 +301,26 @@ MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange>
         c.addFlag(ref.range, underlineFlag);
         c.setLink(ref.range, EditorLink::verseURL(ref.start));
         c.setSuggestion(ref.range, text.mid(ref.range.location, ref.range.length));
+        if (proseRanges) proseRanges->append({ref.range.location + offset, ref.range.length});
     }
+}
+
+}  // namespace
+
+MarkdownLayers MarkdownSpans::layers(const QString& text) {
+    MarkdownLayers out;
+    // Both searches start only at a line beginning with their marker; a note without one costs a scan.
+    if (text.contains(QStringLiteral("```")))
+        for (auto it = fenceRegex().globalMatch(text); it.hasNext();) out.fences.append(whole(it.next()));
+    if (const auto m = frontMatterRegex().match(text); m.hasMatch()) out.frontMatter = whole(m);
+    return out;
+}
+
+MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange> selection,
+                                   const ReferenceParser& parser, double F) {
+    Canvas c(text);
+    paint(c, text, 0, text.size(), layers(text), selection, parser, F, nullptr);
+    const MarkdownParagraph& base = c.shapes.constFirst();
 
     MarkdownSpans out;
     for (qsizetype start = 0; start < c.length;) {
@@ -311,6 +336,37 @@ MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange>
         out.paragraphs.append(c.lineStarts.at(line) < c.length ? c.shapes.at(c.paragraph[std::size_t(line)])
                                                                : base);
     out.lineStarts = std::move(c.lineStarts);
+    return out;
+}
+
+QList<MarkdownLineLook> MarkdownSpans::styleLines(const QString& stretch, qsizetype offset,
+                                                  qsizetype textLength, const MarkdownLayers& layers,
+                                                  std::optional<TextRange> selection,
+                                                  const ReferenceParser& parser, double F,
+                                                  QList<TextRange>* proseRanges) {
+    Canvas c(stretch);
+    paint(c, stretch, offset, textLength, layers, selection, parser, F, proseRanges);
+    const MarkdownParagraph& base = c.shapes.constFirst();
+
+    QList<MarkdownLineLook> out;
+    // A stretch ending in a line feed ends there; its empty last "line" belongs to the next stretch.
+    const qsizetype lines =
+        c.lineStarts.size() - (c.length > 0 && c.lineStarts.constLast() == c.length ? 1 : 0);
+    out.reserve(lines);
+    for (qsizetype line = 0; line < lines; ++line) {
+        const qsizetype from = c.lineStarts.at(line);
+        const qsizetype to = line + 1 < c.lineStarts.size() ? c.lineStarts.at(line + 1) : c.length;
+        MarkdownLineLook& look = out.emplaceBack();
+        for (qsizetype start = from; start < to;) {
+            qsizetype end = start + 1;
+            while (end < to && c.same(start, end)) ++end;
+            MarkdownSpan& span = look.runs.emplaceBack();
+            span.range = {start - from, end - start};
+            c.styleOf(start, span.style);
+            start = end;
+        }
+        look.paragraph = from < c.length ? c.shapes.at(c.paragraph[std::size_t(line)]) : base;
+    }
     return out;
 }
 

@@ -52,6 +52,21 @@ struct MarkdownSpan {
     bool operator==(const MarkdownSpan&) const = default;
 };
 
+// The look of one line: runs measured from the line's start, covering the line and its line feed.
+struct MarkdownLineLook {
+    QList<MarkdownSpan> runs;
+    MarkdownParagraph paragraph;
+    bool operator==(const MarkdownLineLook&) const = default;
+};
+
+// What of a note's look reaches across any number of lines and is found over the whole text: the
+// fenced code blocks and the front matter.
+struct MarkdownLayers {
+    QList<TextRange> fences;
+    std::optional<TextRange> frontMatter;
+    bool operator==(const MarkdownLayers&) const = default;
+};
+
 struct MarkdownSpans {
     // Contiguous runs of equal style covering the whole text, in order; none for an empty text.
     QList<MarkdownSpan> spans;
@@ -64,6 +79,18 @@ struct MarkdownSpans {
     // are hidden. Ranges are UTF-16 code units.
     static MarkdownSpans build(const QString& text, std::optional<TextRange> selection,
                                const ReferenceParser& parser, double fontSize);
+
+    // The look of the whole lines in `stretch`, which starts at `offset` of a text of `textLength`
+    // characters (at a line start) and ends after a line feed or at the end of the text. Styled alone
+    // with the layers of the whole text, each line looks as in `build` as long as no multi-line
+    // element reaches over the stretch's ends (the span model keeps its stretches so). The ranges of
+    // the prose references found (whole-text positions) go to `proseRanges` when given.
+    static QList<MarkdownLineLook> styleLines(const QString& stretch, qsizetype offset, qsizetype textLength,
+                                              const MarkdownLayers& layers,
+                                              std::optional<TextRange> selection,
+                                              const ReferenceParser& parser, double fontSize,
+                                              QList<TextRange>* proseRanges = nullptr);
+    static MarkdownLayers layers(const QString& text);
 
     // The base paragraph of a body size.
     static MarkdownParagraph baseParagraph(double fontSize);
@@ -92,3 +119,4 @@ struct MarkdownSpans {
 Q_DECLARE_TYPEINFO(VaultKit::MarkdownStyle, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(VaultKit::MarkdownSpan, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(VaultKit::MarkdownParagraph, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(VaultKit::MarkdownLineLook, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,5 @@
 #pragma once
-#include "VaultKit/NoteWriter.h"
+#include "VaultKit/NoteConflict.h"
 
 #include <QString>
 
@@ -19,8 +19,18 @@ struct NoteDocument {
     QString text;
     QString savedText;
     std::optional<NoteWriter::Stamp> loadedMtime;
+    bool missing = false;      // the file was deleted or moved away under the clean note
+    bool diskChanged = false;  // the file changed on disk under unsaved edits: the reader chooses
 
     bool isEdited() const { return text != savedText; }
+    NoteFileState fileState() const { return {text, savedText, loadedMtime, missing, diskChanged}; }
+    void setFileState(const NoteFileState& state) {
+        text = state.text;
+        savedText = state.savedText;
+        loadedMtime = state.stamp;
+        missing = state.missing;
+        diskChanged = state.diskChanged;
+    }
     bool operator==(const NoteDocument&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "VaultKit/NoteWriter.h"
 
+#include "platform/FileWriteQueue.h"
 #include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
@@ -103,6 +104,30 @@ std::function<void(const QString&)>& NoteWriter::beforeReplaceHook() {
 
 NoteWriter::Stamp NoteWriter::write(const QString& text, const QString& path,
                                     const std::optional<Stamp>& expected) {
+    // On the writer thread, after the writes queued before it, so the check sees the file as those
+    // left it; the caller waits for the outcome.
+    Stamp stamp;
+    platform::FileWriteQueue::shared().call(path, [&] { stamp = writeNow(text, path, expected); });
+    return stamp;
+}
+
+void NoteWriter::writeLater(const QString& text, const QString& path, const std::optional<Stamp>& expected,
+                            std::function<void(const Outcome&)> done) {
+    platform::FileWriteQueue::shared().post(path, [text, path, expected, done = std::move(done)] {
+        Outcome outcome;
+        try {
+            outcome.stamp = writeNow(text, path, expected);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        done(outcome);
+    });
+}
+
+void NoteWriter::waitForWrites(const QString& path) { platform::FileWriteQueue::shared().waitFor(path); }
+
+NoteWriter::Stamp NoteWriter::writeNow(const QString& text, const QString& path,
+                                       const std::optional<Stamp>& expected) {
     const QByteArray data = text.toUtf8();
     if (!expected) {
         if (existsAt(path)) throw SaveError(FileTime::distantPast());
@@ -186,6 +211,14 @@ NoteWriter::Loaded NoteWriter::load(const QString& path) {
     }
 }
 
-void NoteWriter::move(const QString& from, const QString& to) { platform::SaveFile::moveNoReplace(from, to); }
+bool NoteWriter::isUnchanged(const QString& path, const Stamp& expected) {
+    struct stat st {};
+    const QString target = platform::SaveFile::finalTarget(path);
+    return ::stat(QFile::encodeName(target).constData(), &st) == 0 && isExpected(st, target, expected);
+}
+
+void NoteWriter::move(const QString& from, const QString& to) {
+    platform::FileWriteQueue::shared().call(to, [&] { platform::SaveFile::moveNoReplace(from, to); });
+}
 
 }  // namespace VaultKit

@@ -64,6 +64,16 @@ public:
     // replaces a file that exists or appears meanwhile.
     // Throws SaveError, FileError or platform::FileWriteError; after any of them the file is unchanged.
     static Stamp write(const QString& text, const QString& path, const std::optional<Stamp>& expected);
+    // The same without waiting: the write runs on the writer thread, in turn with the other files
+    // queued, and `done` is called there with its outcome (a stamp, or what `write` would throw).
+    struct Outcome {
+        std::optional<Stamp> stamp;
+        std::exception_ptr error;
+    };
+    static void writeLater(const QString& text, const QString& path, const std::optional<Stamp>& expected,
+                           std::function<void(const Outcome&)> done);
+    // Returns once no write of `path` is queued or running.
+    static void waitForWrites(const QString& path);
     // The same with only a modification time to expect.
     static FileTime save(const QString& text, const QString& path, std::optional<FileTime> expected);
 
@@ -78,11 +88,19 @@ public:
     // Throws FileError (missing, unreadable, not UTF-8).
     static Loaded load(const QString& path);
 
+    // Whether the file at `path` (links followed) is still the one `expected` describes; false when
+    // it is gone or unreadable.
+    static bool isUnchanged(const QString& path, const Stamp& expected);
+
     // Renames a note file; refuses (platform::FileWriteError) when the destination exists.
     static void move(const QString& from, const QString& to);
 
-    // Tests only: runs inside a save's replace, after the check and before the exchange.
+    // Tests only: runs inside a save's replace (on the writer thread), after the check and before
+    // the exchange.
     static std::function<void(const QString& path)>& beforeReplaceHook();
+
+private:
+    static Stamp writeNow(const QString& text, const QString& path, const std::optional<Stamp>& expected);
 };
 
 }  // namespace VaultKit

@@ -149,7 +149,8 @@ QList<NoteRangeHit> VaultIndex::notesInRange(std::int64_t start, std::int64_t en
                        "FROM (SELECT note_id, verse_start, verse_end, kind\n"
                        "      FROM note_refs INDEXED BY note_refs_range\n"
                        "      WHERE verse_start BETWEEN ?3 AND ?2 AND verse_end >= ?1\n"
-                       "      UNION ALL\n"
+                       // UNION: an index written before references were stored once lists each once.
+                       "      UNION\n"
                        "      SELECT note_id, verse_start, verse_end, kind\n"
                        "      FROM note_refs INDEXED BY note_refs_spanning\n"
                        "      WHERE verse_start / 1000 <> verse_end / 1000 AND verse_end >= ?1\n"

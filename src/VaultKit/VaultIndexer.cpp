@@ -19,6 +19,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace VaultKit {
 namespace {
@@ -352,10 +354,15 @@ std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text
         }
         index_.run(QStringLiteral("INSERT INTO notes_fts(rowid, title, body) VALUES (?,?,?)"),
                    {qint64(id), content.title, text});
-        for (const VerseRef& ref : content.refs)
+        // A note citing one passage on many lines refers to it once: one row per range and kind.
+        std::set<std::tuple<std::int64_t, std::int64_t, QString>> stored;
+        for (const VerseRef& ref : content.refs) {
+            const QString kind = refKindText(ref.kind);
+            if (!stored.insert({ref.start, ref.end, kind}).second) continue;
             index_.run(QStringLiteral(
                            "INSERT INTO note_refs(note_id, verse_start, verse_end, kind) VALUES (?,?,?,?)"),
-                       {qint64(id), qint64(ref.start), qint64(ref.end), refKindText(ref.kind)});
+                       {qint64(id), qint64(ref.start), qint64(ref.end), kind});
+        }
         for (const QString& target : content.links)
             index_.run(QStringLiteral("INSERT INTO note_links(from_note_id, to_target) VALUES (?,?)"),
                        {qint64(id), target});

@@ -28,7 +28,14 @@ VaultModel::VaultModel(platform::Settings& settings, std::unique_ptr<platform::S
     scanPool_.setMaxThreadCount(1);
     autosave_.setSingleShot(true);
     autosave_.setInterval(2000);
-    connect(&autosave_, &QTimer::timeout, this, [this] { saveOpenNote(); });
+    connect(&autosave_, &QTimer::timeout, this, [this] { autosaveOpenNote(); });
+    // File events arrive in bursts; one look per burst, soon after its start.
+    follow_.setSingleShot(true);
+    follow_.setInterval(100);
+    connect(&follow_, &QTimer::timeout, this, [this] {
+        followOpenNote();
+        emit filesChanged();
+    });
 }
 
 VaultModel::~VaultModel() {
@@ -102,6 +109,9 @@ void VaultModel::openVault(const QString& folder) {
             if (self) self->rescan();
         },
         watcherTiming_);
+    watcher->setOnEvents([self] {
+        if (self && !self->follow_.isActive()) self->follow_.start();
+    });
     std::swap(watcher_, watcher);
     // The tree cache stays: until the first pass over this folder ends, the old tree answers.
 }

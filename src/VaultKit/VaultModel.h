@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/FolderNode.h"
 #include "VaultKit/NoteDocument.h"
+#include "VaultKit/QueuedNoteSave.h"
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/VaultWatcher.h"
 #include "platform/SystemSearch.h"
@@ -43,8 +44,13 @@ namespace VaultKit {
 // vault or a hidden item in it; every write goes through NoteWriter (new notes are created
 // exclusively and never replace a file; moves never replace either).
 //
-// The open note: its unsaved edits are written before anything replaces or closes it; when that
-// write is refused the note stays open with its edits and `conflictMessage` says why.
+// The open note follows its file (the watcher's events are looked at within a tenth of a second): a
+// clean note takes another program's change at once; under unsaved edits the note is marked
+// `diskChanged` and waits for the reader's choice (resolveOpenNoteConflict), and autosaves write
+// nothing meanwhile. Its edits are written before anything replaces or closes it; when the file
+// changed under them they are kept in a conflict copy beside it and the reader is told, so leaving
+// a note never fails on a conflict. Other refused writes keep the note open with its edits and
+// `conflictMessage` says why.
 class VaultModel : public QObject {
     Q_OBJECT
 public:
@@ -159,7 +165,8 @@ public:
     void createPassageNote(const QString& bookName, int chapter);
     std::optional<QString> createVerseNote(const QString& bookName, int chapter, std::optional<int> verse,
                                            const std::optional<QString>& text);
-    // Appends `text` to the note; re-read and tried once more when the note changed meanwhile.
+    // Appends `text` to the note wherever it is open (a note view, the open note) or else to its file,
+    // re-read and tried once more when it changed meanwhile; a failure sets `conflictMessage`.
     void appendToNote(const QString& relPath, const QString& text);
     // Moves the note to the desktop trash; true when it went there.
     bool trashNote(const QString& relPath);
@@ -188,13 +195,21 @@ public:
     void editOpenNote(const QString& text);
     // Restarts the wait of the autosave (two seconds after the last edit).
     void scheduleAutosave();
-    bool isAutosavePending() const { return autosave_.isActive(); }
+    // True from an edit until its autosave is written and its outcome taken in.
+    bool isAutosavePending() const { return autosave_.isActive() || inflightSave_ != nullptr; }
     // Writes the open note's edits; true when nothing is left unsaved.
     bool saveOpenNote();
     // Closes the open note after writing its edits; false (and the note stays) when that failed.
     bool closeOpenNote();
     // Replaces a clean open note by the text now on disk.
     void reloadOpenNoteFromDisk(const NoteDocument& document);
+    // Compares the open note with its file now and follows it; emits filesChanged for the other
+    // views of notes.
+    void followOpenNote();
+    // Settles the open note's `diskChanged` the reader's way (NoteConflict::resolve); with
+    // saveAsCopy the copy becomes the open note. False (and `conflictMessage`) when a write failed.
+    // `copyRelPath` receives the vault-relative path of the copy written, if any.
+    bool resolveOpenNoteConflict(NoteConflict::Choice choice, QString* copyRelPath = nullptr);
     // At quit: writes a pending autosave; edits that cannot be written go to a conflict copy beside
     // the note. Returns the copy's vault-relative path when one was made.
     std::optional<QString> saveBeforeQuit();
@@ -205,6 +220,12 @@ signals:
     void revisionChanged();
     void openNoteChanged();
     void conflictMessageChanged();
+    // Something below the vault changed on disk (sent promptly, before the index knows): views
+    // holding a note compare it with its file.
+    void filesChanged();
+    // An append to the note at `relPath`: a view holding that note takes it (and sets `*taken`);
+    // otherwise the open note or the file does. Delivered synchronously.
+    void appendRequested(const QString& relPath, const QString& text, bool* taken);
 
 private:
     std::optional<QString> resolve(const QString& relPath) const;
@@ -222,8 +243,15 @@ private:
     void appendWithRetry(const QString& path, const QString& text, const QString& relPath);
     void setOpenNote(std::optional<NoteDocument> document);
     void setConflictMessage(const QString& message);
-    // Writes the open note's edits, if any; false when they could not be written.
+    // Writes the open note's edits, if any (into a conflict copy when the file changed under them);
+    // false when they could not be written.
     bool flushOpenNote();
+    // The autosave: the open note's edits go to the writer thread and the window goes on.
+    void autosaveOpenNote();
+    // Waits for an autosave still being written and takes in its outcome.
+    void settleAutosave();
+    void takeAutosaveOutcome();
+    void markDiskChanged();
     void openNoteMoved(const QString& from, const QString& to);
     void scanFinished();
     void indexSpotlight();
@@ -244,6 +272,13 @@ private:
     std::optional<FolderNode> cachedTree_;
     std::int64_t cachedTreeRevision_ = -1;
     QTimer autosave_;
+    // The autosave being written: the note as handed over, and the write.
+    struct InflightSave {
+        NoteDocument document;
+        QueuedNoteSave save;
+    };
+    std::shared_ptr<InflightSave> inflightSave_;
+    QTimer follow_;
 
     FolderChooser chooser_;
     Clock clock_;

@@ -161,8 +161,22 @@ void VaultModel::appendWithRetry(const QString& path, const QString& text, const
 }
 
 void VaultModel::appendToNote(const QString& relPath, const QString& text) {
+    // Wherever the note is open its view takes the text into what it edits, so the append is
+    // neither lost under the view nor met by it as a conflict.
+    bool taken = false;
+    emit appendRequested(relPath, text, &taken);
+    if (taken) return;
+    if (openNote_ && openNote_->relPath == relPath) {
+        editOpenNote(openNote_->text + text);
+        if (!openNote_->diskChanged) flushOpenNote();
+        return;
+    }
     const auto path = resolve(relPath);
-    if (!path || !VaultIndexer::readUTF8(*path)) return;  // missing or unreadable: nothing, no pass
+    if (!path || !VaultIndexer::readUTF8(*path)) {
+        setConflictMessage(QStringLiteral("Couldn't add to ") + quoted(vaultpaths::lastComponent(relPath)) +
+                           QStringLiteral(": the note is missing or cannot be read. Nothing was added."));
+        return;
+    }
     appendWithRetry(*path, text, relPath);
     rescan();
 }

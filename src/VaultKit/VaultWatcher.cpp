@@ -48,6 +48,7 @@ VaultWatcher::~VaultWatcher() {
     latency_.stop();
     delivery_.stop();
     onChange_ = nullptr;
+    onEvents_ = nullptr;
     if (notifier_) notifier_->setEnabled(false);
     delete notifier_;
     if (fd_ >= 0) ::close(fd_);
@@ -102,6 +103,7 @@ void VaultWatcher::readEvents() {
         }
     }
     if (changed && !latency_.isActive()) latency_.start();
+    if (changed && onEvents_) onEvents_();
 }
 
 void VaultWatcher::eventsGathered() {

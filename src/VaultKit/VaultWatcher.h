@@ -34,6 +34,10 @@ public:
         : VaultWatcher(folder, std::move(onChange), Timing{}, parent) {}
     ~VaultWatcher() override;
 
+    // Called at once (not debounced) whenever file events arrive, for views that follow one file
+    // more closely than the index does.
+    void setOnEvents(std::function<void()> onEvents) { onEvents_ = std::move(onEvents); }
+
     bool isWatching() const { return fd_ >= 0; }
     bool isPending() const { return pending_; }
     qsizetype watchedFolderCount() const { return folders_.size(); }
@@ -45,6 +49,7 @@ private:
     void deliver();
 
     std::function<void()> onChange_;
+    std::function<void()> onEvents_;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QHash<int, QString> folders_;  // watch descriptor → folder path

@@ -3,8 +3,10 @@
 #include "VaultKitEditor/MarkdownTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -98,6 +100,7 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
     // The text view keeps this handler for its life; titles follow every update.
     view_->onOpenLink = onOpenLink_;
     view_->noteTitles = std::move(fields.noteTitles);
+    view_->setSpanModel(&model_);
     applyColours();
 
     connect(view_, &MarkdownTextView::textEdited, this, &MarkdownEditor::textChanged);
@@ -125,14 +128,31 @@ void MarkdownEditor::loadText(const QString& text) {
     text_ = text;
     lineEnding_ = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     view_->setText(text);
+    pendingShapes_.reset();
+    model_.reset();
     restyle(MarkdownHighlighter::Shapes::ownStep);
     // Shaping a fresh text is no edit of the reader's.
     view_->document()->clearUndoRedoStacks();
 }
 
-void MarkdownEditor::setText(const QString& text) {
+void MarkdownEditor::setText(const QString& text, bool keepPlace) {
     if (text == text_) return;
+    // Plain numbers: a cursor would move with the text it is replaced by.
+    const int anchor = view_->textCursor().anchor(), position = view_->textCursor().position();
+    const int scroll = view_->verticalScrollBar()->value();
     loadText(text);
+    if (!keepPlace) return;
+    const int end = std::max(0, view_->document()->characterCount() - 1);
+    QTextCursor cursor(view_->document());
+    cursor.setPosition(std::min(anchor, end));
+    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    view_->setTextCursor(cursor);
+    view_->verticalScrollBar()->setValue(scroll);
+    // The layout may finish later; the place is set again once it has.
+    QPointer<MarkdownTextView> view = view_;
+    QTimer::singleShot(0, view_, [view, scroll] {
+        if (view) view->verticalScrollBar()->setValue(scroll);
+    });
 }
 
 void MarkdownEditor::setFontSize(double size) {
@@ -150,6 +170,7 @@ void MarkdownEditor::setBodyFamily(const std::optional<QString>& family) {
 void MarkdownEditor::remakeHighlighter() {
     highlighter_ = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_);
     view_->document()->setDefaultFont(highlighter_.baseFont());
+    model_.reset();
     restyle(MarkdownHighlighter::Shapes::ownStep);
     // New paragraph shapes of every block would otherwise sit in the history as an edit of their own.
     view_->document()->clearUndoRedoStacks();
@@ -183,24 +204,56 @@ TextRange MarkdownEditor::currentSelection() const {
     return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-void MarkdownEditor::rehighlight() { restyle(MarkdownHighlighter::Shapes::ownStep); }
+void MarkdownEditor::rehighlight() {
+    model_.reset();
+    restyle(MarkdownHighlighter::Shapes::ownStep);
+}
 
 void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     if (isRehighlighting_) return;
+    pendingShapes_.reset();
     isRehighlighting_ = true;
     ++restyleCount_;
     lastSelection_ = currentSelection();
     const std::optional<TextRange> selection = readOnly_ ? std::nullopt : lastSelection_;
     const ScrollAnchor anchor = anchorOf(*view_);
     QTextDocument& document = *view_->document();
-    auto outcome = highlighter_.highlight(document, selection, EditorPalette::of(view_->palette()), shapes);
-    view_->setSpans(std::move(outcome.spans));
+    const auto outcome = highlighter_.restyle(document, view_->text(), model_, selection,
+                                              EditorPalette::of(view_->palette()), shapes);
     if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
         // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
         document.documentLayout()->documentSize();
         restoreAnchor(*view_, anchor);
     }
     isRehighlighting_ = false;
+}
+
+// Edits and caret moves are styled on the next turn of the event loop, ahead of painting: keys that
+// arrive together (a burst of typing, a held key) make one restyle.
+namespace {
+const QEvent::Type restyleEvent = QEvent::Type(QEvent::registerEventType());
+}
+
+void MarkdownEditor::scheduleRestyle(MarkdownHighlighter::Shapes shapes) {
+    // Shapes join the latest edit of the burst; a caret move after an edit keeps that.
+    if (pendingShapes_) {
+        if (shapes != MarkdownHighlighter::Shapes::keep) pendingShapes_ = shapes;
+        return;
+    }
+    pendingShapes_ = shapes;
+    QCoreApplication::postEvent(this, new QEvent(restyleEvent), Qt::HighEventPriority);
+}
+
+void MarkdownEditor::flushRestyle() {
+    if (pendingShapes_) restyle(*pendingShapes_);
+}
+
+bool MarkdownEditor::event(QEvent* event) {
+    if (event->type() == restyleEvent) {
+        flushRestyle();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MarkdownEditor::textChanged() {
@@ -212,14 +265,16 @@ void MarkdownEditor::textChanged() {
     // Shapes changed by an edit join that edit, so undo brings text and shape back together; while
     // undoing or redoing they already match the text.
     const bool undoing = view_->document()->availableRedoSteps() > 0;
-    restyle(undoing ? MarkdownHighlighter::Shapes::ownStep : MarkdownHighlighter::Shapes::joinPreviousEdit);
+    const auto shapes =
+        undoing ? MarkdownHighlighter::Shapes::ownStep : MarkdownHighlighter::Shapes::joinPreviousEdit;
+    scheduleRestyle(shapes);
 }
 
 void MarkdownEditor::selectionChanged() {
     // The caret move of an edit is styled with the edit, once it is reported.
     if (isRehighlighting_ || view_->editPending()) return;
-    if (currentSelection() == lastSelection_) return;
-    restyle(MarkdownHighlighter::Shapes::keep);
+    if (currentSelection() == lastSelection_ && !pendingShapes_) return;
+    scheduleRestyle(MarkdownHighlighter::Shapes::keep);
 }
 
 void MarkdownEditor::openEditorLink(const QString& url) {

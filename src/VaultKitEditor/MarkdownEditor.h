@@ -43,7 +43,9 @@ public:
 
     const QString& text() const { return text_; }
     // A text from outside: replaces the view's text when it differs (the editor's own edits never do).
-    void setText(const QString& text);
+    // `keepPlace`: the same note's newer text (a reload, an append): the caret, the selection and the
+    // scroll position stay where the text allows.
+    void setText(const QString& text, bool keepPlace = false);
     double fontSize() const { return fontSize_; }
     void setFontSize(double size);
     const std::optional<QString>& bodyFamily() const { return bodyFamily_; }
@@ -56,8 +58,12 @@ public:
     // next turn of the event loop (`pendingInsertionChanged`).
     void setPendingInsertion(const std::optional<QString>& block);
 
-    // Restyles the text for the current selection (none when read-only).
+    // Restyles the whole text for the current selection (none when read-only).
     void rehighlight();
+    // Runs a restyle still waiting for the event loop (edits and caret moves are styled once per
+    // turn of the loop, however many arrived).
+    void flushRestyle();
+    const MarkdownSpanModel& spanModel() const { return model_; }
     const MarkdownHighlighter& highlighter() const { return highlighter_; }
     int restyleCount() const { return restyleCount_; }
 
@@ -74,12 +80,14 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void textChanged();
     void selectionChanged();
     void openEditorLink(const QString& url);
     void restyle(MarkdownHighlighter::Shapes shapes);
+    void scheduleRestyle(MarkdownHighlighter::Shapes shapes);
     void loadText(const QString& text);
     void remakeHighlighter();
     void applyColours();
@@ -98,6 +106,8 @@ private:
     bool isInserting_ = false;
     std::optional<TextRange> lastSelection_;
     int restyleCount_ = 0;
+    MarkdownSpanModel model_;
+    std::optional<MarkdownHighlighter::Shapes> pendingShapes_;
 };
 
 }  // namespace VaultKit

@@ -41,6 +41,47 @@ struct AppliedLook : QTextBlockUserData {
     quintptr palette = 0;
 };
 
+// The edits of one styling pass: paragraph shapes go into one edit block (joined to the reader's
+// last edit or a step of its own), and the blocks restyled are marked for layout at the end.
+class BlockPass {
+public:
+    BlockPass(QTextDocument& document, MarkdownHighlighter::Shapes shapes)
+        : document_(document), cursor_(&document), shapes_(shapes) {}
+
+    // Gives `block` the shape; true when it had another.
+    bool reshape(const QTextBlock& block, const QTextBlockFormat& shape) {
+        if (shapes_ == MarkdownHighlighter::Shapes::keep || block.blockFormat() == shape) return false;
+        if (!editOpen_) {
+            if (shapes_ == MarkdownHighlighter::Shapes::joinPreviousEdit)
+                cursor_.joinPreviousEditBlock();
+            else
+                cursor_.beginEditBlock();
+            editOpen_ = true;
+        }
+        cursor_.setPosition(block.position());
+        cursor_.setBlockFormat(shape);
+        return true;
+    }
+    void restyled(const QTextBlock& block) {
+        const int position = block.position();
+        if (!dirty_.isEmpty() && dirty_.last().second == position)
+            dirty_.last().second = position + block.length();
+        else
+            dirty_.append({position, position + block.length()});
+    }
+    void finish() {
+        if (editOpen_) cursor_.endEditBlock();
+        for (const auto& [from, to] : dirty_) document_.markContentsDirty(from, to - from);
+    }
+
+private:
+    QTextDocument& document_;
+    QTextCursor cursor_;
+    MarkdownHighlighter::Shapes shapes_;
+    bool editOpen_ = false;
+    QList<std::pair<int, int>> dirty_;  // contiguous position ranges whose layout must be redone
+};
+
 }  // namespace
 
 MarkdownHighlighter::MarkdownHighlighter(ReferenceParser parser, double fontSize,
@@ -189,9 +230,7 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
         return shapeCache.last().second;
     };
 
-    QTextCursor cursor(&document);
-    bool editOpen = false;
-    QList<std::pair<int, int>> dirty;  // contiguous position ranges whose layout must be redone
+    BlockPass pass(document, shapes);
     qsizetype spanIndex = 0;
     qsizetype line = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++line) {
@@ -201,19 +240,7 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
         if (shapes != Shapes::keep) {
             const MarkdownParagraph& paragraph =
                 line < model.paragraphs.size() ? model.paragraphs.at(line) : model.paragraphs.constLast();
-            const QTextBlockFormat& shape = shapeFor(paragraph);
-            if (block.blockFormat() != shape) {
-                if (!editOpen) {
-                    if (shapes == Shapes::joinPreviousEdit)
-                        cursor.joinPreviousEditBlock();
-                    else
-                        cursor.beginEditBlock();
-                    editOpen = true;
-                }
-                cursor.setPosition(position);
-                cursor.setBlockFormat(shape);
-                ++out.reshapedBlocks;
-            }
+            if (pass.reshape(block, shapeFor(paragraph))) ++out.reshapedBlocks;
         }
 
         while (spanIndex < model.spans.size() && model.spans.at(spanIndex).range.end() <= position)
@@ -258,13 +285,50 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
         applied->runs = std::move(runs);
         applied->palette = paletteKey;
         ++out.restyledBlocks;
-        if (!dirty.isEmpty() && dirty.last().second == position)
-            dirty.last().second = position + block.length();
-        else
-            dirty.append({position, position + block.length()});
+        pass.restyled(block);
     }
-    if (editOpen) cursor.endEditBlock();
-    for (const auto& [from, to] : dirty) document.markContentsDirty(from, to - from);
+    pass.finish();
+    return out;
+}
+
+MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& document, const QString& text,
+                                                           MarkdownSpanModel& model,
+                                                           std::optional<TextRange> selection,
+                                                           const EditorPalette& palette,
+                                                           Shapes shapes) const {
+    Restyled out;
+    const QList<qsizetype> lines = model.update(text, selection, parser_, fontSize_);
+    if (lines.isEmpty()) return out;
+
+    BlockPass pass(document, shapes);
+    QTextBlock block = document.findBlockByNumber(int(lines.constFirst()));
+    qsizetype at = lines.constFirst();
+    for (const qsizetype line : lines) {
+        if (line - at > 8)
+            block = document.findBlockByNumber(int(line));
+        else
+            for (; at < line; ++at) block = block.next();
+        at = line;
+        if (!block.isValid()) break;
+        const MarkdownLineLook& look = model.look(line);
+        const int length = block.length() - 1;
+        if (shapes != Shapes::keep && pass.reshape(block, blockFormat(look.paragraph))) ++out.reshapedBlocks;
+
+        QList<QTextLayout::FormatRange> ranges;
+        ranges.reserve(look.runs.size());
+        for (const MarkdownSpan& run : look.runs) {
+            const qsizetype to = std::min<qsizetype>(run.range.end(), length);
+            if (run.range.location < to)
+                ranges.append(
+                    {int(run.range.location), int(to - run.range.location), charFormat(run.style, palette)});
+        }
+        block.layout()->setFormats(ranges);
+        // A block restyled here is no longer what the whole-document pass last applied.
+        block.setUserData(nullptr);
+        ++out.restyledBlocks;
+        pass.restyled(block);
+    }
+    pass.finish();
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "VaultKit/MarkdownSpanModel.h"
 #include "VaultKit/MarkdownSpans.h"
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKitEditor/EditorColors.h"
@@ -52,6 +53,17 @@ public:
     // Restyles the whole document for a selection (none: nobody is editing, all markup hidden).
     Outcome highlight(QTextDocument& document, std::optional<TextRange> selection,
                       const EditorPalette& palette, Shapes shapes = Shapes::ownStep) const;
+
+    struct Restyled {
+        int restyledBlocks = 0;
+        int reshapedBlocks = 0;
+    };
+    // Restyles only the blocks whose look changed since the model last saw the document: the edited
+    // ones and whatever their change reaches, or those around the old and new selection. A model
+    // that was reset (new text, palette, size) restyles every block.
+    // `text` is the document's text as `documentText` gives it (a view keeps it at hand).
+    Restyled restyle(QTextDocument& document, const QString& text, MarkdownSpanModel& model,
+                     std::optional<TextRange> selection, const EditorPalette& palette, Shapes shapes) const;
 
     // The document's text as the span model reads it: block separators as "\n", every other
     // character (tabs, no-break spaces, U+2028) as it is.

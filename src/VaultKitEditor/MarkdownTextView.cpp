@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,8 @@ void MarkdownTextView::contentsChanged() {
     if (now == text_) return;
     text_ = std::move(now);
     emit textEdited();
-    updateCompletion();
+    // After the edit is laid out, so the list opens at the caret's new place.
+    QTimer::singleShot(0, this, [this] { updateCompletion(); });
 }
 
 // --- column ---------------------------------------------------------------------------------
@@ -129,9 +131,13 @@ qsizetype MarkdownTextView::indexAt(const QPoint& viewportPoint) const {
 
 std::optional<EditorLink> MarkdownTextView::linkAt(qsizetype index) const {
     if (index < 0 || index >= text_.size()) return std::nullopt;
-    const MarkdownSpan* span = spans_.spanAt(index);
-    if (!span || span->style.link.isEmpty()) return std::nullopt;
-    return EditorLink::fromURL(span->style.link);
+    const QString link = styleAt(index).link;
+    if (link.isEmpty()) return std::nullopt;
+    return EditorLink::fromURL(link);
+}
+
+MarkdownStyle MarkdownTextView::styleAt(qsizetype index) const {
+    return model_ ? model_->styleAt(index) : spans_.styleAt(index);
 }
 
 void MarkdownTextView::mousePressEvent(QMouseEvent* event) {
@@ -163,8 +169,7 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event) {
     if ((event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
         return;
     if (*pressed < 0 || *pressed >= text_.size()) return;
-    if (const MarkdownSpan* span = spans_.spanAt(*pressed); span && !span->style.link.isEmpty())
-        emit linkClicked(span->style.link);
+    if (const QString link = styleAt(*pressed).link; !link.isEmpty()) emit linkClicked(link);
 }
 
 QMenu* MarkdownTextView::contextMenuAt(const QPoint& viewportPoint) {
@@ -172,9 +177,9 @@ QMenu* MarkdownTextView::contextMenuAt(const QPoint& viewportPoint) {
     if (!menu) return nullptr;
     const qsizetype index = indexAt(viewportPoint);
     if (index >= text_.size()) return menu;
-    const auto range = spans_.suggestionRangeAt(index);
+    const auto range = model_ ? model_->suggestionRangeAt(index) : spans_.suggestionRangeAt(index);
     if (!range) return menu;
-    const QString value = spans_.styleAt(index).suggestion;
+    const QString value = styleAt(index).suggestion;
     auto* action = new QAction(QStringLiteral("Make Wikilink: [[") + value + QStringLiteral("]]"), menu);
     action->setObjectName(QStringLiteral("makeWikilinkAction"));
     connect(action, &QAction::triggered, this, [this, range = *range] { acceptProseSuggestion(range); });
@@ -270,11 +275,13 @@ void MarkdownTextView::updateCompletion() {
     }
     completionModel_->setStringList(*entries);
     completer_->setCompletionPrefix(QString());
-    QRect rect = cursorRect();
+    // The caret's rectangle is the viewport's; the completer places its list in this widget's frame.
+    QRect rect = cursorRect().translated(viewport()->geometry().topLeft());
     rect.setWidth(completer_->popup()->sizeHintForColumn(0) +
                   completer_->popup()->verticalScrollBar()->sizeHint().width() + 24);
     completer_->complete(rect);
-    completer_->popup()->setCurrentIndex(QModelIndex());  // nothing preselected
+    // The first match is chosen, so Return or Tab takes it at once.
+    completer_->popup()->setCurrentIndex(completionModel_->index(0, 0));
 }
 
 void MarkdownTextView::insertCompletion(const QString& entry) {
@@ -284,10 +291,12 @@ void MarkdownTextView::insertCompletion(const QString& entry) {
     cursor.beginEditBlock();
     cursor.setPosition(int(range->location));
     cursor.setPosition(int(range->end()), QTextCursor::KeepAnchor);
-    cursor.insertText(entry);
+    // The link is closed unless its "]]" is already there.
+    const bool closed = text_.mid(range->end(), 2) == QStringLiteral("]]");
+    cursor.insertText(closed ? entry : entry + QStringLiteral("]]"));
     cursor.endEditBlock();
     QTextCursor caret(document());
-    caret.setPosition(int(range->location + entry.size()));
+    caret.setPosition(int(range->location + entry.size() + 2));
     setTextCursor(caret);
     completer_->popup()->hide();
 }

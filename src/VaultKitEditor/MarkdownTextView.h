@@ -1,5 +1,6 @@
 #pragma once
 #include "VaultKit/EditorLink.h"
+#include "VaultKit/MarkdownSpanModel.h"
 #include "VaultKit/MarkdownSpans.h"
 #include "VaultKit/ReferenceParser.h"
 
@@ -57,9 +58,12 @@ public:
     // step, and leaves the caret after it; false (nothing changed) for an empty block.
     bool insertBlock(const QString& block);
 
-    // The styled spans of the current text, for link and suggestion lookups.
-    const MarkdownSpans& spans() const { return spans_; }
+    // The styled spans of the current text, for link and suggestion lookups: a whole-text model
+    // given by the owner, or the line model of an editor, which the view reads as it changes.
+    MarkdownSpans spans() const { return model_ ? model_->spans() : spans_; }
     void setSpans(MarkdownSpans spans) { spans_ = std::move(spans); }
+    void setSpanModel(const MarkdownSpanModel* model) { model_ = model; }
+    MarkdownStyle styleAt(qsizetype index) const;
     std::optional<EditorLink> linkAt(qsizetype index) const;
 
     // The partial wikilink target before the caret, when the caret is inside an unclosed "[[".
@@ -105,6 +109,7 @@ private:
     bool settingText_ = false;
     bool editPending_ = false;
     MarkdownSpans spans_;
+    const MarkdownSpanModel* model_ = nullptr;
     QCompleter* completer_ = nullptr;
     QStringListModel* completionModel_ = nullptr;
     std::optional<qsizetype> pressIndex_;

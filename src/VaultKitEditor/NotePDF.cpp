@@ -12,11 +12,38 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace VaultKit {
 
 namespace {
+
+// A PDF maps a joined glyph ("fi") to no letters in its text layer, so copying or searching the
+// exported note would miss "first". Latin text needs no shaping to be set correctly, and unshaped
+// it joins no letters: each letter keeps its own glyph.
+void keepLettersApart(QTextDocument& document) {
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat unshaped;
+    unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
+    all.mergeCharFormat(unshaped);
+    // The highlighter's styles sit on the lines' layouts, over the document's own formats.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+        for (QTextLayout::FormatRange& range : ranges)
+            range.format.setFontStyleStrategy(QFont::PreferNoShaping);
+        block.layout()->setFormats(ranges);
+    }
+}
+
+QFont unjoined(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
 QFont marginFont() {
     QFont f(QStringLiteral("EB Garamond"));
@@ -71,6 +98,7 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
     const MarkdownHighlighter highlighter(ReferenceParser(), fontSize, fontFamily, 1.0);
     document.setDefaultFont(highlighter.baseFont());
     highlighter.highlight(document, std::nullopt, EditorPalette::light());
+    keepLettersApart(document);
     // The layout cuts the text into pages itself, moving a line that would straddle a page edge
     // onto the next page.
     document.setPageSize(QSizeF(width, height));
@@ -78,7 +106,7 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
 
     QPainter painter;
     if (!painter.begin(&writer)) throw Failure("the print operation failed");
-    const QFont numberFont = marginFont();
+    const QFont numberFont = unjoined(marginFont());
     for (int index = 0; index < pages; ++index) {
         if (index > 0 && !writer.newPage()) throw Failure("the print operation failed");
         painter.save();

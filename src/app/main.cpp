@@ -6,6 +6,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppPaths.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/QuitOnSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/StateFile.h"
@@ -123,5 +124,8 @@ int main(int argc, char** argv) {
                     static_cast<long long>(study.model().store().books().size()));
         std::fflush(stdout);
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Whatever the quit flushes left queued (the last desk, an autosave) is on disk before exit.
+    platform::FileWriteQueue::shared().waitForAll();
+    return status;
 }

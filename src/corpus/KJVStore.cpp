@@ -1,6 +1,7 @@
 #include "corpus/KJVStore.h"
 
 #include "corpus/ResearchQuery.h"
+#include "corpus/ResearchQueryRanking.h"
 #include "corpus/VerseID.h"
 
 #include <QStringList>
@@ -16,6 +17,34 @@ const char* const kSearchSQL =
     "SELECT v.id, v.book, v.chapter, v.verse, v.text\n"
     "FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
     "WHERE verses_fts MATCH ? ORDER BY rank LIMIT ?";
+
+// The hits ranked again: bm25's best, and the best of each book the question names.
+constexpr std::int64_t rankedCandidates = 100;
+constexpr std::int64_t namedBookCandidates = 50;
+
+const char* const kRankedSearchSQL =
+    "SELECT v.id, v.book, v.chapter, v.verse, v.text, bm25(verses_fts)\n"
+    "FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
+    "WHERE verses_fts MATCH ? ORDER BY rank LIMIT ?";
+const char* const kBookSearchSQL =
+    "SELECT v.id, v.book, v.chapter, v.verse, v.text, bm25(verses_fts)\n"
+    "FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
+    "WHERE verses_fts MATCH ? AND v.book = ? ORDER BY rank LIMIT ?";
+
+// Books whose names are also ordinary words, which a question uses in their ordinary sense ("my job",
+// "the mark of the beast", "numbers").
+bool isOrdinaryWord(const QString& keyword) {
+    static const QStringList words = {"job",   "mark",       "acts",         "numbers", "judges",
+                                      "kings", "revelation", "lamentations", "exodus",  "genesis"};
+    return words.contains(keyword);
+}
+
+struct ScoredVerse {
+    Verse verse;
+    double bm25 = 0;
+};
+
+ScoredVerse scoredRow(const SQLiteDB::Statement& s) { return {verseRow(s), s.doubleValue(5)}; }
 
 }  // namespace
 
@@ -111,10 +140,62 @@ QMap<std::int64_t, QString> KJVStore::psalmTitles(std::int64_t book, std::int64_
     return titles;
 }
 
+// Best first: FTS5's bm25 over the question's keywords and their word forms, raised for a verse that
+// holds the question's words in order and for a verse of a book the question names
+// (ResearchQueryRanking).
 QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const {
     const auto match = ResearchQuery::ftsMatch(question);
     if (!match) return {};
-    return searchMatch(*match, limit);
+    ResearchQueryRanking ranking(question);
+    QList<ScoredVerse> found =
+        db_->query<ScoredVerse>(kRankedSearchSQL, {*match, std::max(limit, rankedCandidates)}, scoredRow);
+    if (found.isEmpty() || ranking.keywords().isEmpty()) {
+        QList<Verse> out;
+        for (const ScoredVerse& hit : found.mid(0, limit)) out.append(hit.verse);
+        return out;
+    }
+
+    const auto verses = db_->query<std::int64_t>("SELECT count(*) FROM verses", {},
+                                                 [](const SQLiteDB::Statement& s) { return s.int64(0); });
+    const QStringList& keywords = ranking.keywords();
+    ranking.weighKeywords(
+        [&](const QString& keywordMatch) {
+            const auto rows = db_->query<std::int64_t>(
+                "SELECT count(*) FROM verses_fts WHERE verses_fts MATCH ?", {keywordMatch},
+                [](const SQLiteDB::Statement& s) { return s.int64(0); });
+            return rows.isEmpty() ? std::int64_t(0) : rows.first();
+        },
+        verses.isEmpty() ? 0 : verses.first());
+    // A keyword that names a book ("psalm", "proverbs", "john"): that book's verses holding the
+    // other keywords join the candidates, and count as holding this one.
+    for (qsizetype k = 0; k < keywords.size(); ++k) {
+        if (isOrdinaryWord(keywords[k])) continue;
+        const Book* named = canon_.bookNamed(keywords[k]);
+        if (!named) named = canon_.bookNamed(keywords[k] + 's');  // "psalm", "proverb"
+        if (!named) continue;
+        ranking.setNamedBook(k, named->num);
+        QStringList others;
+        for (qsizetype o = 0; o < keywords.size(); ++o)
+            if (o != k) others.append(ranking.keywordMatch(o));
+        if (others.isEmpty()) continue;
+        found += db_->query<ScoredVerse>(
+            kBookSearchSQL, {others.join(QStringLiteral(" OR ")), named->num, namedBookCandidates},
+            scoredRow);
+    }
+
+    QList<ResearchQueryRanking::Hit> hits;
+    QHash<std::int64_t, Verse> byID;
+    for (const ScoredVerse& hit : found) {
+        if (byID.contains(hit.verse.id)) continue;
+        byID.insert(hit.verse.id, hit.verse);
+        hits.append({hit.verse.id, hit.bm25, hit.verse.text, hit.verse.book});
+    }
+    QList<Verse> out;
+    for (const ResearchQueryRanking::Hit& hit : ranking.ranked(std::move(hits))) {
+        if (out.size() >= limit) break;
+        out.append(byID.value(hit.id));
+    }
+    return out;
 }
 
 QList<Verse> KJVStore::searchMatch(const QString& match, std::int64_t limit) const {

@@ -1,9 +1,13 @@
 #include "corpus/LibraryStore.h"
 
 #include "corpus/ResearchQuery.h"
+#include "corpus/ResearchQueryRanking.h"
 
 namespace corpus {
 namespace {
+
+// The hits bm25 ranks best that are ranked again by the question's phrases.
+constexpr std::int64_t rankedCandidates = 60;
 
 LibrarySection sectionRow(const SQLiteDB::Statement& s) {
     return LibrarySection{s.int64(0), s.text(1), s.int64(2), s.text(3), s.text(4), s.text(5)};
@@ -48,18 +52,67 @@ QList<LibrarySection> LibraryStore::search(const QString& question, const std::o
     const auto match = ResearchQuery::ftsMatch(question);
     if (!match) return {};
     QList<SQLParam> params{*match};
-    QString sql =
+    if (work) params.append(*work);
+    // bm25's best, ranked again: a section holding the question's words in order first ("still
+    // waters": Psalm 23's section, not the sections that say "still" and "waters" most often).
+    params.append(std::max(limit, rankedCandidates));
+    const QList<std::pair<std::int64_t, double>> found = db_->query<std::pair<std::int64_t, double>>(
+        QStringLiteral("SELECT s.id, bm25(sections_fts)\n"
+                       "FROM sections_fts f JOIN sections s ON s.id = f.rowid\n"
+                       "WHERE sections_fts MATCH ? ") +
+            (work ? "AND s.work = ? " : "") + "ORDER BY rank LIMIT ?",
+        params, [](const SQLiteDB::Statement& s) {
+            return std::pair{s.int64(0), s.doubleValue(1)};
+        });
+    QList<std::int64_t> chosen;
+    ResearchQueryRanking ranking(question);
+    if (found.size() < 2 || ranking.keywords().size() < 2) {
+        for (const auto& [id, bm25] : found.mid(0, limit)) chosen.append(id);
+    } else {
+        const auto count = [&](const QString& expression) {
+            const auto rows = db_->query<std::int64_t>(
+                "SELECT count(*) FROM sections_fts WHERE sections_fts MATCH ?", {expression},
+                [](const SQLiteDB::Statement& s) { return s.int64(0); });
+            return rows.isEmpty() ? std::int64_t(0) : rows.first();
+        };
+        const auto sections = db_->query<std::int64_t>(
+            "SELECT count(*) FROM sections", {}, [](const SQLiteDB::Statement& s) { return s.int64(0); });
+        ranking.weighKeywords(count, sections.isEmpty() ? 0 : sections.first());
+        QHash<std::int64_t, double> bonus;
+        for (const ResearchQueryRanking::Phrase& phrase : ranking.phrases()) {
+            for (std::int64_t id : db_->query<std::int64_t>(
+                     "SELECT rowid FROM sections_fts WHERE sections_fts MATCH ?", {phrase.match},
+                     [](const SQLiteDB::Statement& s) { return s.int64(0); }))
+                if (!bonus.contains(id)) bonus.insert(id, phrase.bonus);  // longest first: the best
+        }
+        QList<ResearchQueryRanking::Hit> hits;
+        for (const auto& [id, bm25] : found) hits.append({id, bm25, {}, 0, bonus.value(id)});
+        for (const ResearchQueryRanking::Hit& hit : ranking.ranked(hits)) {
+            if (chosen.size() >= limit) break;
+            chosen.append(hit.id);
+        }
+    }
+    if (chosen.isEmpty()) return {};
+    // The snippets of the chosen sections only: cutting one from a long section is the costly part.
+    QStringList marks;
+    QList<SQLParam> chosenParams{*match};
+    for (std::int64_t id : chosen) {
+        marks.append(QStringLiteral("?"));
+        chosenParams.append(id);
+    }
+    const QList<LibrarySection> rows = db_->query<LibrarySection>(
         "SELECT s.id, s.work, s.ord, s.book_label, s.title,\n"
         "       snippet(sections_fts, 1, '', '', '…', 20)\n"
         "FROM sections_fts f JOIN sections s ON s.id = f.rowid\n"
-        "WHERE sections_fts MATCH ? ";
-    if (work) {
-        sql += "AND s.work = ?";
-        params.append(*work);
-    }
-    sql += " ORDER BY rank LIMIT ?";
-    params.append(limit);
-    return db_->query<LibrarySection>(sql, params, sectionRow);
+        "WHERE sections_fts MATCH ? AND f.rowid IN (" +
+            marks.join(',') + ")",
+        chosenParams, sectionRow);
+    QHash<std::int64_t, LibrarySection> byID;
+    for (const LibrarySection& row : rows) byID.insert(row.id, row);
+    QList<LibrarySection> out;
+    for (std::int64_t id : chosen)
+        if (byID.contains(id)) out.append(byID.value(id));
+    return out;
 }
 
 }  // namespace corpus

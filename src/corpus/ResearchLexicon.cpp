@@ -98,20 +98,7 @@ QList<Entry> parse(const QString& text) {
     return out;
 }
 
-QStringList words(const QString& question) {
-    QStringList out;
-    QString run;
-    for (const char32_t c : question.toLower().toUcs4()) {
-        if (QChar::isLetterOrNumber(c)) {
-            run.append(QString::fromUcs4(&c, 1));
-        } else if (!run.isEmpty()) {
-            out.append(run);
-            run.clear();
-        }
-    }
-    if (!run.isEmpty()) out.append(run);
-    return out;
-}
+QStringList words(const QString& question) { return ResearchQuery::words(question); }
 
 QString term(const Expansion& expansion) {
     if (expansion.kind == Expansion::Kind::Phrase)

@@ -1,7 +1,11 @@
 #include "corpus/ResearchQuery.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+
+// The word-form table is compiled into this (static) library beside the lexicon's rule text.
+static void registerWordFormsResource() { Q_INIT_RESOURCE(research_lexicon); }
 
 namespace corpus::ResearchQuery {
 namespace {
@@ -53,6 +57,32 @@ const QHash<QString, QStringList>& variantMap() {
         for (const auto& p : pairs) {
             m[p[0]].append(p[1]);
             m[p[1]].append(p[0]);
+        }
+        return m;
+    }();
+    return map;
+}
+
+// Word -> its other forms. A line of the table names the word a reader types and then the forms the
+// KJV uses for it; an irregular form also leads back to the word, so "wept" finds "weep".
+const QHash<QString, QStringList>& wordFormMap() {
+    static const QHash<QString, QStringList> map = [] {
+        registerWordFormsResource();
+        QHash<QString, QStringList> m;
+        QFile file(QStringLiteral(":/corpus/research-word-forms.txt"));
+        if (!file.open(QIODevice::ReadOnly)) return m;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (line.startsWith('#')) continue;
+            const QStringList group = line.split(' ', Qt::SkipEmptyParts);
+            if (group.size() < 2) continue;
+            // One insertion at a time: a reference into the hash would not survive the next one.
+            const QString& word = group.first();
+            for (const QString& form : group.mid(1)) {
+                if (!m[word].contains(form)) m[word].append(form);
+                // A regular form leads nowhere back: a reader who types "given" or "caring" means
+                // that form, and "give*" or "care*" would only add the many verses of the stem.
+                if (!form.startsWith(word.left(3)) && !m[form].contains(word)) m[form].append(word);
+            }
         }
         return m;
     }();
@@ -126,17 +156,44 @@ QStringList keywords(const QString& question) {
 
 QStringList variants(const QString& word) { return variantMap().value(word); }
 
+QStringList wordForms(const QString& word) { return wordFormMap().value(word); }
+
+QString term(const QString& form) { return characterCount(form) >= 4 ? form + "*" : form; }
+
+QStringList searchForms(const QString& keyword) {
+    QStringList forms{keyword};
+    forms.append(variants(keyword));
+    const bool prefixed = characterCount(keyword) >= 4;
+    for (const QString& form : wordForms(keyword)) {
+        if (forms.contains(form) || (prefixed && form.startsWith(keyword))) continue;
+        forms.append(form);
+    }
+    return forms;
+}
+
+QStringList words(const QString& question) {
+    QStringList out;
+    QString run;
+    for (const char32_t c : question.toLower().toUcs4()) {
+        if (isWordCharacter(c)) {
+            run.append(QString::fromUcs4(&c, 1));
+        } else if (!run.isEmpty()) {
+            out.append(run);
+            run.clear();
+        }
+    }
+    if (!run.isEmpty()) out.append(run);
+    return out;
+}
+
 std::optional<QString> ftsMatch(const QString& question) {
     // A NUL inside a phrase would cut the expression short in SQLite and leave the string open.
     QString text = question;
     text.remove(QChar(0));
     QStringList terms;
     for (QString phrase : phrases(text)) terms.append("\"" + phrase.replace("\"", "\"\"") + "\"");
-    for (const QString& keyword : keywords(text)) {
-        QStringList forms{keyword};
-        forms.append(variants(keyword));
-        for (const QString& form : forms) terms.append(characterCount(form) >= 4 ? form + "*" : form);
-    }
+    for (const QString& keyword : keywords(text))
+        for (const QString& form : searchForms(keyword)) terms.append(term(form));
     if (terms.isEmpty()) return std::nullopt;
     return terms.join(" OR ");
 }

@@ -18,7 +18,18 @@ QStringList phrases(const QString& question);
 QStringList keywords(const QString& question);
 // Spelling variants of exactly this (lower-case) word, in table order.
 QStringList variants(const QString& word);
-// The MATCH expression, absent when the question yields no term.
+// The other forms of this (lower-case) word that the KJV uses, from the generated word-form table:
+// "weep" gives "weeping" and "wept", "wept" gives "weep", "you" gives "thou", "thee", "ye", …
+QStringList wordForms(const QString& word);
+// What one keyword is searched as: itself, its spelling variants, then its word forms that a prefix
+// term of the keyword does not already cover ("weep" with "wept", but not "weeping"); no repeats.
+QStringList searchForms(const QString& keyword);
+// The FTS5 term of one form: a prefix term from 4 characters, else the word itself.
+QString term(const QString& form);
+// The question lower-cased and cut into runs of Unicode letters and numbers, stop words included.
+QStringList words(const QString& question);
+// The MATCH expression, absent when the question yields no term: the quoted phrases, then each
+// keyword's search forms.
 std::optional<QString> ftsMatch(const QString& question);
 // The 90 stop words (shared with the research lexicon).
 const QSet<QString>& stopWords();

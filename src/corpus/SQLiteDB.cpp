@@ -10,6 +10,9 @@
 namespace corpus {
 namespace {
 
+// How long a statement waits for a lock another connection holds before it fails with SQLITE_BUSY.
+constexpr int kBusyTimeoutMilliseconds = 3000;
+
 QString errorText(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
 
 // SQLite counts every allocation under one process-wide lock unless told not to; the research
@@ -35,6 +38,9 @@ SQLiteDB::SQLiteDB(const QString& path, int flags, const QString& source) : sour
         throw SQLiteError(message, source_);
     }
     handle_ = db;
+    // A reader meeting a writer (the commentary index fix-up at launch, a module merge) waits for
+    // it instead of failing at once with SQLITE_BUSY, which the stores would turn into "nothing".
+    sqlite3_busy_timeout(handle_, kBusyTimeoutMilliseconds);
 }
 
 SQLiteDB::~SQLiteDB() {

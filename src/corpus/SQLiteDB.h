@@ -72,9 +72,10 @@ private:
     QString text_;
 };
 
-// A shared connection to one SQLite database, used by one thread at a time. No pragmas, no busy
-// handler. Each call binds, steps and resets one statement on the caller's thread; the prepared
-// statements are kept for reuse (a connection runs the same few statements over and over).
+// A shared connection to one SQLite database, used by one thread at a time. No pragmas; a busy
+// timeout, so that a statement waits a while for another connection's write lock. Each call binds,
+// steps and resets one statement on the caller's thread; the prepared statements are kept for reuse
+// (a connection runs the same few statements over and over).
 class SQLiteDB {
 public:
     // The row cursor handed to a row map; valid only during that call.

@@ -2,7 +2,7 @@
 
 #include "desk/TabKindPolicy.h"
 #include "platform/AppPaths.h"
-#include "platform/SaveFile.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/StateFile.h"
 
 #include <QFile>
@@ -36,13 +36,17 @@ bool ratiosAreFinite(const LayoutNode& node) {
     return std::isfinite(split->ratio) && ratiosAreFinite(split->first) && ratiosAreFinite(split->second);
 }
 
-// Desk files are written whole through the one audited writer; a failure is dropped and the next
-// change tries again.
+// Desk files are written whole through the one audited writer, on the writer thread; a failure is
+// logged and dropped there, and the next change tries again.
 void writeDeskFile(const QString& path, const QByteArray& bytes) {
-    try {
-        platform::SaveFile::write(path, bytes);
-    } catch (const std::exception&) {
-    }
+    platform::FileWriteQueue::shared().enqueue(path, bytes);
+}
+
+// A damaged desk file is moved aside on the writer thread too, in turn with the writes of that file.
+std::optional<QString> moveAside(const QString& path) {
+    std::optional<QString> aside;
+    platform::FileWriteQueue::shared().call(path, [&] { aside = StateFile::moveAside(path); });
+    return aside;
 }
 
 }  // namespace
@@ -102,7 +106,7 @@ void DeskPersistence::scheduleSave(const Layout& layout) {
         const auto bytes = encodeLayout(snapshot);
         if (!bytes) return;
         if (launchFile_ == FileState::damaged) {
-            if (!StateFile::moveAside(launchLayoutPath())) {
+            if (!moveAside(launchLayoutPath())) {
                 launchFile_ = FileState::unreadable;  // never written over
                 return;
             }
@@ -117,20 +121,24 @@ void DeskPersistence::saveStudyDesk(const Layout& layout) {
     if (!bytes) return;
     // The study desk saved earlier is the reader's: one that cannot be read is not written over,
     // and one that does not decode is kept aside first.
+    platform::FileWriteQueue::shared().waitFor(studyDeskPath());
     const StateFile::Contents existing = StateFile::read(studyDeskPath());
     if (existing.status == StateFile::Status::unreadable) {
         StateNotices::shared().report(deskFileNotice(QStringLiteral("The study desk"), existing, {}));
         return;
     }
     if (existing.status != StateFile::Status::missing && !decodeDesk(existing.bytes)) {
-        const auto aside = StateFile::moveAside(studyDeskPath());
+        const auto aside = moveAside(studyDeskPath());
         StateNotices::shared().report(deskFileNotice(QStringLiteral("The study desk"), existing, aside));
         if (!aside) return;
     }
+    // The reader asked for it: it is on disk when this returns.
     writeDeskFile(studyDeskPath(), *bytes);
+    platform::FileWriteQueue::shared().waitFor(studyDeskPath());
 }
 
 std::optional<Layout> DeskPersistence::loadStudyDesk(const QString& position) const {
+    platform::FileWriteQueue::shared().waitFor(studyDeskPath());
     const StateFile::Contents contents = StateFile::read(studyDeskPath());
     if (contents.status != StateFile::Status::read) return std::nullopt;
     std::optional<Layout> layout = decodeDesk(contents.bytes);
@@ -145,6 +153,15 @@ std::optional<Layout> DeskPersistence::loadStudyDesk(const QString& position) co
     return layout;
 }
 
-void DeskPersistence::deleteStudyDesk() { QFile::remove(studyDeskPath()); }
+void DeskPersistence::deleteStudyDesk() {
+    // After the writes of the study desk still queued, or one of them would bring it back.
+    const QString path = studyDeskPath();
+    platform::FileWriteQueue::shared().call(path, [&path] { QFile::remove(path); });
+}
+
+void DeskPersistence::flush() {
+    saveTask_.flush();
+    platform::FileWriteQueue::shared().waitFor(launchLayoutPath());
+}
 
 }  // namespace desk

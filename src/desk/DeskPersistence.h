@@ -31,7 +31,8 @@ public:
     std::optional<layout_model::Layout> restoreLaunchLayout();
     // Replaces the pending write by one of `layout`.
     void scheduleSave(const layout_model::Layout& layout);
-    void flush() { saveTask_.flush(); }
+    // Writes a pending save now and returns once it is on disk.
+    void flush();
     bool hasPendingSave() const { return saveTask_.isPending(); }
     void setDebounceInterval(int ms) { saveTask_.setInterval(ms); }
 

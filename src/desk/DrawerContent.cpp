@@ -1,6 +1,7 @@
 #include "desk/DrawerContent.h"
 
 #include "corpus/ApparatusStore.h"
+#include "desk/StoreFallback.h"
 
 #include <QSet>
 
@@ -9,11 +10,7 @@ namespace {
 
 template <typename Query>
 auto orEmpty(Query&& query) -> decltype(query()) {
-    try {
-        return query();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return orNothing("drawer query", std::forward<Query>(query));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "corpus/StrongsStore.h"
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
+#include "desk/Logging.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -37,7 +38,8 @@ QList<VaultKit::NoteRow> allNotes(VaultKit::VaultIndex* index) {
     if (!index) return {};
     try {
         return index->allNotes();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "note list failed, nothing shown:" << e.what();
         return {};
     }
 }
@@ -46,7 +48,8 @@ QList<VaultKit::NoteRow> searchNotes(VaultKit::VaultIndex* index, const QString&
     if (!index) return {};
     try {
         return index->searchNotes(query, fullTextLimit);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "note search failed, nothing shown:" << e.what();
         return {};
     }
 }
@@ -55,7 +58,8 @@ QList<corpus::StrongsEntry> searchLexicon(const corpus::StrongsStore* strongs, c
     if (!strongs) return {};
     try {
         return strongs->search(query, maxLemmas);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "Strong's search failed, nothing shown:" << e.what();
         return {};
     }
 }

@@ -4,6 +4,7 @@
 #include "corpus/ResearchLexicon.h"
 #include "corpus/ResearchQuery.h"
 #include "desk/RankFusion.h"
+#include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
 
 #include <QSet>
@@ -17,21 +18,13 @@
 namespace desk {
 namespace {
 
-// Runs one source's query; any error makes that source contribute nothing.
-template <typename Query>
-auto orNothing(Query&& query) -> decltype(query()) {
-    try {
-        return query();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 constexpr qsizetype shortestQuestion = 2;
 constexpr std::int64_t scriptureLimit = 30;
 constexpr double wordSearchK = 60;
 constexpr double lexiconSearchK = 30;
-constexpr double semanticK = 60;
+// The semantic list's weight, chosen on the tuning half of data/research-eval (research_eval --sweep):
+// at 60 or below its hits displaced word hits that answered better.
+constexpr double semanticK = 90;
 constexpr qsizetype fusedVersesKept = 30;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;
@@ -102,7 +95,9 @@ QList<T> firstOfEachID(const QList<T>& items, qsizetype keep) {
 
 // A search handed to the pool that the calling thread takes back and runs itself when no pool
 // thread has started it by the time its result is needed: on a busy machine the question then waits
-// for no thread to be scheduled.
+// for no thread to be scheduled. The work owns what it reads (copies, or the caller's objects that
+// outlive it), and the task is waited for on every way out of the scope that made it, an exception
+// included: the destructor runs or waits for the work.
 template <typename T>
 class PoolTask {
 public:
@@ -114,9 +109,12 @@ public:
     }
     PoolTask(const PoolTask&) = delete;
     PoolTask& operator=(const PoolTask&) = delete;
+    ~PoolTask() {
+        help();
+        if (result_.valid()) result_.wait();  // not yet taken
+    }
     // Runs the work here unless a pool thread has started it.
     void help() { state_->runOnce(); }
-    // Must be called before the work's references go: the task reads them until it has run.
     T take() {
         help();
         return result_.get();
@@ -158,6 +156,16 @@ bool isExactTopic(const corpus::TopicSummary& topic, const QStringList& keywords
     return keywords.contains(topic.name.toLower());
 }
 
+// A topical thread answers the question only when its topic names what the question is about: every
+// keyword begins a word of the topic's name ("shepherd" for Shepherd, not "shepherd psalm", whose
+// Shepherd thread would bring the keepers of sheep of Genesis).
+bool topicCoversKeywords(const QStringList& topicWords, const QStringList& keywords) {
+    return std::all_of(keywords.cbegin(), keywords.cend(), [&](const QString& keyword) {
+        return std::any_of(topicWords.cbegin(), topicWords.cend(),
+                           [&](const QString& word) { return word.startsWith(keyword); });
+    });
+}
+
 }  // namespace
 
 bool ResearchResults::isEmpty() const {
@@ -174,19 +182,27 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     if (fewerCharactersThan(question, shortestQuestion)) return results;
 
     // Each task below touches only its own store's connection (the scripture task the scripture
-    // store's and the semantic search's); this thread keeps the notes and the apparatus.
+    // store's and the semantic search's); this thread keeps the notes and the apparatus. Each holds
+    // its own copy of the question; the stores and this search outlive the tasks, which are waited
+    // for before this function returns, however it returns.
     using CommentaryFound = std::pair<QList<corpus::CommentaryHit>, bool>;
+    const ResearchSearch* self = this;
+    const corpus::KJVStore* scriptureStore = &kjv;
     // Started longest first (by their times on the evaluation questions).
-    PoolTask<CommentaryFound> commentaryHits(searchPool(), [&] {
+    PoolTask<CommentaryFound> commentaryHits(searchPool(), [self, question] {
         bool indexed = true;
-        QList<corpus::CommentaryHit> hits = commentary(question, &indexed);
+        QList<corpus::CommentaryHit> hits = self->commentary(question, &indexed);
         return CommentaryFound{std::move(hits), indexed};
     });
-    PoolTask<Scripture> found(searchPool(), [&] { return scripture(question, kjv); });
-    PoolTask<QList<corpus::LibrarySection>> libraryHits(searchPool(), [&] { return library(question); });
-    PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(searchPool(),
-                                                            [&] { return dictionary(question); });
-    PoolTask<QList<corpus::StrongsEntry>> lexiconHits(searchPool(), [&] { return lexicon(question); });
+    PoolTask<Scripture> found(searchPool(), [self, question, scriptureStore] {
+        return self->scripture(question, *scriptureStore);
+    });
+    PoolTask<QList<corpus::LibrarySection>> libraryHits(searchPool(),
+                                                        [self, question] { return self->library(question); });
+    PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(
+        searchPool(), [self, question] { return self->dictionary(question); });
+    PoolTask<QList<corpus::StrongsEntry>> lexiconHits(searchPool(),
+                                                      [self, question] { return self->lexicon(question); });
 
     results.notes = notes(question, searchNotes);
     const QStringList keywords = corpus::ResearchQuery::keywords(question);
@@ -194,12 +210,11 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     QList<corpus::TopicSummary> candidates;
     if (!keywords.isEmpty()) candidates = topics(keywords);
 
-    // Nothing above throws (each section turns its store's errors into nothing), so every task is
-    // taken while `question` and `kjv`, which they read, are alive.
     const auto take = [](auto& task, auto fallback) {
         try {
             return task.take();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(deskLog) << "a research section failed, nothing shown:" << e.what();
             return fallback;
         }
     };
@@ -231,7 +246,8 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
     Scripture out;
     QList<RankedList> lists;
     QHash<std::int64_t, corpus::Verse> pool;
-    const QList<corpus::Verse> wordHits = orNothing([&] { return kjv.search(question, scriptureLimit); });
+    const QList<corpus::Verse> wordHits =
+        orNothing("scripture search", [&] { return kjv.search(question, scriptureLimit); });
     RankedList wordList{{}, wordSearchK};
     for (const corpus::Verse& verse : wordHits) {
         wordList.ids.append(verse.id);
@@ -241,7 +257,7 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
 
     if (const auto clause = corpus::ResearchLexicon::ftsClause(question)) {
         const QList<corpus::Verse> lexiconHits =
-            orNothing([&] { return kjv.searchMatch(*clause, scriptureLimit); });
+            orNothing("lexicon search", [&] { return kjv.searchMatch(*clause, scriptureLimit); });
         if (!lexiconHits.isEmpty()) {
             RankedList lexiconList{{}, lexiconSearchK};
             for (const corpus::Verse& verse : lexiconHits) {
@@ -276,7 +292,7 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
     for (std::int64_t id : ranked)
         if (!pool.contains(id)) missing.append(id);
     if (!missing.isEmpty()) {
-        for (const corpus::Verse& verse : orNothing([&] { return kjv.versesByID(missing); }))
+        for (const corpus::Verse& verse : orNothing("verses by id", [&] { return kjv.versesByID(missing); }))
             pool.insert(verse.id, verse);
     }
     for (std::int64_t id : ranked) {
@@ -289,7 +305,8 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
 QList<corpus::CommentaryHit> ResearchSearch::commentary(const QString& question, bool* indexed) const {
     corpus::CommentaryStore* store = stores_.commentary();
     if (!store) return {};
-    QList<corpus::CommentaryHit> hits = orNothing([&] { return store->search(question, commentaryLimit); });
+    QList<corpus::CommentaryHit> hits =
+        orNothing("commentary search", [&] { return store->search(question, commentaryLimit); });
     if (indexed) *indexed = store->hasFullTextIndex();
     return hits;
 }
@@ -299,7 +316,7 @@ QList<corpus::DictionaryEntry> ResearchSearch::dictionary(const QString& questio
     if (!store) return {};
     QList<corpus::DictionaryEntry> out, webster;
     for (const corpus::DictionaryEntry& entry :
-         orNothing([&] { return store->search(question, dictionaryAsked); })) {
+         orNothing("dictionary search", [&] { return store->search(question, dictionaryAsked); })) {
         if (entry.source == "webster")
             webster.append(entry);
         else
@@ -312,18 +329,18 @@ QList<corpus::DictionaryEntry> ResearchSearch::dictionary(const QString& questio
 QList<corpus::StrongsEntry> ResearchSearch::lexicon(const QString& question) const {
     corpus::StrongsStore* store = stores_.strongs();
     if (!store) return {};
-    return orNothing([&] { return store->search(question, strongsLimit); });
+    return orNothing("Strong's search", [&] { return store->search(question, strongsLimit); });
 }
 
 QList<corpus::LibrarySection> ResearchSearch::library(const QString& question) const {
     corpus::LibraryStore* store = stores_.library();
     if (!store) return {};
-    return orNothing([&] { return store->search(question, std::nullopt, libraryLimit); });
+    return orNothing("library search", [&] { return store->search(question, std::nullopt, libraryLimit); });
 }
 
 QList<NoteHitLite> ResearchSearch::notes(const QString& question, const NotesSearch& searchNotes) const {
     if (!searchNotes) return {};
-    return orNothing([&] { return searchNotes(question); });
+    return orNothing("notes search", [&] { return searchNotes(question); });
 }
 
 void ResearchSearch::peopleAndPlaces(const QStringList& keywords, QList<corpus::Person>& people,
@@ -339,8 +356,8 @@ void ResearchSearch::peopleAndPlaces(const QStringList& keywords, QList<corpus::
     QList<corpus::Person> allPeople;
     QList<corpus::Place> allPlaces;
     for (const QString& name : names.mid(0, namesSearched)) {
-        allPeople += orNothing([&] { return apparatus->searchPeople(name, perNameLimit); });
-        allPlaces += orNothing([&] { return apparatus->searchPlaces(name, perNameLimit); });
+        allPeople += orNothing("people search", [&] { return apparatus->searchPeople(name, perNameLimit); });
+        allPlaces += orNothing("places search", [&] { return apparatus->searchPlaces(name, perNameLimit); });
     }
     people = firstOfEachID(allPeople, peopleKept);
     places = firstOfEachID(allPlaces, placesKept);
@@ -381,6 +398,7 @@ QList<ThreadVerses> ResearchSearch::threads(const QList<corpus::TopicSummary>& c
     const bool anyLeadingTopic = shown.size() < threadsWithoutExactNameBelow;
     QList<ThreadVerses> out;
     for (const corpus::TopicSummary& topic : candidates.mid(0, threadTopicsConsidered)) {
+        if (!topicCoversKeywords(nameWords(topic.name), keywords)) continue;
         if (!anyLeadingTopic && !isExactTopic(topic, keywords)) continue;
         QList<std::int64_t> ids;
         try {
@@ -391,7 +409,8 @@ QList<ThreadVerses> ResearchSearch::threads(const QList<corpus::TopicSummary>& c
             if (ids.isEmpty()) continue;
             const QList<corpus::Verse> verses = kjv.versesByID(ids);
             if (!verses.isEmpty()) out.append({topic, verses});
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(deskLog) << "topic thread failed, not shown:" << e.what();
             continue;  // that topic gives no thread
         }
     }

@@ -2,6 +2,7 @@
 
 #include "desk/Logging.h"
 #include "desk/ModuleManager.h"
+#include "desk/StoreFallback.h"
 #include "platform/AppPaths.h"
 #include "platform/Resources.h"
 
@@ -24,16 +25,6 @@ std::unique_ptr<Store> openStore(const std::optional<QString>& path) {
     }
 }
 
-// Runs one source's query; any error makes that source contribute nothing.
-template <typename Query>
-auto orNothing(Query&& query) -> decltype(query()) {
-    try {
-        return query();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 }  // namespace
 
 size_t qHash(const NoteHitLite& hit, size_t seed) noexcept {
@@ -43,12 +34,15 @@ size_t qHash(const NoteHitLite& hit, size_t seed) noexcept {
 StoreRegistry::StoreRegistry(bool uiTest) : StoreRegistry(uiTest, {}) {}
 
 StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader semanticLoader) {
-    dictionary_ = openStore<corpus::DictionaryStore>(ModuleManager::path("dictionaries"));
-    strongs_ = openStore<corpus::StrongsStore>(ModuleManager::path("strongs"));
-    commentary_ = openStore<corpus::CommentaryStore>(ModuleManager::path("commentary"));
-    library_ = openStore<corpus::LibraryStore>(ModuleManager::path("library"));
+    paths_ = {ModuleManager::path("dictionaries"), ModuleManager::path("strongs"),
+              ModuleManager::path("commentary"), ModuleManager::path("library"),
+              platform::Resources::path("apparatus", "sqlite")};
+    dictionary_ = openStore<corpus::DictionaryStore>(paths_.dictionary);
+    strongs_ = openStore<corpus::StrongsStore>(paths_.strongs);
+    commentary_ = openStore<corpus::CommentaryStore>(paths_.commentary);
+    library_ = openStore<corpus::LibraryStore>(paths_.library);
     geo_ = openStore<corpus::GeoStore>(ModuleManager::path("geo"));
-    apparatus_ = openStore<corpus::ApparatusStore>(platform::Resources::path("apparatus", "sqlite"));
+    apparatus_ = openStore<corpus::ApparatusStore>(paths_.apparatus);
 
     const QString modules = platform::AppPaths::modulesFolder();
     // An installed research index wins; else the copy built with the application, when the build
@@ -56,17 +50,13 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
     QString researchIndex = modules + "/research.sqlite";
     if (!QFileInfo(researchIndex).isFile())
         researchIndex = platform::Resources::path("research", "sqlite").value_or(researchIndex);
-    if (!uiTest && QFileInfo(researchIndex).isFile()) {
-        // Creating the search opens nothing; the engine loads on a pool thread. The task holds its
-        // own reference, so a registry destroyed mid-load leaves the load to finish on its own.
+    if (!uiTest) {
+        // Creating the search opens nothing. With no index anywhere yet it waits at the modules
+        // folder's path, so that an index installed from the data-modules sheet is taken up at once
+        // by every copy of this registry (they share the search).
         semantic_ = std::make_shared<semantic::SemanticSearch>(researchIndex, modules + "/research-model",
                                                                std::move(semanticLoader));
-        QThreadPool::globalInstance()->start([search = semantic_] {
-            QThread* thread = QThread::currentThread();
-            thread->setPriority(QThread::LowPriority);
-            search->load();
-            thread->setPriority(QThread::NormalPriority);
-        });
+        if (QFileInfo(researchIndex).isFile()) loadSemantic();
     }
 
     if (!uiTest) {
@@ -75,7 +65,48 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
     }
 }
 
+void StoreRegistry::loadSemantic() {
+    // The engine loads on a pool thread. The task holds its own reference, so a registry destroyed
+    // mid-load leaves the load to finish on its own.
+    QThreadPool::globalInstance()->start([search = semantic_] {
+        QThread* thread = QThread::currentThread();
+        thread->setPriority(QThread::LowPriority);
+        search->load();
+        thread->setPriority(QThread::NormalPriority);
+    });
+}
+
+semantic::SemanticSearch* StoreRegistry::semantic() const {
+    if (!semantic_ || (!semantic_->isReady() && !QFileInfo(semantic_->indexPath()).isFile())) return nullptr;
+    return semantic_.get();
+}
+
+bool StoreRegistry::researchIndexInstalled() {
+    // Only a search still waiting for its index takes it now; one running on the bundled index
+    // keeps it until the next launch, as every other module does.
+    if (!semantic_ || semantic_->isReady() || !QFileInfo(semantic_->indexPath()).isFile() ||
+        semantic_->indexPath() != platform::AppPaths::modulesFolder() + "/research.sqlite")
+        return false;
+    loadSemantic();
+    return true;
+}
+
+StoreRegistry::StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic)
+    : paths_(paths), semantic_(std::move(semantic)) {
+    dictionary_ = openStore<corpus::DictionaryStore>(paths_.dictionary);
+    strongs_ = openStore<corpus::StrongsStore>(paths_.strongs);
+    commentary_ = openStore<corpus::CommentaryStore>(paths_.commentary);
+    library_ = openStore<corpus::LibraryStore>(paths_.library);
+    apparatus_ = openStore<corpus::ApparatusStore>(paths_.apparatus);
+}
+
 StoreRegistry::~StoreRegistry() = default;
+
+StoreRegistry::Copier StoreRegistry::researchCopier() const {
+    return [paths = paths_, semantic = semantic_] {
+        return std::unique_ptr<StoreRegistry>(new StoreRegistry(paths, semantic));
+    };
+}
 
 corpus::VocabStore* StoreRegistry::vocab() const {
     if (!vocabOpened_ && !userFolder_.isEmpty()) {
@@ -88,7 +119,7 @@ corpus::VocabStore* StoreRegistry::vocab() const {
 const QList<corpus::TopicSummary>& StoreRegistry::topicIndex() {
     if (!topicIndex_) {
         topicIndex_.emplace();
-        if (apparatus_) *topicIndex_ = orNothing([&] { return apparatus_->allTopics(); });
+        if (apparatus_) *topicIndex_ = orNothing("topic list", [&] { return apparatus_->allTopics(); });
     }
     return *topicIndex_;
 }

@@ -53,10 +53,20 @@ public:
     corpus::SessionStore* sessions() const { return sessions_.get(); }
     // Present when the research index is installed (and not under interface tests); it warms up in
     // the background and answers once `isReady`.
-    semantic::SemanticSearch* semantic() const { return semantic_.get(); }
+    // Null while there is no research index (a search waiting at the modules folder counts as none).
+    semantic::SemanticSearch* semantic() const;
+    // A research index was just installed in the modules folder: a search that had none loads it
+    // now (true), without a relaunch.
+    bool researchIndexInstalled();
 
     // All topics once each, read on first use and cached for the process (empty on failure).
     const QList<corpus::TopicSummary>& topicIndex();
+
+    // Makes a registry with connections of its own to the same corpus files and the same semantic
+    // search (shared), for research on a worker thread (ResearchRunner); no user databases. The
+    // function holds the paths and the semantic search, not this registry, and may run on any thread.
+    using Copier = std::function<std::unique_ptr<StoreRegistry>()>;
+    Copier researchCopier() const;
 
     // One question answered from every source at once (ResearchSearch::run). Synchronous; a failing
     // or absent source contributes nothing.
@@ -64,6 +74,13 @@ public:
                              const NotesSearch& searchNotes);
 
 private:
+    // The corpus files the research sources were opened from.
+    struct Paths {
+        std::optional<QString> dictionary, strongs, commentary, library, apparatus;
+    };
+    StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic);
+
+    Paths paths_;
     std::unique_ptr<corpus::DictionaryStore> dictionary_;
     std::unique_ptr<corpus::StrongsStore> strongs_;
     std::unique_ptr<corpus::ApparatusStore> apparatus_;
@@ -76,6 +93,7 @@ private:
     mutable bool vocabOpened_ = false;
     std::unique_ptr<corpus::SessionStore> sessions_;
     // Shared with the warm-up task, which may outlive the registry.
+    void loadSemantic();
     std::shared_ptr<semantic::SemanticSearch> semantic_;
     std::optional<QList<corpus::TopicSummary>> topicIndex_;
     std::unique_ptr<ResearchSearch> research_;

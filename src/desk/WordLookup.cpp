@@ -2,6 +2,7 @@
 
 #include "corpus/StrongsStore.h"
 #include "desk/LayoutController.h"
+#include "desk/Logging.h"
 #include "desk/StoreRegistry.h"
 
 #include <exception>
@@ -26,7 +27,8 @@ std::optional<QString> strongsFor(const LayoutController& controller, const QStr
     if (!store) return std::nullopt;
     try {
         return strongsFor(store->taggedWords(verseID), word);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "tagged words failed, no Strong's number:" << e.what();
         return std::nullopt;
     }
 }

@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/Logging.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -25,9 +29,39 @@ void syncFolder(const QString& folder) {
     }
 }
 
+struct ThreadCheck {
+    std::mutex mutex;
+    std::optional<std::thread::id> forbidden;
+    std::atomic<int> faults{0};
+};
+
+ThreadCheck& threadCheck() {
+    static ThreadCheck check;
+    return check;
+}
+
+void checkThread(const QString& path) {
+    ThreadCheck& check = threadCheck();
+    const std::lock_guard lock(check.mutex);
+    if (check.forbidden && *check.forbidden == std::this_thread::get_id()) {
+        ++check.faults;
+        qCWarning(platformLog) << "file written on the window's thread:" << path;
+    }
+}
+
 }  // namespace
 
+void SaveFile::forbidThread(std::optional<std::thread::id> thread) {
+    ThreadCheck& check = threadCheck();
+    const std::lock_guard lock(check.mutex);
+    check.forbidden = thread;
+    check.faults = 0;
+}
+
+int SaveFile::forbiddenWrites() { return threadCheck().faults; }
+
 QString SaveFile::writeTemporary(const QString& path, const QByteArray& data) {
+    checkThread(path);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileWriteError(("cannot create folder " + info.absolutePath()).toStdString());
@@ -78,6 +112,7 @@ QString SaveFile::finalTarget(const QString& start) {
 
 void SaveFile::write(const QString& requested, const QByteArray& data) {
     // Renaming over a link would replace the link itself (a dotfiles setup would lose its link).
+    checkThread(requested);
     const QString path = finalTarget(requested);
     const QString tmp = writeTemporary(path, data);
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
@@ -102,6 +137,7 @@ void SaveFile::createExclusive(const QString& path, const QByteArray& data) {
 }
 
 void SaveFile::moveNoReplace(const QString& from, const QString& to) {
+    checkThread(to);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
         throw FileWriteError(("cannot create folder " + QFileInfo(to).absolutePath()).toStdString());
     // renameat2(RENAME_NOREPLACE) is atomic where the file system supports it; otherwise link+unlink.

@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 
@@ -29,6 +31,11 @@ public:
     // permissions of `path` when it exists) in the folder of `path`, created as needed; returns its
     // path. For callers that put it in place themselves. Throws FileWriteError.
     static QString writeTemporary(const QString& path, const QByteArray& data);
+
+    // Tests: names a thread that must write nothing (the window's); each write started on it is
+    // counted and logged. None switches the check off.
+    static void forbidThread(std::optional<std::thread::id> thread);
+    static int forbiddenWrites();
 };
 
 }  // namespace platform

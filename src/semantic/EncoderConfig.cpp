@@ -20,7 +20,10 @@ constexpr std::int64_t maxTypes = 16;
 constexpr std::int64_t maxDimension = std::int64_t(1) << 31;
 constexpr std::int64_t maxParameters = std::int64_t(1) << 30;  // 4 GB of floats
 
-std::int64_t integral(const QJsonObject& o, const char* key, std::int64_t low, std::int64_t high) {
+}  // namespace
+
+std::int64_t EncoderConfig::integral(const QJsonObject& o, const char* key, std::int64_t low,
+                                     std::int64_t high) {
     const QJsonValue v = o.value(key);
     const double d = v.toDouble(std::nan(""));
     if (!v.isDouble() || !std::isfinite(d) || d != std::floor(d) || d < double(low) || d > double(high))
@@ -29,7 +32,7 @@ std::int64_t integral(const QJsonObject& o, const char* key, std::int64_t low, s
     return std::int64_t(d);
 }
 
-QHash<QString, QList<std::int64_t>> features(const QJsonObject& o, const char* key) {
+QHash<QString, QList<std::int64_t>> EncoderConfig::readFeatures(const QJsonObject& o, const char* key) {
     QHash<QString, QList<std::int64_t>> out;
     const QJsonValue v = o.value(key);
     if (v.isUndefined()) return out;
@@ -51,7 +54,18 @@ QHash<QString, QList<std::int64_t>> features(const QJsonObject& o, const char* k
     return out;
 }
 
-QJsonObject featuresJson(const QHash<QString, QList<std::int64_t>>& all, const QString& inputIDs) {
+void EncoderConfig::checkEmbeddingOutput(const QHash<QString, QList<std::int64_t>>& outputs,
+                                         std::int64_t hiddenSize) {
+    if (!outputs.contains("embedding")) return;
+    std::int64_t elements = 1;
+    for (std::int64_t d : outputs.value("embedding")) elements *= d;
+    if (outputs.value("embedding").isEmpty() || elements != hiddenSize)
+        throw ModelError(
+            QString("model config: the output \"embedding\" must hold the %1 hidden values").arg(hiddenSize));
+}
+
+QJsonObject EncoderConfig::featuresJson(const QHash<QString, QList<std::int64_t>>& all,
+                                        const QString& inputIDs) {
     QJsonObject out;
     for (auto it = all.begin(); it != all.end(); ++it) {
         QJsonArray shape;
@@ -61,8 +75,6 @@ QJsonObject featuresJson(const QHash<QString, QList<std::int64_t>>& all, const Q
     }
     return out;
 }
-
-}  // namespace
 
 std::int64_t EncoderConfig::Tensor::count() const {
     std::int64_t n = 1;
@@ -77,8 +89,8 @@ EncoderConfig EncoderConfig::fromJson(const QByteArray& json) {
         throw ModelError("model config is not a JSON object");
     const QJsonObject o = doc.object();
     EncoderConfig c;
-    c.inputs = features(o, "inputs");
-    c.outputs = features(o, "outputs");
+    c.inputs = readFeatures(o, "inputs");
+    c.outputs = readFeatures(o, "outputs");
     c.vocabSize = integral(o, "vocab_size", 1, maxVocab);
     c.hiddenSize = integral(o, "hidden_size", 1, maxHidden);
     c.layers = integral(o, "num_hidden_layers", 0, maxLayers);
@@ -109,13 +121,7 @@ EncoderConfig EncoderConfig::fromJson(const QByteArray& json) {
     else
         throw ModelError("model config: unknown pooling \"" + pooling + "\"");
     if (c.parameterCount() > maxParameters) throw ModelError("model config: the model is too large");
-    if (c.outputs.contains("embedding")) {
-        std::int64_t elements = 1;
-        for (std::int64_t d : c.outputs.value("embedding")) elements *= d;
-        if (c.outputs.value("embedding").isEmpty() || elements != c.hiddenSize)
-            throw ModelError(QString("model config: the output \"embedding\" must hold the %1 hidden values")
-                                 .arg(c.hiddenSize));
-    }
+    checkEmbeddingOutput(c.outputs, c.hiddenSize);
     return c;
 }
 

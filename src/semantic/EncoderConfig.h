@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -47,6 +48,17 @@ struct EncoderConfig {
     double layerNormEps = 1e-12;
     Activation activation = Activation::gelu;
     Pooling pooling = Pooling::cls;
+
+    // The declared features under `key` ({"name": {"shape": [...]}}); an absent key gives none.
+    // Throws ModelError for a malformed shape.
+    static QHash<QString, QList<std::int64_t>> readFeatures(const QJsonObject& o, const char* key);
+    // The features as written in a config; `inputIDs` names the one feature of int32 values.
+    static QJsonObject featuresJson(const QHash<QString, QList<std::int64_t>>& all, const QString& inputIDs);
+    // A declared "embedding" output must hold exactly the hidden values; throws ModelError otherwise.
+    static void checkEmbeddingOutput(const QHash<QString, QList<std::int64_t>>& outputs,
+                                     std::int64_t hiddenSize);
+    // A whole-number config value from `low` to `high`; throws ModelError otherwise.
+    static std::int64_t integral(const QJsonObject& o, const char* key, std::int64_t low, std::int64_t high);
 
     // Parses and checks a config; throws ModelError naming what is wrong.
     static EncoderConfig fromJson(const QByteArray& json);

@@ -66,18 +66,8 @@ void activate(float* x, std::int64_t count, EncoderConfig::Activation activation
 
 EncoderModel::EncoderModel(const QString& compiledFolder)
     : file_(compiledFolder + "/" + ModelCompiler::compiledWeightsFile) {
-    QFile configFile(compiledFolder + "/" + ModelCompiler::configFile);
-    if (!configFile.open(QIODevice::ReadOnly) || configFile.size() > 1024 * 1024)
-        throw ModelError("the compiled model in " + compiledFolder + " has no readable config");
-    config_ = EncoderConfig::fromJson(configFile.readAll());
-    if (!file_.open(QIODevice::ReadOnly))
-        throw ModelError("the compiled model in " + compiledFolder + " has no weights");
-    const std::int64_t expected = config_.parameterCount() * std::int64_t(sizeof(float));
-    if (file_.size() != expected)
-        throw ModelError("the compiled model's weights in " + compiledFolder + " do not match its config");
-    const uchar* mapped = expected > 0 ? file_.map(0, expected) : nullptr;
-    if (!mapped) throw ModelError("cannot map the compiled model's weights in " + compiledFolder);
-    bind(reinterpret_cast<const float*>(mapped));
+    config_ = EncoderConfig::fromJson(readCompiledConfig(compiledFolder));
+    bind(mapCompiledWeights(file_, config_.parameterCount(), compiledFolder));
 }
 
 EncoderModel::EncoderModel(EncoderConfig config, std::vector<float> weights)

@@ -3,6 +3,8 @@
 #include "semantic/EncoderConfig.h"
 #include "semantic/SafeTensors.h"
 #include "semantic/SemanticError.h"
+#include "semantic/SentenceModel.h"
+#include "semantic/StaticModelConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +25,24 @@ void ModelCompiler::compile(const QString& packageFolder, const QString& outputF
     QFile configFile(packageFolder + "/" + ModelCompiler::configFile);
     if (!configFile.open(QIODevice::ReadOnly)) throw ModelError("the model package has no config.json");
     if (configFile.size() > 1024 * 1024) throw ModelError("the model package's config.json is too large");
-    const EncoderConfig config = EncoderConfig::fromJson(configFile.readAll());
+    const QByteArray configJson = configFile.readAll();
+    const QString kind = SentenceModel::kind(configJson);
+    QList<EncoderConfig::Tensor> tensors;
+    QByteArray compiledJson;
+    if (kind == QLatin1String(StaticModelConfig::typeName)) {
+        const StaticModelConfig config = StaticModelConfig::fromJson(configJson);
+        tensors = config.tensors();
+        compiledJson = config.toJson();
+    } else if (kind == QLatin1String("bert")) {
+        const EncoderConfig config = EncoderConfig::fromJson(configJson);
+        tensors = config.tensors();
+        compiledJson = config.toJson();
+    } else {
+        throw ModelError("the model package is of an unknown kind \"" + kind + "\"");
+    }
     const SafeTensors weights(packageFolder + "/" + packageWeightsFile);
 
     // Check every tensor before writing anything.
-    const QList<EncoderConfig::Tensor> tensors = config.tensors();
     QList<const SafeTensors::Entry*> entries;
     for (const EncoderConfig::Tensor& t : tensors) {
         auto it = weights.entries().constFind(t.name);
@@ -64,9 +79,8 @@ void ModelCompiler::compile(const QString& packageFolder, const QString& outputF
     out.close();
 
     QFile compiledConfig(outputFolder + "/" + ModelCompiler::configFile);
-    const QByteArray json = config.toJson();
     if (!compiledConfig.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        compiledConfig.write(json) != json.size() || !compiledConfig.flush())
+        compiledConfig.write(compiledJson) != compiledJson.size() || !compiledConfig.flush())
         throw ModelError("cannot write the compiled model in " + outputFolder);
 }
 

@@ -3,10 +3,11 @@
 
 namespace semantic {
 
-// Turns a model package (a folder with "config.json" and "weights.safetensors", F32 or F16, standard
-// BERT tensor names, optionally prefixed "bert.") into a compiled model folder: the checked
-// "config.json" and "weights.bin", every tensor as little-endian f32 in the order of
-// EncoderConfig::tensors(), linear weights transposed, ready to be mapped by EncoderModel.
+// Turns a model package (a folder with "config.json" and "weights.safetensors", F32 or F16) into a
+// compiled model folder: the checked "config.json" and "weights.bin", every tensor as little-endian
+// f32 in the compiled order, ready to be mapped. A BERT encoder's tensors carry the standard names
+// (optionally prefixed "bert.") and its linear weights are transposed (EncoderConfig::tensors()); a
+// static model's are its table, token weights and removed directions (StaticModelConfig::tensors()).
 class ModelCompiler {
 public:
     static constexpr const char* configFile = "config.json";

@@ -7,19 +7,20 @@
 namespace semantic {
 
 QueryEmbedder::QueryEmbedder(const QString& compiledFolder, WordPieceTokenizer tokenizer)
-    : QueryEmbedder(std::make_shared<const EncoderModel>(compiledFolder), std::move(tokenizer)) {}
+    : QueryEmbedder(SentenceModel::load(compiledFolder), std::move(tokenizer)) {}
 
-QueryEmbedder::QueryEmbedder(std::shared_ptr<const EncoderModel> model, WordPieceTokenizer tokenizer)
+QueryEmbedder::QueryEmbedder(std::shared_ptr<const SentenceModel> model, WordPieceTokenizer tokenizer)
     : tokenizer_(std::move(tokenizer)), model_(std::move(model)) {
-    const EncoderConfig& config = model_->config();
-    const auto inputIDs = config.inputs.constFind("input_ids");
-    if (inputIDs == config.inputs.constEnd() || inputIDs->size() != 2) throw SemanticError::noInputIDs();
+    const SentenceModel::Features& inputs = model_->inputs();
+    const auto inputIDs = inputs.constFind("input_ids");
+    if (inputIDs == inputs.constEnd() || inputIDs->size() != 2) throw SemanticError::noInputIDs();
     // Fewer than two places leave no room for [CLS] and [SEP]; more than the position table cannot run.
     const std::int64_t length = inputIDs->at(1);
-    if (length < 2 || length > config.maxPositions) throw SemanticError::noInputIDs();
+    if (length < 2 || length > model_->maxSequence()) throw SemanticError::noInputIDs();
     sequenceLength_ = qsizetype(length);
-    const auto embedding = config.outputs.constFind("embedding");
-    if (embedding != config.outputs.constEnd() && !embedding->isEmpty()) dims_ = qsizetype(embedding->last());
+    const auto embedding = model_->outputs().constFind("embedding");
+    if (embedding != model_->outputs().constEnd() && !embedding->isEmpty())
+        dims_ = qsizetype(embedding->last());
 }
 
 std::unique_ptr<QueryEmbedder> QueryEmbedder::initFromFiles(const QString& compiledFolder,
@@ -47,7 +48,7 @@ QueryEmbedder::Inputs QueryEmbedder::inputs(const QString& text) const {
 QList<float> QueryEmbedder::embed(const QString& text) const {
     const Inputs in = inputs(text);
     const std::vector<float> output = model_->predict(in.inputIDs, in.extMask);
-    if (!model_->config().outputs.contains("embedding")) throw SemanticError::noEmbeddingOutput();
+    if (!model_->outputs().contains("embedding")) throw SemanticError::noEmbeddingOutput();
     double sum = 0;
     for (float value : output) {
         if (!std::isfinite(value)) throw ModelError("the model gave a value that is not a finite number");

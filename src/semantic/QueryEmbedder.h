@@ -1,5 +1,5 @@
 #pragma once
-#include "semantic/EncoderModel.h"
+#include "semantic/SentenceModel.h"
 #include "semantic/WordPieceTokenizer.h"
 
 #include <QList>
@@ -19,10 +19,11 @@ public:
         bool operator==(const Inputs&) const = default;
     };
 
-    // Loads the compiled model folder; throws ModelError when it does not load and SemanticError 2 when
-    // it declares no "input_ids" of shape [1, L] with L from 2 to the model's position table.
+    // Loads the compiled model folder (of either kind); throws ModelError when it does not load and
+    // SemanticError 2 when it declares no "input_ids" of shape [1, L] with L from 2 to the model's position
+    // table.
     QueryEmbedder(const QString& compiledFolder, WordPieceTokenizer tokenizer);
-    QueryEmbedder(std::shared_ptr<const EncoderModel> model, WordPieceTokenizer tokenizer);
+    QueryEmbedder(std::shared_ptr<const SentenceModel> model, WordPieceTokenizer tokenizer);
     // Reads the vocabulary file (maximum length 512), then loads as above.
     static std::unique_ptr<QueryEmbedder> initFromFiles(const QString& compiledFolder,
                                                         const QString& vocabPath);
@@ -41,7 +42,7 @@ public:
 
 private:
     WordPieceTokenizer tokenizer_;
-    std::shared_ptr<const EncoderModel> model_;
+    std::shared_ptr<const SentenceModel> model_;
     qsizetype sequenceLength_ = 0;
     qsizetype dims_ = 768;
 };

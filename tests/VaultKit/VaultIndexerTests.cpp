@@ -241,6 +241,26 @@ TEST_F(VaultIndexerTest, LinksOfAReindexedNoteResolveAsInAFullResolution) {
     EXPECT_EQ(dump(index, query), targeted);
 }
 
+TEST_F(VaultIndexerTest, ANoteCitingOnePassageOftenIsListedOncePerDistinctReference) {
+    // A journal citing John 3:16 on many lines, once as a range and once in its front matter.
+    QByteArray journal = "---\nrefs: [John 3:16]\n---\n";
+    for (int day = 1; day <= 97; ++day) journal += "Day " + QByteArray::number(day) + ": John 3:16 again.\n";
+    journal += "And John 3:16-18 once.\n";
+    write("Journal.md", journal);
+    write("Other.md", "Only John 3:17.\n");
+    VaultIndex index(indexPath());
+    pass(index);
+    QStringList listed;
+    for (const NoteRangeHit& hit : index.notesInRange(43003000, 43003999))
+        listed.append(QString("%1 %2-%3 %4").arg(hit.note.relPath).arg(hit.ref.verseStart).arg(hit.ref.verseEnd).arg(hit.ref.kind));
+    listed.sort();
+    // One row per range and kind: the prose mentions once, the front matter once, the range once.
+    EXPECT_EQ(listed.filter("Journal.md").size(), 3) << listed.join(" | ").toStdString();
+    EXPECT_EQ(listed.filter("Journal.md 43003016-43003016").size(), 2);
+    EXPECT_EQ(listed.filter("Journal.md 43003016-43003018").size(), 1);
+    EXPECT_EQ(listed.filter("Other.md").size(), 1);
+}
+
 TEST_F(VaultIndexerTest, UnreadableVaultChangesNothing) {
     VaultIndex index(indexPath());
     pass(index);

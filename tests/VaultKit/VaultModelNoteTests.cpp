@@ -85,6 +85,10 @@ TEST_F(VaultModelNoteTest, AppendingAddsExactlyTheText) {
     EXPECT_FALSE(exists("Missing.md"));
     EXPECT_FALSE(vault->isScanning());
     EXPECT_EQ(vault->revision(), revision + 1);
+    // Not silently dropped: the reader is told.
+    ASSERT_TRUE(vault->conflictMessage());
+    EXPECT_TRUE(vault->conflictMessage()->startsWith("Couldn't add to “Missing.md”"));
+    vault->clearConflictMessage();
 
     // Another program's write during the append: read again and appended to theirs.
     int writes = 0;

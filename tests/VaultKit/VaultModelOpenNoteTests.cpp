@@ -35,10 +35,6 @@ protected:
         ASSERT_TRUE(::rename(QFile::encodeName(vaultPath(relPath + ".tmp")).constData(),
                              QFile::encodeName(vaultPath(relPath)).constData()) == 0);
     }
-    static inline const QString conflictText =
-        "\"Note\" changed on disk while you were editing (probably in another editor). Your version was NOT "
-        "saved. "
-        "Copy your changes, then reopen the note to get the disk version.";
 };
 
 }  // namespace
@@ -53,7 +49,8 @@ TEST_F(OpenNoteTest, TenEditsOneWriteAfterTheLast) {
         testsupport::waitUntil([] { return false; }, 20);
         EXPECT_EQ(writes, 0) << i;
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return writes == 1; }, 5000));
+    // The write runs on the writer thread; its outcome comes back to the model after it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return writes == 1 && !vault->isAutosavePending(); }, 5000));
     NoteWriter::beforeReplaceHook() = nullptr;
     EXPECT_EQ(read("Note.md"), "# Note\n\nedit 10");
     EXPECT_FALSE(vault->openNote()->isEdited());
@@ -85,7 +82,8 @@ TEST_F(OpenNoteTest, AChangedFileIsReloadedWhenCleanAndLeftAloneWhenEdited) {
     pass();
     EXPECT_EQ(vault->openNote()->text, "# Note\n\nmine again");  // edited: untouched
     EXPECT_FALSE(vault->saveOpenNote());
-    EXPECT_EQ(vault->conflictMessage(), conflictText);
+    EXPECT_TRUE(vault->openNote()->diskChanged);  // the reader chooses in the bar
+    EXPECT_FALSE(vault->conflictMessage());
     EXPECT_EQ(read("Note.md"), "# Note\n\ntheirs");
     EXPECT_EQ(vault->openNote()->text, "# Note\n\nmine again");
 }
@@ -99,9 +97,10 @@ TEST_F(OpenNoteTest, SameSizeRewriteInTheSameTickIsAConflict) {
     vaulttest::setMTime(vaultPath("Note.md"), before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
     vault->editOpenNote("# Note\n\nmine");
     EXPECT_FALSE(vault->saveOpenNote());
+    EXPECT_TRUE(vault->openNote()->diskChanged);
     EXPECT_EQ(read("Note.md"), "# Note\n\nFIRST");
     // And between check and replace: the other program's file is put back.
-    vault->editOpenNote(vault->openNote()->savedText);  // the reader gives up the refused edits
+    vault->resolveOpenNoteConflict(NoteConflict::Choice::reload);
     vault->closeOpenNote();
     vault->clearConflictMessage();
     open("Note.md");
@@ -112,7 +111,7 @@ TEST_F(OpenNoteTest, SameSizeRewriteInTheSameTickIsAConflict) {
     EXPECT_FALSE(vault->saveOpenNote());
     NoteWriter::beforeReplaceHook() = nullptr;
     EXPECT_EQ(read("Note.md"), "# Note\n\ninside");
-    EXPECT_EQ(vault->conflictMessage(), conflictText);
+    EXPECT_TRUE(vault->openNote()->diskChanged);
 }
 
 TEST_F(OpenNoteTest, ANonUTF8FileIsNotOpened) {
@@ -140,21 +139,8 @@ TEST_F(OpenNoteTest, EditsAreWrittenBeforeTheNoteIsReplacedOrClosed) {
         EXPECT_TRUE(!vault->openNote() || vault->openNote()->relPath != "Note.md") << c.name;
         EXPECT_FALSE(vault->conflictMessage()) << c.name;
     }
-    // A refused write stops each of them: the note stays open with its edits and the message.
-    for (const auto& c : cases) {
-        vault->clearConflictMessage();
-        open("Note.md");
-        vault->editOpenNote(QString("# Note\n\nrefused ") + c.name);
-        otherProgramReplaces("Note.md", "# Note\n\nother program");
-        c.act(*vault);
-        EXPECT_EQ(vault->openNote()->relPath, "Note.md") << c.name;
-        EXPECT_EQ(vault->openNote()->text, QString("# Note\n\nrefused ") + c.name) << c.name;
-        EXPECT_EQ(vault->conflictMessage(), conflictText) << c.name;
-        EXPECT_EQ(read("Note.md"), "# Note\n\nother program") << c.name;
-        // The reader gives up the edits: reload by closing without them.
-        vault->editOpenNote(vault->openNote()->savedText);
-        vault->closeOpenNote();
-    }
+    // A file changed under the edits stops none of them: the edits go to a copy beside the note
+    // (NoteFollowingTests); a write refused for another reason still keeps the note open.
     settle();
 }
 
@@ -175,13 +161,12 @@ TEST_F(OpenNoteTest, AtQuitEditsThatCannotBeSavedGoToAConflictCopy) {
     settle();
 }
 
-TEST_F(OpenNoteTest, AFailureThatIsNoConflictSaysSo) {
+TEST_F(OpenNoteTest, ADeletedFileUnderEditsIsNotRecreatedBehindTheReader) {
     open("Note.md");
     vault->editOpenNote("# Note\n\nedited");
     QFile::remove(vaultPath("Note.md"));
     EXPECT_FALSE(vault->saveOpenNote());
-    EXPECT_TRUE(vault->conflictMessage()->startsWith("Couldn't save “Note”: "))
-        << vault->conflictMessage()->toStdString();
-    EXPECT_FALSE(exists("Note.md"));  // not re-created behind the reader's back
+    EXPECT_TRUE(vault->openNote()->diskChanged);  // the reader chooses: Keep Mine writes it again
+    EXPECT_FALSE(exists("Note.md"));
     EXPECT_EQ(vault->openNote()->text, "# Note\n\nedited");
 }

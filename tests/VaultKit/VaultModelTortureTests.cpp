@@ -256,7 +256,7 @@ TEST_F(TortureTest, NoNoteDataIsLost) {
             ASSERT_TRUE(open || contents.contains(openBefore->text.toUtf8())) << where;
             // A step that should have written the edits and could not says so.
             if (open && flushExpected && vault->openNote()->isEdited()) {
-                ASSERT_TRUE(vault->conflictMessage()) << where;
+                ASSERT_TRUE(vault->conflictMessage() || vault->openNote()->diskChanged) << where;
             }
         }
         // No version of the other program is replaced unless the model (or the second writer) read it.

@@ -35,6 +35,7 @@ protected:
         c.setPosition(anchor < 0 ? at : anchor);
         c.setPosition(at, QTextCursor::KeepAnchor);
         editor.textView()->setTextCursor(c);
+        editor.flushRestyle();
     }
     // Whether the character at `index` is drawn hidden (the tiny clear face).
     static bool hiddenAt(const MarkdownEditor& editor, int index) {
@@ -102,19 +103,34 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     caret(*editor, 13);
     int before = editor->restyleCount();
     QTest::keyClick(editor->textView(), Qt::Key_A);
+    EXPECT_EQ(editor->restyleCount(), before) << "styled on the next turn of the event loop";
+    QApplication::processEvents();
     EXPECT_EQ(editor->restyleCount(), before + 1) << "typing: one restyle, the caret move adds none";
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits[0][0].toString(), QStringLiteral("## Notes\nbodya text here"));
 
     before = editor->restyleCount();
     QTest::keyClick(editor->textView(), Qt::Key_Left);
+    editor->flushRestyle();
     QTest::keyClick(editor->textView(), Qt::Key_Left);
+    editor->flushRestyle();
     EXPECT_EQ(editor->restyleCount(), before + 2) << "one per arrow key";
+
+    // Keys that arrive together (a burst of typing) are styled once.
+    before = editor->restyleCount();
+    QTest::keyClicks(editor->textView(), QStringLiteral("xyz"));
+    QTest::keyClick(editor->textView(), Qt::Key_Left);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->restyleCount(), before + 1);
+    EXPECT_EQ(editor->text(), QStringLiteral("## Notes\nbodxyzya text here"));
+    QTest::keyClick(editor->textView(), Qt::Key_Right);
+    editor->flushRestyle();
 
     before = editor->restyleCount();
     const QRect at = editor->textView()->cursorRect();
     QTest::mouseClick(editor->textView()->viewport(), Qt::LeftButton, {}, at.center());
-    EXPECT_EQ(editor->textView()->textCursor().position(), 12);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->textView()->textCursor().position(), 15);
     EXPECT_EQ(editor->restyleCount(), before) << "a click at the caret";
 
     // Moving onto the heading reveals its hashes; moving away hides them.
@@ -143,6 +159,7 @@ TEST_F(MarkdownEditorTest, PendingBlockIsInsertedOnce) {
     const QString block = QStringLiteral("> [!verse] John 3:16\n> For God");
     const int before = editor->restyleCount();
     editor->setPendingInsertion(block);
+    editor->flushRestyle();
     EXPECT_EQ(editor->restyleCount(), before + 1) << "one restyle, none nested in it";
     editor->setPendingInsertion(block);  // an update before the next turn
     EXPECT_EQ(editor->text(), QStringLiteral("intro\n\n") + block + u'\n');
@@ -216,6 +233,7 @@ TEST_F(MarkdownEditorTest, RandomEditsKeepTheLookOfAFreshEditorAndUndoRedoRestor
         } else {
             QTest::keyClick(view, Qt::Key_Backspace);
         }
+        editor->flushRestyle();
         const QTextCursor cursor = view->textCursor();
         const QStringList look = looks(*editor);
 
@@ -226,7 +244,9 @@ TEST_F(MarkdownEditorTest, RandomEditsKeepTheLookOfAFreshEditorAndUndoRedoRestor
         if (step % 20 == 19 && view->document()->isUndoAvailable()) {
             const QString text = editor->text();
             view->undo();
+            editor->flushRestyle();
             view->redo();
+            editor->flushRestyle();
             caret(*editor, cursor.position(), cursor.anchor());
             EXPECT_EQ(editor->text(), text);
             ASSERT_EQ(looks(*editor), look) << "after undo and redo, step " << step;

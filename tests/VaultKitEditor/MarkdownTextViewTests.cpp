@@ -44,6 +44,7 @@ protected:
         QTextCursor c(view()->document());
         c.setPosition(at);
         view()->setTextCursor(c);
+        editor->flushRestyle();
     }
     int caretAt() const { return view()->textCursor().position(); }
     QPoint pointOf(int position) const {
@@ -52,7 +53,10 @@ protected:
         const QRect r = view()->cursorRect(c);
         return QPoint(r.left() + 2, r.center().y());
     }
-    void typeText(const QString& text) { QTest::keyClicks(view(), text); }
+    void typeText(const QString& text) {
+        QTest::keyClicks(view(), text);
+        editor->flushRestyle();
+    }
 };
 
 }  // namespace
@@ -215,23 +219,71 @@ TEST_F(MarkdownTextViewTest, CompletionOpensInsideAnUnclosedWikilink) {
         for (int row = 0; row < model->rowCount(); ++row) list.append(model->index(row, 0).data().toString());
         return list;
     };
-    typeText(QStringLiteral("[[joh"));
-    EXPECT_TRUE(view()->completer()->popup()->isVisible());
+    const auto typeAndSettle = [&](const QString& text) {
+        typeText(text);
+        QApplication::processEvents();
+    };
+    typeAndSettle(QStringLiteral("Some words first [[joh"));
+    QAbstractItemView* popup = view()->completer()->popup();
+    EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("John"), QStringLiteral("Johannine themes")}));
-    typeText(QStringLiteral("n 3"));
+    // The list opens at the caret, below its line, not at the start of the line.
+    const QRect caret(view()->viewport()->mapToGlobal(view()->cursorRect().topLeft()),
+                      view()->cursorRect().size());
+    EXPECT_LE(std::abs(popup->window()->geometry().left() - caret.left()), 4)
+        << popup->window()->geometry().left() << " vs " << caret.left();
+    EXPECT_GE(popup->window()->geometry().top(), caret.bottom() - 1);
+    typeAndSettle(QStringLiteral("n 3"));
     EXPECT_EQ(entries().mid(0, 2), (QStringList{QStringLiteral("John 3"), QStringLiteral("John 3:1")}));
-    typeText(QStringLiteral(":16"));
+    typeAndSettle(QStringLiteral(":16"));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("John 3:16")});
-    QTest::keyClick(view()->completer()->popup(), Qt::Key_Down);
-    QTest::keyClick(view()->completer()->popup(), Qt::Key_Return);
-    EXPECT_EQ(editor->text(), QStringLiteral("[[John 3:16"));
-    typeText(QStringLiteral("]] and [[ne"));
-    EXPECT_TRUE(view()->completer()->popup()->isVisible());
+    typeAndSettle(QStringLiteral("]] and [[ne"));
+    EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("Nehemiah"), QStringLiteral("Johannine themes"),
                                       QStringLiteral("Neighbours")}))
         << "the partial text is what follows the second \"[[\"";
-    typeText(QStringLiteral("]] x"));
-    EXPECT_FALSE(view()->completer()->popup()->isVisible()) << "after a closed link";
+    typeAndSettle(QStringLiteral("]] x"));
+    EXPECT_FALSE(popup->isVisible()) << "after a closed link";
+}
+
+TEST_F(MarkdownTextViewTest, CompletionKeysInsertTheClosedLink) {
+    const struct {
+        const char* typed;
+        QList<Qt::Key> keys;
+        const char* expected;
+        bool open;  // the list is still open afterwards
+    } cases[] = {
+        {"[[Gra", {Qt::Key_Return}, "[[Grace]]", false},  // the first match is preselected
+        {"[[Fai", {Qt::Key_Tab}, "[[Faith]]", false},
+        {"[[Gra", {Qt::Key_Down, Qt::Key_Return}, "[[Grace notes]]", false},
+        {"[[Gra", {Qt::Key_Escape}, "[[Gra", false},
+        {"[[Gra", {Qt::Key_Enter}, "[[Grace]]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        make(QString(), false,
+             {QStringLiteral("Grace"), QStringLiteral("Grace notes"), QStringLiteral("Faith")});
+        view()->setFocus();
+        typeText(QString::fromUtf8(c.typed));
+        QApplication::processEvents();
+        QAbstractItemView* popup = view()->completer()->popup();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->currentIndex().row(), 0);
+        for (Qt::Key key : c.keys) QTest::keyClick(popup, key);
+        QApplication::processEvents();
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(popup->isVisible(), c.open);
+        EXPECT_EQ(caretAt(), editor->text().size()) << "the caret after the link";
+    }
+    // A link already closed gets no second "]]".
+    make(QStringLiteral("[[Gr]]"), false, {QStringLiteral("Grace")});
+    view()->setFocus();
+    caret(4);
+    typeText(QStringLiteral("a"));
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->completer()->popup()->isVisible());
+    QTest::keyClick(view()->completer()->popup(), Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("[[Grace]]"));
 }
 
 TEST_F(MarkdownTextViewTest, LastFocusedIsClearedOnlyByDestruction) {

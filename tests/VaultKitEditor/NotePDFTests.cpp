@@ -110,6 +110,22 @@ TEST_F(NotePDFTest, MarkupIsConcealedAndPageOneIsKept) {
     EXPECT_GT(page.height(), page.width()) << "portrait paper";
 }
 
+TEST_F(NotePDFTest, TheTextLayerKeepsLetterPairsThatFontsJoin) {
+    // The reading fonts join "fi", "fl", "ff" into one glyph; the PDF's text must still read as typed,
+    // so the exported note can be searched and copied. In the bundled reading font and the system one.
+    for (const std::optional<QString>& family :
+         {std::optional<QString>("EB Garamond"), std::optional<QString>()}) {
+        const QString pdf = path(QStringLiteral("ligatures.pdf"));
+        QFile::remove(pdf);
+        NotePDF::exportPDF(QStringLiteral("The first fluent office affair of the fifth."),
+                           QStringLiteral("Fine Study"), pdf, family, 14);
+        const QString text = pageLines(pdf, 1).join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("The first fluent office affair of the fifth.")))
+            << family.value_or("system").toStdString() << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Fine Study")));
+    }
+}
+
 TEST_F(NotePDFTest, UnwritableDestinationFailsAndLeavesNoFile) {
     QFile blocker(path(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -40,7 +40,14 @@ struct ResearchTabTest : panestest::PanesTest {
         show(panestest::split(research, other));
         // The search a restored query schedules has run at once already; a test that does not look
         // at the debounce drops the second run, so that it does not rebuild the list under it.
-        if (!research.tabs.first().state.value("q").isEmpty()) tabView()->debounceTimer().stop();
+        if (!research.tabs.first().state.value("q").isEmpty()) {
+            tabView()->debounceTimer().stop();
+            answered();
+        }
+    }
+    // Searches run off the window's thread: waits for the answer of the last question asked.
+    void answered() const {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tabView()->searching(); }, 10000));
     }
     ResearchTabView* tabView() const {
         panestest::flushDeletes();
@@ -65,6 +72,7 @@ TEST_F(ResearchTabTest, ASearchWithoutHitsOfTheChosenScopeFallsBackToAll) {
     tab->setScope(ResearchScope::lexicon);
     EXPECT_EQ(state("scope"), "lexicon");
     tab->runSearch("God");
+    answered();
     EXPECT_FALSE(tab->results().verses.isEmpty());
     EXPECT_EQ(tab->scope(), ResearchScope::all);
     EXPECT_EQ(state("scope"), "all");
@@ -72,6 +80,24 @@ TEST_F(ResearchTabTest, ASearchWithoutHitsOfTheChosenScopeFallsBackToAll) {
     for (app::ScopeChip* chip : tab->scopeChips()) chips.append(chip->text());
     EXPECT_TRUE(chips.contains("All"));
     EXPECT_FALSE(chips.join(',').contains("Lexicon"));
+}
+
+// A search keystroke returns to the event loop before the stores are asked anything that takes
+// time: the list keeps the last question's results (drawn, not only held) until the new answer
+// arrives as a signal; the time it takes is in bench/ResearchBench.cpp, not asserted here.
+TEST_F(ResearchTabTest, ASearchReturnsAtOnceAndTheAnswerArrivesLater) {
+    open({{"q", "shepherd"}});
+    ResearchTabView* tab = tabView();
+    const auto shepherd = tab->results();
+    ASSERT_FALSE(shepherd.verses.isEmpty());
+    tab->setQuery("God");
+    tab->submitQuery();
+    EXPECT_TRUE(tab->searching());
+    EXPECT_EQ(tab->results(), shepherd);
+    EXPECT_TRUE(labelTexts(tab->list()).join('\n').contains("Scripture · "));
+    answered();
+    EXPECT_NE(tab->results(), shepherd);
+    EXPECT_GT(tab->results().verses.size(), 1);
 }
 
 TEST_F(ResearchTabTest, TypingSearchesOnceAfterThePauseAndReturnAtOnce) {
@@ -88,6 +114,7 @@ TEST_F(ResearchTabTest, TypingSearchesOnceAfterThePauseAndReturnAtOnce) {
     tab->setQuery("God");
     tab->submitQuery();
     EXPECT_FALSE(tab->debounceTimer().isActive());  // the pending search never runs
+    answered();
     EXPECT_GT(tab->results().verses.size(), 1);
 }
 
@@ -121,6 +148,7 @@ TEST_F(ResearchTabTest, ClearAndOutsideQueries) {
     tab->debounceTimer().setInterval(100000);
     controller->setTabState(tab->tabID(), "q", "shepherd");
     settle();
+    answered();
     tab = tabView();
     EXPECT_EQ(tab->query(), "shepherd");
     EXPECT_EQ(tab->results().verses.size(), 1);  // searched at once
@@ -139,6 +167,7 @@ TEST_F(ResearchTabTest, EmptyStatesAndTheGoToRow) {
 
     tab->setQuery("John 3:17");
     tab->submitQuery();
+    answered();
     settle();
     panestest::flushDeletes();
     ASSERT_TRUE(tab->referenceJump());
@@ -210,6 +239,7 @@ TEST_F(ResearchTabTest, TheSemanticStatusRowFollowsTheSearchState) {
     gate->release();
     ASSERT_TRUE(testsupport::waitUntil([&] { return stores->semantic()->isReady(); }, 5000));
     tabView()->submitQuery();
+    answered();
     panestest::flushDeletes();
     EXPECT_FALSE(tabView()->list()->findChild<QWidget*>("researchSemanticStatus"));
 }

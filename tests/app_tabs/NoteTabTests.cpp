@@ -6,11 +6,15 @@
 #include "app/tabs/NoteBacklinks.h"
 #include "app/tabs/NoteTabView.h"
 #include "app/tabs/SharedNote.h"
+#include "app/vault/ConflictBar.h"
 #include "app/vault/EmptyStateView.h"
+#include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/VerseInsertPanel.h"
 #include "platform/AppNotifications.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,18 +89,15 @@ TEST_F(NoteTabTest, AutosaveLeavingConflictAndCopy) {
     EXPECT_EQ(saves, 2);
     view->show();
 
-    // Another program writes: the next save is refused, each retry alerts, the file keeps its text.
+    // Another program writes: the save is refused and the bar asks, never an alert; retries write
+    // nothing and the file keeps its text.
     QTest::qWait(20);
     write("Note.md", "outside\n");
     type(view, "e");
     view->save();
-    QMessageBox* alert = dialog<QMessageBox>("noteSaveConflictAlert");
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(), "Save Conflict");
-    alert->findChild<QPushButton*>("okButton")->click();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->conflictBar()->isVisible());
     view->save();
-    EXPECT_NE(dialog<QMessageBox>("noteSaveConflictAlert"), nullptr);
+    EXPECT_EQ(dialog<QMessageBox>("noteSaveConflictAlert"), nullptr);
     EXPECT_EQ(read("Note.md"), "outside\n");
     EXPECT_TRUE(view->dirtyDot()->isVisible());
 
@@ -221,4 +222,106 @@ TEST_F(NoteTabTest, BacklinksAndMentions) {
     write("Unindexed.md", "[[Grace]]\n");
     section.setNotePath("Unindexed.md");
     EXPECT_TRUE(section.isHidden());
+}
+
+TEST_F(NoteTabTest, ATabFollowsItsFileAndItsBarKeepsBothTexts) {
+    write("Note.md", "# Note\n\nline one\nline two\n");
+    openVault();
+    const TabDescriptor tab = noteTab("Note.md");
+    desk(LayoutNode(pane({tab})));
+    NoteTabView* view = show(tab);
+    auto* text = view->editor()->textView();
+    QTextCursor caret(text->document());
+    caret.setPosition(10);
+    text->setTextCursor(caret);
+
+    // Clean: another program's text shows at once, the caret where it was.
+    write("Note.md", "# Note\n\nline one, changed elsewhere\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->text().contains("changed elsewhere"); }, 5000));
+    EXPECT_EQ(view->editor()->text(), "# Note\n\nline one, changed elsewhere\n");
+    EXPECT_EQ(text->textCursor().position(), 10);
+    EXPECT_FALSE(view->conflictBar()->isVisible());
+
+    using Choice = VaultKit::NoteConflict::Choice;
+    const struct {
+        Choice choice;
+        QPushButton* (app::ConflictBar::*button)() const;
+    } choices[] = {{Choice::reload, &app::ConflictBar::reloadButton},
+                   {Choice::keepMine, &app::ConflictBar::keepMineButton},
+                   {Choice::saveAsCopy, &app::ConflictBar::saveCopyButton}};
+    int round = 0;
+    for (const auto& c : choices) {
+        SCOPED_TRACE(round);
+        const QString mine = QString("mine %1").arg(++round), theirs = QString("theirs %1\n").arg(round);
+        type(view, mine);
+        write("Note.md", theirs.toUtf8());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return view->conflictBar()->isVisible(); }, 5000));
+        EXPECT_TRUE(view->text().endsWith(mine));  // the editor keeps the reader's text
+        (view->conflictBar()->*c.button)()->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->conflictBar()->showsNotice());
+        // Both texts are on disk, one in the note and one in a copy beside it.
+        QStringList texts;
+        for (const QString& name : QDir(vaultPath()).entryList({"*.md"}, QDir::Files))
+            texts.append(QString::fromUtf8(read(name)));
+        EXPECT_TRUE(texts.contains(theirs)) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(
+            std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.endsWith(mine); }));
+        EXPECT_EQ(read("Note.md") == theirs, c.choice != Choice::keepMine);
+        EXPECT_FALSE(view->isDirty());
+        view->conflictBar()->okButton()->click();
+        settle();
+        // Keep Mine leaves the reader's text in the note; the other choices show the disk's.
+        if (c.choice == Choice::saveAsCopy) {
+            const QStringList tabs = noteTabPaths();
+            EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
+                                    [](const QString& p) { return p.startsWith("Note (conflict "); }))
+                << "the copy opens beside the note: " << tabs.join(", ").toStdString();
+        }
+    }
+}
+
+TEST_F(NoteTabTest, AppendLinkReachesANoteInAHiddenTab) {
+    write("Journal.md", "# Journal\n");
+    write("Grace.md", "# Grace\n");
+    openVault();
+    // The journal's view is built but not showing (as when another tab of its pane is).
+    const TabDescriptor journal = noteTab("Journal.md");
+    desk(LayoutNode(pane({journal})));
+    NoteTabView* view = show(journal);
+    type(view, "typing");
+    view->hide();  // leaving writes the edits; the note stays held by the hidden view
+    controller->setLastNoteRelPath("Journal.md");
+    app::NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Grace");
+    EXPECT_EQ(view->text(), "# Journal\ntyping\n[[Grace]]\n");
+    EXPECT_EQ(read("Journal.md"), "# Journal\ntyping\n[[Grace]]\n");
+
+    // No view at all (a tab never shown): straight into the file.
+    views.clear();
+    app::NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Faith");
+    EXPECT_EQ(read("Journal.md"), "# Journal\ntyping\n[[Grace]]\n\n[[Faith]]\n");
+    EXPECT_FALSE(vault->conflictMessage());
+    // A note that is gone: said, not silently dropped.
+    QFile::remove(vaultPath("Journal.md"));
+    app::NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Hope");
+    ASSERT_TRUE(vault->conflictMessage());
+    EXPECT_TRUE(vault->conflictMessage()->contains("Journal.md"));
+}
+
+TEST_F(NoteTabTest, ANewNoteOnAVerseTakesTheKeyboard) {
+    write("John 3.16.md", "# John 3:16\n\nbody");
+    openVault();
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    const TabDescriptor tab = noteTab("John 3.16.md");
+    desk(LayoutNode(pane({tab})));
+    app::SharedNotes::shared().requestFocus("John 3.16.md");
+    NoteTabView* view = show(tab);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->editor()->textView()->hasFocus(); }, 3000));
+    EXPECT_EQ(view->editor()->textView()->textCursor().position(),
+              view->editor()->textView()->document()->characterCount() - 1);
+    QTest::keyClicks(QApplication::focusWidget(), " more");
+    EXPECT_TRUE(view->text().endsWith("body more"));
 }

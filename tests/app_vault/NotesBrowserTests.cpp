@@ -257,15 +257,23 @@ TEST_F(NotesBrowserTest, NewNotePopoverCreatesAndRefuses) {
     EXPECT_EQ(view->newNoteFolderPicker()->currentText(), "Vault root");
 }
 
-TEST_F(NotesBrowserTest, RenameSelectsTheIndexedNewPathOrClears) {
-    write("Old.md", "# Old\n");
+TEST_F(NotesBrowserTest, RenameKeepsTheSelectionOnTheNewPath) {
+    write("Old.md", "---\ntitle: Front Title\n---\nbody\n");
     openVault();
     showBrowser();
     view->select(row("Old.md"));
     view->beginRename(row("Old.md"));
     view->renamePrompt()->setText("New");
     view->renamePrompt()->rename();
-    // The index has not seen "New.md" yet: nothing stays selected on the old path.
+    // Before the index has seen "New.md" the selection follows the file, its front-matter title kept.
     EXPECT_TRUE(exists("New.md"));
-    EXPECT_FALSE(view->selected().has_value());
+    ASSERT_TRUE(view->selected().has_value());
+    EXPECT_EQ(view->selected()->relPath, "New.md");
+    EXPECT_EQ(view->selected()->title, "Front Title");
+    settle();
+    pass();
+    // And after: the index's row of the new path, still selected.
+    ASSERT_TRUE(view->selected().has_value());
+    EXPECT_EQ(view->selected()->relPath, "New.md");
+    EXPECT_EQ(view->selected()->id, row("New.md").id);
 }

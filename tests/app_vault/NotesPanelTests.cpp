@@ -2,6 +2,7 @@
 
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
+#include "app/vault/ConflictBar.h"
 #include "app/vault/EmptyStateView.h"
 #include "app/vault/NotesPanel.h"
 #include "desk/AppRouter.h"
@@ -160,4 +161,37 @@ TEST_F(NotesPanelTest, AConflictWaitingWhileHiddenAlertsOnShowing) {
     EXPECT_EQ(alert->informativeText(), *vault->conflictMessage());
     alert->findChild<QPushButton*>("okButton")->click();
     EXPECT_FALSE(vault->conflictMessage().has_value());
+}
+
+TEST_F(NotesPanelTest, AChangeOnDiskUnderEditsShowsTheBarAndNeverLocksThePanel) {
+    write("Note.md", "# Note\n");
+    write("Other.md", "# Other\n");
+    openVault();
+    showPanel();
+    vault->loadOpenNote(row("Note.md"));
+    vault->editOpenNote("# Note\nmine\n");
+    write("Note.md", "# Note\ntheirs\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->conflictBar()->isVisible(); }, 5000));
+    EXPECT_EQ(panel->editor()->text(), "# Note\nmine\n");
+    EXPECT_FALSE(panel->saveButton()->isEnabled());
+    vault->saveOpenNote();  // an autosave meanwhile: quiet, nothing written
+    EXPECT_EQ(panel->conflictAlert(), nullptr);
+
+    // Going to another note is not refused: the edits go to a copy and the reader is told once.
+    vault->loadOpenNote(row("Other.md"));
+    EXPECT_EQ(vault->openNote()->relPath, "Other.md");
+    EXPECT_FALSE(panel->conflictBar()->isVisible());
+    QMessageBox* alert = dialog<QMessageBox>("saveConflictAlert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().contains("Note (conflict "))
+        << alert->informativeText().toStdString();
+    alert->findChild<QPushButton*>("okButton")->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(vault->conflictMessage().has_value());
+    EXPECT_TRUE(vault->closeOpenNote());
+    EXPECT_EQ(read("Note.md"), "# Note\ntheirs\n");
+    bool kept = false;
+    for (const QString& name : QDir(vaultPath()).entryList({"Note (conflict *"}, QDir::Files))
+        kept = kept || read(name) == "# Note\nmine\n";
+    EXPECT_TRUE(kept);
 }

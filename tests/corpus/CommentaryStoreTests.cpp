@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <QSet>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace corpus;
 
@@ -205,4 +209,39 @@ TEST(CommentaryStoreOpen, TheIndexCheckNeverThrows) {
     EXPECT_TRUE(store.search("Nicodemus", 10).isEmpty());
     sqlite3_progress_handler(store.db()->handle(), 0, nullptr, nullptr);
     EXPECT_TRUE(store.hasFullTextIndex());
+}
+
+// A reader meeting a writer that holds the database's write lock waits for the commit instead of
+// failing with "database is locked" (which the research tab showed as "nothing found"): the read
+// returns, and it sees the row the writer committed, which it can only do by having waited.
+TEST(CommentaryStoreBusy, AReadWaitsForAWriterAndSucceeds) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/commentary.sqlite";
+    testsupport::buildDatabase(path, "commentary.sql");
+    CommentaryStore store(path);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    std::thread writer([&] {
+        auto db = SQLiteDB::openWritable(path);
+        // A commit holds the exclusive lock that shuts readers out; hold it a while.
+        db->exec("BEGIN EXCLUSIVE");
+        db->exec("INSERT INTO entries VALUES (90, 'mhcc', 43, 4, 1, 1, 'Jesus left Judaea.')");
+        {
+            std::lock_guard lock(mutex);
+            holding = true;
+        }
+        changed.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        db->exec("COMMIT");
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    QList<CommentaryEntry> entries;
+    EXPECT_NO_THROW(entries = store.entries("mhcc", 43, 4));
+    writer.join();
+    EXPECT_TRUE(testsupport::mapped(entries, &CommentaryEntry::id).contains(90));
 }

@@ -186,10 +186,10 @@ TEST(ResearchLexiconParsing, RuleLinesTokensAndTriggerForms) {
 
 TEST(ResearchLexiconData, TheBundledRulesParse) {
     const auto& rules = entries();
-    ASSERT_EQ(rules.size(), 208);
+    ASSERT_EQ(rules.size(), 209);
     EXPECT_EQ(&rules, &entries());  // parsed once, shared
     const QString text = ruleText();
-    EXPECT_EQ(text.count('\n'), 215);
+    EXPECT_EQ(text.count('\n'), 216);
     EXPECT_EQ(text.split('\n').filter(QRegularExpression("^# --- ")).size(), 7);
     for (qsizetype i = 0; i < rules.size(); ++i) {
         const Entry& rule = rules[i];

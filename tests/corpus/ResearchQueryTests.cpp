@@ -25,8 +25,12 @@ TEST(ResearchQuery, MatchExpressions) {
         {"lord", "lord*"},
         {"jeremiah", "jeremiah* OR jeremias* OR jeremy*"},
         {"elias", "elias* OR elijah*"},
-        {"love love LOVE", "love*"},
-        {"\"love\" and love but Love", "\"love\" OR but OR love*"},
+        // The KJV's forms of a word join it ("charity" is how the KJV says love in 1 Cor 13);
+        // "loved" needs no term of its own beside the prefix term love*.
+        {"love love LOVE", "love* OR charity* OR loving*"},
+        {"\"love\" and love but Love", "\"love\" OR but OR love* OR charity* OR loving*"},
+        {"why did Jesus weep", "jesus* OR weep* OR wept*"},
+        {"speak", "speak* OR spake* OR spoken*"},
         {"\u201Cbread of life\" today", "\"bread of life\" OR today*"},
         {"an \"unclosed phrase of grace", "unclosed* OR phrase* OR grace*"},
         {"lord's day", "lord* OR day"},
@@ -90,4 +94,25 @@ TEST(ResearchQuery, HostileQuestionsGiveWellFormedExpressions) {
                                                 [](auto& s) { return s.int64(0); }))
             << q.left(40).toStdString() << " -> " << match->left(80).toStdString();
     }
+}
+
+// The word-form table: irregular and old forms both ways; stop words keep their forms too (they are
+// matched in runs of the question's words, never searched alone).
+TEST(ResearchQuery, WordForms) {
+    struct Case {
+        const char* word;
+        QStringList has;
+    };
+    const Case cases[] = {
+        {"weep", {"wept"}},          {"wept", {"weep"}}, {"speak", {"spake", "spoken"}},
+        {"give", {"gave", "given"}}, {"gave", {"give"}}, {"you", {"ye", "thou", "thee"}},
+        {"your", {"thy", "thine"}},
+    };
+    for (const Case& c : cases)
+        for (const QString& form : c.has)
+            EXPECT_TRUE(ResearchQuery::wordForms(c.word).contains(form))
+                << c.word << " lacks " << form.toStdString();
+    EXPECT_TRUE(ResearchQuery::wordForms("shepherdess").isEmpty());
+    EXPECT_EQ(ResearchQuery::searchForms("weep"), (QStringList{"weep", "wept"}));  // weeping: weep*
+    EXPECT_EQ(ResearchQuery::words("The LORD\u2019s day"), (QStringList{"the", "lord", "s", "day"}));
 }

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
 
 using desk::StoreRegistry;
 
@@ -58,6 +60,52 @@ TEST_F(ResearchData, ShepherdFindsVersesTopicsAndTheirThread) {
     ASSERT_FALSE(results.threads.isEmpty());
     for (const corpus::Verse& verse : results.threads.first().verses)
         EXPECT_FALSE(ids(results.verses).contains(verse.id));
+}
+
+// Questions a new reader asks without quotes: the passage they mean comes first among the verses.
+TEST_F(ResearchData, TheFamousPassageLeadsTheVerses) {
+    TOVRAMERE_REQUIRE_RESOURCE(resource("kjv_core"));
+    struct Case {
+        const char* question;
+        QList<std::int64_t> anyOf;  // at least one of these
+        qsizetype within;           // among the first this many verses
+    };
+    const Case cases[] = {
+        {"the Lord is my shepherd", {19023001}, 3},                     // the words in order
+        {"shepherd psalm", {19023001}, 3},                              // the book the question names
+        {"why did Jesus weep", {43011035}, 5},                          // "Jesus wept": weep, wept
+        {"why did Jesus curse the fig tree", {40021019, 41011014}, 5},  // the story as readers name it
+    };
+    for (const Case& c : cases) {
+        const QList<std::int64_t> found = ids(ask(c.question).verses).mid(0, c.within);
+        QStringList shown;
+        for (std::int64_t id : found) shown.append(QString::number(id));
+        EXPECT_TRUE(std::any_of(c.anyOf.cbegin(), c.anyOf.cend(),
+                                [&](std::int64_t id) { return found.contains(id); }))
+            << c.question << ": " << shown.join(' ').toStdString();
+    }
+}
+
+// The library ranks the section that holds the question's words in order near the top: "still
+// waters" is Psalm 23 (it came 14th behind sections that say "still" and "waters" most often).
+TEST_F(ResearchData, TheLibraryFindsTheSectionWithTheWordsInOrder) {
+    TOVRAMERE_REQUIRE_RESOURCE(resource("kjv_core"));
+    TOVRAMERE_REQUIRE_RESOURCE(resource("library"));
+    QStringList titles;
+    for (const corpus::LibrarySection& section : ask("still waters").library.mid(0, 3))
+        titles.append(section.title);
+    EXPECT_FALSE(titles.filter(QRegularExpression("^Psalm 23\\b")).isEmpty())
+        << titles.join(" | ").toStdString();
+}
+
+// A thread shows only when its topic is what the question is about: "shepherd" has its Shepherd
+// thread, "shepherd psalm" none (its Shepherd thread brought Gen 4:2, a keeper of sheep).
+TEST_F(ResearchData, ThreadsFollowTheQuestionsMainWords) {
+    TOVRAMERE_REQUIRE_RESOURCE(resource("kjv_core"));
+    TOVRAMERE_REQUIRE_RESOURCE(resource("apparatus"));
+    EXPECT_FALSE(ask("shepherd").threads.isEmpty());
+    for (const auto& thread : ask("shepherd psalm").threads)
+        ADD_FAILURE() << "thread " << thread.topic.name.toStdString() << " for \"shepherd psalm\"";
 }
 
 TEST_F(ResearchData, BothQuestionsFindCommentary) {

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,7 +40,7 @@ void extractPackage(const QString& index, const QString& folder) {
 TEST(ResearchIndexData, EveryVerseHasAFiniteVectorOfTheModelsWidth) {
     TOVRAMERE_REQUIRE_RESOURCE(indexPath());
     const semantic::VectorIndex index(indexPath());
-    EXPECT_EQ(index.dims(), 128);
+    EXPECT_EQ(index.dims(), 192);
     EXPECT_EQ(index.queryPrefix(), "");
     EXPECT_EQ(index.packageName(), "model.mlpackage");
     EXPECT_TRUE(index.vocabText().startsWith("[PAD]\n"));
@@ -47,7 +48,7 @@ TEST(ResearchIndexData, EveryVerseHasAFiniteVectorOfTheModelsWidth) {
     ASSERT_TRUE(verses);
     EXPECT_EQ(index.corpusNames(), QStringList{"verses"});
     EXPECT_EQ(verses->count, 31102);
-    EXPECT_EQ(verses->dims, 128);
+    EXPECT_EQ(verses->dims, 192);
     for (float scale : verses->scales) ASSERT_TRUE(std::isfinite(scale) && scale >= 0);
     const corpus::KJVStore kjv(testsupport::resourcesDir() + "/kjv_core.sqlite");
     QList<std::int64_t> ids(verses->ids.begin(), verses->ids.end());
@@ -100,6 +101,54 @@ TEST(ResearchIndexData, TheEncoderGivesTheStoredVectorsAgainAndFindsJohn316ByIts
     QList<std::int32_t> top;
     for (const auto& hit : hits) top.append(hit.id);
     EXPECT_TRUE(top.contains(43003016)) << john.value("web").toString().toStdString();
+}
+
+TEST(ResearchIndexData, TheVerseSpaceIsNotCollapsedAndQuestionsFindTheirVerses) {
+    TOVRAMERE_REQUIRE_RESOURCE(indexPath());
+    QTemporaryDir cache;
+    semantic::SemanticSearch search(indexPath(), cache.path() + "/model");
+    search.load();
+    ASSERT_TRUE(search.isReady()) << search.failureMessage().value_or("").toStdString();
+
+    // The mean cosine between stored verse vectors, over every 97th verse: a collapsed space (every
+    // question finding the same verses) measured 0.48.
+    const semantic::VectorIndex index(indexPath());
+    const auto verses = *index.corpusNamed("verses");
+    QList<QList<double>> sample;
+    for (qsizetype row = 0; row < verses.count; row += 97) {
+        QList<double> v;
+        double norm = 0;
+        for (qsizetype i = 0; i < verses.dims; ++i) {
+            v.append(verses.data[row * verses.dims + i]);
+            norm += v.last() * v.last();
+        }
+        for (double& x : v) x /= std::sqrt(norm);
+        sample.append(v);
+    }
+    double total = 0;
+    qsizetype pairs = 0;
+    for (qsizetype a = 0; a < sample.size(); ++a)
+        for (qsizetype b = a + 1; b < sample.size(); ++b, ++pairs)
+            for (qsizetype i = 0; i < verses.dims; ++i) total += sample[a][i] * sample[b][i];
+    EXPECT_LT(total / double(pairs), 0.3);
+
+    struct Case {
+        const char* question;
+        QList<std::int32_t> anyOf;
+    };
+    const Case cases[] = {
+        {"love your enemies", {40005044, 42006027, 42006035}},
+        {"The Lord is my shepherd", {19023001}},
+        {"Should I forgive someone who keeps hurting me?",
+         {40006012, 40006014, 40018021, 40018022, 41011025}},
+    };
+    for (const Case& c : cases) {
+        QList<std::int32_t> top;
+        for (const auto& hit : search.search(c.question, "verses", 10)) top.append(hit.id);
+        EXPECT_TRUE(std::any_of(c.anyOf.begin(), c.anyOf.end(), [&](std::int32_t id) {
+            return top.contains(id);
+        })) << c.question;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "DeskFixture.h"
 #include "layout_model/SeedLayouts.h"
+#include "platform/FileWriteQueue.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <thread>
 
 using namespace desktest;
 using desk::LayoutController;
@@ -268,4 +271,22 @@ TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
     EXPECT_FALSE(QFile::exists(studyDeskFile()));
     desk->applyDesk(5);
     EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::workspace("19023001")));
+}
+
+// The desk files are written on the writer thread: the window's thread never waits for the disk.
+TEST_F(DeskTest, DeskFilesAreWrittenOffTheWindowsThread) {
+    auto desk = make();
+    desk->setSaveDebounceInterval(10);
+    platform::SaveFile::forbidThread(std::this_thread::get_id());
+    desk->setTabState(desk->layout().panes().first().tabs.first().id, "scroll", "5");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !desk->hasPendingSave(); }, 5000));
+    desk->flushPendingSave();
+    EXPECT_EQ(storedScroll(layoutFile()), "5");
+    desk->saveStudyDesk();
+    EXPECT_TRUE(Layout::decodeValidated(readFile(studyDeskFile())).has_value());
+    desk->deleteStudyDesk();
+    EXPECT_FALSE(QFile::exists(studyDeskFile()));
+    platform::FileWriteQueue::shared().waitForAll();
+    EXPECT_EQ(platform::SaveFile::forbiddenWrites(), 0);
+    platform::SaveFile::forbidThread(std::nullopt);
 }

@@ -1,12 +1,14 @@
 #include "corpus/KJVStore.h"
 #include "corpus/ResearchLexicon.h"
 #include "desk/RankFusion.h"
+#include "desk/ResearchRunner.h"
 #include "desk/StoreRegistry.h"
 #include "platform/AppPaths.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
@@ -144,6 +146,11 @@ TEST_F(ResearchTest, QuestionsAndWhatTheyFind) {
         // Fewer than 6 verses: both leading topics thread, exact name or not.
         {"godl", {}, {"Godliness", "Godly sorrow"}, {"Godliness", "Godly sorrow"}},
         {"the and of", {}, {}, {}},
+        // A thread answers only a question its topic names whole: God does not name "god xyzzy".
+        {"god xyzzy",
+         {},
+         {"God", "Godliness", "Godly sorrow", "Abiding in God", "Idols, gods of the nations"},
+         {}},
     };
     for (const Case& c : cases) {
         const Results r = registry.research(c.question, *scripture, notes);
@@ -260,6 +267,27 @@ TEST_F(ResearchTest, SemanticStateFollowsTheResearchIndex) {
     EXPECT_EQ(r.verses, scripture->search(plain, 30));
 }
 
+TEST_F(ResearchTest, AnIndexInstalledWhileRunningIsUsedWithoutARelaunch) {
+    auto engine = std::make_shared<GatedEngine>();
+    engine->hits = {{19023002, 0.9f}};
+    auto gate = std::make_shared<Gate>();
+    gate->release();
+    StoreRegistry registry(false, [gate, engine](const QString&, const QString&) {
+        gate->wait();
+        return engine;
+    });
+    EXPECT_EQ(registry.semantic(), nullptr);
+    EXPECT_FALSE(registry.researchIndexInstalled());  // nothing there yet
+    EXPECT_EQ(registry.research("light", *scripture, notes).semantic, Semantic::absent);
+    installResearchIndex();
+    EXPECT_TRUE(registry.researchIndexInstalled());
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return registry.semantic() && registry.semantic()->isReady(); }, 20000));
+    const Results r = registry.research("light", *scripture, notes);
+    EXPECT_EQ(r.semantic, Semantic::on);
+    EXPECT_TRUE(ids(r.verses).contains(19023002));
+}
+
 TEST_F(ResearchTest, SemanticHitsAreFusedOnceTheWarmUpFinishes) {
     installResearchIndex();
     auto gate = std::make_shared<Gate>();
@@ -298,4 +326,58 @@ TEST_F(ResearchTest, ARegistryDestroyedDuringWarmUpLeavesTheLoadToFinish) {
     }
     gate->release();
     EXPECT_TRUE(testsupport::waitUntil([&] { return loaded->load(); }, 20000));
+}
+
+namespace {
+struct Answer {
+    quint64 ticket = 0;
+    QString question;
+    desk::ResearchResults results;
+};
+void record(desk::ResearchRunner& runner, QList<Answer>& into) {
+    QObject::connect(&runner, &desk::ResearchRunner::answered,
+                     [&into](quint64 ticket, const QString& question, const desk::ResearchResults& results) {
+                         into.append({ticket, question, results});
+                     });
+}
+}  // namespace
+
+// A question asked of the runner returns at once, before any answer, and the answer arrives later as
+// a signal on this thread, equal to what the synchronous search finds (notes added here).
+TEST_F(ResearchTest, TheRunnerAnswersOffThisThread) {
+    StoreRegistry registry(true);
+    desk::ResearchRunner runner(registry, *scripture);
+    runner.setNotesSearch(notes);
+    QList<Answer> answered;
+    record(runner, answered);
+    const quint64 ticket = runner.ask("Nicodemus came to Jesus by night");
+    EXPECT_TRUE(runner.busy());
+    EXPECT_TRUE(answered.isEmpty());  // nothing is delivered inside ask()
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answered.size() == 1; }, 10000));
+    EXPECT_FALSE(runner.busy());
+    EXPECT_EQ(answered[0].ticket, ticket);
+    const desk::ResearchResults results = answered[0].results;
+    EXPECT_EQ(results, registry.research("Nicodemus came to Jesus by night", *scripture, notes));
+    EXPECT_FALSE(results.verses.isEmpty());
+}
+
+// Typing ahead: of a burst of questions only the last one's answer is delivered, once.
+TEST_F(ResearchTest, ANewerQuestionSupersedesTheOlder) {
+    StoreRegistry registry(true);
+    QList<quint64> tickets;
+    {
+        desk::ResearchRunner runner(registry, *scripture);
+        QList<Answer> answered;
+        record(runner, answered);
+        for (const char* question : {"N", "Ni", "Nic", "Nicodemus", "god"})
+            tickets.append(runner.ask(question));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !runner.busy(); }, 10000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answered.size(), 1);
+        EXPECT_EQ(answered[0].ticket, tickets.last());
+        EXPECT_EQ(answered[0].question, "god");
+        // A runner destroyed while it answers waits for its worker and delivers nothing.
+        runner.ask("shepherd");
+    }
+    SUCCEED();
 }

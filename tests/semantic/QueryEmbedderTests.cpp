@@ -1,4 +1,5 @@
 #include "SemanticFixture.h"
+#include "semantic/EncoderModel.h"
 #include "semantic/QueryEmbedder.h"
 #include "semantic/SemanticError.h"
 

@@ -10,6 +10,7 @@
 #include "corpus/CommentaryStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/ResearchRunner.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppNotifications.h"
@@ -268,15 +269,28 @@ void ResearchTabView::runSearch(const QString& query) {
     draftError_.reset();
     ++searchGeneration_;
     const QString trimmed = ResearchQueryText::trimmed(query);
-    emphasis_ = ResearchQueryText::emphasis(trimmed);
-    if (controller_) {
-        const desk::LayoutController* controller = controller_;
-        results_ = controller_->stores().research(
-            trimmed, controller_->reader().store(),
-            [controller](const QString& q) { return controller->searchNotes(q); });
-    } else {
-        results_ = {};
+    if (!controller_) {
+        resultsArrived(trimmed, {});
+        return;
     }
+    if (!runner_) {
+        runner_ =
+            std::make_unique<desk::ResearchRunner>(controller_->stores(), controller_->reader().store());
+        const desk::LayoutController* controller = controller_;
+        runner_->setNotesSearch([controller](const QString& q) { return controller->searchNotes(q); });
+        connect(runner_.get(), &desk::ResearchRunner::answered, this,
+                [this](quint64, const QString& question, const desk::ResearchResults& results) {
+                    resultsArrived(question, results);
+                });
+    }
+    runner_->ask(trimmed);
+}
+
+bool ResearchTabView::searching() const { return runner_ && runner_->busy(); }
+
+void ResearchTabView::resultsArrived(const QString& question, const desk::ResearchResults& results) {
+    emphasis_ = ResearchQueryText::emphasis(question);
+    results_ = results;
     if (scope_ != Scope::all && hitCount(scope_) == 0) {
         scope_ = Scope::all;
         writeScope();
@@ -290,6 +304,7 @@ void ResearchTabView::submitQuery() {
 }
 
 void ResearchTabView::clearQuery() {
+    if (runner_) runner_->ask(QString());  // an answer still on its way is not shown after Clear
     results_ = {};
     setScope(Scope::all);
     field_->setFocus();

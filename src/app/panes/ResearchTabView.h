@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -20,7 +21,8 @@ class QVBoxLayout;
 
 namespace desk {
 class LayoutController;
-}
+class ResearchRunner;
+}  // namespace desk
 namespace platform {
 class Settings;
 }
@@ -55,7 +57,11 @@ public:
     const desk::ResearchResults& results() const { return results_; }
     const QStringList& emphasis() const { return emphasis_; }
 
+    // Asks the question and returns at once: the list keeps the last results until the answer
+    // arrives (a newer question supersedes an unanswered one).
     void runSearch(const QString& query);
+    // True while a question asked has not been answered yet.
+    bool searching() const;
     void submitQuery();
     void clearQuery();
     void toggleScope(Scope scope);
@@ -94,6 +100,7 @@ protected:
 
 private:
     void restoreFromTab(const layout_model::TabDescriptor& tab);
+    void resultsArrived(const QString& question, const desk::ResearchResults& results);
     void queryChanged(const QString& text);
     void tabQueryChanged(const std::optional<QString>& q);
     void activatePane();
@@ -136,6 +143,8 @@ private:
     quint64 searchGeneration_ = 0;
     int summaryTimeout_ = Summarize::timeoutMilliseconds;
     QNetworkAccessManager* network_ = nullptr;
+    // Made at the first search; answers off the window's thread.
+    std::unique_ptr<desk::ResearchRunner> runner_;
 
     QWidget* searchBar_;
     QLabel* icon_;

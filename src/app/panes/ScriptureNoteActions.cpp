@@ -1,6 +1,8 @@
 #include "app/panes/ScriptureNoteActions.h"
 
+#include "VaultKit/VaultModel.h"
 #include "app/panes/ScriptureTabPopovers.h"
+#include "app/tabs/SharedNote.h"
 #include "desk/LayoutController.h"
 #include "desk/NoteActions.h"
 
@@ -40,14 +42,26 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::L
     };
     actions.captureTitle = [notes](std::int64_t verse) { return notes->captureTitle(verse); };
     actions.capture = [notes, weak](std::int64_t verse, const QString& text) {
-        later(weak, [notes, verse, text](desk::LayoutController& c) { notes->capture(c, verse, text); });
+        later(weak, [notes, verse, text](desk::LayoutController& c) {
+            // The reader writes the new note next.
+            if (const auto path = notes->capture(c, verse, text)) SharedNotes::shared().requestFocus(*path);
+        });
     };
     actions.appendTargetTitle = notes->appendTargetTitle();
     actions.append = [notes, weak](std::int64_t verse, const QString& text) {
         later(weak, [notes, verse, text](desk::LayoutController& c) { notes->append(c, verse, text); });
     };
     actions.captureToday = [notes, weak](std::int64_t verse, const QString& text) {
-        later(weak, [notes, verse, text](desk::LayoutController& c) { notes->captureToday(c, verse, text); });
+        later(weak, [notes, verse, text](desk::LayoutController& c) {
+            notes->captureToday(c, verse, text);
+            // Where today's note is open in a tab, the reader goes on writing there.
+            VaultKit::VaultModel* vault = c.vault();
+            const auto today = vault ? vault->openTodaysNote() : std::nullopt;
+            if (today && c.isNoteOpen(*today)) {
+                SharedNotes::shared().requestFocus(*today);
+                desk::NoteActions::openNote(c, *today);
+            }
+        });
     };
     return actions;
 }

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -84,6 +85,19 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
                                             copy + "” beside it.",
                                         "conflictCopyAlert");
             });
+    // A failed save, move, rename or append is said where the reader is: by the notes panel when it
+    // is on screen, else over the window.
+    connect(vault_.get(), &VaultKit::VaultModel::conflictMessageChanged, this, [vault = vault_.get()] {
+        QWidget* window = QApplication::activeWindow();
+        if (!vault->conflictMessage() || !window) return;
+        for (const NotesPanel* panel : window->findChildren<NotesPanel*>())
+            if (panel->isVisible()) return;
+        if (window->findChild<QMessageBox*>("vaultMessageAlert")) return;
+        QPointer<VaultKit::VaultModel> weak(vault);
+        vaultprompts::showAlert(window, "Notes", *vault->conflictMessage(), "vaultMessageAlert", [weak] {
+            if (weak) weak->clearConflictMessage();
+        });
+    });
     step("vaultModel");
 
     stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
@@ -182,6 +196,11 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
+    // A research index installed from the sheet is used by the next search, without a relaunch.
+    connect(moduleCatalog, &ModuleCatalog::phaseChanged, this, [this, moduleCatalog](const QString& key) {
+        if (key == "research" && moduleCatalog->phase(key).kind == ModuleCatalog::Phase::Kind::installed)
+            stores_->researchIndexInstalled();
+    });
     window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
         return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
     });

@@ -6,6 +6,7 @@
 #include "VaultKitEditor/NotePDF.h"
 #include "app/tabs/NoteBacklinks.h"
 #include "app/tabs/SharedNote.h"
+#include "app/vault/ConflictBar.h"
 #include "app/vault/EmptyStateView.h"
 #include "app/vault/RenameNotePrompt.h"
 #include "app/vault/VaultPrompts.h"
@@ -16,6 +17,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/AppPaths.h"
 #include "platform/AppearanceFollower.h"
+#include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +82,9 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     column->addLayout(toolbar);
     column->addWidget(vaultstyle::divider(this));
 
+    conflictBar_ =
+        new ConflictBar([this](VaultKit::NoteConflict::Choice choice) { resolveConflict(choice); }, this);
+    column->addWidget(conflictBar_);
     body_ = new QStackedWidget(this);
     notFound_ = new EmptyStateView("questionmark.folder", "Note not found", tab.resourceID, {}, body_);
     notFound_->setObjectName("noteNotFound");
@@ -110,12 +117,22 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     });
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             [this](const QString& name, const QVariantMap&) { notification(name); });
+    connect(&SharedNotes::shared(), &SharedNotes::focusRequested, this, [this](const QString& relPath) {
+        if (note_ && isVisible() && relPath == tab_.resourceID &&
+            SharedNotes::shared().takeFocusRequest(relPath))
+            focusEditor();
+    });
     renderMode();
     platform::AppearanceFollower::follow(this, [this] { renderMode(); });
+    // View ▸ Larger Type and the reading font show at once.
+    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
+        if (key != u"bodySize" && key != u"readingFont") return;
+        editor_->setFontSize(vaultstyle::bodySize());
+        editor_->setBodyFamily(vaultstyle::editorFamily());
+    });
 }
 
 NoteTabView::~NoteTabView() {
-    if (conflictAlert_) conflictAlert_->deleteLater();
     if (verseInsert_) verseInsert_->deleteLater();
     detach();
 }
@@ -125,7 +142,6 @@ void NoteTabView::attach() {
     note_ = SharedNotes::shared().acquire(controller_ ? controller_->vault() : nullptr, tab_.resourceID);
     connect(note_.get(), &SharedNote::textChanged, this, &NoteTabView::noteTextChanged);
     connect(note_.get(), &SharedNote::stateChanged, this, &NoteTabView::render);
-    connect(note_.get(), &SharedNote::saveRefused, this, &NoteTabView::showConflict);
     if (controller_) controller_->setLastNoteRelPath(tab_.resourceID);
     if (controller_) {
         shownIn_ = controller_;
@@ -134,6 +150,22 @@ void NoteTabView::attach() {
     noteTextChanged();
     render();
     backlinks_->setNotePath(tab_.resourceID);
+}
+
+void NoteTabView::focusEditor() {
+    // After the pane has settled (a new tab is shown before its window has the focus back).
+    QPointer<NoteTabView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->isMissing()) return;
+        if (self->isReading()) self->toggleMode();
+        auto* view = self->editor_->textView();
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        view->ensureCursorVisible();
+        self->activateWindow();
+        view->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void NoteTabView::detach() {
@@ -149,6 +181,7 @@ void NoteTabView::detach() {
 void NoteTabView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     attach();
+    if (SharedNotes::shared().takeFocusRequest(tab_.resourceID)) focusEditor();
 }
 
 void NoteTabView::hideEvent(QHideEvent* event) {
@@ -162,6 +195,7 @@ void NoteTabView::setTab(const layout_model::TabDescriptor& tab) {
     const bool modeChanged = tab.state.value("noteMode") != tab_.state.value("noteMode");
     if (moved && note_) {
         detach();  // the old path's edits are written before the tab follows the file
+        shownOnce_ = false;
         tab_ = tab;
         name_->setText(noteFileStem(tab.resourceID));
         notFound_->descriptionLabel()->setText(tab.resourceID);
@@ -195,7 +229,9 @@ void NoteTabView::renderMode() {
 }
 
 void NoteTabView::noteTextChanged() {
-    if (note_) editor_->setText(note_->text());
+    // The same note's newer text (a reload, an append) keeps the reader's place.
+    if (note_) editor_->setText(note_->text(), shownOnce_);
+    shownOnce_ = true;
 }
 
 void NoteTabView::render() {
@@ -203,19 +239,38 @@ void NoteTabView::render() {
     dot_->setVisible(dirty);
     save_->setEnabled(dirty);
     body_->setCurrentIndex(isMissing() ? 0 : 1);
+    conflictBar_->setConflict(note_ && note_->conflicted());
 }
 
 void NoteTabView::save() {
     if (note_) note_->save();
 }
 
-void NoteTabView::showConflict() {
-    // Only a view on screen speaks; another view of the same note stays quiet.
-    if (!isVisible() || conflictAlert_) return;
-    conflictAlert_ = vaultprompts::showAlert(this, "Save Conflict",
-                                             "This note changed on disk while you were editing (probably in "
-                                             "another app). Your version was NOT saved.",
-                                             "noteSaveConflictAlert");
+void NoteTabView::resolveConflict(VaultKit::NoteConflict::Choice choice) {
+    if (!note_) return;
+    using Choice = VaultKit::NoteConflict::Choice;
+    bool failed = false;
+    const auto copy = note_->resolve(choice, &failed);
+    if (failed) {
+        conflictBar_->showNotice(
+            "The note could not be written; your version is still here. Try again, or "
+            "Save as Copy.");
+        return;
+    }
+    if (!copy) return;
+    if (choice == Choice::saveAsCopy) {
+        // The reader goes on with their version, in a tab of its own beside this one.
+        if (controller_) {
+            std::optional<QUuid> pane;
+            if (const auto p = controller_->layout().paneContainingTab(tab_.id)) pane = p->id;
+            controller_->openNote(*copy, pane);
+        }
+        conflictBar_->showNotice("Your version was saved as “" + *copy + "”.");
+    } else {
+        conflictBar_->showNotice((choice == Choice::reload ? "Your version was kept in “"
+                                                           : "The version from disk was kept in “") +
+                                 *copy + "” beside the note.");
+    }
 }
 
 void NoteTabView::beginRename() {

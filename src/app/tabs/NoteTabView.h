@@ -1,5 +1,6 @@
 #pragma once
 #include "VaultKit/EditorLink.h"
+#include "VaultKit/NoteConflict.h"
 #include "app/vault/VerseInsertPanel.h"
 #include "layout_model/TabDescriptor.h"
 
@@ -25,6 +26,7 @@ class MarkdownEditor;
 
 namespace app {
 
+class ConflictBar;
 class EmptyStateView;
 class NoteBacklinks;
 class RenameNotePrompt;
@@ -34,7 +36,8 @@ class SharedNote;
 // PDF export, "Save") over the note in the Markdown editor and its backlinks and mentions. The
 // text lives in the note's SharedNote, shared with every other view of the same note: it is loaded
 // when the tab is shown, saved two seconds after the last edit and whenever the tab is left, and
-// never written over a file that changed on disk since it was read ("Save Conflict" instead).
+// never written over a file that changed on disk since it was read: a clean note takes the newer
+// text at once, a note with unsaved edits shows the conflict bar until the reader chooses.
 class NoteTabView : public QWidget {
     Q_OBJECT
 public:
@@ -74,7 +77,7 @@ public:
     VaultKit::MarkdownEditor* editor() const { return editor_; }
     EmptyStateView* notFound() const { return notFound_; }
     NoteBacklinks* backlinks() const { return backlinks_; }
-    QMessageBox* conflictAlert() const { return conflictAlert_; }
+    ConflictBar* conflictBar() const { return conflictBar_; }
     VerseInsertPanel* verseInsertPanel() const { return verseInsert_; }
     RenameNotePrompt* renamePrompt() const { return rename_; }
     std::shared_ptr<SharedNote> note() const { return note_; }
@@ -90,7 +93,8 @@ private:
     void renderMode();
     void noteTextChanged();
     void notification(const QString& name);
-    void showConflict();
+    void resolveConflict(VaultKit::NoteConflict::Choice choice);
+    void focusEditor();
 
     desk::LayoutController* controller_;
     layout_model::TabDescriptor tab_;
@@ -110,7 +114,7 @@ private:
     VaultKit::MarkdownEditor* editor_;
     NoteBacklinks* backlinks_;
     RenameNotePrompt* rename_;
-    QPointer<QMessageBox> conflictAlert_;
+    ConflictBar* conflictBar_;
     QPointer<VerseInsertPanel> verseInsert_;
 };
 

@@ -11,11 +11,23 @@
 namespace app {
 
 SharedNote::SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* parent)
-    : QObject(parent), vault_(vault), relPath_(std::move(relPath)), autosave_(autosaveMs) {}
+    : QObject(parent), vault_(vault), relPath_(std::move(relPath)), autosave_(autosaveMs) {
+    if (!vault_) return;
+    connect(vault_, &VaultKit::VaultModel::filesChanged, this, &SharedNote::follow);
+    // Appends reach this note whether or not one of its views is on screen, and go to disk at once.
+    connect(vault_, &VaultKit::VaultModel::appendRequested, this,
+            [this](const QString& relPath, const QString& text, bool* taken) {
+                if (relPath != relPath_ || *taken) return;
+                *taken = true;
+                append(text);
+                flush();
+            });
+}
 
 std::optional<QString> SharedNote::filePath() const { return path_; }
 
 void SharedNote::load() {
+    settle();
     // The file is the one of the vault open now; a vault chosen later never receives this text.
     path_ = vault_ && vault_->vaultURL() ? VaultKit::VaultPath::resolve(*vault_->vaultURL(), relPath_)
                                          : std::nullopt;
@@ -26,10 +38,7 @@ void SharedNote::load() {
         return;
     }
     try {
-        const VaultKit::NoteWriter::Loaded loaded = VaultKit::NoteWriter::load(*path);
-        text_ = savedText_ = loaded.text;
-        stamp_ = loaded.stamp;
-        conflicted_ = false;
+        state_ = VaultKit::NoteConflict::load(*path);
     } catch (const std::exception&) {
         missing_ = true;  // never set back by a later load
     }
@@ -37,62 +46,121 @@ void SharedNote::load() {
     emit stateChanged();
 }
 
+void SharedNote::follow() {
+    if (!path_ || missing_) return;
+    // Our own autosave may be what changed the file: its outcome first, so it is not taken for
+    // another program's change.
+    settle();
+    const QString before = state_.text;
+    if (!VaultKit::NoteConflict::follow(*path_, state_)) return;
+    if (state_.text != before) emit textChanged();
+    emit stateChanged();
+}
+
+std::optional<QString> SharedNote::resolve(VaultKit::NoteConflict::Choice choice, bool* failed) {
+    if (failed) *failed = false;
+    if (!path_) return std::nullopt;
+    autosave_.cancel();
+    settle();
+    const QString before = state_.text;
+    std::optional<QString> copy;
+    try {
+        copy = VaultKit::NoteConflict::resolve(choice, *path_, state_, QDateTime::currentDateTime());
+    } catch (const std::exception&) {
+        if (failed) *failed = true;
+        return std::nullopt;
+    }
+    if (state_.text != before) emit textChanged();
+    emit stateChanged();
+    if (vault_) vault_->rescan();
+    if (!copy) return std::nullopt;
+    return vault_ ? vault_->relativePath(*copy) : QFileInfo(*copy).fileName();
+}
+
 void SharedNote::setText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
+    if (text == state_.text) return;
+    state_.text = text;
     emit textChanged();
     emit stateChanged();
-    autosave_.schedule([this] {
-        if (isDirty()) save();
+    autosave_.schedule([this] { saveLater(); });
+}
+
+void SharedNote::append(const QString& snippet) { setText(state_.text + snippet); }
+
+void SharedNote::saveLater() {
+    // An earlier autosave still on its way: its outcome decides what this one expects on disk.
+    settle();
+    const auto path = filePath();
+    // Changed on disk under the edits: nothing is written until the reader chooses.
+    if (!path || !isDirty() || state_.diskChanged) return;
+    inflight_.emplace(state_.text, *path, state_.stamp, this, [this] {
+        if (inflight_ && inflight_->outcome()) settle();
     });
 }
 
-void SharedNote::append(const QString& snippet) { setText(text_ + snippet); }
+void SharedNote::settle() {
+    if (!inflight_) return;
+    const VaultKit::QueuedNoteSave save = *std::exchange(inflight_, std::nullopt);
+    const VaultKit::NoteWriter::Outcome outcome = save.wait();
+    if (outcome.error) {
+        // Changed, deleted or unwritable: the reader chooses in the bar; nothing is lost meanwhile.
+        state_.diskChanged = true;
+        emit stateChanged();
+        emit saveRefused();
+        return;
+    }
+    saved(save.text(), *outcome.stamp);
+}
+
+void SharedNote::saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp) {
+    state_.stamp = stamp;
+    state_.savedText = text;
+    state_.missing = false;
+    emit stateChanged();
+    if (vault_) vault_->rescan();
+}
 
 bool SharedNote::save() {
+    settle();
     const auto path = filePath();
     if (!path) return false;
+    if (state_.diskChanged) {
+        emit saveRefused();  // waits for the reader's choice
+        return false;
+    }
+    VaultKit::NoteWriter::Stamp stamp;
     try {
-        stamp_ = VaultKit::NoteWriter::write(text_, *path, stamp_);
+        stamp = VaultKit::NoteWriter::write(state_.text, *path, state_.stamp);
     } catch (const std::exception&) {
-        conflicted_ = true;
+        // Changed, deleted or unwritable: the reader chooses in the bar; nothing is lost meanwhile.
+        state_.diskChanged = true;
         emit stateChanged();
         emit saveRefused();
         return false;
     }
-    savedText_ = text_;
-    conflicted_ = false;
-    emit stateChanged();
-    if (vault_) vault_->rescan();
+    saved(state_.text, stamp);
     return true;
 }
 
 void SharedNote::flush() {
     autosave_.cancel();
+    settle();
     if (isDirty()) save();
 }
 
 std::optional<QString> SharedNote::keepEditsInConflictCopy(const QDateTime& now) {
+    settle();
     const auto path = filePath();
     if (!path || !isDirty()) return std::nullopt;
-    const QFileInfo info(*path);
-    const QString stem = info.completeBaseName() + " (conflict " + now.toString("yyyy-MM-dd HHmm") + ")";
-    const QString folderRel = relPath_.contains(u'/') ? relPath_.section(u'/', 0, -2) + u'/' : QString();
-    for (int n = 1; n < 100; ++n) {
-        const QString name = stem + (n == 1 ? QString() : u' ' + QString::number(n)) + ".md";
-        try {
-            // Created exclusively: a copy never replaces anything.
-            VaultKit::NoteWriter::save(text_, info.absolutePath() + u'/' + name, std::nullopt);
-        } catch (const VaultKit::NoteWriter::SaveError&) {
-            continue;  // that name is taken
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-        savedText_ = text_;  // kept: nothing is left to lose
-        if (vault_) vault_->rescan();
-        return folderRel + name;
+    QString copy;
+    try {
+        copy = VaultKit::NoteConflict::writeCopy(*path, state_.text, now);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    state_.savedText = state_.text;  // kept: nothing is left to lose
+    if (vault_) vault_->rescan();
+    return vault_ ? vault_->relativePath(copy) : QFileInfo(copy).fileName();
 }
 
 SharedNotes& SharedNotes::shared() {
@@ -107,7 +175,10 @@ SharedNotes::SharedNotes() {
                 if (name != u"appendToNote") return;
                 const QVariant relPath = info.value("relPath"), snippet = info.value("snippet");
                 if (relPath.typeId() != QMetaType::QString || snippet.typeId() != QMetaType::QString) return;
-                if (const auto note = find(relPath.toString())) note->append(snippet.toString());
+                if (const auto note = find(relPath.toString())) {
+                    note->append(snippet.toString());
+                    note->flush();  // on disk at once, whether or not its view is on screen
+                }
             });
 }
 
@@ -147,6 +218,17 @@ void SharedNotes::settle(const std::shared_ptr<SharedNote>& note) {
     if (!note->isDirty()) return;
     if (const auto copy = note->keepEditsInConflictCopy(QDateTime::currentDateTime()))
         emit conflictCopyWritten(note->relPath(), *copy);
+}
+
+void SharedNotes::requestFocus(const QString& relPath) {
+    focusRequest_ = relPath;
+    emit focusRequested(relPath);
+}
+
+bool SharedNotes::takeFocusRequest(const QString& relPath) {
+    if (focusRequest_ != relPath) return false;
+    focusRequest_.reset();
+    return true;
 }
 
 void SharedNotes::saveAll() {

@@ -1,5 +1,7 @@
 #pragma once
+#include "VaultKit/NoteConflict.h"
 #include "VaultKit/NoteWriter.h"
+#include "VaultKit/QueuedNoteSave.h"
 #include "platform/Debouncer.h"
 
 #include <QHash>
@@ -21,11 +23,12 @@ namespace app {
 // is one per note path however many tabs show it (two panes, two windows), so an append reaches
 // the note once and two views of a note never conflict with each other.
 //
-// States: clean (text == savedText) or dirty. A save that the file refuses (changed on disk since
-// it was read) keeps the note dirty and marks `conflicted`; nothing is written. When the last view
-// goes, or at quit, a dirty note is saved; edits a refused save could not write are kept by an
-// exclusive create of "<name> (conflict <yyyy-MM-dd HHmm>).md" beside the note, and the reader is
-// told. Main thread only.
+// States (NoteFileState): clean (text == savedText) follows the file when the vault reports changes
+// on disk: another program's text is taken over, a deleted file shows as missing. Dirty: a change
+// on disk, or a save the file refuses, marks `diskChanged`; nothing is written until the reader
+// chooses in the view's bar (resolve). When the last view goes, or at quit, a dirty note is saved;
+// edits that cannot be written are kept by an exclusive create of
+// "<name> (conflict <yyyy-MM-dd HHmm>).md" beside the note, and the reader is told. Main thread only.
 class SharedNote : public QObject {
     Q_OBJECT
 public:
@@ -36,20 +39,28 @@ public:
     const QString& relPath() const { return relPath_; }
     // The file's path, fixed when the note is loaded; none without a vault (or outside it).
     std::optional<QString> filePath() const;
-    const QString& text() const { return text_; }
-    const QString& savedText() const { return savedText_; }
-    bool isDirty() const { return text_ != savedText_; }
-    bool isMissing() const { return missing_; }
-    bool conflicted() const { return conflicted_; }
+    const QString& text() const { return state_.text; }
+    const QString& savedText() const { return state_.savedText; }
+    bool isDirty() const { return state_.isEdited(); }
+    bool isMissing() const { return missing_ || state_.missing; }
+    // The file changed on disk under unsaved edits (or refused a save): the reader chooses.
+    bool conflicted() const { return state_.diskChanged; }
 
     // Reads the file (when no view holds unsaved edits of it).
     void load();
+    // Compares the note with its file and follows it (see the states above).
+    void follow();
+    // The reader's choice after a change on disk; the copy's vault-relative path, if one was written
+    // (for saveAsCopy: the copy holding the reader's text). None and `failed` when a write failed.
+    std::optional<QString> resolve(VaultKit::NoteConflict::Choice choice, bool* failed = nullptr);
     // An edit: the text, announced, with the autosave restarted.
     void setText(const QString& text);
     // Appends exactly `snippet` at the end.
     void append(const QString& snippet);
     // Writes the text with the conflict check; false (and `conflicted`) when refused or failed.
     bool save();
+    // The autosave: the text goes to the writer thread and the window goes on.
+    void saveLater();
     // A pending autosave runs now; a dirty note is saved.
     void flush();
     // After a refused save that nobody can resolve any more: the edits go to a conflict copy.
@@ -63,15 +74,17 @@ signals:
     void saveRefused();
 
 private:
+    // Waits for an autosave still being written and takes in its outcome.
+    void settle();
+    void saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp);
+
     QPointer<VaultKit::VaultModel> vault_;
     QString relPath_;
     std::optional<QString> path_;
-    QString text_;
-    QString savedText_;
-    std::optional<VaultKit::NoteWriter::Stamp> stamp_;
-    bool missing_ = false;
-    bool conflicted_ = false;
+    VaultKit::NoteFileState state_;
+    bool missing_ = false;  // no file could be resolved or read when loaded
     platform::Debouncer autosave_;
+    std::optional<VaultKit::QueuedNoteSave> inflight_;
 };
 
 // The shared notes by path, and the views holding each. One per process.
@@ -88,12 +101,18 @@ public:
     std::shared_ptr<SharedNote> find(const QString& relPath) const;
     // At quit: every held note saved, or its edits kept in a conflict copy.
     void saveAll();
+    // Asks the view of `relPath` to take the keyboard focus (caret at the end) when it next shows, or
+    // at once when it is on screen: after actions whose next step is typing into the note.
+    void requestFocus(const QString& relPath);
+    // The pending request for `relPath`, cleared; false when there is none.
+    bool takeFocusRequest(const QString& relPath);
     // Shortens the autosave (tests).
     void setAutosaveInterval(int ms) { autosaveMs_ = ms; }
 
 signals:
     // A note's edits could not be written to it and were kept in a copy beside it.
     void conflictCopyWritten(const QString& relPath, const QString& copyRelPath);
+    void focusRequested(const QString& relPath);
 
 private:
     void settle(const std::shared_ptr<SharedNote>& note);
@@ -103,6 +122,7 @@ private:
         int views = 0;
     };
     QHash<QString, Entry> notes_;
+    std::optional<QString> focusRequest_;
     int autosaveMs_ = SharedNote::autosaveMs;
 };
 

@@ -5,6 +5,7 @@
 #include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
+#include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -74,6 +75,11 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
         connect(controller_, &desk::LayoutController::lastNoteRelPathChanged, this,
                 &NotePreview::updateAppendButton);
     updateAppendButton();
+    // View ▸ Larger Type and the reading font show at once.
+    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
+        if (note_ && (key == u"bodySize" || key == u"readingFont"))
+            preview_->update(text_, vaultstyle::bodySize(), vaultstyle::editorFamily());
+    });
 }
 
 void NotePreview::setNote(const VaultKit::NoteRow& note, const QString& text) {
@@ -81,6 +87,7 @@ void NotePreview::setNote(const VaultKit::NoteRow& note, const QString& text) {
     title_->setText(note.title);
     path_->setText(note.relPath);
     link_->setToolTip("Copy [[" + note.title + "]] to the clipboard");
+    text_ = text;
     preview_->update(text, vaultstyle::bodySize(), vaultstyle::editorFamily());
 }
 

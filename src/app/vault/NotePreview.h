@@ -45,6 +45,7 @@ private:
     VaultKit::VaultModel* vault_;
     QUuid paneID_;
     std::function<void(const VaultKit::NoteRow&)> onRename_;
+    QString text_;
     std::optional<VaultKit::NoteRow> note_;
     QLabel* title_;
     QLabel* path_;

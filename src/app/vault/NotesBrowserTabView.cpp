@@ -136,7 +136,13 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     pages_->addWidget(main);
 
     rename_ = new RenameNotePrompt(vault_, controller_, this, [this](const QString& newPath) {
-        select(fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.note(newPath); }));
+        // The index learns the new name at its next pass: until then the row follows the file here,
+        // keeping its title (a front-matter title stays; a title that was the old name becomes the new one).
+        if (!selected_) return;
+        VaultKit::NoteRow moved = *selected_;
+        if (moved.title == noteFileStem(moved.relPath)) moved.title = noteFileStem(newPath);
+        moved.relPath = newPath;
+        select(moved);
     });
 
     if (vault_) {
@@ -265,6 +271,13 @@ void NotesBrowserTabView::rebuildAll() {
     pages_->setCurrentIndex(hasVault ? 1 : 0);
     updateHeader();
     if (!hasVault) return;
+    // The selection is the note at its path as the index now has it (renamed notes get new rows).
+    if (selected_) {
+        const QString path = selected_->relPath;
+        if (const auto current =
+                fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.note(path); }))
+            selected_ = current;
+    }
     rebuildList();
     rebuildPreview();
     applyLayout();
@@ -493,6 +506,8 @@ void NotesBrowserTabView::openNewNote() {
     if (!popover_) {
         popover_ = new platform::Popover(this);
         popover_->setObjectName("newNotePopover");
+        // The reader types the title next: the popover takes the keyboard when it shows.
+        popover_->setAttribute(Qt::WA_ShowWithoutActivating, false);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(14, 14, 14, 14);
@@ -545,7 +560,15 @@ void NotesBrowserTabView::openNewNote() {
     newFolder_->setCurrentIndex(std::max(0, newFolder_->findData(preselect)));
     updateCreateEnabled();
     popover_->showRelativeTo(newNote_->rect(), newNote_, platform::Popover::Edge::maxY);
-    newTitle_->setFocus();
+    // The button sits at the window's right edge: the popover is kept over the window.
+    const QRect room = window()->geometry();
+    QRect frame = popover_->geometry();
+    if (room.width() >= frame.width()) {
+        frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() - frame.width()));
+        popover_->move(frame.topLeft());
+    }
+    popover_->activateWindow();
+    newTitle_->setFocus(Qt::PopupFocusReason);
 }
 
 void NotesBrowserTabView::updateCreateEnabled() {

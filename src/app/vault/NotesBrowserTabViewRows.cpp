@@ -3,8 +3,8 @@
 #include "app/vault/NotesBrowserTabView.h"
 
 #include "VaultKit/VaultModel.h"
+#include "desk/CiteMenuModel.h"
 #include "desk/LayoutController.h"
-#include "platform/AppNotifications.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,11 +23,9 @@ void NotesBrowserTabView::appendLink(desk::LayoutController* controller, VaultKi
     if (!controller) return;
     const auto last = controller->lastNoteRelPath();
     if (!last) return;
-    const QString snippet = "\n[[" + title + "]]\n";
-    if (controller->isNoteOpen(*last))
-        platform::AppNotifications::shared().post("appendToNote", {{"relPath", *last}, {"snippet", snippet}});
-    else if (vault)
-        vault->appendToNote(*last, snippet);
+    // Into the note's shown view, else wherever it is held (a tab not on screen, the notes panel) or
+    // its file; a failure is said by the vault model.
+    if (vault) desk::CiteMenuModel::deliverToNote("\n[[" + title + "]]\n", *last, *controller);
 }
 
 std::optional<QString> NotesBrowserTabView::lastNoteName(const desk::LayoutController* controller) {

@@ -2,6 +2,7 @@
 
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
+#include "app/vault/ConflictBar.h"
 #include "app/vault/EmptyStateView.h"
 #include "app/vault/VaultPrompts.h"
 #include "app/vault/VaultViewStyle.h"
@@ -9,6 +10,7 @@
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -179,6 +181,20 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     header->addWidget(close_);
     editorColumn->addLayout(header);
     editorColumn->addWidget(vaultstyle::divider(editorPart_));
+    conflictBar_ = new ConflictBar(
+        [this](VaultKit::NoteConflict::Choice choice) {
+            if (!vault_) return;
+            QString copy;
+            if (!vault_->resolveOpenNoteConflict(choice, &copy) || copy.isEmpty()) return;
+            using Choice = VaultKit::NoteConflict::Choice;
+            conflictBar_->showNotice(
+                choice == Choice::saveAsCopy ? "Your version was saved as “" + copy + "”."
+                : choice == Choice::reload
+                    ? "Your version was kept in “" + copy + "” beside the note."
+                    : "The version from disk was kept in “" + copy + "” beside the note.");
+        },
+        editorPart_);
+    editorColumn->addWidget(conflictBar_);
     QPointer<VaultKit::VaultModel> weakVault = vault_;
     VaultKit::MarkdownEditor::Fields fields;
     fields.fontSize = vaultstyle::bodySize();
@@ -190,6 +206,12 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
         if (vault_) vault_->editOpenNote(text);
     });
     editorColumn->addWidget(editor_, 1);
+    // View ▸ Larger Type and the reading font show at once.
+    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
+        if (key != u"bodySize" && key != u"readingFont") return;
+        editor_->setFontSize(vaultstyle::bodySize());
+        editor_->setBodyFamily(vaultstyle::editorFamily());
+    });
     split_->addWidget(listPart);
     split_->addWidget(editorPart_);
     split_->setStretchFactor(0, 1);
@@ -324,13 +346,17 @@ void NotesPanel::openNoteChanged() {
     const auto& open = vault_->openNote();
     editorPart_->setVisible(open.has_value());
     if (!open) {
+        shownNoteURL_.clear();
         if (listedOpenNoteID_) rebuildList();
         return;
     }
-    title_->setText(open->title);
+    title_->setText(open->missing ? open->title + " (deleted on disk)" : open->title);
     dot_->setVisible(open->isEdited());
-    save_->setEnabled(open->isEdited());
-    editor_->setText(open->text);
+    save_->setEnabled(open->isEdited() && !open->diskChanged);
+    conflictBar_->setConflict(open->diskChanged);
+    // The same note's newer text (a reload, an append) keeps the reader's place.
+    editor_->setText(open->text, open->url == shownNoteURL_);
+    shownNoteURL_ = open->url;
     if (listedOpenNoteID_ != open->id && search_->text().isEmpty()) rebuildList();
 }
 

@@ -29,6 +29,7 @@ class VaultModel;
 
 namespace app {
 
+class ConflictBar;
 class EmptyStateView;
 
 // The reader's notebook beside the text: above, the notes that refer to the chapter being read and
@@ -79,6 +80,7 @@ public:
     QToolButton* closeButton() const { return close_; }
     VaultKit::MarkdownEditor* editor() const { return editor_; }
     QMessageBox* conflictAlert() const { return alert_; }
+    ConflictBar* conflictBar() const { return conflictBar_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,6 +109,8 @@ private:
     QPushButton* save_;
     QToolButton* close_;
     VaultKit::MarkdownEditor* editor_;
+    ConflictBar* conflictBar_;
+    QString shownNoteURL_;  // the file whose text the editor shows
     std::optional<std::int64_t> listedOpenNoteID_;
     QPointer<QMessageBox> alert_;
 };

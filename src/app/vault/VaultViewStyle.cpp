@@ -62,6 +62,12 @@ double bodySize() {
 std::optional<QString> editorFamily() {
     const QString family = DodozadAre::Fonts::readingFamily();
     if (family == DodozadAre::Fonts::uiFallbackFamily()) return std::nullopt;
+    // A family that is not installed would become whatever the font system substitutes (a sans):
+    // notes then fall back as scripture does, to the bundled reading face.
+    if (!DodozadAre::Fonts::family(family, false, 14, QFont::Normal)) {
+        const QString garamond = DodozadAre::Fonts::garamondFamily();
+        if (DodozadAre::Fonts::family(garamond, false, 14, QFont::Normal)) return garamond;
+    }
     return family;
 }
 

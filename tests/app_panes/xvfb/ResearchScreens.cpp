@@ -32,6 +32,8 @@ TEST(ResearchScreens, ShepherdOnTheRealDatabases) {
 
         auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
         ASSERT_TRUE(research);
+        // The search runs off the window's thread: its answer may come after the first frames.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !research->searching(); }, 10000));
         EXPECT_FALSE(research->results().verses.isEmpty());
         const auto sections = research->sections();
         ASSERT_FALSE(sections.isEmpty());
@@ -74,6 +76,8 @@ TEST(ResearchScreens, SummaryPanelOnShepherd) {
         app::LayoutTreeView& tree = *desk.tree();
         auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
         ASSERT_TRUE(research);
+        // The search runs off the window's thread: its answer may come after the first frames.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !research->searching(); }, 10000));
         // The tab's own search of "q" runs after its debounce; a summary started before it would be
         // dropped as belonging to an earlier search.
         QTest::qWait(600);

@@ -3,6 +3,8 @@
 // chapter notes panel on John 3 with an open note holding a verse callout, the verse insert sheet,
 // and a note tab with its backlinks and mentions. The pictures are kept under the artifacts.
 #include "VaultKit/VaultModel.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownTextView.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/NoteTabBody.h"
 #include "app/panes/NotesTabBody.h"
@@ -11,6 +13,7 @@
 #include "app/shell/TovramereStudyApp.h"
 #include "app/tabs/NoteBacklinks.h"
 #include "app/tabs/NoteTabView.h"
+#include "app/vault/ConflictBar.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/NotesPanel.h"
 #include "app/vault/VaultFolderTree.h"
@@ -25,10 +28,15 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -146,6 +154,80 @@ TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
         ASSERT_TRUE(note);
         EXPECT_FALSE(note->view()->backlinks()->isHidden());
         shoot(window, "note-tab-backlinks.png");
+        window->close();
+    }
+    platform::Resources::setFolderOverride({});
+}
+
+// The reader's side of a change on disk and of link completion, and the panel on a journal that
+// cites one verse on almost every line.
+TEST(NotesWindow, ConflictBarCompletionAndAJournalCitingOneVerseOften) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/kjv_core.sqlite");
+    testsupport::TempHome home;
+    QTemporaryDir vaultDir;
+    sampleVault(vaultDir.path());
+    QString journal = "# Prayer journal\n\n";
+    for (int day = 1; day <= 97; ++day) journal += QString("Day %1: prayed over John 3:16 again.\n").arg(day);
+    write(vaultDir.path(), "Journal/Prayer journal.md", journal);
+    platform::Resources::setFolderOverride(testsupport::resourcesDir());
+    {
+        app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study", "-uitest"}));
+        study.vault()->openVault(vaultDir.path());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !study.vault()->isScanning(); }, 20000));
+        desk::LayoutController* controller = study.controller();
+        controller->navigate(43, 3, 1, false);
+        const auto faith = layout_model::TabDescriptor::make(layout_model::TabKind::note, "Topics/Faith.md");
+        controller->replaceLayout(layout_model::Layout(
+            layout_model::LayoutNode(layout_model::Pane(QUuid::createUuid(), {faith}, 0))));
+        platform::Settings::standard().setValue("showNotes", true);
+        app::ContentView* window = study.openWindow();
+        window->resize(1440, 900);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(400);
+
+        // The panel lists the journal once for John 3:16, not once per line.
+        auto* panel = qobject_cast<app::NotesPanel*>(window->notesPanel());
+        ASSERT_TRUE(panel);
+        study.vault()->loadOpenNote(*study.vault()->index()->note("Journal/Prayer journal.md"));
+        QTest::qWait(200);
+        int journalRows = 0;
+        for (const auto& row : panel->rows())
+            if (row.relPath == "Journal/Prayer journal.md" && row.header.startsWith("Notes on"))
+                ++journalRows;
+        EXPECT_EQ(journalRows, 1);
+        shoot(window, "notes-panel-journal-once.png");
+        study.vault()->closeOpenNote();
+        platform::Settings::standard().setValue("showNotes", false);
+
+        // A note with unsaved edits changes on disk: the bar above the editor asks.
+        auto* note = body<app::NoteTabBody>(window);
+        ASSERT_TRUE(note);
+        auto* text = note->view()->editor()->textView();
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, "My unsaved thought.");
+        QFile outside(vaultDir.path() + "/Topics/Faith.md");
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        outside.write("# Faith\n\nRewritten in another program.\n");
+        outside.close();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return note->view()->conflictBar()->isVisible(); }, 5000));
+        shoot(window, "note-conflict-bar.png");
+        note->view()->conflictBar()->keepMineButton()->click();
+        QTest::qWait(200);
+        shoot(window, "note-conflict-kept.png");
+        note->view()->conflictBar()->okButton()->click();
+
+        // Link completion opens at the caret with the first match chosen.
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, "See also [[Gra");
+        QTest::qWait(400);
+        ASSERT_TRUE(text->completer()->popup()->isVisible());
+        ASSERT_TRUE(
+            testsupport::saveArtifact(window->screen()->grabWindow(0).toImage(), "completion-at-caret.png"));
+        QTest::keyClick(text->completer()->popup(), Qt::Key_Return);
+        EXPECT_TRUE(note->view()->text().endsWith("See also [[Grace Abounding]]"));
         window->close();
     }
     platform::Resources::setFolderOverride({});

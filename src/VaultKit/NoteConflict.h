@@ -1,0 +1,52 @@
+#pragma once
+#include "VaultKit/NoteWriter.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace VaultKit {
+
+// A view's hold on one note file: the text being edited, the text last read or written and the
+// file's state then.
+//
+// States: clean (text == savedText) follows the file: another program's change is taken over, a
+// deleted file marks the note `missing`. Edited (text != savedText): a change on disk marks
+// `diskChanged` and nothing is taken over or written until the reader chooses (NoteConflict::
+// resolve). Every choice keeps both versions on disk: the one not kept in the note goes to a
+// conflict copy beside it.
+struct NoteFileState {
+    QString text;
+    QString savedText;
+    std::optional<NoteWriter::Stamp> stamp;
+    bool missing = false;
+    bool diskChanged = false;
+
+    bool isEdited() const { return text != savedText; }
+    bool operator==(const NoteFileState&) const = default;
+};
+
+class NoteConflict {
+public:
+    enum class Choice { reload, keepMine, saveAsCopy };
+
+    // Reads the note into a fresh state. Throws NoteWriter::FileError.
+    static NoteFileState load(const QString& path);
+    // Brings `state` up to the file at `path`; true when `state` changed.
+    static bool follow(const QString& path, NoteFileState& state);
+    // Settles a change on disk under unsaved edits, the reader's way:
+    // - reload: the note takes the disk text; the reader's text goes to a conflict copy;
+    // - keepMine: the disk text goes to a conflict copy; the reader's text is written to the note;
+    // - saveAsCopy: the reader's text goes to a copy (which the caller opens); the note takes the disk
+    //   text.
+    // Returns the file path of the copy written, if any. Throws (state and files as they were, apart
+    // from a copy already written) when a write fails.
+    static std::optional<QString> resolve(Choice choice, const QString& path, NoteFileState& state,
+                                          const QDateTime& now);
+    // Writes `text` to a new file "<name> (conflict <yyyy-MM-dd HHmm>).md" beside `notePath` (" 2",
+    // " 3", … when taken), never replacing anything. Returns its path; throws when it cannot be written.
+    static QString writeCopy(const QString& notePath, const QString& text, const QDateTime& now);
+};
+
+}  // namespace VaultKit

@@ -1,0 +1,36 @@
+#pragma once
+#include "VaultKit/NoteWriter.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace VaultKit {
+
+// An autosave on its way to disk: the conflict-checked write of a note runs on the writer thread
+// while the window goes on. Its outcome is taken in on the window's thread, either when `ready`
+// runs there (queued by the writer once the file is written) or earlier by whoever must know the
+// note is on disk (an explicit save, a switch of note, quit), who waits for it.
+class QueuedNoteSave {
+public:
+    // Queues the write. `ready` runs on the application's thread after it is written, while
+    // `owner` still exists.
+    QueuedNoteSave(const QString& text, const QString& path, const std::optional<NoteWriter::Stamp>& expected,
+                   QObject* owner, std::function<void()> ready);
+
+    const QString& text() const;
+    const QString& path() const;
+    // The outcome once the write ran; none before.
+    std::optional<NoteWriter::Outcome> outcome() const;
+    // Waits for the write; its outcome.
+    NoteWriter::Outcome wait() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace VaultKit

@@ -1,0 +1,141 @@
+#include "corpus/ResearchQueryRanking.h"
+
+#include "corpus/ResearchQuery.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corpus {
+namespace {
+
+// What a stop word adds to a run: enough that "the Lord is my shepherd" outweighs "the Lord … the
+// shepherds", little beside a keyword's weight (about 2 for "lord", 6 for "shepherd").
+constexpr double stopWordWeight = 0.5;
+constexpr qsizetype keywordsInARun = 2;
+// Phrases looked for in long texts: each costs a query.
+constexpr qsizetype longestPhrase = 5;
+constexpr qsizetype phrasesLookedFor = 8;
+
+}  // namespace
+
+ResearchQueryRanking::ResearchQueryRanking(const QString& question)
+    : keywords_(ResearchQuery::keywords(question)) {
+    for (const QString& keyword : keywords_) keywordForms_.append(ResearchQuery::searchForms(keyword));
+    weights_ = QList<double>(keywords_.size(), 1.0);
+    for (const QString& word : ResearchQuery::words(question)) {
+        Slot slot;
+        slot.keyword = keywords_.indexOf(word);
+        if (slot.keyword >= 0) {
+            slot.forms = keywordForms_[slot.keyword];
+        } else {
+            slot.forms = QStringList{word} + ResearchQuery::wordForms(word);
+        }
+        slots_.append(slot);
+    }
+}
+
+QString ResearchQueryRanking::keywordMatch(qsizetype k) const {
+    QStringList terms;
+    for (const QString& form : keywordForms_.value(k)) terms.append(ResearchQuery::term(form));
+    return terms.join(QStringLiteral(" OR "));
+}
+
+void ResearchQueryRanking::setDocumentFrequency(qsizetype k, std::int64_t holding, std::int64_t rows) {
+    if (k < 0 || k >= weights_.size()) return;
+    weights_[k] =
+        std::log((double(std::max<std::int64_t>(rows, 0)) + 1) /
+                 (double(std::clamp<std::int64_t>(holding, 0, std::max<std::int64_t>(rows, 0))) + 1));
+}
+
+void ResearchQueryRanking::setNamedBook(qsizetype k, std::int64_t book) {
+    if (k >= 0 && k < keywords_.size()) namedBooks_.insert(k, book);
+}
+
+bool ResearchQueryRanking::matches(const Slot& slot, const QString& token) const {
+    for (const QString& form : slot.forms) {
+        if (token == form) return true;
+        // Keywords are searched as prefix terms from four characters on; stop words exactly.
+        if (slot.keyword >= 0 && form.size() >= 4 && token.startsWith(form)) return true;
+    }
+    return false;
+}
+
+double ResearchQueryRanking::runBonus(const QString& text) const {
+    if (slots_.size() < 2) return 0;
+    const QStringList tokens = ResearchQuery::words(text);
+    // Runs ending at the previous token, by question slot: their weight and keyword count.
+    struct Run {
+        double weight = 0;
+        qsizetype keywords = 0;
+    };
+    QList<Run> previous(slots_.size()), current(slots_.size());
+    double best = 0;
+    for (const QString& token : tokens) {
+        for (qsizetype i = 0; i < slots_.size(); ++i) {
+            const Slot& slot = slots_[i];
+            if (!matches(slot, token)) {
+                current[i] = {};
+                continue;
+            }
+            const Run before = i > 0 ? previous[i - 1] : Run{};
+            const bool keyword = slot.keyword >= 0;
+            current[i] = {before.weight + (keyword ? weights_[slot.keyword] : stopWordWeight),
+                          before.keywords + (keyword ? 1 : 0)};
+            if (current[i].keywords >= keywordsInARun) best = std::max(best, current[i].weight);
+        }
+        std::swap(previous, current);
+    }
+    return best;
+}
+
+double ResearchQueryRanking::score(const Hit& hit) const {
+    double score = -hit.bm25 + hit.bonus + runBonus(hit.text);
+    if (namedBooks_.isEmpty() || hit.book == 0) return score;
+    const QStringList tokens = ResearchQuery::words(hit.text);
+    for (auto it = namedBooks_.cbegin(); it != namedBooks_.cend(); ++it) {
+        if (it.value() != hit.book) continue;
+        const Slot slot{keywordForms_[it.key()], it.key()};
+        // A hit that holds the word already has it in its bm25.
+        const bool holds = std::any_of(tokens.cbegin(), tokens.cend(),
+                                       [&](const QString& token) { return matches(slot, token); });
+        if (!holds) score += weights_[it.key()];
+    }
+    return score;
+}
+
+QList<ResearchQueryRanking::Phrase> ResearchQueryRanking::phrases() const {
+    QList<Phrase> out;
+    for (qsizetype first = 0; first < slots_.size(); ++first) {
+        if (slots_[first].keyword < 0) continue;
+        double bonus = weights_[slots_[first].keyword];
+        qsizetype keywords = 1;
+        QStringList words{slots_[first].forms.first()};
+        for (qsizetype last = first + 1; last < slots_.size() && last - first < longestPhrase; ++last) {
+            const Slot& slot = slots_[last];
+            words.append(slot.forms.first());
+            if (slot.keyword < 0) {
+                bonus += stopWordWeight;
+                continue;
+            }
+            bonus += weights_[slot.keyword];
+            if (++keywords >= keywordsInARun) out.append({'"' + words.join(' ') + '"', bonus});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Phrase& a, const Phrase& b) { return a.bonus > b.bonus; });
+    return out.mid(0, phrasesLookedFor);
+}
+
+QList<ResearchQueryRanking::Hit> ResearchQueryRanking::ranked(QList<Hit> hits) const {
+    QList<std::pair<double, qsizetype>> order;
+    order.reserve(hits.size());
+    for (qsizetype i = 0; i < hits.size(); ++i) order.append({score(hits[i]), i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Hit> out;
+    out.reserve(hits.size());
+    for (const auto& [score, i] : order) out.append(std::move(hits[i]));
+    return out;
+}
+
+}  // namespace corpus
