@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   # widget tests, screenshots, fonts
   xvfb xauth xdotool x11-utils openbox poppler-utils fonts-ebgaramond fonts-ebgaramond-extra
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-sil-ezra
   # corpus data sources and the tools the data builders use
   sword-text-kjv sword-comm-mhcc sword-comm-scofield sword-comm-tdavid sword-dict-naves
   sword-dict-strongs-greek sword-dict-strongs-hebrew python3-sword dict-gcide gmt gmt-gshhg-high

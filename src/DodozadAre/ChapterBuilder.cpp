@@ -2,6 +2,7 @@
 
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Fonts.h"
+#include "corpus/Canon.h"
 
 #include <QFontMetricsF>
 #include <QTextBlockFormat>
@@ -253,18 +254,25 @@ QList<ChapterBuilder::Para> ChapterBuilder::headerParas() const {
     const auto& display = chapter_.display;
     QList<Para> paras;
 
+    // One book label in every chapter, typeset or plain: the book's name ("JOHN"), not the long
+    // title a typeset file may carry.
+    const QString bookLabel = chapter_.book.isEmpty() ? display.bookTitle : chapter_.book;
     Para title;
-    title.text.append(display.bookTitle.toUpper(),
+    title.text.append(bookLabel.toUpper(),
                       runFormat(Fonts::ui(6.6 * s_, QFont::DemiBold), Tokens::muted(), 1.452 * s_));
     title.style = centredStyle();
     title.spacingBefore = 0;
     paras.append(std::move(title));
 
     Para chapterLine;
-    chapterLine.text.append(QStringLiteral("Chapter "),
+    const corpus::Book* book = corpus::Canon::shared().bookNamed(chapter_.book);
+    const bool psalm = book ? corpus::Canon::isPsalter(book->num)
+                            : corpus::Canon::slugOf(chapter_.book) == QStringLiteral("psalms");
+    chapterLine.text.append(psalm ? QStringLiteral("Psalm ") : QStringLiteral("Chapter "),
                             runFormat(Fonts::reading(false, 30 * s_, QFont::Bold), Tokens::ink()));
-    chapterLine.text.append(display.chapterDisplay,
-                            runFormat(Fonts::reading(true, 30 * s_, QFont::DemiBold), Tokens::accent()));
+    chapterLine.text.append(
+        psalm && chapter_.chapter > 0 ? QString::number(chapter_.chapter) : display.chapterDisplay,
+        runFormat(Fonts::reading(true, 30 * s_, QFont::DemiBold), Tokens::accent()));
     chapterLine.style = centredStyle();
     chapterLine.spacingBefore = 4 * s_;
     paras.append(std::move(chapterLine));

@@ -107,6 +107,27 @@ QFont ui(double size, QFont::Weight weight) {
     return systemFont(false, size, weight);
 }
 
+std::optional<QString> hebrewFamily() {
+    const QString name = QStringLiteral("Ezra SIL");
+    if (familyMatches(name, false)) return name;
+    return std::nullopt;
+}
+
+QFont withHebrew(QFont font) {
+    const std::optional<QString> hebrew = hebrewFamily();
+    if (!hebrew) return font;
+    font.setFamilies({*hebrew});
+    return font;
+}
+
+bool isHebrew(char32_t c) { return (c >= 0x0591 && c <= 0x05F4) || (c >= 0xFB1D && c <= 0xFB4F); }
+
+bool containsHebrew(const QString& text) {
+    for (const char32_t c : text.toUcs4())
+        if (isHebrew(c)) return true;
+    return false;
+}
+
 QFont readingSmallCaps(double size, QFont::Weight weight) {
     QFont font = reading(false, size, weight);
     font.setCapitalization(QFont::SmallCaps);

@@ -39,6 +39,16 @@ int registerBundledFonts();
 // no italic face (Qt would slant the upright one).
 std::optional<QFont> family(const QString& name, bool italic, double size, QFont::Weight weight);
 
+// The Hebrew face ("Ezra SIL": every vowel point, accent and the maqaf), none when not installed.
+std::optional<QString> hebrewFamily();
+// `font` (size, weight) in the Hebrew face, for text that is Hebrew: a face that has the letters
+// but not all the marks shows boxes, and Qt keeps a run in the first face that has its script.
+// Unchanged without the Hebrew face.
+QFont withHebrew(QFont font);
+// Hebrew letters, points, accents and punctuation (U+0591–U+05F4, U+FB1D–U+FB4F).
+bool isHebrew(char32_t c);
+bool containsHebrew(const QString& text);
+
 // The reader's family ("readingFont", or "Georgia"): the family as asked, else that family
 // upright, else "EB Garamond" as asked, else "Georgia", else the system font (italic when asked).
 // Never fails. A chosen family without an italic face thus still wins, set upright.

@@ -3,6 +3,7 @@
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/RailTextView.h"
+#include "DodozadAre/SelectionMarkdown.h"
 #include "DodozadAre/Tokens.h"
 #include "platform/Popover.h"
 
@@ -192,11 +193,24 @@ QRectF RailTextInteraction::firstRectForCharacterRange(int location, int length)
     return QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
 }
 
+std::optional<int> RailTextInteraction::characterIndexAtPoint(const QPointF& point) const {
+    const int length = view_.textLength();
+    const int near = characterIndexForInsertionAtPoint(point);
+    // The nearest insertion point lies on either side of the character under the point.
+    for (const int index : {near, near - 1}) {
+        if (index < 0 || index >= length) continue;
+        if (firstRectForCharacterRange(index, 1).adjusted(-1, 0, 1, 0).contains(point)) return index;
+    }
+    return std::nullopt;
+}
+
 bool RailTextInteraction::mouseDown(QMouseEvent* event, int clickCount) {
     if (event->button() != Qt::LeftButton) return false;
     const int length = view_.textLength();
-    const int index = characterIndexForInsertionAtPoint(event->position());
-    if (length == 0 || index >= length) return false;
+    // Only what is drawn answers a click: blank margin beside a line is no verse number or link.
+    const std::optional<int> hit = characterIndexAtPoint(event->position());
+    if (length == 0 || !hit) return false;
+    const int index = *hit;
     const QTextDocument& text = *view_.document();
     const bool command = event->modifiers() & Qt::ControlModifier;
     const auto verse = Attr::verseAt(text, index);
@@ -425,7 +439,7 @@ QMenu* RailTextInteraction::buildContextMenu(const QPoint& point) {
 
 // --- Pasteboard ---
 
-std::optional<QString> RailTextInteraction::writeVerseCallout() const {
+std::optional<std::pair<std::int64_t, std::int64_t>> RailTextInteraction::selectedVerses() const {
     const QTextCursor selection = view_.textCursor();
     const QTextDocument* document = view_.document();
     if (!selection.hasSelection()) return std::nullopt;
@@ -451,13 +465,25 @@ std::optional<QString> RailTextInteraction::writeVerseCallout() const {
             last = whole;
         }
     }
+    if (!first || !last) return std::nullopt;
+    return std::pair{*first, *last};
+}
 
+std::optional<QString> RailTextInteraction::selectedReference() const {
+    const auto verses = selectedVerses();
+    if (!verses || !view_.referenceLabel) return std::nullopt;
+    return view_.referenceLabel(verses->first, verses->second);
+}
+
+std::optional<QString> RailTextInteraction::writeVerseCallout() const {
+    const QTextCursor selection = view_.textCursor();
+    if (!selection.hasSelection()) return std::nullopt;
     QString text = plainSelection(selection).trimmed();
     if (text.isEmpty()) return std::nullopt;
     text.replace(u'\r', u'\n');
     const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
-    if (first && last && view_.referenceLabel && view_.calloutFormatter)
-        return view_.calloutFormatter(view_.referenceLabel(*first, *last), pieces);
+    if (const auto reference = selectedReference(); reference && view_.calloutFormatter)
+        return view_.calloutFormatter(*reference, pieces);
     QStringList lines;
     for (const QString& piece : pieces) lines.append(QStringLiteral("> ") + piece.trimmed());
     return lines.join(u'\n');
@@ -468,7 +494,22 @@ QMimeData* RailTextInteraction::selectionMimeData(const QMimeData& standard) con
     // carry one more.
     auto* data = new QMimeData;
     for (const QString& format : standard.formats()) data->setData(format, standard.data(format));
-    if (view_.textCursor().hasSelection()) data->setText(plainSelection(view_.textCursor()));
+    const QTextCursor selection = view_.textCursor();
+    if (selection.hasSelection()) {
+        // Words pasted elsewhere say where they come from; a single word (pasted into a search
+        // field, say) goes alone.
+        QString text = plainSelection(selection);
+        QString markdown = selectionMarkdown(selection);
+        if (const auto reference = selectedReference(); reference && text.trimmed().contains(u' ')) {
+            text = text.trimmed() + QStringLiteral("\n\u2014 ") + *reference;
+            markdown += QStringLiteral("\n\n\u2014 ") + *reference;
+        }
+        data->setText(text);
+        if (!markdown.isEmpty())
+            data->setData(QStringLiteral("text/markdown"), markdown.toUtf8());
+        else
+            data->removeFormat(QStringLiteral("text/markdown"));
+    }
     if (const auto callout = writeVerseCallout())
         data->setData(RailTextView::verseCalloutPasteboardType(), callout->toUtf8());
     return data;

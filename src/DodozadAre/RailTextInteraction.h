@@ -45,6 +45,8 @@ public:
 
     // --- Gestures ---
     int characterIndexForInsertionAtPoint(const QPointF& point) const;
+    // The character drawn under the point; none over blank margin or past a line's end.
+    std::optional<int> characterIndexAtPoint(const QPointF& point) const;
     std::pair<int, int> doubleClickAtIndex(int index) const;
     QRectF firstRectForCharacterRange(int location, int length) const;
     // True when the click was handled here (and not, or already, by the text edit).
@@ -56,6 +58,9 @@ public:
     // --- Context menu and pasteboard ---
     QMenu* buildContextMenu(const QPoint& point);
     std::optional<QString> writeVerseCallout() const;
+    // The first and last verse the selection touches, and their reference ("John 4:9–12").
+    std::optional<std::pair<std::int64_t, std::int64_t>> selectedVerses() const;
+    std::optional<QString> selectedReference() const;
     // The text edit's own data for the selection, copied into data that also carries the plain
     // text as a reader would type it and the verse callout.
     QMimeData* selectionMimeData(const QMimeData& standard) const;

@@ -161,12 +161,9 @@ QString studyLogEntry(const QString& time, const QString& heading, const QString
     QString entry = QStringLiteral("\n## ") + time + QStringLiteral(" · ") + heading + QStringLiteral("\n\n");
     const QString trimmed = body.trimmed();
     if (!trimmed.isEmpty()) entry += trimmed + u'\n';
-    if (!links.isEmpty()) {
-        QStringList written;
-        for (const QString& target : links)
-            written.append(QStringLiteral("[[") + target + QStringLiteral("]]"));
-        entry += QStringLiteral("\nRead: ") + written.join(QStringLiteral(" · ")) + u'\n';
-    }
+    // The chapters as plain references: the vault has no note named "John 5", so a wikilink would
+    // lead nowhere, while the notes engine reads a reference as one.
+    if (!links.isEmpty()) entry += QStringLiteral("\nRead: ") + links.join(QStringLiteral(" · ")) + u'\n';
     return entry;
 }
 

@@ -49,6 +49,8 @@ public:
 
     // Matthew, Mark, Luke and John: the books with words of Christ marked in red.
     static constexpr bool isGospel(std::int64_t book) { return book >= 40 && book <= 43; }
+    // The Psalms: each chapter is a psalm, and is headed as one ("Psalm 23").
+    static constexpr bool isPsalter(std::int64_t book) { return book == 19; }
     // The slug rule.
     static QString slugOf(const QString& name);
 

@@ -3,6 +3,8 @@
 #include "corpus/ApparatusStore.h"
 #include "desk/StoreFallback.h"
 
+#include <QSet>
+
 namespace desk {
 namespace {
 
@@ -21,7 +23,13 @@ DrawerContent DrawerContent::load(const corpus::ApparatusStore* store, std::int6
     content.profiles = orEmpty(
         [&] { return store->profiles(book, chapter, corpus::ApparatusStore::ProfileVerses::omitted); });
     content.topics = orEmpty([&] { return store->topicTags(book, chapter); });
-    content.glosses = orEmpty([&] { return store->glosses(book, chapter); });
+    // An archaic word glossed at several verses is one row: the reader wants the meaning once.
+    QSet<std::pair<QString, QString>> seenGlosses;
+    for (const corpus::GlossEntry& gloss : orEmpty([&] { return store->glosses(book, chapter); }))
+        if (!seenGlosses.contains({gloss.word.toCaseFolded(), gloss.definition})) {
+            seenGlosses.insert({gloss.word.toCaseFolded(), gloss.definition});
+            content.glosses.append(gloss);
+        }
     content.people = orEmpty([&] { return store->people(book, chapter); }).mid(0, peopleCap);
     content.places = orEmpty([&] { return store->places(book, chapter); }).mid(0, placesCap);
     return content;

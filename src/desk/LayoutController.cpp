@@ -1,6 +1,7 @@
 #include "desk/LayoutController.h"
 
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
 #include "layout_model/SeedLayouts.h"
 
@@ -137,6 +138,26 @@ void LayoutController::replaceLayout(Layout layout) {
     setLayout(std::move(layout));
     activateFirstPane();
     syncReaderToActiveTab();
+    syncReaderToShownScripture();
+}
+
+void LayoutController::syncReaderToShownScripture() {
+    // The title, the location chip and the notes panel follow the reader: when the first pane
+    // holds no scripture (a notes browser, say), the reader goes to the first scripture tab shown,
+    // so that every label names the chapter the panes show.
+    if (const std::optional<Pane> active = activePane())
+        if (const auto tab = active->activeTabDescriptor(); tab && tab->kind == TabKind::scripture) return;
+    for (const Pane& pane : layout_.panes()) {
+        const std::optional<layout_model::TabDescriptor> tab = pane.activeTabDescriptor();
+        if (!tab || tab->kind != TabKind::scripture || !tab->position) continue;
+        const std::optional<corpus::VerseRef> ref = corpus::VerseRef::parseTarget(*tab->position);
+        if (!ref) continue;
+        if (ref->book != reader_.bookNum() || ref->chapter != reader_.chapterNum()) {
+            reader_.setBookNum(ref->book);
+            reader_.setChapterNum(ref->chapter);
+        }
+        return;
+    }
 }
 
 void LayoutController::applyDesk(std::int64_t number) {
@@ -150,8 +171,20 @@ void LayoutController::applyDesk(std::int64_t number) {
     if (number == 5) desk = loadStudyDesk(position);
     if (!desk) desk = layout_model::presetDeskLayout(int(number), position);
     if (!desk) return;
+    replacedDesk_ = layout_;
     setLayout(std::move(*desk));
     activateFirstPane();
+    emit canUndoDeskChangeChanged();
+}
+
+void LayoutController::undoDeskChange() {
+    if (!replacedDesk_) return;
+    layout_model::Layout back = std::move(*replacedDesk_);
+    replacedDesk_ = layout_;
+    setLayout(std::move(back));
+    activateFirstPane();
+    syncReaderToActiveTab();
+    emit canUndoDeskChangeChanged();
 }
 
 void LayoutController::saveStudyDesk() { persistence_.saveStudyDesk(layout_); }

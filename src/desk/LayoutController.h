@@ -129,8 +129,13 @@ public:
     void setSaveDebounceInterval(int ms) { persistence_.setDebounceInterval(ms); }
     QString layoutJSON() const;
     void replaceLayout(layout_model::Layout layout);
-    // Desks 1 to 5 of the "Layout" menu; any other number changes nothing.
+    // Desks 1 to 5 of the "Layout" menu; any other number changes nothing. The desk it replaces is
+    // kept (one step) so that undoDeskChange can bring it back: a preset closes every open tab.
     void applyDesk(std::int64_t number);
+    bool canUndoDeskChange() const { return replacedDesk_.has_value(); }
+    // The desk the last applyDesk replaced, back as it was (its panes, tabs and positions); nothing
+    // when there is none. The desk it leaves is kept in turn, so a second undo redoes.
+    void undoDeskChange();
     void saveStudyDesk();
     std::optional<layout_model::Layout> loadStudyDesk(const QString& position) const;
     void deleteStudyDesk();
@@ -237,6 +242,7 @@ signals:
     // position did not change. A request, not state: nothing of it is saved with the desk (a
     // "focusNonce" that older desk files carry is read and ignored).
     void focusRequested(const QUuid& tabID);
+    void canUndoDeskChangeChanged();
 
 public:
     // Whether a focus request for the tab is still to be taken up (once): a tab brought to the front
@@ -248,6 +254,9 @@ private:
     // Writes the pane back into the tree and assigns the layout.
     void writeBack(const layout_model::Pane& pane);
     void activateFirstPane();
+    // After a whole new layout: the reader at the first scripture tab shown when the active pane's
+    // tab is not one.
+    void syncReaderToShownScripture();
     // The shared steps of the open-* operations: the target pane (the given one or the active one),
     // the first tab that `reuses` re-pointed by `update`, else `make`'s tab appended; the tab shown,
     // the pane written back and made active. Returns the pane's id, none when no pane was found.
@@ -264,6 +273,7 @@ private:
     const bool uiTest_;
 
     layout_model::Layout layout_;
+    std::optional<layout_model::Layout> replacedDesk_;
     std::optional<QUuid> activePaneID_;
     QList<QUuid> recentPaneIDs_;
     NavigateCallback onNavigate_;

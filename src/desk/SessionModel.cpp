@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace desk {
@@ -41,6 +42,10 @@ SessionModel::StartOutcome SessionModel::start() {
     }
     activeSession_ = session;
     visited_.clear();
+    // The chapter on the desk when the session starts is the first one read in it.
+    if (activeSession_)
+        if (const QString label = currentChapterLabel ? currentChapterLabel() : QString(); !label.isEmpty())
+            visited_.append(label);
     emit activeSessionChanged();
     emit visitedChanged();
     return activeSession_ ? StartOutcome::started : StartOutcome::failed;
@@ -87,7 +92,7 @@ QString SessionModel::isoDay(double seconds) { return VaultKit::StudyLogDate::da
 QString formatSessionDuration(double seconds) {
     // A clock that jumped can give anything; never let it reach the integer conversion.
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) seconds = 0;
-    const auto minutes = static_cast<long long>(std::trunc(seconds / 60.0));
+    const auto minutes = static_cast<long long>(std::ceil(std::max(0.0, seconds) / 60.0));
     if (minutes <= 59) return QString::number(minutes) + QStringLiteral(" min");
     return QString::number(minutes / 60) + QStringLiteral(" h ") + QString::number(minutes % 60) +
            QStringLiteral(" min");

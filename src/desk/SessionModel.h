@@ -31,6 +31,9 @@ public:
 
     // The layout snapshot taken at start; "{}" until wired.
     std::function<QString()> currentLayoutJSON = [] { return QStringLiteral("{}"); };
+    // The reference label of the chapter being read ("John 4"): the first chapter of a new
+    // session's log. Empty when unknown.
+    std::function<QString()> currentChapterLabel = [] { return QString(); };
     // Applies a stored layout (session resume).
     std::function<void(const layout_model::Layout&)> applyLayout = [](const layout_model::Layout&) {};
     // Writes a study-log entry into the vault: (entry, long date, ISO day).
@@ -65,7 +68,8 @@ private:
     QStringList visited_;
 };
 
-// "59 min", "1 h 0 min", "2 h 5 min": whole minutes, no seconds.
+// "59 min", "1 h 0 min", "2 h 5 min": whole minutes, a started minute counted whole (a session of
+// forty seconds is "1 min", not "0 min"); no seconds.
 QString formatSessionDuration(double seconds);
 
 }  // namespace desk

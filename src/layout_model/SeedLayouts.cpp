@@ -47,10 +47,9 @@ Layout workspace(const QString& position) {
     return Layout(Split{Axis::horizontal, 0.3, notes, reading});
 }
 
-Layout textOverApparatus(const QString& position) {
-    const Pane search = onePane(TabDescriptor::make(TabKind::search, QString()), readerLinkSet());
-    return Layout(Split{Axis::vertical, 0.68, scripturePane(position, readerLinkSet()), search});
-}
+// The apparatus of the chapter read is the strip beneath the text (presetDeskShowsDrawer), which
+// follows the text; a pane below it would hold an empty research tab that follows nothing.
+Layout textOverApparatus(const QString& position) { return single(position); }
 
 }  // namespace SeedLayouts
 
@@ -62,6 +61,8 @@ const QList<PresetDesk>& presetDesks() {
                                          {5, QStringLiteral("Study Desk")}};
     return desks;
 }
+
+bool presetDeskShowsDrawer(int number) { return number == 4; }
 
 std::optional<Layout> presetDeskLayout(int number, const QString& position) {
     switch (number) {

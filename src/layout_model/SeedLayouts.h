@@ -37,5 +37,8 @@ const QList<PresetDesk>& presetDesks();
 // The built-in layout of desk 1 … 5; none for any other number. Desk 5 is the user's saved study desk
 // when it loads — that lives with the desk files — and this seed otherwise.
 std::optional<Layout> presetDeskLayout(int number, const QString& position);
+// Whether choosing desk `number` also turns on the apparatus strip beneath the text ("Text over
+// Apparatus").
+bool presetDeskShowsDrawer(int number);
 
 }  // namespace layout_model

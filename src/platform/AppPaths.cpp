@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QStandardPaths>
 #include <cerrno>
@@ -31,6 +32,12 @@ bool isPrivateFolder(const QByteArray& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 }  // namespace
+
+QString AppPaths::documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
 
 QString AppPaths::temporaryFolder() {
     const QString base = temporaryOverride().isEmpty() ? QDir::tempPath() : temporaryOverride();

@@ -18,6 +18,10 @@ public:
     // folder cannot be made or is not a real folder owned by this user (then nothing is written).
     static QString temporaryFolder();
 
+    // Where save dialogs open: the user's documents folder when there is one, else the home folder
+    // (never the working folder the application happened to start in).
+    static QString documentsFolder();
+
     // Tests point these at temporary folders; an empty text restores the default.
     static void setApplicationSupportOverride(const QString& folder);
     static void setSettingsFileOverride(const QString& file);

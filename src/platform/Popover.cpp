@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -79,6 +80,15 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
         std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
     frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
     move(frame.topLeft());
+    if (anchor_ != anchor) {
+        disconnect(anchorGone_);
+        anchorGone_ = connect(anchor, &QObject::destroyed, this, &QWidget::hide);
+    }
+    anchor_ = anchor;
+    anchorRect_ = anchorRect;
+    // Only an anchor on screen can scroll out of view; one never shown is not followed.
+    followsAnchor_ = anchor->isVisible() && anchor->visibleRegion().intersects(anchorRect);
+    anchorAt_ = global.topLeft();
     show();
     raise();
     if (!filtering_) {
@@ -87,8 +97,36 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
     }
 }
 
+bool Popover::isAnchorOrAncestor(const QObject* object) const {
+    for (const QWidget* w = anchor_; w; w = w->parentWidget())
+        if (w == object) return true;
+    return false;
+}
+
+void Popover::followAnchor() {
+    followPending_ = false;
+    if (!isVisible()) return;
+    if (!anchor_ || !anchor_->isVisible() || !anchor_->visibleRegion().intersects(anchorRect_)) {
+        hide();
+        return;
+    }
+    const QPoint now = anchor_->mapToGlobal(anchorRect_.topLeft());
+    if (now == anchorAt_) return;
+    move(pos() + (now - anchorAt_));
+    anchorAt_ = now;
+}
+
 bool Popover::eventFilter(QObject* watched, QEvent* event) {
-    if (behavior_ != Behavior::transient || !isVisible()) return QWidget::eventFilter(watched, event);
+    if (!isVisible()) return QWidget::eventFilter(watched, event);
+    // A scroll moves the anchor (or a widget holding it) or hides it: follow once the layout
+    // has settled, on the next turn.
+    const QEvent::Type type = event->type();
+    if (followsAnchor_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) &&
+        !followPending_ && watched->isWidgetType() && isAnchorOrAncestor(watched)) {
+        followPending_ = true;
+        QMetaObject::invokeMethod(this, &Popover::followAnchor, Qt::QueuedConnection);
+    }
+    if (behavior_ != Behavior::transient) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // Presses inside the popover or in a window it opened (a button's menu) keep it open.

@@ -28,7 +28,9 @@ public:
     QWidget* contentWidget() const { return content_; }
 
     // Shows the popover beside `anchorRect` (in `anchor`'s coordinates), on the preferred edge
-    // when there is room on the screen there, else on the opposite one.
+    // when there is room on the screen there, else on the opposite one. While shown it follows
+    // the anchor as the text under it scrolls, and closes once the anchor is scrolled out of
+    // view, hidden or gone: it never speaks of a verse the reader can no longer see.
     void showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge preferredEdge);
     bool isShown() const { return isVisible(); }
 
@@ -41,7 +43,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Moves with the anchor, or hides when none of the anchor rectangle is visible any more.
+    void followAnchor();
+    bool isAnchorOrAncestor(const QObject* object) const;
+
     Behavior behavior_ = Behavior::transient;
+    QPointer<QWidget> anchor_;
+    QRect anchorRect_;
+    QPoint anchorAt_;  // the anchor rectangle's global top-left when last placed
+    bool followPending_ = false;
+    bool followsAnchor_ = false;
+    QMetaObject::Connection anchorGone_;
     QPointer<QWidget> content_;
     bool filtering_ = false;
 };

@@ -129,7 +129,8 @@ protected:
 
 TEST_F(ChapterBuilderTest, NoBlocksAndNoLabelsGiveTheHeaderOnly) {
     const auto twoLine = build(chapter({}));
-    EXPECT_EQ(twoLine->toPlainText(), "THE BOOK\nChapter III");
+    // The book's name heads every chapter, whatever long title a typeset file carries.
+    EXPECT_EQ(twoLine->toPlainText(), "GENESIS\nChapter III");
     EXPECT_EQ(twoLine->blockCount(), 2);
     EXPECT_EQ(twoLine->lastBlock().blockFormat().bottomMargin(), 0);
     EXPECT_EQ(twoLine->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -137,7 +138,11 @@ TEST_F(ChapterBuilderTest, NoBlocksAndNoLabelsGiveTheHeaderOnly) {
     EXPECT_FALSE(Attr::verseAt(*twoLine, 0));
 
     const auto threeLine = build(chapter({}, "Genesis", "In the beginning"));
-    EXPECT_EQ(threeLine->toPlainText(), "THE BOOK\nChapter III\nIn the beginning");
+    EXPECT_EQ(threeLine->toPlainText(), "GENESIS\nChapter III\nIn the beginning");
+    // A chapter of the Psalms is a psalm, numbered as the reader cites it.
+    Chapter psalm = chapter({}, "Psalms");
+    psalm.chapter = 23;
+    EXPECT_EQ(build(psalm)->toPlainText(), "PSALMS\nPsalm 23");
     const QTextBlockFormat subtitle = threeLine->lastBlock().blockFormat();
     EXPECT_DOUBLE_EQ(subtitle.topMargin(), 2);
     EXPECT_DOUBLE_EQ(subtitle.bottomMargin(), 24);

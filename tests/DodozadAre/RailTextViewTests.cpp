@@ -21,6 +21,7 @@
 #include <QTextCursor>
 
 using namespace DodozadAre;
+using samples::attrib;
 using samples::narr;
 using samples::speech;
 
@@ -368,6 +369,17 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     EXPECT_TRUE(peeks.empty());  // deferred to a later turn
     EXPECT_TRUE(testsupport::waitUntil([&] { return !peeks.empty(); }));
     EXPECT_EQ(peeks, std::vector<QString>{"2"});
+    // Blank room beside a line is no verse number: a click there (left of the number, or past the
+    // end of a short line) opens nothing, though the nearest character is one.
+    const QRectF number = view->firstRectForCharacterRange(numberTwo, 1);
+    const QRectF lineEnd = view->firstRectForCharacterRange(positionOf("void.") + 4, 1);
+    QList<QPoint> blanks{QPoint(int(lineEnd.right()) + 40, int(lineEnd.center().y()))};
+    if (number.left() >= 6) blanks << QPoint(int(number.left()) - 4, int(number.center().y()));
+    for (const QPoint& blank : blanks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, blank);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(peeks.size(), 1u) << blank.x() << "," << blank.y();
+    }
 
     // A glossed word opens the gloss popover; one without a Webster entry has no dictionary part.
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(positionOf("void") + 1));
@@ -461,7 +473,7 @@ TEST_F(RailTextViewTest, ContextMenuOffersVerseItemsFirst) {
     // Beyond the last character: the last character's verse. In the header: the standard menu.
     menu.reset(view->buildContextMenu(QPoint(300, view->height() - 2)));
     EXPECT_EQ(titles(menu.get()).first(), "New Note on 3:4");
-    menu.reset(view->buildContextMenu(pointAt(positionOf("BOOK"))));
+    menu.reset(view->buildContextMenu(pointAt(positionOf("GENESIS"))));
     EXPECT_NE(titles(menu.get()).first(), "—");
     EXPECT_FALSE(titles(menu.get()).join(",").contains("New Note"));
     EXPECT_TRUE(titles(menu.get()).join(",").contains("Copy"));
@@ -525,13 +537,51 @@ TEST_F(RailTextViewTest, PlainTextCopyPartsEachVerseNumberFromItsWords) {
     const int from = positionOf("16For"), to = positionOf("saved.") + 6;
     select(from, to);
     std::unique_ptr<QMimeData> data(view->selectionMimeData());
-    EXPECT_EQ(data->text(), "16 " + v16 + "\n17 " + v17);
+    // Pasted anywhere, the words say where they come from.
+    EXPECT_EQ(data->text(), "16 " + v16 + "\n17 " + v17 + "\n\u2014 John 3:16\u201317");
+    EXPECT_EQ(QString::fromUtf8(data->data("text/markdown")),
+              "**16** " + v16 + "\n\n**17** " + v17 + "\n\n\u2014 John 3:16\u201317");
     EXPECT_EQ(QString::fromUtf8(data->data(RailTextView::verseCalloutPasteboardType())),
               "> [!verse] John 3:16\u201317\n> 16 " + v16 + "\n> 17 " + v17);
     // A selection that ends on a verse number adds nothing after it.
     select(from, from + 2);
     data.reset(view->selectionMimeData());
     EXPECT_EQ(data->text(), "16");
+}
+
+TEST_F(RailTextViewTest, MarkdownCopyPartsBoldNumbersFromItalicAndPlainWords) {
+    // John 4:10–12 as typeset: an italic attribution after the number, then speech; a plain verse.
+    ChapterView::Fields fields;
+    fields.chapter =
+        samples::chapter({attrib(10, "jesus", "Jesus answered and said unto her,"),
+                          speech(10, "jesus", "If thou knewest the gift of God,"),
+                          narr(11, "The woman saith unto him, Sir, thou hast nothing to draw with:"),
+                          narr(12, "Art thou greater than our father Jacob, which gave us the well?")},
+                         "John");
+    fields.bodySize = 14;
+    make(fields);
+    view->referenceLabel = [](std::int64_t first, std::int64_t last) {
+        return QString("John 4:%1\u2013%2").arg(first).arg(last);
+    };
+    select(positionOf("10Jesus"), positionOf("well?") + 5);
+    std::unique_ptr<QMimeData> data(view->selectionMimeData());
+    const QString markdown = QString::fromUtf8(data->data("text/markdown"));
+    const bool italic = [&] {
+        QTextCursor at(view->document());
+        at.setPosition(positionOf("Jesus answered") + 1);
+        return at.charFormat().fontItalic();
+    }();
+    EXPECT_TRUE(markdown.startsWith(italic ? "**10** *Jesus answered and said unto her,*"
+                                           : "**10** Jesus answered and said unto her,"))
+        << markdown.toStdString();
+    EXPECT_FALSE(markdown.contains("***")) << markdown.toStdString();
+    EXPECT_TRUE(markdown.contains("\n\n**12** Art thou greater")) << markdown.toStdString();
+    EXPECT_TRUE(markdown.endsWith("\n\n\u2014 John 4:10\u201312")) << markdown.toStdString();
+    EXPECT_TRUE(data->text().endsWith("\n\u2014 John 4:10\u201312"));
+    // One word goes alone, without a reference: it is pasted into a search field as often as not.
+    select(positionOf("Jacob"), positionOf("Jacob") + 5);
+    data.reset(view->selectionMimeData());
+    EXPECT_EQ(data->text(), "Jacob");
 }
 
 TEST_F(RailTextViewTest, TagsTooLongForTheGutterEndInAnEllipsis) {

@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(FontsTest, BundledGaramondIsRegistered) {
-    EXPECT_EQ(registered, 3);  // Regular, Italic, Bold
+    EXPECT_EQ(registered, 4);  // EB Garamond Regular, Italic, Bold; Ezra SIL for Hebrew
     EXPECT_TRUE(Fonts::family("EB Garamond", false, 14, QFont::Normal));
     EXPECT_TRUE(Fonts::family("EB Garamond", true, 14, QFont::Normal));
     EXPECT_EQ(Fonts::registerBundledFonts(home.path()), 0);  // no Fonts folder: nothing

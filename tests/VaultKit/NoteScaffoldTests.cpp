@@ -75,10 +75,10 @@ TEST(NoteScaffold, EveryScaffoldEqualsItsLiteral) {
         {"study-log entry",
          NoteScaffold::studyLogEntry(u8("09:30"), u8("25 min"), u8("\n Grace.\n"),
                                      {u8("Romans 8"), u8("John 3")}),
-         "\n## 09:30 · 25 min\n\nGrace.\n\nRead: [[Romans 8]] · [[John 3]]\n"},
+         "\n## 09:30 · 25 min\n\nGrace.\n\nRead: Romans 8 · John 3\n"},
         {"study-log entry, links only",
          NoteScaffold::studyLogEntry(u8("09:30"), u8("5 min"), u8(" "), {u8("Ps 1")}),
-         "\n## 09:30 · 5 min\n\n\nRead: [[Ps 1]]\n"},
+         "\n## 09:30 · 5 min\n\n\nRead: Ps 1\n"},
         {"empty study-log entry is its heading and a blank line",
          NoteScaffold::studyLogEntry(u8("21:05"), u8("1 h 2 min"), u8(""), {}), "\n## 21:05 · 1 h 2 min\n\n"},
     };

@@ -1,4 +1,5 @@
 #include "CommentaryFixture.h"
+#include "VaultKit/VaultModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -244,6 +246,11 @@ TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
     EXPECT_EQ(CommentaryTabView::quoteBlock(heading, ""), "> **" + heading + "**\n> ");
     EXPECT_EQ(CommentaryTabView::plainCitation(heading, ""), "\n\u2014 " + heading);
 
+    // A desk with a vault model, its vault not chosen yet.
+    QTemporaryDir vaultDir;
+    auto vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
+    controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
+    controller->setSaveDebounceInterval(kSaveIntervalMs);
     const Pane p = pane({tab(TabKind::commentary, "45002000", {{"source", "mhcc"}})});
     show(LayoutNode(p), {700, 400});
     CommentaryTabView* view = body(p);
@@ -274,11 +281,19 @@ TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
         for (QAction* a : menu->actions()) out << (a->isSeparator() ? QString("-") : a->text());
         return out;
     };
+    // No vault yet: the reason and the way to one, not cite items that would do nothing.
+    EXPECT_EQ(titles(), (QStringList{"Copy with Citation", "-", "No notes vault is chosen",
+                                     QString::fromUtf8("Choose Vault…")}));
+    vault->openVault(vaultDir.path());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
     EXPECT_EQ(titles(), (QStringList{"Copy with Citation", "-",
                                      QString::fromUtf8("Cite to Today’s Study Log"), "Cite in a New Note"}));
     controller->setLastNoteRelPath("Studies/Romans 8 Study.md");
     EXPECT_EQ(titles(), (QStringList{"Copy with Citation", "-", QString::fromUtf8("Cite to “Romans 8 Study”"),
                                      QString::fromUtf8("Cite to Today’s Study Log")}));
+    // The vault goes after the views and the desk that use it.
+    tree.reset();
+    controller.reset();
 }
 
 TEST_F(CommentaryTest, MissingStoreShowsOnlyTheChapterLabel) {

@@ -2,12 +2,15 @@
 // sizes of the interface text scale at a fixed strip and section height, and no store at all.
 #include "DodozadAre/Fonts.h"
 #include "PanesFixture.h"
+#include "app/panes/ClampedLabel.h"
 #include "app/panes/DrawerView.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 
+using app::ClampedLabel;
 using app::DrawerView;
 
 namespace {
@@ -58,6 +61,57 @@ TEST_F(DrawerTest, SectionsAndScaledSizesAtFixedHeights) {
         EXPECT_EQ(drawer->height(), DrawerView::stripHeight) << c.scale;
         for (QWidget* section : drawer->findChildren<QWidget*>("drawerSection"))
             EXPECT_EQ(section->height(), DrawerView::sectionHeight) << c.scale;
+    }
+}
+
+// Everything the drawer draws, label by label.
+QStringList drawnTexts(const QWidget& drawer) {
+    QStringList out;
+    for (QLabel* label : drawer.findChildren<QLabel*>()) out << label->text();
+    for (QToolButton* button : drawer.findChildren<QToolButton*>()) out << button->text();
+    return out;
+}
+
+TEST_F(DrawerTest, RowsShowTheReadersWordsCutWithAnEllipsisAndEveryColumnInsideThePane) {
+    // Real-data shapes: a profile key like "person:god_1324", a thread key like a slug, a thread
+    // name too long for its column and the same archaic word glossed at three verses.
+    testsupport::runSQL(resources.path() + "/apparatus.sqlite",
+                        "INSERT INTO profiles VALUES ('person:god_1324', 'God', 'person', NULL, NULL);"
+                        "INSERT INTO profile_refs VALUES ('person:god_1324', 43003016);"
+                        "INSERT INTO topics VALUES (43003017, 'jesus-the-christ', "
+                        "'Jesus, the Christ, the Son of the living God', 40, 'See also: Messiah');"
+                        "INSERT INTO glosses VALUES (43003020, 'meat', 'food of any kind', 'archaic');"
+                        "INSERT INTO glosses VALUES (43003021, 'meat', 'food of any kind', 'archaic');"
+                        "INSERT INTO glosses VALUES (43003022, 'meat', 'food of any kind', 'archaic');");
+    open(43, 3);
+    const QStringList texts = drawnTexts(*drawer);
+    for (const QString& shown : texts) {
+        EXPECT_FALSE(shown.contains("person:")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("jesus-the-christ")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("new-birth")) << shown.toStdString();
+    }
+    EXPECT_TRUE(texts.contains("God"));
+    EXPECT_EQ(texts.count("MEAT"), 1);
+
+    // The long thread name is cut with an ellipsis inside its column, its whole text the tooltip.
+    ClampedLabel* longName = nullptr;
+    for (auto* label : drawer->findChildren<ClampedLabel*>())
+        if (label->fullText().startsWith("JESUS, THE CHRIST")) longName = label;
+    ASSERT_NE(longName, nullptr);
+    EXPECT_TRUE(longName->text().endsWith(u'…')) << longName->text().toStdString();
+    EXPECT_LE(longName->fontMetrics().horizontalAdvance(longName->text()), longName->width());
+    EXPECT_EQ(longName->toolTip(), longName->fullText());
+
+    // Narrow panes: the four columns give way rather than run past the pane's edge.
+    for (const int width : {1000, 640}) {
+        drawer->resize(width, DrawerView::stripHeight);
+        panestest::flushDeletes();
+        const auto sections = drawer->findChildren<QWidget*>("drawerSection");
+        ASSERT_EQ(sections.size(), 4) << width;
+        for (QWidget* section : sections) {
+            const QRect inDrawer(section->mapTo(drawer.get(), QPoint(0, 0)), section->size());
+            EXPECT_TRUE(drawer->rect().contains(inDrawer)) << width;
+        }
     }
 }
 

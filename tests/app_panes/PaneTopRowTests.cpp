@@ -30,11 +30,12 @@ using app::PaneView;
 using app::TabChip;
 using layout_model::SplitEdge;
 
+// The texts as a menu shows them: a lone "&" marks a mnemonic and is not drawn.
 QStringList menuTexts(QMenu* menu) {
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? (action->text().isEmpty() ? "—" : "[" + action->text() + "]")
-                                        : action->text());
+                                        : action->iconText());
     return texts;
 }
 
@@ -328,13 +329,13 @@ TEST_F(PanesTest, AddTabOffersOnlyTheOpenStores) {
     QMenu* opened = view(p)->toolbar()->addTabButton()->menu();
     EXPECT_TRUE(opened->actions().isEmpty());
     opened->popup(QPoint(0, 0));
-    EXPECT_EQ(menuTexts(opened),
-              (QStringList{"Scripture Tab", "Research Tab", "People & Places Tab", "Notes Browser Tab"}));
+    EXPECT_EQ(menuTexts(opened), (QStringList{"Scripture Tab", "Research Tab", "People & Places Tab",
+                                              "Topics Tab", "Notes Browser Tab"}));
     opened->hide();
     QMenu* menu = view(p)->toolbar()->addTabMenu();
     EXPECT_EQ(menu, opened);
-    EXPECT_EQ(menuTexts(menu),
-              (QStringList{"Scripture Tab", "Research Tab", "People & Places Tab", "Notes Browser Tab"}));
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Scripture Tab", "Research Tab", "People & Places Tab",
+                                            "Topics Tab", "Notes Browser Tab"}));
     named(menu, "addTab.people")->trigger();
     ASSERT_TRUE(testsupport::waitUntil([&] { return controller->layout().pane(p.id)->tabs.size() == 2; }));
     EXPECT_EQ(controller->layout().pane(p.id)->tabs[1].kind, TabKind::people);

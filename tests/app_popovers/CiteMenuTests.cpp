@@ -12,8 +12,8 @@ using namespace desktest;
 
 namespace {
 
-TEST_F(DeskTest, CiteMenuLabelsAndItemsRebuiltAtEachOpening) {
-    auto desk = make(true);
+TEST_F(VaultDeskTest, CiteMenuLabelsAndItemsRebuiltAtEachOpening) {
+    openVault();
     int blocks = 0;
     app::CiteMenu compact(*desk, "Strong’s G26 ἀγάπη", std::nullopt, true, [&] {
         ++blocks;
@@ -52,8 +52,30 @@ TEST_F(DeskTest, CiteMenuLabelsAndItemsRebuiltAtEachOpening) {
 
 namespace {
 
-TEST_F(DeskTest, ChoosingFromTheMenuKeepsTheEnclosingPopoverOpen) {
-    auto desk = make(true);
+TEST_F(VaultDeskTest, WithoutAVaultTheMenuSaysSoAndOffersChooseVault) {
+    app::CiteMenu cite(*desk, "Heading", QString("Why?"), false, {});
+    const QStringList expected{"No notes vault is chosen", "Choose Vault…"};
+    EXPECT_EQ(cite.itemTitles(), expected);
+    emit cite.menu()->aboutToShow();
+    const QList<QAction*> actions = cite.menu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_FALSE(actions[0]->isEnabled());  // the reason, not a command
+    EXPECT_TRUE(actions[1]->isEnabled());
+    EXPECT_EQ(actions[1]->objectName(), "citeChooseVault");
+    // Once a vault is open the cite items come back.
+    openVault();
+    EXPECT_EQ(cite.itemTitles(),
+              QStringList({"Cite to Today’s Study Log", "Cite in a New Note for This Question"}));
+    // A desk without any vault model: nothing to choose with, so the item is greyed.
+    auto bare = make(true);
+    app::CiteMenu orphan(*bare, "Heading", std::nullopt, false, {});
+    emit orphan.menu()->aboutToShow();
+    ASSERT_EQ(orphan.menu()->actions().size(), 2);
+    EXPECT_FALSE(orphan.menu()->actions()[1]->isEnabled());
+}
+
+TEST_F(VaultDeskTest, ChoosingFromTheMenuKeepsTheEnclosingPopoverOpen) {
+    openVault();
     QWidget window;
     window.resize(300, 200);
     window.show();

@@ -194,9 +194,9 @@ TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
 }
 
 TEST_F(PopoverTest, InterlinearCellsSourcesAndWorkbench) {
-    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(39999999), "Hebrew · Masoretic Text");
-    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(1001001), "Hebrew · Masoretic Text");
-    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(40001001), "Greek · Textus Receptus");
+    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(39999999), "KJV · Strong’s Hebrew headwords");
+    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(1001001), "KJV · Strong’s Hebrew headwords");
+    EXPECT_EQ(app::InterlinearPresenter::sourceLabel(40001001), "KJV · Strong’s Greek headwords");
 
     QTemporaryDir dir;
     testsupport::buildDatabase(dir.path() + "/strongs.sqlite", "word_study.sql");
@@ -256,8 +256,9 @@ TEST_F(PopoverTest, WordStudyMarksTheVerseAndClearsTheMarkOnClose) {
     ASSERT_EQ(content->resolution().entries.size(), 1);
     EXPECT_EQ(content->findChild<QLabel*>("wordStudyCount")->text(), "5× in the KJV");
     ASSERT_EQ(content->citeMenus().size(), 1);
+    // No vault in this desk: the menu says so and offers to choose one.
     EXPECT_EQ(content->citeMenus().first()->itemTitles(),
-              QStringList({"Cite to Today’s Study Log", "Cite in a New Note"}));
+              QStringList({"No notes vault is chosen", "Choose Vault…"}));
     presenter.popover()->hide();
     EXPECT_TRUE(view->studyHighlightRanges().isEmpty());
 

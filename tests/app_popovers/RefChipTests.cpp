@@ -15,23 +15,20 @@ QList<corpus::Book> storeBooks() {
             {62, "1 John", "1john", 5},    {66, "Revelation", "revelation", 22}};
 }
 
-TEST(RefChipShortLabel, FollowsTheStoreNamesAndAbbreviatesLongOnes) {
+TEST(RefChipShortLabel, AbbreviatesEveryBookTheStoreKnows) {
     const struct {
         std::int64_t id;
         const char* label;
     } cases[] = {
-        {1'001'001, "Gen 1:1"},       {2'020'003, "Exodus 20:3"},
-        {19'023'001, "Psalms 23:1"},  {66'022'021, "Rev 22:21"},
+        {1'001'001, "Gen 1:1"},       {2'020'003, "Exod 20:3"},
+        {19'023'001, "Ps 23:1"},      {66'022'021, "Rev 22:21"},
         {52'004'016, "1 Thess 4:16"}, {62'001'009, "1 John 1:9"},
         {45'001'016, "? 1:16"},       {0, "? 0:0"},
     };
     for (const auto& c : cases) EXPECT_EQ(RefChip::shortLabel(c.id, storeBooks()), c.label) << c.id;
 }
 
-TEST(RefChipShortLabel, CountsGraphemesAndKeepsNamesOutsideTheTable) {
-    // Six user-perceived characters with a combining accent stay whole.
-    const QString accented = QStringLiteral("Psal") + QChar(0x6D) + QStringLiteral("e") + QChar(0x0301);
-    EXPECT_EQ(RefChip::shortLabel(19'001'001, {{19, accented, "x", 1}}), accented + " 1:1");
+TEST(RefChipShortLabel, KeepsNamesOutsideTheTable) {
     // A long name of a book beyond the 66 keeps its name.
     EXPECT_EQ(RefChip::shortLabel(67'002'003, {{67, "Apocrypha", "x", 1}}), "Apocrypha 2:3");
     EXPECT_EQ(RefChip::bookAbbreviations().size(), 66);

@@ -110,8 +110,8 @@ TEST_F(DictionaryTest, PositionOpensFillsTheFieldAndListsNeighbours) {
     EXPECT_FALSE(view->fromLabel()->isVisibleTo(view));
     EXPECT_EQ(view->body()->toPlainText(), "Keeper of sheep, the second son of Adam and Eve.");
     ASSERT_NE(view->citeMenu(), nullptr);
-    EXPECT_EQ(view->citeMenu()->itemTitles(),
-              (QStringList{"Cite to Today’s Study Log", "Cite in a New Note"}));
+    // No vault in this desk: the menu says so and offers to choose one.
+    EXPECT_EQ(view->citeMenu()->itemTitles(), (QStringList{"No notes vault is chosen", "Choose Vault…"}));
 
     // A row chosen in the list opens its article; the position stays as it was.
     view->field()->setText("a");

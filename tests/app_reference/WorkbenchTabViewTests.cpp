@@ -1,3 +1,4 @@
+#include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultModel.h"
 #include "app/panes/reference/WorkbenchHeader.h"
 #include "app/panes/reference/WorkbenchTabView.h"
@@ -12,7 +13,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
+#include <cmath>
 
 namespace panestest {
 namespace {
@@ -125,7 +130,8 @@ TEST_F(WorkbenchTest, HeaderPutsTheControlsUnderTheTitleWhenTheRowDoesNotFit) {
     QLabel* lemma = header->lemmaLabel();
     QLabel* number = header->numberLabel();
     QWidget* picker = view->statusPickerWidget();
-    const int numberWidth = QFontMetrics(number->font()).horizontalAdvance("G9000");
+    // Whole pixels that hold the text: the fractional advance rounded up and one for the overhang.
+    const int numberWidth = int(std::ceil(QFontMetricsF(number->font()).horizontalAdvance("G9000"))) + 1;
     const struct {
         int width;
         bool stacked;
@@ -287,6 +293,47 @@ TEST_F(WorkbenchTest, PercentTextAndCoverage) {
     view->followReaderAction();
     settle();
     EXPECT_EQ(view->coverageBookButton()->text(), "Romans");
+}
+
+TEST_F(WorkbenchTest, CoverageFollowsAStatusChosenInThePicker) {
+    controller->navigate(45, 1, 1, false);
+    WorkbenchTabView* view = showTab(QString("G26"));
+    ASSERT_EQ(view->coverageTexts().size(), 3);
+    EXPECT_EQ(view->coverageTexts()[2], "known 0 (0%)");
+    // The reader's click, not a write behind the view's back: the panel answers at once.
+    view->findChild<QAbstractButton*>("workbenchStatus_known")->click();
+    EXPECT_EQ(view->coverageTexts()[2], "known 1 (33%)");
+    view->findChild<QAbstractButton*>("workbenchStatus_none")->click();
+    EXPECT_EQ(view->coverageTexts()[2], "known 0 (0%)");
+}
+
+TEST_F(WorkbenchTest, LexiconLinesTakeTheirOwnDirectionAndHebrewItsFace) {
+    // A lexicon article shaped like the real one: English lines that open with a Hebrew headword,
+    // and one line that is Hebrew alone.
+    testsupport::runSQL(resources.path() + "/strongs.sqlite",
+                        "INSERT INTO entries VALUES ('H1044', 'בֵּית עֵקֶד', 'Bêyth ʻÊqed', '', "
+                        "'house of binding', 'n-pr-loc', 'heb');"
+                        "INSERT INTO lexicon VALUES ('H1044', 'Brown-Driver-Briggs Hebrew Lexicon', "
+                        "'בֵּית־עֵקֶד n.pr.loc. between Jezreel and Samaria\n\n"
+                        "בֵּית עֵקֶד הָרֹעִים\n\n1. *trans.* shepherds'' house of binding');");
+    WorkbenchTabView* view = showTab(QString("H1044"));
+    auto* article = view->findChild<QTextEdit*>("workbenchArticle");
+    ASSERT_NE(article, nullptr);
+    QTextDocument* document = article->document();
+    QStringList directions;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (!block.text().trimmed().isEmpty())
+            directions << QString(block.blockFormat().layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr");
+    EXPECT_EQ(directions, (QStringList{"ltr", "rtl", "ltr"}));
+
+    // Every Hebrew run is set in the Hebrew face, so no mark falls back to a box.
+    const std::optional<QString> hebrew = DodozadAre::Fonts::hebrewFamily();
+    if (!hebrew) GTEST_SKIP() << "the Hebrew face (fonts-sil-ezra) is not installed";
+    const QTextBlock first = document->begin();
+    const QTextCharFormat headword = first.begin().fragment().charFormat();
+    EXPECT_TRUE(headword.fontFamilies().toStringList().contains(*hebrew));
+    const QFontMetrics metrics{QFont(*hebrew)};
+    for (const QChar c : QString("בֵּית־עֵקֶד")) EXPECT_TRUE(metrics.inFontUcs4(c.unicode())) << int(c.unicode());
 }
 
 TEST_F(WorkbenchTest, WordNotesAreNamedCleanlyListFilteredReferencesAndReopen) {

@@ -109,9 +109,10 @@ TEST_F(CitedRowTest, ACiteSpecGivesTheRowACompactCiteMenuHeadedByItsCaption) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_DOUBLE_EQ(menu->font().pointSizeF(), 10.5 * 1.25);
-    // A question is given: the new note is one for the question.
-    EXPECT_EQ(menu->itemTitles(), QStringList({QStringLiteral("Cite to Today’s Study Log"),
-                                               QStringLiteral("Cite in a New Note for This Question")}));
+    // No vault in this desk: the menu says so and offers to choose one (the items of a question
+    // with a vault are the cite menu's own tests).
+    EXPECT_EQ(menu->itemTitles(),
+              QStringList({QStringLiteral("No notes vault is chosen"), QStringLiteral("Choose Vault…")}));
     EXPECT_DOUBLE_EQ(row.citeOpacity(), 0.4);
     row.setHovering(true);
     EXPECT_DOUBLE_EQ(row.citeOpacity(), 1.0);

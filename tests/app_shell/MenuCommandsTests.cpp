@@ -2,6 +2,7 @@
 // temporary home) under the offscreen platform: each item's title, keys, enabled state and effect.
 #include "app/shell/ChainChip.h"
 #include "app/shell/ContentView.h"
+#include "app/shell/HelpDialogs.h"
 #include "app/shell/ModuleRail.h"
 #include "app/shell/SessionChip.h"
 #include "app_shell/ShellFixture.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,10 @@ TEST_F(MenuTest, EveryCommandWithItsTitleKeysAndStartingState) {
         {"chooseVaultAction", "Choose Vault…", "", true},
         {"rescanVaultAction", "Rescan Vault", "", false},
         {"contactSupportAction", "Contact Support", "", false},
+        {"checkForUpdatesAction", "Check for Updates…", "", false},
+        {"keyboardShortcutsAction", "Keyboard Shortcuts", "Ctrl+/", true},
+        {"aboutAction", "About Tovramere Study", "", true},
+        {"undoDeskChangeAction", "Undo Desk Change", "", false},
     };
     for (const Row& r : rows) {
         QAction* a = action(r.name);
@@ -105,6 +111,81 @@ TEST_F(MenuTest, EveryCommandWithItsTitleKeysAndStartingState) {
         EXPECT_EQ(keys.join('|'), r.keys) << r.name;
         EXPECT_EQ(a->isEnabled(), r.enabled) << r.name;
     }
+}
+
+// The texts as the menus show them, by menu.
+QStringList shownItems(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) out << a->iconText();
+    return out;
+}
+
+TEST_F(MenuTest, GreyedItemsSayWhyAndHelpOffersAboutAndTheShortcuts) {
+    // A fresh install: no update feed, no support address, no vault, no session, no history.
+    for (const char* name :
+         {"checkForUpdatesAction", "contactSupportAction", "openTodaysNoteAction", "rescanVaultAction",
+          "endSessionAction", "backAction", "nextLinkAction", "undoDeskChangeAction"}) {
+        QAction* a = action(name);
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_FALSE(a->toolTip().isEmpty()) << name;
+        EXPECT_NE(a->toolTip(), a->iconText()) << name;  // a reason, not the title again
+        EXPECT_EQ(a->statusTip(), a->toolTip()) << name;
+    }
+    EXPECT_TRUE(action("openTodaysNoteAction")->toolTip().contains("Choose Vault"));
+    for (QAction* top : window->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            EXPECT_TRUE(menu->toolTipsVisible()) << menu->objectName().toStdString();
+
+    QMenu* help = window->menuBar()->findChild<QMenu*>("helpMenu");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(shownItems(help), (QStringList{"Check for Updates…", "Contact Support", "Keyboard Shortcuts",
+                                             "About Tovramere Study"}));
+    // The drawer's toggle is a way of viewing: in the View menu too, the same action.
+    QMenu* view = window->menuBar()->findChild<QMenu*>("viewMenu");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->actions().contains(action("beneathTheTextAction")));
+    EXPECT_TRUE(window->menuBar()
+                    ->findChild<QMenu*>("sessionMenu")
+                    ->actions()
+                    .contains(action("beneathTheTextAction")));
+
+    // About and Keyboard Shortcuts open their windows; the list is read from the menus.
+    action("aboutAction")->trigger();
+    QDialog* about = window->findChild<QDialog*>("aboutDialog");
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->windowTitle(), "About Tovramere Study");
+    EXPECT_EQ(about->findChild<QLabel*>("aboutName")->text(), "Tovramere Study");
+    about->close();
+    action("keyboardShortcutsAction")->trigger();
+    QDialog* shortcuts = window->findChild<QDialog*>("keyboardShortcutsDialog");
+    ASSERT_TRUE(shortcuts);
+    const QList<app::HelpDialogs::ShortcutRow> rows = app::HelpDialogs::shortcutRows(*window->menuBar());
+    const auto has = [&](const char* menu, const char* command) {
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const app::HelpDialogs::ShortcutRow& r) {
+            return r.menu == menu && r.command == command && !r.keys.isEmpty();
+        });
+    };
+    EXPECT_TRUE(has("File", "Quit"));
+    EXPECT_TRUE(has("Layout", "Text over Apparatus"));
+    EXPECT_TRUE(has("Session", "Beneath the Text"));
+    EXPECT_FALSE(has("Notes", "Choose Vault…"));  // no shortcut, not listed
+    shortcuts->close();
+}
+
+TEST_F(MenuTest, APresetDeskCanBeUndoneAndTextOverApparatusShowsTheDrawer) {
+    // The reader's own desk: three panes, a notes browser among them.
+    controller().applyDesk(5);
+    const layout_model::Layout own = controller().layout();
+    action("deskAction.4")->trigger();
+    // The apparatus is the strip beneath the text, not an empty research tab under it.
+    ASSERT_EQ(controller().layout().panes().size(), 1);
+    EXPECT_EQ(controller().layout().panes().first().tabs.first().kind, TabKind::scripture);
+    EXPECT_TRUE(settings().boolValue("showDrawer"));
+    ASSERT_TRUE(action("undoDeskChangeAction")->isEnabled());
+    action("undoDeskChangeAction")->trigger();
+    EXPECT_EQ(controller().layout(), own);
 }
 
 TEST_F(MenuTest, EnabledStatesFollowTheModels) {

@@ -38,6 +38,9 @@ TEST(WindowPlacement, ANewWindowStandsOffsetFromItsSource) {
     EXPECT_EQ(newWindowFrame(QRect(100, 100, 800, 600), available), QRect(128, 128, 800, 600));
     // Against the bottom right it steps up and left instead of landing on its source.
     EXPECT_EQ(newWindowFrame(QRect(640, 300, 800, 600), available), QRect(612, 272, 800, 600));
-    // A source as large as the area: the new one is kept inside, at the area's origin.
-    EXPECT_EQ(newWindowFrame(available, available), available);
+    // A source as large as the area (maximised): the new one is smaller by the offset and stands
+    // offset inside the area, not over its source.
+    EXPECT_EQ(newWindowFrame(available, available), QRect(28, 58, 1412, 842));
+    // As wide as the area but not as high: only the width gives way.
+    EXPECT_EQ(newWindowFrame(QRect(0, 30, 1440, 600), available), QRect(28, 58, 1412, 600));
 }

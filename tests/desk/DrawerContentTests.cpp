@@ -68,6 +68,20 @@ TEST_F(DrawerContentTest, SectionsAndCaps) {
     EXPECT_TRUE(DrawerContent::load(&store, 1, 40).sections().isEmpty());
 }
 
+TEST_F(DrawerContentTest, AWordGlossedAtSeveralVersesIsOneRow) {
+    // "meat" three times in John 4 (as the real chapter has it), once with another sense.
+    testsupport::runSQL(path,
+                        "INSERT INTO glosses VALUES (43004008, 'meat', 'food of any kind', 'archaic');"
+                        "INSERT INTO glosses VALUES (43004032, 'meat', 'food of any kind', 'archaic');"
+                        "INSERT INTO glosses VALUES (43004033, 'Meat', 'food of any kind', 'archaic');"
+                        "INSERT INTO glosses VALUES (43004034, 'meat', 'sustenance', 'margin');");
+    corpus::ApparatusStore store(path);
+    const DrawerContent content = DrawerContent::load(&store, 43, 4);
+    ASSERT_EQ(content.glosses.size(), 2);
+    EXPECT_EQ(content.glosses[0].verseID, 43004008);  // the first occurrence is kept
+    EXPECT_EQ(content.glosses[1].definition, "sustenance");
+}
+
 TEST_F(DrawerContentTest, AFailingQueryEmptiesOnlyItsSectionAndNoStoreDrawsNothing) {
     testsupport::runSQL(path, "DROP TABLE glosses; DROP TABLE people_verses;");
     corpus::ApparatusStore store(path);

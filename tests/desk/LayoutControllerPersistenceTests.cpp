@@ -214,6 +214,30 @@ TEST_F(DeskTest, PresetDesksOneToFiveApplyAndOtherNumbersDoNothing) {
     EXPECT_FALSE(desk->hasPendingSave());
 }
 
+TEST_F(DeskTest, ADeskReplacedByAPresetComesBackWithUndo) {
+    auto desk = make();
+    // The reader's own desk: a note tab and a scripture tab elsewhere.
+    const Layout own(split(
+        pane({tab(TabKind::scripture, "+66022021"), TabDescriptor::make(TabKind::note, "Notes/Ruth.md")}),
+        pane({tab(TabKind::notes)})));
+    desk->replaceLayout(own);
+    EXPECT_FALSE(desk->canUndoDeskChange());
+    QSignalSpy undoable(desk.get(), &LayoutController::canUndoDeskChangeChanged);
+    desk->applyDesk(1);
+    EXPECT_EQ(desk->layout().panes().size(), 1);
+    EXPECT_TRUE(desk->canUndoDeskChange());
+    EXPECT_GE(undoable.count(), 1);
+
+    desk->undoDeskChange();
+    EXPECT_EQ(desk->layout(), own);
+    EXPECT_EQ(desk->activePaneID(), own.panes().first().id);
+    EXPECT_EQ(reader->bookNum(), 66);
+    // The preset is kept in turn: undo twice is the preset again.
+    EXPECT_TRUE(desk->canUndoDeskChange());
+    desk->undoDeskChange();
+    EXPECT_EQ(shape(desk->layout()), shape(*layout_model::presetDeskLayout(1, "66022001")));
+}
+
 TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
     auto desk = make();
     desk->applyDesk(2);

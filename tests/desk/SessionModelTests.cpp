@@ -98,11 +98,15 @@ TEST(SessionDuration, FormatsWholeMinutesAndHours) {
         const char* text;
     } cases[] = {
         {0, "0 min"},
-        {59, "0 min"},
-        {59 * 60 + 59, "59 min"},
+        {1, "1 min"},  // a started minute counts whole
+        {59, "1 min"},
+        {60, "1 min"},
+        {61, "2 min"},
+        {58 * 60 + 59, "59 min"},
+        {59 * 60 + 1, "1 h 0 min"},
         {3600, "1 h 0 min"},
         {125 * 60, "2 h 5 min"},
-        {25 * 3600 + 61, "25 h 1 min"},
+        {25 * 3600 + 1, "25 h 1 min"},
         {-30, "0 min"},
         {std::numeric_limits<double>::quiet_NaN(), "0 min"},
     };
@@ -110,7 +114,10 @@ TEST(SessionDuration, FormatsWholeMinutesAndHours) {
 }
 
 TEST_F(SessionModelTest, EndingClosesTheRowAndLogsTheEntry) {
+    // The chapter on the desk at the start is the first one read, before any move.
+    model.currentChapterLabel = [] { return QStringLiteral("Psalm 23"); };
     model.start();
+    EXPECT_EQ(model.visited(), QStringList{"Psalm 23"});
     const double started = now;
     model.recordVisit("Genesis 1");
     model.recordVisit("John 3");
@@ -126,18 +133,18 @@ TEST_F(SessionModelTest, EndingClosesTheRowAndLogsTheEntry) {
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0].entry,
               "\n## " + SessionModel::shortTime(started) +
-                  " · 2 h 5 min\n\nLight before the sun.\n\nRead: [[Genesis 1]] · [[John 3]]\n");
+                  " · 2 h 5 min\n\nLight before the sun.\n\nRead: Psalm 23 · Genesis 1 · John 3\n");
     EXPECT_EQ(logged[0].longDate, SessionModel::longDate(started));
     EXPECT_EQ(logged[0].isoDay, QDateTime::fromSecsSinceEpoch(qint64(started)).date().toString(Qt::ISODate));
 }
 
 TEST_F(SessionModelTest, ABlankNoteGivesNoParagraph) {
     model.start();
-    now += 59 * 60 + 59;
+    now += 58 * 60 + 30;  // a started minute counts whole: 59 min
     model.end(" \n\t ");
     EXPECT_EQ(store.recent(1, false).first().note, " \n\t ");
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged[0].entry, "\n## " + SessionModel::shortTime(now - 3599) + " · 59 min\n\n");
+    EXPECT_EQ(logged[0].entry, "\n## " + SessionModel::shortTime(now - 3510) + " · 59 min\n\n");
 }
 
 TEST_F(SessionModelTest, WithNoVaultTheSessionClosesAndNothingIsLogged) {

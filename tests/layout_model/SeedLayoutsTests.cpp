@@ -28,7 +28,8 @@ const QList<Seed>& seeds() {
         {"workspace", SeedLayouts::workspace,
          "H0.3(-#0[notes:] | H0.56(" + scripture +
              " | V0.55(A#0[commentary:commentary@19023001{follow=1}] | -#0[map:geo{follow=1}])))"},
-        {"textOverApparatus", SeedLayouts::textOverApparatus, "V0.68(" + scripture + " | A#0[search:])"},
+        // The apparatus is the strip beneath the text, not a pane of its own.
+        {"textOverApparatus", SeedLayouts::textOverApparatus, scripture},
     };
     return all;
 }
@@ -83,6 +84,7 @@ TEST(SeedLayouts, PresetDesksOfTheLayoutMenu) {
         const auto seed = std::find_if(seeds().cbegin(), seeds().cend(),
                                        [&](const Seed& s) { return s.name == seedOfDesk[number - 1]; });
         EXPECT_EQ(describe(*layout), seed->picture) << number;
+        EXPECT_EQ(presetDeskShowsDrawer(number), number == 4) << number;
     }
     EXPECT_FALSE(presetDeskLayout(0, "1001001"));
     EXPECT_FALSE(presetDeskLayout(6, "1001001"));

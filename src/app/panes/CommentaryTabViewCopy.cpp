@@ -84,6 +84,7 @@ QMenu* CommentaryTabView::entryContextMenu(const corpus::CommentaryEntry& entry,
     const QString heading = name + QStringLiteral(" on ") + reference;
     const QString block = VaultKit::CitationInsertion::block(name, reference, cleanNoteText(entry.text));
     QPointer<desk::LayoutController> controller(&controller_);
+    if (CiteMenu::offerVaultChoice(*menu, controller_)) return menu;
     if (const auto note = CiteMenu::activeNote(controller_)) {
         const QString path = note->relPath;
         menu->addAction(QStringLiteral("Cite to \u201C%1\u201D").arg(note->displayName), this,

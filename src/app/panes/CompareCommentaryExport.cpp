@@ -8,6 +8,8 @@
 #include "desk/ReaderModel.h"
 #include "desk/ResearchExcerpt.h"
 
+#include "platform/AppPaths.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -144,7 +146,9 @@ namespace {
 class StandardDialogs : public CompareExportDialogs {
 public:
     void choosePDF(QWidget* parent, const QString& proposedName, std::function<void(QString)> done) override {
-        auto* dialog = new QFileDialog(parent, QString(), proposedName, QStringLiteral("PDF (*.pdf)"));
+        auto* dialog =
+            new QFileDialog(parent, QString(), platform::AppPaths::documentsFolder() + u'/' + proposedName,
+                            QStringLiteral("PDF (*.pdf)"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setDefaultSuffix(QStringLiteral("pdf"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);

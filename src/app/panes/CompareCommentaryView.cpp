@@ -282,6 +282,11 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     findField_->setText(find_);
     clearFind_ =
         symbolButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("compareFindClear"), QString(), 10);
+    // The clear button keeps its room while hidden: the box must not grow (and shift the bar) on
+    // the first letter typed.
+    QSizePolicy keepRoom = clearFind_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    clearFind_->setSizePolicy(keepRoom);
     clearFind_->setVisible(!find_.isEmpty());
     connect(clearFind_, &QToolButton::clicked, this, [this] { setFind(QString()); });
     connect(findField_, &QLineEdit::textEdited, this, [this](const QString& text) {

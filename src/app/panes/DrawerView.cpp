@@ -1,5 +1,6 @@
 #include "app/panes/DrawerView.h"
 
+#include "app/panes/ClampedLabel.h"
 #include "app/popovers/UIFont.h"
 #include "app/sessions/SheetStyle.h"
 #include "desk/LayoutController.h"
@@ -22,17 +23,47 @@
 namespace app {
 namespace {
 
+void tint(QLabel* label, double alpha, const QColor& color) {
+    QColor ink = color.isValid() ? color : label->palette().color(QPalette::WindowText);
+    ink.setAlphaF(ink.alphaF() * alpha);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
+}
+
 QLabel* text(const QString& value, const QFont& font, QWidget* parent, double alpha = 1.0,
              const QColor& color = {}) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(value);
     label->setFont(font);
-    QColor ink = color.isValid() ? color : label->palette().color(QPalette::WindowText);
-    ink.setAlphaF(ink.alphaF() * alpha);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
+    tint(label, alpha, color);
     return label;
 }
+
+// Text that gives way to a narrow column: cut with "…" at `maxLines`, never drawn past the edge.
+ClampedLabel* clamped(const QString& value, int maxLines, const QFont& font, QWidget* parent,
+                      double alpha = 1.0, const QColor& color = {}) {
+    auto* label = new ClampedLabel(value, maxLines, parent);
+    label->setFont(font);
+    tint(label, alpha, color);
+    return label;
+}
+
+// Columns take their designed widths when the pane has room and shrink to this when it has not,
+// so that every section stays inside the pane.
+constexpr int kNarrowestColumn = 96;
+
+// A row of one column: its designed width when there is room, down to kNarrowestColumn when not.
+class ColumnRow : public QWidget {
+public:
+    explicit ColumnRow(int width) : width_(width) {
+        setMinimumWidth(kNarrowestColumn);
+        setMaximumWidth(width);
+    }
+    QSize sizeHint() const override { return {width_, QWidget::sizeHint().height()}; }
+
+private:
+    int width_;
+};
 
 constexpr double kSecondary = 0.65;
 constexpr double kTertiary = 0.6;
@@ -152,40 +183,36 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
     }
     scroll->setWidget(rows);
     column->addWidget(scroll, 1);
-    box->setMinimumWidth(rows->sizeHint().width());
+    box->setMinimumWidth(kNarrowestColumn);
+    box->setMaximumWidth(rows->sizeHint().width());
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return box;
 }
 
 QWidget* DrawerView::profileRow(const corpus::ApparatusProfile& profile) {
-    auto* row = new QWidget;
+    auto* row = new ColumnRow(230);
     row->setObjectName(QStringLiteral("drawerProfileRow"));
-    constexpr int width = 230;
-    row->setFixedWidth(width);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* header = new QHBoxLayout;
     header->setSpacing(5);
-    header->addWidget(text(profile.name, uiFont(scaled(13), QFont::DemiBold), row));
-    header->addWidget(text(profile.id, uiFont(scaled(10)), row, kTertiary));
+    // The reader's words only: the kind ("person", "place"), never the store's key.
+    header->addWidget(clamped(profile.name, 1, uiFont(scaled(13), QFont::DemiBold), row));
+    if (!profile.kind.isEmpty()) header->addWidget(text(profile.kind, uiFont(scaled(10)), row, kTertiary));
     header->addStretch(1);
     column->addLayout(header);
     if (profile.definition) {
         // Three lines at most, the last one ending in an ellipsis: a label cut by a height limit
         // would show half lines and run into the next profile.
-        const QFont font = uiFont(scaled(10.5));
-        const QStringList lines = app::sessions::clampedLines(*profile.definition, font, width, 3);
-        QLabel* definition = text(lines.join(u'\n'), font, row, kSecondary);
-        definition->setToolTip(*profile.definition);
-        column->addWidget(definition);
+        column->addWidget(clamped(*profile.definition, 3, uiFont(scaled(10.5)), row, kSecondary));
     }
     return row;
 }
 
 QWidget* DrawerView::topicRow(const corpus::TopicTag& tag) {
-    auto* row = new QWidget;
+    auto* row = new ColumnRow(200);
     row->setObjectName(QStringLiteral("drawerTopicRow"));
-    row->setFixedWidth(200);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
@@ -193,23 +220,16 @@ QWidget* DrawerView::topicRow(const corpus::TopicTag& tag) {
     header->setSpacing(4);
     const QColor accent = palette().color(QPalette::Highlight);
     header->addWidget(text(QStringLiteral("\u25B8"), uiFont(scaled(10.5)), row, 1.0, accent));
-    header->addWidget(text(tag.name.toUpper(), uiFont(scaled(10.5), QFont::DemiBold), row));
-    header->addWidget(text(tag.topicID, uiFont(scaled(10)), row, kTertiary));
-    header->addStretch(1);
+    // The thread's name; its key ("jesus-the-christ") is the store's, not the reader's.
+    header->addWidget(clamped(tag.name.toUpper(), 1, uiFont(scaled(10.5), QFont::DemiBold), row), 1);
     column->addLayout(header);
-    if (!tag.links.isEmpty()) {
-        QLabel* links = text(tag.links, uiFont(scaled(10)), row, kSecondary);
-        links->setFixedWidth(200);
-        links->setText(links->fontMetrics().elidedText(tag.links, Qt::ElideRight, 200));
-        column->addWidget(links);
-    }
+    if (!tag.links.isEmpty()) column->addWidget(clamped(tag.links, 1, uiFont(scaled(10)), row, kSecondary));
     return row;
 }
 
 QWidget* DrawerView::glossRow(const corpus::GlossEntry& gloss) {
-    auto* row = new QWidget;
+    auto* row = new ColumnRow(220);
     row->setObjectName(QStringLiteral("drawerGlossRow"));
-    row->setFixedWidth(220);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
@@ -229,7 +249,9 @@ QWidget* DrawerView::linkRow(const QString& symbol, const QString& name, std::op
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(uiFont(scaled(10.5)));
-    button->setText(name);
+    // Names are short, but a column narrowed to fit the pane must not clip one mid-letter.
+    button->setText(button->fontMetrics().elidedText(name, Qt::ElideRight, 180));
+    if (button->text() != name) button->setToolTip(name);
     button->setIcon(platform::SymbolIcon::icon(symbol, scaled(10.5), palette().color(QPalette::Highlight)));
     button->setCursor(Qt::PointingHandCursor);
     QPointer<desk::LayoutController> controller(&controller_);

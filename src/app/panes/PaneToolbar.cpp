@@ -136,7 +136,10 @@ QList<std::pair<TabKind, QString>> PaneToolbar::addableTabs(const desk::LayoutCo
                                              {TabKind::search, QStringLiteral("Research Tab")}};
     if (stores.dictionary()) items.append({TabKind::dictionary, QStringLiteral("Dictionary Tab")});
     if (stores.strongs()) items.append({TabKind::workbench, QStringLiteral("Word Workbench Tab")});
-    if (stores.apparatus()) items.append({TabKind::people, QStringLiteral("People & Places Tab")});
+    if (stores.apparatus()) {
+        items.append({TabKind::people, QStringLiteral("People & Places Tab")});
+        items.append({TabKind::topics, QStringLiteral("Topics Tab")});
+    }
     if (stores.commentary()) items.append({TabKind::commentary, QStringLiteral("Commentary Tab")});
     if (stores.library()) items.append({TabKind::library, QStringLiteral("Library Tab")});
     if (stores.geo()) items.append({TabKind::map, QStringLiteral("Atlas Tab")});
@@ -280,7 +283,8 @@ void PaneToolbar::rebuildMenus() {
     const QUuid paneID = pane_.id;
     const QPalette& pal = palette();
     for (const auto& [kind, title] : addableTabs(controller)) {
-        QAction* item = addMenu_->addAction(title);
+        // A menu takes "&" as a mnemonic mark: doubled, it shows as itself.
+        QAction* item = addMenu_->addAction(QString(title).replace(u'&', QStringLiteral("&&")));
         item->setObjectName(QStringLiteral("addTab.") + layout_model::rawValue(kind));
         item->setIcon(SymbolIcon::icon(desk::TabKindPolicy::icon(kind), 12, chrome::secondary(pal)));
         connect(item, &QAction::triggered, this, [this, kind, paneID] {

@@ -1,5 +1,6 @@
 #include "app/popovers/CiteMenu.h"
 
+#include "VaultKit/VaultModel.h"
 #include "desk/LayoutController.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
@@ -61,10 +62,34 @@ void CiteMenu::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) refreshLabel();
 }
 
+bool CiteMenu::hasVault() const { return controller_ && hasVault(*controller_); }
+
+bool CiteMenu::hasVault(const desk::LayoutController& controller) {
+    const VaultKit::VaultModel* vault = controller.vault();
+    return vault && vault->vaultURL().has_value();
+}
+
+bool CiteMenu::offerVaultChoice(QMenu& menu, desk::LayoutController& controller) {
+    if (hasVault(controller)) return false;
+    // Nowhere to cite to yet: say so, and offer the way to a vault rather than items that would
+    // do nothing.
+    QAction* why = menu.addAction(QStringLiteral("No notes vault is chosen"));
+    why->setEnabled(false);
+    QAction* choose = menu.addAction(QStringLiteral("Choose Vault…"));
+    choose->setObjectName(QStringLiteral("citeChooseVault"));
+    choose->setEnabled(controller.vault() != nullptr);
+    QPointer<desk::LayoutController> weak(&controller);
+    QObject::connect(choose, &QAction::triggered, &menu, [weak] {
+        if (weak && weak->vault()) weak->vault()->chooseVault();
+    });
+    return true;
+}
+
 void CiteMenu::rebuildMenu() {
     QMenu* items = menu();
     items->clear();
     if (!controller_) return;
+    if (offerVaultChoice(*items, *controller_)) return;
     for (const Item& item : desk::CiteMenuModel::items(*controller_, question_)) {
         QAction* action = items->addAction(item.title);
         const auto target = item.target;
@@ -80,6 +105,7 @@ void CiteMenu::rebuildMenu() {
 QStringList CiteMenu::itemTitles() const {
     QStringList titles;
     if (!controller_) return titles;
+    if (!hasVault()) return {QStringLiteral("No notes vault is chosen"), QStringLiteral("Choose Vault…")};
     for (const Item& item : desk::CiteMenuModel::items(*controller_, question_)) titles.append(item.title);
     return titles;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+
 namespace desk {
 class LayoutController;
 }
@@ -42,11 +44,17 @@ public:
                                  desk::LayoutController& controller);
     static std::optional<QString> createNoteAndCite(const QString& title, const QString& block,
                                                     desk::LayoutController& controller);
+    // A vault is chosen: only then do the cite items have somewhere to write.
+    static bool hasVault(const desk::LayoutController& controller);
+    // Without a vault: adds the reason (greyed) and "Choose Vault…" to `menu` in place of the cite
+    // items, and answers true; with one, adds nothing.
+    static bool offerVaultChoice(QMenu& menu, desk::LayoutController& controller);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool hasVault() const;
     void rebuildMenu();
     void refreshLabel();
 

@@ -125,6 +125,15 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
         menu_->setMenu(new QMenu(menu_));
         stack->addWidget(menu_, 0, Qt::AlignLeft);
     }
+    if (!hub && inputs_.sections.size() == 1) {
+        // One commentator with a note here: no menu to choose from, but the reader is still told
+        // whose words these are.
+        auto* name = new QLabel(inputs_.sections.first().name, this);
+        name->setObjectName(QStringLiteral("commentaryPopoverCommentator"));
+        name->setFont(uiFont(11 * factor_, QFont::Medium));
+        name->setStyleSheet(colorStyle(accent));
+        stack->addWidget(name, 0, Qt::AlignLeft);
+    }
     bodyHolder_ = new QWidget(this);
     auto* holder = new QVBoxLayout(bodyHolder_);
     holder->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +278,10 @@ void CommentaryPopoverView::renderBody() {
                       3);
         text->onLink = [this](const QString& href) { handleURL(href); };
         parts->addWidget(text);
-        height += text->heightForWidth(width - 16) + 14;
+        // Measured at the width it is laid out at: a body short enough to need no scroll bar
+        // has none, and measuring narrower left an empty band under the text. A taller body is
+        // capped and scrolls anyway.
+        height += text->heightForWidth(width) + 14;
         if (inputs_.controller) {
             const Section section = s;
             const QString reference = inputs_.reference;

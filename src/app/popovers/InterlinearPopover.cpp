@@ -1,4 +1,5 @@
 #include "app/popovers/InterlinearPopover.h"
+#include "DodozadAre/Fonts.h"
 
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/PopoverText.h"
@@ -129,7 +130,11 @@ QWidget* InterlinearPopover::wordBox(const InterlinearCell& cell, const BoxFonts
     for (const InterlinearCell::Original& original : cell.originals) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(1);
-        auto* lemma = styledLabel(original.lemma, fonts.lemma, TextStyle::primary, box);
+        auto* lemma = styledLabel(original.lemma,
+                                  DodozadAre::Fonts::containsHebrew(original.lemma)
+                                      ? DodozadAre::Fonts::withHebrew(fonts.lemma)
+                                      : fonts.lemma,
+                                  TextStyle::primary, box);
         lemma->setObjectName(QStringLiteral("interlinearLemma"));
         entry->addWidget(lemma);
         entry->addWidget(styledLabel(original.translit, fonts.translit, TextStyle::secondary, box));

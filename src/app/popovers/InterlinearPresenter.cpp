@@ -47,8 +47,10 @@ QList<InterlinearCell> InterlinearPresenter::cells(std::int64_t verseID,
 }
 
 QString InterlinearPresenter::sourceLabel(std::int64_t verseID) {
-    return verseID >= 40'000'000 ? QStringLiteral("Greek · Textus Receptus")
-                                 : QStringLiteral("Hebrew · Masoretic Text");
+    // No original-language text is installed: the cells are the lexicon headwords of the Strong's
+    // numbers the KJV is tagged with, and the label says so.
+    return verseID >= 40'000'000 ? QStringLiteral("KJV · Strong’s Greek headwords")
+                                 : QStringLiteral("KJV · Strong’s Hebrew headwords");
 }
 
 InterlinearPopover::OpenWorkbench InterlinearPresenter::closeThenOpenWorkbench(

@@ -25,7 +25,7 @@ public:
     // One cell per tagged word, in word order, with the lexicon's entries of its numbers (numbers
     // without an entry left out); none when the tagging cannot be read.
     static QList<InterlinearCell> cells(std::int64_t verseID, const corpus::StrongsStore& strongs);
-    // "Greek · Textus Receptus" from Matthew on, else "Hebrew · Masoretic Text".
+    // "KJV · Strong’s Greek headwords" from Matthew on, else "KJV · Strong’s Hebrew headwords".
     static QString sourceLabel(std::int64_t verseID);
     // Wraps an open action: closes the popover while the presenter exists, then opens.
     static InterlinearPopover::OpenWorkbench closeThenOpenWorkbench(InterlinearPresenter* presenter,

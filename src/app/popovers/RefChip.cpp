@@ -1,26 +1,14 @@
 #include "app/popovers/RefChip.h"
 
 #include "app/popovers/RefPreviewPresenter.h"
-#include "platform/Popover.h"
 #include "corpus/VerseRef.h"
+#include "platform/Popover.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace app {
-
-namespace {
-
-int graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) ++count;
-    return count;
-}
-
-}  // namespace
 
 RefChip::RefChip(std::int64_t verseID, const QString& label, const QFont& font, double factor,
                  FetchText fetchText, OnOpen onOpen, QWidget* parent)
@@ -59,13 +47,13 @@ QString RefChip::shortLabel(std::int64_t verseID, const QList<corpus::Book>& boo
     QString name = QStringLiteral("?");
     for (const corpus::Book& b : books) {
         if (b.num == book) {
-            name = b.name;
+            // Every chip of a view in one style: the short form of every book, not only of the
+            // long names ("Ps 118:6" beside "Jer 1:19", never "Psalms 118:6" beside it).
+            const auto& table = bookAbbreviations();
+            const auto it = table.constFind(book);
+            name = it != table.cend() ? *it : b.name;
             break;
         }
-    }
-    if (graphemeCount(name) > 6) {
-        const auto& table = bookAbbreviations();
-        if (auto it = table.constFind(book); it != table.cend()) name = *it;
     }
     return QStringLiteral("%1 %2:%3").arg(name).arg(chapter).arg(verse);
 }

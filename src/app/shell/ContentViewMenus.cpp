@@ -4,11 +4,13 @@
 #include "VaultKit/VaultModel.h"
 #include "app/shell/ChainChip.h"
 #include "app/shell/ContentView.h"
+#include "app/shell/HelpDialogs.h"
 #include "app/shell/Logging.h"
 #include "app/shell/SessionChip.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/SessionModel.h"
+#include "layout_model/SeedLayouts.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppearanceChoice.h"
 #include "platform/Settings.h"
@@ -17,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -73,11 +76,13 @@ void ContentView::buildMenus() {
     buildViewMenu();
     buildDeskMenus();
     buildNotesAndHelpMenus();
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setToolTipsVisible(true);
 
     if (desk::LayoutController* controller = models_.controller) {
         for (auto signal :
              {&desk::LayoutController::backStackChanged, &desk::LayoutController::forwardStackChanged,
-              &desk::LayoutController::followedChainChanged})
+              &desk::LayoutController::followedChainChanged,
+              &desk::LayoutController::canUndoDeskChangeChanged})
             connect(controller, signal, this, &ContentView::updateMenuStates);
     }
     if (models_.sessions)
@@ -168,6 +173,12 @@ void ContentView::buildViewMenu() {
     readingFontMenu_ = view->addMenu("Reading Font");
     readingFontMenu_->setObjectName("readingFontMenu");
     view->addSeparator();
+    // The apparatus strip is a way of viewing the text, so it is found here too; the Session menu
+    // holds the same action (one shortcut, one tick).
+    QAction* drawer = command(
+        view, "beneathTheTextAction", "Beneath the Text", {QKeySequence("Alt+Ctrl+B")},
+        [settings] { settings->setValue(showDrawerKey, !settings->boolValue(showDrawerKey, false)); });
+    drawer->setCheckable(true);
 }
 
 void ContentView::setReadingFontChoices(QList<ReadingFontChoice> choices) {
@@ -229,7 +240,10 @@ void ContentView::buildDeskMenus() {
     for (int number = 1; number <= 5; ++number)
         command(layout, QString("deskAction.%1").arg(number), desks[number - 1],
                 {QKeySequence(QString("Ctrl+%1").arg(number))},
-                withController([number](auto& c) { c.applyDesk(number); }));
+                withController([number, settings = &settings_](auto& c) {
+                    c.applyDesk(number);
+                    if (layout_model::presetDeskShowsDrawer(number)) settings->setValue(showDrawerKey, true);
+                }));
     command(layout, "toggleModuleRailAction", "Toggle Module Rail", {QKeySequence("Shift+Ctrl+M")},
             [] { post(notification::toggleModuleRail); });
     layout->addSeparator();
@@ -251,10 +265,11 @@ void ContentView::buildDeskMenus() {
     session->addSeparator();
     command(session, "sessionHistoryAction", "Session History…", {},
             [] { post(notification::showSessionHistory); });
+    // A preset desk or a session started from outside closes every tab; this brings them back.
+    command(session, "undoDeskChangeAction", "Undo Desk Change", {},
+            withController([](auto& c) { c.undoDeskChange(); }));
     session->addSeparator();
-    platform::Settings* settings = &settings_;
-    command(session, "beneathTheTextAction", "Beneath the Text", {QKeySequence("Alt+Ctrl+B")},
-            [settings] { settings->setValue(showDrawerKey, !settings->boolValue(showDrawerKey, false)); });
+    session->addAction(menuAction("beneathTheTextAction"));
 }
 
 void ContentView::buildNotesAndHelpMenus() {
@@ -288,8 +303,13 @@ void ContentView::buildNotesAndHelpMenus() {
         if (const std::optional<QUrl> link = supportLink(settings_.stringValue(supportAddressKey)))
             if (openURL) openURL(*link);
     });
+    help->addSeparator();
+    command(help, "keyboardShortcutsAction", "Keyboard Shortcuts", {QKeySequence("Ctrl+/")},
+            [this] { HelpDialogs::shortcutsDialog(*menuBar(), this)->open(); });
+    command(help, "aboutAction", "About Tovramere Study", {},
+            [this] { HelpDialogs::aboutDialog(this)->open(); });
     if (!updater_) return;
-    connect(updater_, &platform::Updater::canCheckForUpdatesChanged, checkForUpdates_, &QAction::setEnabled);
+    connect(updater_, &platform::Updater::canCheckForUpdatesChanged, this, &ContentView::updateMenuStates);
     connect(checkForUpdates_, &QAction::triggered, this, [this] {
         if (!updater_ || !updater_->canCheckForUpdates()) return;
         awaitingUpdateCheck_ = true;
@@ -339,23 +359,39 @@ std::optional<QUrl> ContentView::supportLink(const QString& address) {
 }
 
 void ContentView::updateMenuStates() {
-    const auto enable = [this](const char* name, bool enabled) {
-        if (QAction* action = menuAction(name)) action->setEnabled(enabled);
+    // A greyed item says why, as its tooltip in the menu and on the status line.
+    const auto enable = [this](const char* name, bool enabled, const QString& whyNot = {}) {
+        QAction* action = menuAction(name);
+        if (!action) return;
+        action->setEnabled(enabled);
+        action->setToolTip(enabled ? QString() : whyNot);
+        action->setStatusTip(enabled ? QString() : whyNot);
     };
     desk::LayoutController* controller = models_.controller;
-    enable("backAction", controller && !controller->backStack().isEmpty());
-    enable("forwardAction", controller && !controller->forwardStack().isEmpty());
+    enable("backAction", controller && !controller->backStack().isEmpty(),
+           "There is no earlier place to go back to.");
+    enable("forwardAction", controller && !controller->forwardStack().isEmpty(),
+           "There is no later place to go forward to.");
     const bool following = controller && controller->followedChain().has_value();
     for (const char* name : {"nextLinkAction", "previousLinkAction", "stopFollowingAction"})
-        enable(name, following);
+        enable(name, following, "No topical thread is being followed.");
     const bool running = models_.sessions && models_.sessions->activeSession().has_value();
-    enable("startSessionAction", models_.sessions && !running);
-    enable("endSessionAction", running);
+    enable("startSessionAction", models_.sessions && !running,
+           running ? "A study session is already running." : "Study sessions aren't available.");
+    enable("endSessionAction", running, "No study session is running.");
+    enable("undoDeskChangeAction", controller && controller->canUndoDeskChange(),
+           "No desk has been replaced by a preset or a session start.");
     const bool haveVault = models_.vault && models_.vault->vaultURL().has_value();
-    enable("rescanVaultAction", haveVault);
-    enable("openTodaysNoteAction", haveVault);
+    const QString noVault = "No notes vault is chosen: use Notes ▸ Choose Vault… first.";
+    enable("rescanVaultAction", haveVault, noVault);
+    enable("openTodaysNoteAction", haveVault, noVault);
     enable("chooseVaultAction", true);
-    enable("contactSupportAction", !settings_.stringValue(supportAddressKey).trimmed().isEmpty());
+    enable("contactSupportAction", !settings_.stringValue(supportAddressKey).trimmed().isEmpty(),
+           "No support address is set (the setting \"supportAddress\").");
+    enable("checkForUpdatesAction", updater_ && updater_->canCheckForUpdates(),
+           "No update feed is set (the setting \"updateFeedURL\").");
+    if (QAction* drawer = menuAction("beneathTheTextAction"))
+        drawer->setChecked(settings_.boolValue(showDrawerKey, false));
 
     if (QAction* notes = menuAction("showNotesAction"))
         notes->setText(settings_.boolValue(showNotesKey, false) ? "Hide Notes" : "Show Notes");

@@ -132,6 +132,11 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     sessions_->currentLayoutJSON = [weakController] {
         return weakController ? weakController->layoutJSON() : QStringLiteral("{}");
     };
+    sessions_->currentChapterLabel = [weakController] {
+        if (!weakController) return QString();
+        const desk::ReaderModel& reader = weakController->reader();
+        return weakController->chapterLabel(reader.bookNum(), reader.chapterNum());
+    };
     sessions_->applyLayout = [weakController](const layout_model::Layout& layout) {
         if (weakController) weakController->replaceLayout(layout);
     };

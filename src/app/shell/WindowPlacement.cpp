@@ -155,8 +155,13 @@ std::optional<int> wholeNumber(const QVariant& value) {
 }  // namespace
 
 QRect newWindowFrame(const QRect& from, const QRect& available) {
-    QRect frame = from.translated(newWindowOffset, newWindowOffset);
-    if (!available.contains(frame)) frame = from.translated(-newWindowOffset, -newWindowOffset);
+    // A source filling the area (maximised) leaves no room to step: the new window is made smaller
+    // by the offset so that it can stand apart from its source and still lie inside.
+    QRect sized = from;
+    sized.setWidth(std::min(from.width(), available.width() - newWindowOffset));
+    sized.setHeight(std::min(from.height(), available.height() - newWindowOffset));
+    QRect frame = sized.translated(newWindowOffset, newWindowOffset);
+    if (!available.contains(frame)) frame = sized.translated(-newWindowOffset, -newWindowOffset);
     return keptOnScreen(frame, available).value_or(frame);
 }
 

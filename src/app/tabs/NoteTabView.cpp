@@ -15,6 +15,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppPaths.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -40,6 +41,7 @@ NoteTabView::SavePathProvider& NoteTabView::savePathProvider() {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setNameFilter("PDF (*.pdf)");
         dialog->setDefaultSuffix("pdf");
+        dialog->setDirectory(platform::AppPaths::documentsFolder());
         dialog->selectFile(suggestedName);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog,

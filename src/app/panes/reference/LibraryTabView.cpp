@@ -43,6 +43,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
 
 namespace app {
@@ -151,7 +152,8 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     list_->setObjectName(QStringLiteral("libraryContents"));
     list_->setHeaderHidden(true);
     list_->setRootIsDecorated(false);
-    list_->setIndentation(0);
+    // The sections stand in from their book's heading, so the contents read as an outline.
+    list_->setIndentation(int(std::lround(14 * factor_)));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMinimumWidth(190);
     list_->setMaximumWidth(340);
@@ -473,15 +475,17 @@ void LibraryTabView::renderContents() {
         item->setExpanded(true);
         return item;
     };
+    hitRows_.clear();
+    markedHit_ = nullptr;
     if (!hits_.isEmpty()) {
         QTreeWidgetItem* matches = heading(QStringLiteral("Matches"));
         for (const corpus::LibrarySection& hit : hits_) {
             // Title over at most two lines of snippet; plain item text keeps a long list cheap.
             const QFontMetrics metrics(uiFont(10 * factor_));
-            const QString snippet =
-                metrics.elidedText(desk::ResearchExcerpt::plainSnippet(hit.text), Qt::ElideRight,
-                                   2 * std::max(list_->viewport()->width() - 12, 120));
+            const QString snippet = wordElided(desk::ResearchExcerpt::plainSnippet(hit.text), metrics,
+                                               2 * std::max(list_->viewport()->width() - 12, 120));
             auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
+            hitRows_.insert(hit.ord, row);
             row->setData(0, WrappedRowDelegate::maxLinesRole, 3);
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(hit.ord));
             row->setToolTip(0, hit.title);
@@ -512,12 +516,35 @@ void LibraryTabView::markOpenRow() {
         markedRow_->setData(0, Qt::ForegroundRole, QVariant());
         markedRow_ = nullptr;
     }
+    if (markedHit_) {
+        markedHit_->setFont(0, uiFont(10.5 * factor_, QFont::Medium));
+        markedHit_->setData(0, Qt::ForegroundRole, QVariant());
+        markedHit_ = nullptr;
+    }
     if (!current_) return;
+    // The section opened from a match is marked among the matches too, and the list stays on the
+    // matches: the reader goes on down the results, not back to the contents.
+    markedHit_ = hitRows_.value(current_->ord);
+    if (markedHit_) {
+        markedHit_->setFont(0, uiFont(10.5 * factor_, QFont::DemiBold));
+        markedHit_->setForeground(0, chrome::accent(palette()));
+    }
     markedRow_ = rows_.value(current_->ord);
-    if (!markedRow_) return;
-    markedRow_->setFont(0, uiFont(10.5 * factor_, QFont::DemiBold));
-    markedRow_->setForeground(0, chrome::accent(palette()));
-    list_->scrollToItem(markedRow_);
+    if (markedRow_) {
+        markedRow_->setFont(0, uiFont(10.5 * factor_, QFont::DemiBold));
+        markedRow_->setForeground(0, chrome::accent(palette()));
+    }
+    if (QTreeWidgetItem* shown = markedHit_ ? markedHit_ : markedRow_) list_->scrollToItem(shown);
+}
+
+QString LibraryTabView::wordElided(const QString& text, const QFontMetrics& metrics, int width) {
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    if (elided == text || !elided.endsWith(u'…')) return elided;
+    // Cut at the last word that fits whole, never inside one.
+    QString kept = elided.chopped(1);
+    const qsizetype space = kept.lastIndexOf(u' ');
+    if (space > 0 && !text.at(kept.size()).isSpace()) kept.truncate(space);
+    return kept.trimmed() + u'…';
 }
 
 void LibraryTabView::renderReader() {

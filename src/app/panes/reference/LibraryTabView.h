@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -121,6 +122,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // `text` cut to `width` at a word boundary, ending in "…" when cut.
+    static QString wordElided(const QString& text, const QFontMetrics& metrics, int width);
+
 private:
     // The bar's symbols and the labels' colours, from the palette in force.
     void applyColors();
@@ -157,6 +161,8 @@ private:
     QTreeWidget* list_;
     QHash<std::int64_t, QTreeWidgetItem*> rows_;
     QTreeWidgetItem* markedRow_ = nullptr;
+    QHash<std::int64_t, QTreeWidgetItem*> hitRows_;  // the matches' rows, by section
+    QTreeWidgetItem* markedHit_ = nullptr;
     QStackedWidget* reader_;
     EmptyStateView* choose_;
     ProseView* text_;

@@ -3,6 +3,7 @@
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/panes/ChromeColors.h"
+#include "app/panes/reference/ProseScripts.h"
 #include "platform/AppearanceFollower.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -118,6 +119,8 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
         cursor, VaultKit::LinkedText::linkedText(text), base,
         chrome::accent(parentWidget() ? parentWidget()->palette() : palette()));
     cursor.endEditBlock();
+    // Lexicon lines mix English and Hebrew: each paragraph its own direction, Hebrew in its face.
+    ProseScripts::fit(*doc);
 
     // The lazy layout reports its growing size; the footer rides on it.
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

@@ -1,5 +1,7 @@
 #include "app/panes/reference/WorkbenchHeader.h"
 
+#include "DodozadAre/Fonts.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,8 +13,10 @@ namespace app {
 
 namespace {
 
+// Whole pixels that hold the text: the fractional advance rounded up, and a pixel for the last
+// glyph's overhang (a rounded-down width made a label cut a word that had room to spare).
 int textWidth(const QFont& font, const QString& text) {
-    return text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text);
+    return text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
 }
 
 QFont scaled(QFont font, double scale) {
@@ -41,7 +45,11 @@ int controlWidth(const QWidget* control) {
 
 WorkbenchHeader::WorkbenchHeader(const QFont& lemmaFont, const QFont& translitFont, const QFont& numberFont,
                                  QWidget* parent)
-    : QWidget(parent), lemmaFont_(lemmaFont), translitFont_(translitFont), numberFont_(numberFont) {
+    : QWidget(parent),
+      lemmaFont_(lemmaFont),
+      lemmaBaseFont_(lemmaFont),
+      translitFont_(translitFont),
+      numberFont_(numberFont) {
     setObjectName(QStringLiteral("workbenchHeader"));
     lemma_ = new QLabel(this);
     lemma_->setObjectName(QStringLiteral("workbenchLemma"));
@@ -72,6 +80,8 @@ void WorkbenchHeader::setControls(QWidget* noteButton, QWidget* picker) {
 }
 
 void WorkbenchHeader::setEntry(const QString& lemma, const QString& translit, const QString& number) {
+    lemmaFont_ = DodozadAre::Fonts::containsHebrew(lemma) ? DodozadAre::Fonts::withHebrew(lemmaBaseFont_)
+                                                          : lemmaBaseFont_;
     lemma_->setText(lemma);
     translitText_ = translit;
     translit_->setToolTip(translit);
@@ -186,7 +196,9 @@ void WorkbenchHeader::arrange() {
     const QFont lemmaFont = scaled(lemmaFont_, fit.lemmaScale);
     lemma_->setFont(lemmaFont);
     translit_->setText(
-        QFontMetrics(translitFont_).elidedText(translitText_, Qt::ElideRight, fit.translitWidth));
+        fit.translitWidth >= textWidth(translitFont_, translitText_)
+            ? translitText_
+            : QFontMetrics(translitFont_).elidedText(translitText_, Qt::ElideRight, fit.translitWidth));
     translit_->setVisible(fit.translitWidth > 0 && !translitText_.isEmpty());
     int x = 0;
     const auto place = [&](QLabel* label, const QFont& font, int labelWidth) {

@@ -60,7 +60,8 @@ private:
     int controlsHeight() const;
     void arrange();
 
-    QFont lemmaFont_;
+    QFont lemmaFont_;      // the lemma's face for the entry shown (Hebrew in the Hebrew face)
+    QFont lemmaBaseFont_;  // as given
     QFont translitFont_;
     QFont numberFont_;
     QString translitText_;

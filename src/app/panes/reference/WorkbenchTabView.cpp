@@ -569,6 +569,8 @@ void WorkbenchTabView::statusSet(const QString& value) {
             }
         }
     renderPicker();
+    // The coverage counts the words marked known: it changes with this choice.
+    renderCoverage();
 }
 
 QString WorkbenchTabView::wordNoteTitle() const {
@@ -697,6 +699,9 @@ void WorkbenchTabView::renderEntry() {
         QLabel* heading = label(box, QStringLiteral("workbenchArticleHeading"),
                                 uiFont(13 * factor_, QFont::DemiBold), TextTone::primary, this);
         heading->setText(articleHeading(source));
+        // A long source name ("Abbott-Smith Manual Greek Lexicon of the New Testament") wraps
+        // rather than running past the pane's edge.
+        heading->setWordWrap(true);
         auto* prose = new ProseView(box);
         prose->setObjectName(QStringLiteral("workbenchArticle"));
         prose->setProse(body, uiFont(0.95 * bodySize), 0);
