@@ -131,7 +131,6 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
         auto* name = new QLabel(inputs_.sections.first().name, this);
         name->setObjectName(QStringLiteral("commentaryPopoverCommentator"));
         name->setFont(uiFont(11 * factor_, QFont::Medium));
-        name->setStyleSheet(colorStyle(accent));
         stack->addWidget(name, 0, Qt::AlignLeft);
     }
     bodyHolder_ = new QWidget(this);
@@ -149,6 +148,8 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
 
 void CommentaryPopoverView::applyAccents() {
     const QColor accent = accentColor(this);
+    if (auto* name = findChild<QLabel*>(QStringLiteral("commentaryPopoverCommentator")))
+        name->setStyleSheet(colorStyle(accent));
     if (auto* side = qobject_cast<QPushButton*>(sideBySide_))
         side->setStyleSheet(
             QStringLiteral("QPushButton { %1 border: none; padding: 0 2px; }").arg(colorStyle(accent)));
