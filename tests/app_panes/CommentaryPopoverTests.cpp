@@ -185,7 +185,7 @@ TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {
     EXPECT_EQ(sections.at(0).more, "+1 more");
     EXPECT_EQ(sections.at(1).chips.size(), 24);
     EXPECT_EQ(sections.at(1).more, "");
-    EXPECT_EQ(sections.at(1).chips.first(), "Romans 1:1");
+    EXPECT_EQ(sections.at(1).chips.first(), "Rom 1:1");
     EXPECT_EQ(chain->findChild<QPushButton*>("topicChainFollow")->toolTip(),
               QString::fromUtf8("Pin this thread — Ctrl+← and Ctrl+→ walk its links"));
 
@@ -231,7 +231,7 @@ TEST_F(PopoverTest, ListPickReopensTheChainAtTheSameTagUnlessTheTagIsGone) {
               });
     ASSERT_NE(list.content(), nullptr);
     EXPECT_EQ(list.content()->findChild<QLabel*>("topicListHeader")->text(),
-              QString::fromUtf8("Romans 1:2 — topics"));
+              QString::fromUtf8("Rom 1:2 — topics"));
     EXPECT_EQ(list.content()->rows().size(), 2);
     EXPECT_EQ(list.content()->rows().first()->cursor().shape(), Qt::PointingHandCursor);
     list.content()->pick(1);

@@ -156,7 +156,7 @@ TEST_F(TopicsTest, OpenInReaderActivatesTheTopicsPaneAndMovesTheReader) {
     settle();
     auto* chip = body(topics)->detail()->findChild<app::RefChip*>();
     ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->label(), "Romans 1:16");
+    EXPECT_EQ(chip->label(), "Rom 1:16");
     chip->click();
     auto& presenter = app::RefPreviewPresenter::shared();
     ASSERT_NE(presenter.content(), nullptr);

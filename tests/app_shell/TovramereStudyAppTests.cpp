@@ -91,7 +91,8 @@ TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
     EXPECT_TRUE(controller->isNoteOpen("Studies/Romans 1 Study.md"));
     ASSERT_EQ(sessions->start(), desk::SessionModel::StartOutcome::started);
     controller->navigate(45, 1, 17, true);
-    EXPECT_EQ(sessions->visited(), QStringList{"Romans 1"});
+    // The chapter the session started on counts as visited.
+    EXPECT_EQ(sessions->visited(), (QStringList{"Genesis 1", "Romans 1"}));
     // A stored layout comes back through the controller.
     sessions->applyLayout(layout_model::SeedLayouts::researchDesk("43003016"));
     EXPECT_GT(controller->layout().panes().size(), 1);

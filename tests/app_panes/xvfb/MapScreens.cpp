@@ -78,6 +78,8 @@ TEST(MapScreens, SearchTracesStepBarAndBothAppearances) {
         1);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
     controller.navigate(40, 2, 1, false);
+    // Going to a verse brings the scripture tab forward: the map is chosen again after it.
+    controller.selectTab(1, pane.id);
     ASSERT_TRUE(desk.show({1440, 900}));
     QTest::qWait(300);
     auto* map = desk.body<app::MapTabView>(pane.id);

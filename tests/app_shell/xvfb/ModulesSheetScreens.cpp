@@ -71,7 +71,10 @@ TEST(ModulesSheetScreens, StalledInstalledAndOpenPacks) {
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(testsupport::waitUntil([&] { return fetched.count() > 0; }, 30000));
         ASSERT_EQ(catalog->fetchState().kind, ModuleCatalog::FetchState::Kind::loaded);
-        EXPECT_EQ(sheet->findChild<QLabel*>("catalogText")->text(), "Catalog: 5 modules available");
+        // The research index is packed when the build made one.
+        const int packedModules = QFile::exists(testsupport::resourcesDir() + "/research.sqlite") ? 6 : 5;
+        EXPECT_EQ(sheet->findChild<QLabel*>("catalogText")->text(),
+                  QString("Catalog: %1 modules available").arg(packedModules));
 
         catalog->download(catalog->entries().value("geo"), manager);
         catalog->download(catalog->entries().value("strongs"), manager);

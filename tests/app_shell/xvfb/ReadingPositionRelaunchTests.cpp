@@ -6,6 +6,7 @@
 #include "app_shell/ShellFixture.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "platform/Settings.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -37,28 +38,43 @@ INSERT INTO verses WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM 
 
 TEST_F(RelaunchTest, TheVerseAtTheTopIsSavedAndShownAgainAfterARelaunch) {
     REQUIRE_X11();
+    // The paged flow, whose chapter view this test scrolls; the continuous column saves the same key.
+    platform::Settings::standard().setValue("readingFlow", QString("paged"));
     start();
     app::ContentView* window = study->openWindow();
+    window->resize(900, 480);  // short enough that the chapter scrolls
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     study->controller()->navigate(45, 1, 1, false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return reading(window) != nullptr; }, 5000));
-    reading(window)->scrollToVerse(20);
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return study->controller()->visibleVerseID() == 45001020; }, 5000));
+    // The chapter is laid out once the view has its width: the scroll is asked again until it takes.
+    // A jump sets its verse in the upper part of the view: the verse at the top is one a little before.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            reading(window)->scrollToVerse(20);
+            const auto id = study->controller()->visibleVerseID();
+            return id && *id > 45001005 && *id <= 45001020;
+        },
+        5000))
+        << "top verse: " << study->controller()->visibleVerseID().value_or(-1);
+    const std::int64_t top = *study->controller()->visibleVerseID();
     study->controller()->flushPendingSave();
     study.reset();
 
     QFile saved(home.supportDir() + "/layout.json");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().contains("45001020"));
+    EXPECT_TRUE(saved.readAll().contains(QByteArray::number(qlonglong(top))));
 
     start();
     window = study->openWindow();
+    window->resize(900, 480);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(study->model().bookNum(), 45);
     ASSERT_TRUE(testsupport::waitUntil([&] { return reading(window) != nullptr; }, 5000));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return reading(window)->isVerseInPlace(20, false); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return study->controller()->visibleVerseID() == std::optional<std::int64_t>(top); }, 5000))
+        << "saved " << top << ", at the top after the relaunch "
+        << study->controller()->visibleVerseID().value_or(-1);
     EXPECT_FALSE(reading(window)->markedVerse()) << "a restored position is no jump";
 }
