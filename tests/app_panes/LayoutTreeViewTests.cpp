@@ -1,4 +1,5 @@
 #include "PanesFixture.h"
+#include "platform/FileWriteQueue.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -90,6 +91,7 @@ TEST_F(PanesTest, DragMovesAtOnceAndStoresTheClampedRatioOnceAfterwards) {
     // One save, one interval after the drag.
     EXPECT_TRUE(controller->hasPendingSave());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !controller->hasPendingSave(); }));
+    platform::FileWriteQueue::shared().waitFor(layoutFile());  // written on the writer thread
     QFile file(layoutFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto saved = Layout::decodeValidated(file.readAll());
