@@ -167,8 +167,9 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     footerLayout->addWidget(catalogStatus_);
     relaunchNote_ = label("Downloads apply after relaunch", 10.5, "relaunchNote");
     relaunchNote_->setWordWrap(true);
+    relaunchNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // the full width, set to the right
     tint(relaunchNote_, secondary());
-    footerLayout->addWidget(relaunchNote_, 0, Qt::AlignRight);
+    footerLayout->addWidget(relaunchNote_);
     layout->addWidget(footer);
 
     connect(&manager, &desk::ModuleManager::changed, this, &ModulesSheet::rebuild);
