@@ -6,6 +6,7 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/ModuleManager.h"
+#include "desk/UITextScale.h"
 #include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,47 @@ TEST(ModulesSheetScreens, StalledInstalledAndOpenPacks) {
         catalog->cancel("strongs");
     }
     platform::Resources::setFolderOverride({});
+}
+
+// No catalog set, at the smallest and the largest interface text: every text whole, the buttons in view.
+TEST(ModulesSheetScreens, NoCatalogAtEveryTextSize) {
+    TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/commentary.sqlite");
+    for (const desk::UITextScale scale : {desk::UITextScale::standard, desk::UITextScale::extraLarge}) {
+        testsupport::TempHome home;
+        platform::Resources::setFolderOverride(testsupport::resourcesDir());
+        platform::Settings::standard().setValue(desk::uiTextScaleKey, desk::rawValue(scale));
+        {
+            app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study"}));
+            app::ContentView* window = study.openWindow();
+            window->resize(1280, 800);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            auto* catalog = window->findChild<ModuleCatalog*>("moduleCatalog");
+            ASSERT_TRUE(catalog);
+            QSignalSpy fetched(catalog, &ModuleCatalog::fetchFinished);
+            window->refreshModules();
+            window->showSheet(app::ContentView::Sheet::modules);
+            auto* sheet = qobject_cast<app::ModulesSheet*>(window->sheet(app::ContentView::Sheet::modules));
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return fetched.count() > 0; }, 10000));
+            QTest::qWait(200);
+            auto* status = sheet->findChild<QLabel*>("catalogText");
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(status->text().startsWith("No module catalog is set."))
+                << status->text().toStdString();
+            EXPECT_FALSE(sheet->findChild<QPushButton*>("retry"));
+            // Wrapped, not cut: the status label is as tall as its text needs at its width.
+            EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+            for (QLabel* label : sheet->findChildren<QLabel*>())
+                if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width() + 1)
+                        << label->objectName().toStdString() << ": " << label->text().toStdString();
+            const QString path =
+                testsupport::artifactsDir() + "/modules-sheet-no-catalog-" + desk::rawValue(scale) + ".png";
+            ASSERT_TRUE(sheet->grab().save(path));
+            std::cout << "screenshot " << path.toStdString() << '\n';
+        }
+        platform::Resources::setFolderOverride({});
+    }
 }
 
 }  // namespace
