@@ -64,9 +64,10 @@ std::optional<ModuleContents> ModuleContents::read(const QString& moduleID, cons
         } else if (moduleID == "geo") {
             out.records = count(*db, "SELECT count(*) FROM places");
         } else if (moduleID == "research") {
-            out.records = count(*db, "SELECT count(*) FROM vectors");
-            if (hasColumn(*db, "vectors", "count"))
-                out.records = count(*db, "SELECT coalesce(max(count), 0) FROM vectors");
+            // One row per embedded corpus, each saying how many vectors it holds.
+            out.records =
+                count(*db, hasColumn(*db, "vectors", "count") ? "SELECT coalesce(max(count), 0) FROM vectors"
+                                                              : "SELECT count(*) FROM vectors");
         } else {
             return std::nullopt;
         }

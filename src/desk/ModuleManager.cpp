@@ -437,9 +437,10 @@ void ModuleManager::addFullTextIndex(const QString& file, const ItemPackSpec& sp
         if (indexed) return;
         corpus::SQLiteDB::Transaction transaction(*db, corpus::SQLiteDB::Transaction::Mode::Immediate);
         // Names from the fixed table above, never from the pack.
-        db->execScript(QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='id');\n"
-                               "INSERT INTO %1(%1) VALUES('rebuild');")
-                           .arg(*spec.ftsTable, spec.ftsColumns, spec.childTable));
+        db->execScript(
+            QString("CREATE VIRTUAL TABLE %1 USING fts5(\n    %2, content='%3', content_rowid='id');\n"
+                    "INSERT INTO %1(%1) VALUES('rebuild');")
+                .arg(*spec.ftsTable, spec.ftsColumns, spec.childTable));
         transaction.commit();
     } catch (const corpus::SQLiteError& e) {
         throw MergeError(e.message());
@@ -470,20 +471,10 @@ void ModuleManager::migrateCommentaryFTS() {
     const QString file = databasePath("commentary");
     if (!QFileInfo::exists(file)) return;  // the built-in copy is never touched
     try {
-        const auto db = corpus::SQLiteDB::open(file, SQLITE_OPEN_READWRITE);
-        const bool indexed =
-            !db->query<int>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries_fts'", {},
-                            [](const corpus::SQLiteDB::Statement&) { return 1; })
-                 .isEmpty();
-        if (indexed) return;
-        corpus::SQLiteDB::Transaction transaction(*db, corpus::SQLiteDB::Transaction::Mode::Immediate);
-        db->execScript(
-            "CREATE VIRTUAL TABLE entries_fts USING fts5(\n    text, content='entries', "
-            "content_rowid='id');\nINSERT INTO entries_fts(entries_fts) VALUES('rebuild');");
-        transaction.commit();
-    } catch (const corpus::SQLiteError& e) {
+        addFullTextIndex(file, mergeSpecs().value("commentary"));
+    } catch (const MergeError& e) {
         // Tried again at the next launch.
-        qCWarning(deskLog) << "commentary full-text index not added:" << e.what();
+        qCWarning(deskLog) << "commentary full-text index not added:" << e.message();
     }
 }
 

@@ -148,7 +148,7 @@ public:
     // it gives none).
     static void exec(sqlite3* db, const QString& sql);
     // Adds the module's full-text index to a database that lacks it (a pack that becomes the module's
-    // copy), so that search works at once and the file's size does not change at the next launch.
+    // copy, and the launch-time fix-up of an external commentary); throws MergeError.
     static void addFullTextIndex(const QString& file, const ItemPackSpec& spec);
     // The item identifiers in the database that path resolution gives for `moduleID`.
     static QSet<QString> installedItemIDs(const QString& moduleID);

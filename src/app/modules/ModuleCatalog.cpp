@@ -327,11 +327,14 @@ std::optional<QString> ModuleCatalog::catalogAddressProblem(const QString& text)
     return std::nullopt;
 }
 
+QString ModuleCatalog::byteCount(qint64 bytes) {
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
 QString ModuleCatalog::progressText(const Phase& phase) {
     if (phase.kind != Phase::Kind::downloading || phase.received <= 0) return {};
-    const QLocale locale;
-    QString text = locale.formattedDataSize(phase.received, 1, QLocale::DataSizeSIFormat);
-    if (phase.total > 0) text += " of " + locale.formattedDataSize(phase.total, 1, QLocale::DataSizeSIFormat);
+    QString text = byteCount(phase.received);
+    if (phase.total > 0) text += " of " + byteCount(phase.total);
     if (phase.secondsLeft >= 0) {
         const qint64 s = qint64(std::ceil(phase.secondsLeft));
         if (s < 60)

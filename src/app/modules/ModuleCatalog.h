@@ -125,6 +125,8 @@ public:
     };
     // "3.2 MB of 16.1 MB · about 12 s left"; empty before any byte arrived.
     static QString progressText(const Phase& phase);
+    // A size as every text of the modules shows one: "16.1 MB".
+    static QString byteCount(qint64 bytes);
 
     // A network or catalog error: a URL-loading code with its description, or another error's own text.
     struct Error {

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
@@ -40,13 +39,11 @@ void verifyFile(const QString& file, const QString& sha256, const QString& marke
 QString interruptedText(qint64 received, qint64 expected, QNetworkReply::NetworkError code,
                         const QString& why) {
     if (received <= 0) return why;
-    const QLocale locale;
     const QString cause = code == QNetworkReply::RemoteHostClosedError
                               ? QStringLiteral("the server closed the connection")
                               : why;
-    QString text =
-        "The download stopped after " + locale.formattedDataSize(received, 1, QLocale::DataSizeSIFormat);
-    if (expected > 0) text += " of " + locale.formattedDataSize(expected, 1, QLocale::DataSizeSIFormat);
+    QString text = "The download stopped after " + ModuleCatalog::byteCount(received);
+    if (expected > 0) text += " of " + ModuleCatalog::byteCount(expected);
     text += " (" + (cause.endsWith('.') ? cause.chopped(1) : cause) + "). Try again.";
     return text;
 }

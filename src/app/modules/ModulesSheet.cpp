@@ -193,9 +193,7 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
 
 ModulesSheet::~ModulesSheet() = default;
 
-QString ModulesSheet::byteCount(qint64 bytes) {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
-}
+QString ModulesSheet::byteCount(qint64 bytes) { return ModuleCatalog::byteCount(bytes); }
 
 QString ModulesSheet::itemPackSummary(qsizetype listed, qsizetype missing) {
     if (missing > 0)
@@ -256,19 +254,24 @@ QString ModulesSheet::detailText(const desk::ModuleManager::Module& module,
     return module.detail;
 }
 
+QString ModulesSheet::heldKey(const QWidget* row) {
+    const QString name = row->objectName();
+    if (name.startsWith("moduleRow.")) return name;
+    // Item identifiers are unique within their module only.
+    if (name.startsWith("itemRow.") && row->parentWidget())
+        return row->parentWidget()->objectName() + "/" + name;
+    return {};
+}
+
 void ModulesSheet::rememberHeights() {
     for (QWidget* w : rows_->findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        if (!name.startsWith("moduleRow.") && !name.startsWith("itemRow.")) continue;
-        QString key = name;
-        if (name.startsWith("itemRow.") && w->parentWidget())
-            key = w->parentWidget()->objectName() + "/" + name;
-        heldHeights_[key] = std::max(heldHeights_.value(key), w->height());
+        const QString key = heldKey(w);
+        if (!key.isEmpty()) heldHeights_[key] = std::max(heldHeights_.value(key), w->height());
     }
 }
 
-void ModulesSheet::holdHeight(QWidget* row, const QString& key) {
-    if (const int h = heldHeights_.value(key)) row->setMinimumHeight(h);
+void ModulesSheet::holdHeight(QWidget* row) {
+    if (const int h = heldHeights_.value(heldKey(row))) row->setMinimumHeight(h);
 }
 
 bool ModulesSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -285,10 +288,8 @@ bool ModulesSheet::eventFilter(QObject* watched, QEvent* event) {
 void ModulesSheet::resizeEvent(QResizeEvent* event) {
     // Another width wraps the texts anew: heights held for the old one no longer apply.
     heldHeights_.clear();
-    for (QWidget* w : rows_->findChildren<QWidget*>()) {
-        if (w->objectName().startsWith("moduleRow.") || w->objectName().startsWith("itemRow."))
-            w->setMinimumHeight(0);
-    }
+    for (QWidget* w : rows_->findChildren<QWidget*>())
+        if (!heldKey(w).isEmpty()) w->setMinimumHeight(0);
     QDialog::resizeEvent(event);
 }
 
@@ -348,7 +349,7 @@ void ModulesSheet::rebuild() {
 QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     auto* rowWidget = new QWidget(rows_);
     rowWidget->setObjectName("moduleRow." + module.id);
-    holdHeight(rowWidget, rowWidget->objectName());
+    holdHeight(rowWidget);
     auto* column = new QVBoxLayout(rowWidget);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
@@ -416,8 +417,8 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
         if (open)
             for (const ModuleCatalog::Item& item : items) {
                 QWidget* itemRow = makeItemRow(item, *entry, present.contains(item.id));
-                column->addWidget(itemRow);
-                holdHeight(itemRow, rowWidget->objectName() + "/" + itemRow->objectName());
+                column->addWidget(itemRow);  // parented here, so that its key names its module
+                holdHeight(itemRow);
             }
     }
     return rowWidget;

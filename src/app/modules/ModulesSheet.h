@@ -84,7 +84,9 @@ private:
     // Rows keep the tallest height they had while the sheet is open, so that a row that changes
     // state never moves the button under the pointer.
     void rememberHeights();
-    void holdHeight(QWidget* row, const QString& key);
+    void holdHeight(QWidget* row);
+    // "moduleRow.<id>" or "moduleRow.<id>/itemRow.<item>"; empty for any other widget.
+    static QString heldKey(const QWidget* row);
 
     QPointer<desk::ModuleManager> manager_;
     QPointer<ModuleCatalog> catalog_;
