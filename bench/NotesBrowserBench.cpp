@@ -2,53 +2,27 @@
 // shown, the recency list with it) and the Recent list rebuilt as after an outside change or an
 // autosave (goal: 100 ms each).
 #include "BenchSupport.h"
+#include "BenchVault.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "layout_model/TabDescriptor.h"
-#include "platform/AppPaths.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int noteCount = 10'000;
 
-struct Vault {
-    QTemporaryDir dir;
-    std::unique_ptr<VaultKit::VaultModel> model;
-    Vault() {
-        const QString root = dir.path() + "/vault";
-        for (int i = 0; i < noteCount; ++i) {
-            const QString folder = root + QString("/topic-%1").arg(i % 40);
-            QDir().mkpath(folder);
-            QFile file(folder + QString("/Note %1.md").arg(i));
-            if (!file.open(QIODevice::WriteOnly)) std::abort();
-            file.write(QString("# Note %1\n\nReading Rom 8:28 beside [[Note %2]]. #study\n")
-                           .arg(i)
-                           .arg((i * 7) % noteCount)
-                           .toUtf8());
-        }
-        platform::AppPaths::setApplicationSupportOverride(dir.path() + "/support");
-        platform::Settings::resetStandard(dir.path() + "/settings.json");
-        model = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
-        model->openVault(root);
-        QElapsedTimer timer;
-        timer.start();
-        while (model->isScanning() && timer.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-};
-
-Vault& vault() {
-    static Vault instance;
+benchsupport::GeneratedVault& vault() {
+    static benchsupport::GeneratedVault instance(noteCount, [](int i) {
+        return QString("# Note %1\n\nReading Rom 8:28 beside [[Note %2]]. #study\n")
+            .arg(i)
+            .arg((i * 7) % noteCount);
+    });
     return instance;
 }
 

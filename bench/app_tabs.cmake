@@ -1,1 +1,1 @@
-add_tovramere_benchmark(note_backlinks_bench SOURCES NoteBacklinksBench.cpp LIBS app_tabs)
+add_tovramere_benchmark(note_backlinks_bench SOURCES NoteBacklinksBench.cpp BenchVault.cpp LIBS app_tabs)

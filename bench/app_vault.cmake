@@ -1,1 +1,1 @@
-add_tovramere_benchmark(notes_browser_bench SOURCES NotesBrowserBench.cpp LIBS app_vault)
+add_tovramere_benchmark(notes_browser_bench SOURCES NotesBrowserBench.cpp BenchVault.cpp LIBS app_vault)
