@@ -93,7 +93,8 @@ TEST_F(NoteFollowingTest, ACleanNoteFollowsItsFile) {
         prepare(change);
         change.apply(vaultPath());
         if (change.theirs) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return vault->openNote()->text == change.theirs; }, 5000));
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return vault->openNote()->text == change.theirs; }, 5000));
             EXPECT_FALSE(vault->openNote()->isEdited());
             EXPECT_FALSE(vault->openNote()->missing);
             // The next save is checked against the file now there: no false conflict.
@@ -115,7 +116,8 @@ TEST_F(NoteFollowingTest, UnderEditsEveryChoiceKeepsBothTexts) {
     const struct {
         const char* name;
         Choice choice;
-    } choices[] = {{"Reload", Choice::reload}, {"Keep Mine", Choice::keepMine}, {"Save as Copy", Choice::saveAsCopy}};
+    } choices[] = {
+        {"Reload", Choice::reload}, {"Keep Mine", Choice::keepMine}, {"Save as Copy", Choice::saveAsCopy}};
     for (const DiskChange& change : changes) {
         for (const auto& c : choices) {
             SCOPED_TRACE(std::string(change.name) + " / " + c.name);
@@ -124,34 +126,43 @@ TEST_F(NoteFollowingTest, UnderEditsEveryChoiceKeepsBothTexts) {
             change.apply(vaultPath());
             ASSERT_TRUE(testsupport::waitUntil([&] { return vault->openNote()->diskChanged; }, 5000));
             EXPECT_EQ(vault->openNote()->text, "# Note\n\nmine");  // nothing taken over the edits
-            EXPECT_FALSE(vault->saveOpenNote());                  // and nothing written meanwhile
-            EXPECT_FALSE(vault->conflictMessage());               // the bar asks, no alert
+            EXPECT_FALSE(vault->saveOpenNote());                   // and nothing written meanwhile
+            EXPECT_FALSE(vault->conflictMessage());                // the bar asks, no alert
 
             QString copy;
             ASSERT_TRUE(vault->resolveOpenNoteConflict(c.choice, &copy));
             EXPECT_FALSE(vault->openNote()->diskChanged);
             const QSet<QString> now = texts();
             EXPECT_TRUE(now.contains("# Note\n\nmine"));
-            if (change.theirs) EXPECT_TRUE(now.contains(change.theirs));
+            if (change.theirs) {
+                EXPECT_TRUE(now.contains(change.theirs));
+            }
             switch (c.choice) {
                 case Choice::reload:
                     EXPECT_EQ(read(copy), "# Note\n\nmine");
-                    if (change.theirs) EXPECT_EQ(vault->openNote()->text, change.theirs);
+                    if (change.theirs) {
+                        EXPECT_EQ(vault->openNote()->text, change.theirs);
+                    }
                     EXPECT_EQ(vault->openNote()->missing, !change.theirs);
                     break;
                 case Choice::keepMine:
                     EXPECT_EQ(read("Note.md"), "# Note\n\nmine");
-                    if (change.theirs) EXPECT_EQ(read(copy), change.theirs);
+                    if (change.theirs) {
+                        EXPECT_EQ(read(copy), change.theirs);
+                    }
                     EXPECT_FALSE(vault->openNote()->isEdited());
                     break;
                 case Choice::saveAsCopy:
                     EXPECT_EQ(vault->openNote()->relPath, copy);  // the reader goes on in the copy
                     EXPECT_EQ(read(copy), "# Note\n\nmine");
-                    if (change.theirs) EXPECT_EQ(read("Note.md"), change.theirs);
+                    if (change.theirs) {
+                        EXPECT_EQ(read("Note.md"), change.theirs);
+                    }
                     break;
             }
-            if (change.theirs || c.choice != Choice::keepMine)  // a deleted file leaves nothing to copy
+            if (change.theirs || c.choice != Choice::keepMine) {  // a deleted file leaves nothing to copy
                 EXPECT_TRUE(copy.startsWith("Note (conflict 2026-12-17 0630")) << copy.toStdString();
+            }
             vault->closeOpenNote();
             settle();
         }

@@ -28,7 +28,7 @@ struct ModuleDownloadTest : ModuleFixture {
             "(SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 "
             "UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8);");
         module = readAll(served.filePath("library.sqlite"));
-        entry = {"library", "1.0", module.size(), sha(module), server.url("/library.sqlite"), {}, {}};
+        entry = {"library", "1.0", module.size(), sha(module), server.url("/library.sqlite"), {}, {}, {}};
     }
     void connect() {
         QObject::connect(catalog.get(), &ModuleCatalog::phaseChanged, catalog.get(),
@@ -192,13 +192,9 @@ TEST_F(ModuleDownloadTest, AnItemPackMergesUnderItsOwnKey) {
     Reply stall;
     stall.stall = true;
     server.setReply("/commentary.sqlite", stall);
-    const ModuleCatalog::Entry commentary{"commentary",
-                                          "2",
-                                          1000,
-                                          "ab",
-                                          server.url("/commentary.sqlite"),
-                                          QList<ModuleCatalog::Item>{item},
-                                          {}};
+    const ModuleCatalog::Entry commentary{
+        "commentary", "2", 1000, "ab", server.url("/commentary.sqlite"), QList<ModuleCatalog::Item>{item},
+        {},           {}};
     catalog->download(commentary, &manager);
     catalog->setTransferTimeout(20000);
     const QString key = ModuleCatalog::itemKey("commentary", "tdavid");
@@ -281,8 +277,8 @@ TEST_F(ModuleDownloadTest, CancelWhileVerifyingKeepsTheInstalledCopy) {
         "CREATE TABLE filler (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
         "FROM n WHERE i < 200) INSERT INTO filler SELECT randomblob(262144) FROM n;");
     const QByteArray bigBytes = readAll(big);
-    ModuleCatalog::Entry bigEntry{"library", "2", bigBytes.size(), sha(bigBytes), server.url("/big.sqlite"),
-                                  {},        {}};
+    ModuleCatalog::Entry bigEntry{
+        "library", "2", bigBytes.size(), sha(bigBytes), server.url("/big.sqlite"), {}, {}, {}};
     catalog->setTransferTimeout(30000);
     catalog->download(bigEntry, &manager);
     ASSERT_TRUE(

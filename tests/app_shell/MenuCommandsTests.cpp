@@ -134,9 +134,11 @@ TEST_F(MenuTest, GreyedItemsSayWhyAndHelpOffersAboutAndTheShortcuts) {
         EXPECT_EQ(a->statusTip(), a->toolTip()) << name;
     }
     EXPECT_TRUE(action("openTodaysNoteAction")->toolTip().contains("Choose Vault"));
-    for (QAction* top : window->menuBar()->actions())
-        if (QMenu* menu = top->menu())
+    for (QAction* top : window->menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
             EXPECT_TRUE(menu->toolTipsVisible()) << menu->objectName().toStdString();
+        }
+    }
 
     QMenu* help = window->menuBar()->findChild<QMenu*>("helpMenu");
     ASSERT_TRUE(help);

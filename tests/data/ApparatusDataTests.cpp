@@ -105,9 +105,10 @@ TEST(ApparatusData, GlossesOfGenesis1NameTheirSources) {
     for (const GlossEntry& g : store.glosses(2, 17))
         if (g.verseID == 2017016) {
             EXPECT_FALSE(g.word.contains('\\') || g.definition.contains('\\')) << qPrintable(g.definition);
-            if (g.definition.startsWith("or, Because"))
+            if (g.definition.startsWith("or, Because")) {
                 EXPECT_EQ(g.definition,
                           "or, Because the hand of Amalek is against the throne of the LORD, therefore, etc");
+            }
         }
 }
 

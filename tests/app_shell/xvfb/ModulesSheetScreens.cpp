@@ -136,10 +136,12 @@ TEST(ModulesSheetScreens, NoCatalogAtEveryTextSize) {
             EXPECT_FALSE(sheet->findChild<QPushButton*>("retry"));
             // Wrapped, not cut: the status label is as tall as its text needs at its width.
             EXPECT_GE(status->height(), status->heightForWidth(status->width()));
-            for (QLabel* label : sheet->findChildren<QLabel*>())
-                if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
+            for (QLabel* label : sheet->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty()) {
                     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width() + 1)
                         << label->objectName().toStdString() << ": " << label->text().toStdString();
+                }
+            }
             const QString path =
                 testsupport::artifactsDir() + "/modules-sheet-no-catalog-" + desk::rawValue(scale) + ".png";
             ASSERT_TRUE(sheet->grab().save(path));
