@@ -1,6 +1,10 @@
 #include "DodozadAre/Tokens.h"
 #include "ModuleFixture.h"
 #include "app/modules/ModulesSheet.h"
+#include "app/modules/ResearchIndexPickup.h"
+#include "SemanticFixture.h"
+#include "corpus/KJVStore.h"
+#include "desk/StoreRegistry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -426,6 +430,45 @@ TEST_F(ModulesSheetTest, TransfersSayHowFarTheyCameAndStaleFailuresClear) {
     fetch();
     settle();
     EXPECT_EQ(look(sheet, "library").failure, QString());
+}
+
+TEST_F(ModulesSheetTest, AResearchIndexInstalledFromTheSheetServesTheNextSearch) {
+    // The reader's path: no index anywhere, the catalog offers one, Download in the research row, and
+    // the next question is answered with the meaning search on, in the same session.
+    const QString kjv = resources.path() + "/kjv_core.sqlite";
+    testsupport::buildDatabase(kjv, "kjv_core.sql");
+    testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
+    const corpus::KJVStore scripture(kjv);
+    const QString index = served.filePath("research.sqlite");
+    semanticfixture::writeFixtureIndex(index, {{1001003, "Let there be light"},
+                                               {19023002, "The Lord is my shepherd"}});
+    const QByteArray body = readAll(index);
+    server.setReply("/modules.json",
+                    replyOf(200, catalogJSON({entryJSON("research", body, server.url("/research.sqlite"))})));
+    fetch();
+
+    desk::StoreRegistry stores(false);
+    QObject context;
+    app::followResearchIndexInstalls(*catalog, stores, &context);
+    const QString question = "light";
+    EXPECT_EQ(stores.semantic(), nullptr);
+    EXPECT_EQ(stores.research(question, scripture, {}).semantic, desk::ResearchResults::Semantic::absent);
+
+    ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
+    auto* download = sheet.row("research")->findChild<QPushButton*>("download");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->text(), "Download (" + ModulesSheet::byteCount(body.size()) + ")");
+    download->click();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return catalog->phase("research").kind == PKind::installed; }, 20000));
+    ASSERT_NE(stores.semantic(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stores.semantic()->isReady(); }, 30000))
+        << stores.semantic()->failureMessage().value_or("").toStdString();
+    const desk::ResearchResults answer = stores.research(question, scripture, {});
+    EXPECT_EQ(answer.semantic, desk::ResearchResults::Semantic::on);
+    QList<std::int64_t> ids;
+    for (const corpus::Verse& v : answer.verses) ids.append(v.id);
+    EXPECT_TRUE(ids.contains(19023002)) << "a verse only the meaning search finds";
 }
 
 TEST(ModulesSheetTexts, ProgressSaysSizesAndTimeLeft) {

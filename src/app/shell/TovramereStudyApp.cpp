@@ -7,6 +7,7 @@
 #include "app/capture/MarketingShoot.h"
 #include "app/modules/ModuleCatalog.h"
 #include "app/modules/ModulesSheet.h"
+#include "app/modules/ResearchIndexPickup.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
@@ -213,11 +214,7 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
-    // A research index installed from the sheet is used by the next search, without a relaunch.
-    connect(moduleCatalog, &ModuleCatalog::phaseChanged, this, [this, moduleCatalog](const QString& key) {
-        if (key == "research" && moduleCatalog->phase(key).kind == ModuleCatalog::Phase::Kind::installed)
-            stores_->researchIndexInstalled();
-    });
+    followResearchIndexInstalls(*moduleCatalog, *stores_, this);
     window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
         return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
     });
