@@ -106,6 +106,7 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     headerLayout->addStretch();
     done_ = new QPushButton("Done", header);
     done_->setObjectName("doneButton");
+    done_->setFont(sessions::scaledFont(settings_, 10.5));
     done_->setDefault(true);
     done_->setAutoDefault(true);
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
@@ -233,9 +234,8 @@ QPushButton* ModulesSheet::smallButton(const QString& text, const QString& name)
     auto* button = new QPushButton(text);
     button->setObjectName(name);
     button->setAutoDefault(false);
-    QFont font = button->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    button->setFont(font);
+    // Buttons grow with the interface text like the rows they act on.
+    button->setFont(sessions::scaledFont(settings_, 9.5));
     return button;
 }
 
