@@ -126,11 +126,23 @@ TEST(GeoModuleData, TerrainIsAPngOfItsBounds) {
     QImage image;
     ASSERT_TRUE(image.loadFromData(terrain->png, "PNG"));
     EXPECT_TRUE(image.hasAlphaChannel());
-    // 30 pixels per degree, as the relief tiles.
-    EXPECT_EQ(image.width(), std::lround((terrain->x1 - terrain->x0) * 30));
-    EXPECT_EQ(image.height(), std::lround((terrain->y1 - terrain->y0) * 30));
+    // 60 pixels per degree: the relief tiles' 30, shaded at twice their size.
+    EXPECT_EQ(image.width(), std::lround((terrain->x1 - terrain->x0) * 60));
+    EXPECT_EQ(image.height(), std::lround((terrain->y1 - terrain->y0) * 60));
     // Relief over land, nothing over the open sea (south of Crete).
-    EXPECT_EQ(qAlpha(image.pixel(std::lround((25.0 - West) * 30), std::lround((North - 34.0) * 30))), 0);
+    EXPECT_EQ(qAlpha(image.pixel(std::lround((25.0 - West) * 60), std::lround((North - 34.0) * 60))), 0);
+    // Smooth at close zoom: shading rises gradually between neighbouring pixels (a clipped shading drew
+    // steep ground as hard-edged patches: steps of about 47 in the 99.9th percentile).
+    QList<int> steps;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 1; x < image.width(); ++x) {
+            const int a = qAlpha(image.pixel(x - 1, y)), b = qAlpha(image.pixel(x, y));
+            if (a > 0 && b > 0) steps.append(std::abs(a - b));
+        }
+    ASSERT_FALSE(steps.isEmpty());
+    const auto high = steps.begin() + qsizetype(steps.size() * 0.999);
+    std::nth_element(steps.begin(), high, steps.end());
+    EXPECT_LE(*high, 32);
     int shaded = 0;
     for (int x = 0; x < image.width(); x += 7)
         for (int y = 0; y < image.height(); y += 7) shaded += qAlpha(image.pixel(x, y)) > 0;
