@@ -7,6 +7,7 @@
 #include "app/people/PeopleTabView.h"
 #include "layout_model/Layout.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,27 @@ TEST_F(PeopleViewTest, PersonDetailShowsFactsAndTheFirst80Verses) {
     controller->navigate(1, 1, 1, false);
     button("peopleVerse.43003016")->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return controller->currentVerseID() == 43003016; }));
+}
+
+TEST_F(PeopleViewTest, AFactThatWrapsGetsTheHeightItsLinesNeed) {
+    // A fact's label once got a narrow width of its own guessing in a wide pane, wrapped there and was
+    // cut to one line ("Born 1997 BC Ur of the / Chaldees"): it must take the column and hold its lines.
+    testsupport::runSQL(resources.path() + "/apparatus.sqlite",
+                        "UPDATE people SET birth_year = '-1997', death_year = '-1821', "
+                        "birth_place = 'Ur of the Chaldees' WHERE id = 3");
+    PeopleTabView& v = show("person:3");
+    for (const int width : {900, 360}) {
+        v.resize(width, 600);
+        QCoreApplication::processEvents();
+        QLabel* born = nullptr;
+        for (QLabel* l : v.findChildren<QLabel*>())
+            if (l->text().contains("Chaldees") && l->isVisible()) born = l;
+        ASSERT_TRUE(born) << width;
+        EXPECT_GE(born->height(), born->heightForWidth(born->width())) << width;
+        if (width == 900) {
+            EXPECT_GE(born->width(), born->fontMetrics().horizontalAdvance(born->text()));
+        }
+    }
 }
 
 TEST_F(PeopleViewTest, PlaceDetailAndEmptyStates) {

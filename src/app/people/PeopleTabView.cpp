@@ -128,8 +128,8 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
     split_->setChildrenCollapsible(false);
     auto* listScroll = scrollArea(QStringLiteral("peopleList"));
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listScroll->setMinimumWidth(listMinimumWidth);
-    listScroll->setMaximumWidth(listMaximumWidth);
+    listScroll->setMinimumWidth(int(listMinimumWidth * scale()));
+    listScroll->setMaximumWidth(int(listMaximumWidth * scale()));
     listContent_ = new QWidget;
     listLayout_ = new QVBoxLayout(listContent_);
     listLayout_->setContentsMargins(4, 4, 4, 4);
@@ -143,7 +143,7 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
     split_->addWidget(detailStack_);
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
-    split_->setSizes({listIdealWidth, 10000});
+    split_->setSizes({int(listIdealWidth * scale()), 10000});
     listColumn->addWidget(split_, 1);
     pages_->addWidget(listPage);
 
@@ -210,7 +210,7 @@ void PeopleTabView::rebuild() {
     }
     search_->setPlaceholderText(searchPlaceholder());
     if (search_->text() != model_.query()) search_->setText(model_.query());
-    search_->setFont(fontOf(13 * scale()));
+    search_->setFont(uiFont(13 * scale()));
     rebuildList();
     rebuildDetail();
 }
@@ -245,6 +245,7 @@ void PeopleTabView::rebuildList() {
             // Same-named people carry what tells them apart (Abdi · born …, Abdon · Judges 12:13).
             auto* b = plainButton(model_.rowTitle(person), listFont(person.id == selected),
                                   QStringLiteral("personRow.") + QString::number(person.id));
+            b->setToolTip(b->text());  // a narrowed column cuts the row
             connect(b, &QPushButton::clicked, this, [this, person] { model_.selectPerson(person); });
             listLayout_->addWidget(b);
         }
@@ -377,7 +378,9 @@ QWidget* PeopleTabView::personDetail(const corpus::Person& person) {
         grid->addWidget(label(name, factFont, secondary), row, 0, Qt::AlignLeft | Qt::AlignTop);
         QLabel* v = label(value, factFont);
         v->setWordWrap(true);
-        grid->addWidget(v, row, 1, Qt::AlignLeft | Qt::AlignTop);
+        v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The whole column, not the label's own width guess: a wrapped fact gets the height it needs.
+        grid->addWidget(v, row, 1);
     };
     if (!person.birthYear.isEmpty() || !person.birthPlace.isEmpty())
         addFact(QStringLiteral("Born"), PeopleModel::factText(person.birthYear, person.birthPlace));

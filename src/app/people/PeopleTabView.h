@@ -33,9 +33,11 @@ class EmptyStateView;
 class PeopleTabView : public QWidget {
     Q_OBJECT
 public:
+    // At the standard interface text; they grow with it. The ideal width holds a same-named person's
+    // row whole ("Abihail · 2 Chronicles 11:18").
     static constexpr int listMinimumWidth = 150;
-    static constexpr int listIdealWidth = 190;
-    static constexpr int listMaximumWidth = 280;
+    static constexpr int listIdealWidth = 250;
+    static constexpr int listMaximumWidth = 380;
 
     PeopleTabView(desk::LayoutController& controller, platform::Settings& settings, const QUuid& paneID,
                   const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
