@@ -3,11 +3,16 @@
 #include "corpus/Logging.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
 
 #include <algorithm>
 
 namespace corpus {
+
+std::optional<std::int64_t> CommentaryHit::openingVerseID() const {
+    return VerseID::checkedMake(book, std::max<std::int64_t>(chapter, 1), std::max<std::int64_t>(verseStart, 1));
+}
 namespace {
 
 const char* const kEntryColumns = "SELECT id, source, book, chapter, verse_start, verse_end, text\n";

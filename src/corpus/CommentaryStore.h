@@ -38,6 +38,9 @@ struct CommentaryEntry {
     QString text;
 
     bool isIntroduction() const { return chapter == 0; }
+    // The verse a hit opens at: its first verse, verse 1 of its chapter for an overview, and chapter 1
+    // for an introduction. Absent only for a hit whose numbers overflow an identifier.
+    std::optional<std::int64_t> openingVerseID() const;
     bool isOverview() const { return chapter > 0 && verseStart == 0; }
     // "Introduction", "Overview", "4" or "3–7" (en dash, no spaces).
     QString rangeLabel() const;
@@ -59,6 +62,9 @@ struct CommentaryHit {
     QString excerpt;
 
     bool isIntroduction() const { return chapter == 0; }
+    // The verse a hit opens at: its first verse, verse 1 of its chapter for an overview, and chapter 1
+    // for an introduction. Absent only for a hit whose numbers overflow an identifier.
+    std::optional<std::int64_t> openingVerseID() const;
     bool isOverview() const { return chapter > 0 && verseStart == 0; }
 
     bool operator==(const CommentaryHit&) const = default;

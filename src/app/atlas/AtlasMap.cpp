@@ -12,6 +12,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Popover.h"
+#include "corpus/VerseID.h"
 
 #include <QSet>
 #include <QVBoxLayout>
@@ -164,17 +165,17 @@ void AtlasMap::applyEra(const Fields& fields) {
 
 std::optional<AtlasMap::VerseTarget> AtlasMap::verseTarget(
     std::int64_t id, const std::function<std::int64_t(std::int64_t)>& chapterCount) {
-    if (id < 1'000'000 || id > 66'999'999) return std::nullopt;
-    const std::int64_t book = id / 1'000'000;
-    const std::int64_t chapter = id / 1'000 % 1'000;
-    if (chapter < 1) return std::nullopt;
-    const std::int64_t verse = id % 1'000;
+    if (!corpus::VerseID::isAcceptableTarget(id)) return std::nullopt;
+    const std::int64_t book = corpus::VerseID::book(id);
+    const std::int64_t chapter = corpus::VerseID::chapter(id);
+    const std::int64_t verse = corpus::VerseID::verse(id);
     const std::int64_t last = chapterCount ? chapterCount(book) : chapter;
     return VerseTarget{book, last > 0 ? std::min(chapter, last) : chapter, verse == 0 ? 1 : verse};
 }
 
 QString AtlasMap::verseLabel(const desk::LayoutController& controller, std::int64_t id) {
-    return controller.chapterLabel(id / 1'000'000, id / 1'000 % 1'000) + ":" + QString::number(id % 1'000);
+    using corpus::VerseID::book, corpus::VerseID::chapter, corpus::VerseID::verse;
+    return controller.chapterLabel(book(id), chapter(id)) + ":" + QString::number(verse(id));
 }
 
 std::optional<PlacePopoverContent::Article> AtlasMap::placeArticle(const corpus::DictionaryStore& store,

@@ -36,8 +36,7 @@ QList<QWidget*> applicationWindows() {
 }
 
 std::int64_t verseIDOf(const corpus::CommentaryHit& hit) {
-    return hit.book * 1'000'000 + std::max<std::int64_t>(hit.chapter, 1) * 1'000 +
-           std::max<std::int64_t>(hit.verseStart, 1);
+    return hit.openingVerseID().value_or(0);
 }
 
 }  // namespace

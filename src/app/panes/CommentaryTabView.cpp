@@ -678,7 +678,7 @@ void CommentaryTabView::openComparison() {
     if (const auto followed = followedVerse(tab_, controller_.visibleVerseID(), shown_))
         verse = *followed;
     else if (const auto position = positionNumber(tab_.position))
-        verse = std::max<std::int64_t>(1, *position % 1000);
+        verse = std::max<std::int64_t>(1, VerseID::verse(*position));
     if (const auto id = VerseID::checkedMake(book, chapter, verse))
         controller_.openCommentaryCompare(*id, std::nullopt, paneID_);
 }

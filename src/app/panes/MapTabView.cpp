@@ -12,6 +12,7 @@
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
+#include "corpus/VerseID.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -409,7 +410,7 @@ std::optional<QString> MapTabView::journeyID(const State& state) {
 
 std::pair<std::int64_t, std::int64_t> MapTabView::visibleChapter(const desk::LayoutController& controller) {
     if (const auto id = controller.visibleVerseID())
-        return {*id / 1'000'000, std::max<std::int64_t>(1, (*id / 1000) % 1000)};
+        return {corpus::VerseID::book(*id), std::max<std::int64_t>(1, corpus::VerseID::chapter(*id))};
     return {controller.reader().bookNum(), controller.reader().chapterNum()};
 }
 
@@ -604,10 +605,9 @@ void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
         placesForPoints(leg), true};
     lastPoints_ = points;
     const std::int64_t v = points.at(i).verseID;
-    const std::int64_t c = (v / 1000) % 1000;
-    if (v >= 1'000'000 && v < 67'000'000 && c >= 1) {
-        const std::int64_t book = v / 1'000'000;
-        const std::int64_t verse = v % 1000 == 0 ? 1 : v % 1000;
+    if (corpus::VerseID::isAcceptableTarget(v)) {
+        const std::int64_t book = corpus::VerseID::book(v), c = corpus::VerseID::chapter(v);
+        const std::int64_t verse = std::max<std::int64_t>(1, corpus::VerseID::verse(v));
         controller_->navigate(book, std::min(c, controller_->chapterCount(book)), verse, true);
     }
     evaluate();

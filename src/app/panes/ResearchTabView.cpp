@@ -352,9 +352,7 @@ ResearchSections::Actions ResearchTabView::actions() {
     a.openVerse = [this, c](std::int64_t id) { c->focusVerse(id, targetPane()); };
     a.openCompare = [this, c](std::int64_t id) { c->openCommentaryCompare(id, std::nullopt, targetPane()); };
     a.openCommentary = [this, c](const corpus::CommentaryHit& hit) {
-        const std::int64_t verse = hit.book * 1'000'000 + std::max<std::int64_t>(hit.chapter, 1) * 1000 +
-                                   std::max<std::int64_t>(hit.verseStart, 1);
-        c->openCommentarySource(hit.source, verse, targetPane());
+        if (const auto verse = hit.openingVerseID()) c->openCommentarySource(hit.source, *verse, targetPane());
     };
     a.openDictionaryEntry = [this, c](const corpus::DictionaryEntry& entry) {
         c->openDictionaryEntry(entry.slug, entry.source, targetPane());

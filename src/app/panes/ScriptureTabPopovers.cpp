@@ -83,7 +83,7 @@ void ScriptureTabPopovers::lookUpWord(desk::LayoutController& controller, const 
 void ScriptureTabPopovers::attach(DodozadAre::ChapterContent& fields, desk::LayoutController& controller,
                                   const QUuid& paneID, std::int64_t book, std::int64_t chapter) {
     QPointer<desk::LayoutController> weak(&controller);
-    const std::int64_t chapterBase = book * 1'000'000 + chapter * 1'000;
+    const std::int64_t chapterBase = corpus::VerseID::chapterRange(book, chapter).first;
 
     if (corpus::ApparatusStore* apparatus = controller.stores().apparatus()) {
         fields.onCrossRefs = [weak, paneID, apparatus, book, chapter, chapterBase](

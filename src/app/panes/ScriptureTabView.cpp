@@ -263,7 +263,7 @@ void ScriptureTabView::fillContent(DodozadAre::ChapterContent& f, Chapter at,
                 self->reportVisibleVerse(verse, book, chapter);
         };
     }
-    const std::int64_t chapterBase = book * 1'000'000 + chapter * 1'000;
+    const std::int64_t chapterBase = corpus::VerseID::chapterRange(book, chapter).first;
     f.onWordLookup = [self, chapterBase](std::int64_t verse, const QString& word) {
         if (self) self->lookUpWord(word, chapterBase + verse);
     };

@@ -3,6 +3,7 @@
 #include "VaultKit/ReferenceParser.h"
 #include "corpus/ResearchLexicon.h"
 #include "corpus/ResearchQuery.h"
+#include "corpus/VerseID.h"
 
 #include <QTextBoundaryFinder>
 
@@ -45,13 +46,13 @@ std::optional<ResearchQueryText::Jump> ResearchQueryText::referenceJump(
     static const VaultKit::ReferenceParser parser;
     const auto ref = parser.parse(text, VaultKit::RefKind::prose, {0, text.size()});
     if (!ref) return std::nullopt;
-    const std::int64_t book = ref->start / 1'000'000, chapter = (ref->start / 1000) % 1000,
-                       verse = ref->start % 1000;
+    const std::int64_t book = corpus::VerseID::book(ref->start), chapter = corpus::VerseID::chapter(ref->start),
+                       verse = corpus::VerseID::verse(ref->start);
     QString label = bookName(book) + " " + QString::number(chapter);
     if (ref->start == ref->end)
         label += ":" + QString::number(verse);
-    else if (ref->end % 1000 != 999)
-        label += ":" + QString::number(verse) + QStringLiteral("–") + QString::number(ref->end % 1000);
+    else if (corpus::VerseID::verse(ref->end) != 999)
+        label += ":" + QString::number(verse) + QStringLiteral("–") + QString::number(corpus::VerseID::verse(ref->end));
     return Jump{label, ref->start};
 }
 
