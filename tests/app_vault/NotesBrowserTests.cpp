@@ -1,8 +1,8 @@
 #include "VaultViewsFixture.h"
 
 #include "app/vault/EmptyStateView.h"
+#include "app/vault/NoteListView.h"
 #include "app/vault/NotePreview.h"
-#include "app/vault/NoteRowButton.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/RenameNotePrompt.h"
 #include "app/vault/VaultFolderTree.h"
@@ -46,15 +46,20 @@ struct NotesBrowserTest : VaultViewsTest {
     }
     QStringList shownTitles() const {
         QStringList titles;
-        for (app::NoteRowButton* row : view->rows()) titles.append(row->note().title);
+        for (const NotesBrowserTabView::ShownRow& row : view->rows()) titles.append(row.note.title);
         return titles;
     }
-    app::NoteRowButton* rowTitled(const QString& title) const {
-        for (app::NoteRowButton* row : view->rows())
-            if (row->note().title == title) return row;
-        return nullptr;
+    std::optional<NotesBrowserTabView::ShownRow> rowTitled(const QString& title) const {
+        for (const NotesBrowserTabView::ShownRow& row : view->rows())
+            if (row.note.title == title) return row;
+        return std::nullopt;
     }
-    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5)); }
+    // A click where the row is drawn.
+    void click(const std::optional<NotesBrowserTabView::ShownRow>& row) {
+        ASSERT_TRUE(row.has_value());
+        QTest::mouseClick(view->noteList()->viewport(), Qt::LeftButton, {},
+                          row->rect.topLeft() + QPoint(5, 5));
+    }
     void setMTime(const QString& relPath, qint64 secs) {
         QFile file(vaultPath(relPath));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -145,13 +150,13 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     openVault();
     showBrowser();
     EXPECT_EQ(shownTitles(), QStringList({"Alpha", "Beta", "Gamma"}));  // equal times keep title order
-    ASSERT_NE(rowTitled("Alpha")->dateLabel(), nullptr);
+    EXPECT_TRUE(rowTitled("Alpha")->showsDate);
 
     view->setQuery("   ");  // blanks still search; the index decides
     EXPECT_EQ(view->query(), "   ");
     view->setQuery("grace");
     EXPECT_EQ(shownTitles().size(), 2);
-    EXPECT_EQ(rowTitled("Alpha")->dateLabel(), nullptr);
+    EXPECT_FALSE(rowTitled("Alpha")->showsDate);
 
     view->setQuery("");
     view->setMode(Mode::tags);
@@ -174,7 +179,7 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     EXPECT_EQ(view->selectedTag(), "faith");
     EXPECT_EQ(view->selected()->relPath, "Beta.md");
     EXPECT_EQ(shownTitles().size(), 3);
-    EXPECT_TRUE(rowTitled("Beta")->isSelected());
+    EXPECT_TRUE(rowTitled("Beta")->selected);
 }
 
 TEST_F(NotesBrowserTest, NoTagsShowsThePlaceholder) {
