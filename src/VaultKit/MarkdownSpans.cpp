@@ -216,7 +216,8 @@ void styleElement(Canvas& c, const QString& text, const MarkdownElement& e, cons
         case Type::verseNumber:
             c.addFlag(e.range, superscriptFlag);
             c.setColor(e.range, MarkdownColor::accent);
-            c.setFont(e.range, MarkdownFont::semibold);
+            // Raised text is set smaller: a little larger than the body first, to stay legible.
+            c.setFont(e.range, MarkdownFont::semibold, headingScale(3));
             break;
         case Type::wikilink: {
             c.setColor(e.range, MarkdownColor::accent);

@@ -218,14 +218,20 @@ void MarkdownHighlighter::paintCallouts(QPainter& painter, const QTextDocument& 
     const double left = root.leftMargin() + root.padding();
     const double right = document.size().width() - root.rightMargin() - root.padding();
     const QColor tint = withAlpha(palette.accent, palette.dark ? 0.12 : 0.08);
-    // From the first block on screen to the last.
-    const int first = layout->hitTest(QPointF(left, area.top()), Qt::FuzzyHit);
-    for (QTextBlock block = document.findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
-        const QTextLayout* lines = block.layout();
-        if (!lines) break;
-        QRectF band = lines->boundingRect().translated(lines->position());
+    // From the block before the first on screen (its band may reach down into the area) to the last.
+    QTextBlock start =
+        document.findBlock(std::max(0, layout->hitTest(QPointF(left, area.top()), Qt::FuzzyHit)));
+    if (start.previous().isValid()) start = start.previous();
+    for (QTextBlock block = start; block.isValid(); block = block.next()) {
+        // The block's lines (its margins lie outside the rectangle).
+        QRectF band = layout->blockBoundingRect(block);
         if (band.top() > area.bottom()) break;
-        if (!block.blockFormat().boolProperty(calloutProperty) || band.bottom() < area.top()) continue;
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.boolProperty(calloutProperty) || band.bottom() < area.top()) continue;
+        // Down to the next line of the same band: the spacing between lines lies outside both.
+        if (const QTextBlock next = block.next();
+            next.isValid() && next.blockFormat().boolProperty(calloutProperty))
+            band.setBottom(std::max(band.bottom(), layout->blockBoundingRect(next).top()));
         band.setLeft(left);
         band.setRight(right);
         painter.fillRect(band, tint);

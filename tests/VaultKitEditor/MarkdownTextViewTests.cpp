@@ -100,6 +100,10 @@ TEST_F(MarkdownTextViewTest, CalloutsAndVerseNumbersAreDrawnAsSuch) {
     const QColor tint = shot.pixelColor(v->viewport()->width() - 4, bandY);
     const QColor plain = shot.pixelColor(v->viewport()->width() - 4, rectOf(before).center().y());
     EXPECT_NE(tint, plain);
+    // One band from the title to the last line, with no gap between its lines.
+    const int bodyY = rectOf(int(text.indexOf(QStringLiteral("A body")))).bottom();
+    for (int y = bandY; y <= bodyY; ++y)
+        EXPECT_EQ(shot.pixelColor(v->viewport()->width() - 4, y), tint) << "gap at " << y;
     const int blankLine = int(text.indexOf(QStringLiteral("\n\n")) + 1);
     EXPECT_EQ(shot.pixelColor(1, rectOf(blankLine).center().y()), plain);
     // The title reads without its marker: the text starts right of the rule, where "[!note]" would be.

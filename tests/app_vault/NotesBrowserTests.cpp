@@ -1,6 +1,7 @@
 #include "VaultViewsFixture.h"
 
 #include "app/vault/EmptyStateView.h"
+#include "app/vault/NoteListModel.h"
 #include "app/vault/NoteListView.h"
 #include "app/vault/NotePreview.h"
 #include "app/vault/NotesBrowserTabView.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -281,4 +284,41 @@ TEST_F(NotesBrowserTest, RenameKeepsTheSelectionOnTheNewPath) {
     ASSERT_TRUE(view->selected().has_value());
     EXPECT_EQ(view->selected()->relPath, "New.md");
     EXPECT_EQ(view->selected()->id, row("New.md").id);
+}
+
+TEST_F(NotesBrowserTest, AChangeMovesItsRowAndKeepsTheListInPlace) {
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QString("N%1").arg(i, 2, 10, QChar(u'0'));
+        write(name + ".md", "# " + name.toUtf8() + "\n");
+        setMTime(name + ".md", 1'600'000'000 + i);
+    }
+    openVault();
+    showBrowser(900);
+    app::NoteListView* list = view->noteList();
+    ASSERT_EQ(list->model()->rowCount(), 60);
+    EXPECT_EQ(view->rows().first().note.title, "N59");
+    view->select(row("N30.md"));
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    const int resets = list->noteModel()->resetCount();
+    QSignalSpy moved(list->model(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+
+    write("N10.md", "# N10\nedited elsewhere\n");  // now the newest
+    pass();
+    EXPECT_EQ(list->noteModel()->resetCount(), resets) << "taken by rows, not rebuilt";
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(view->rows().first().note.title, "N10");
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_TRUE(rowTitled("N30")->selected);
+
+    // A note gone from the vault: its row alone goes.
+    QFile::remove(vaultPath("N20.md"));
+    pass();
+    EXPECT_EQ(list->noteModel()->resetCount(), resets);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 59);
+    EXPECT_FALSE(rowTitled("N20").has_value());
 }
