@@ -12,8 +12,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -313,6 +315,23 @@ TEST_F(NotesBrowserTest, AChangeMovesItsRowAndKeepsTheListInPlace) {
     EXPECT_EQ(view->rows().first().note.title, "N10");
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_TRUE(rowTitled("N30")->selected);
+
+    // The keyboard picks the current row with Return; a right click offers the row's menu.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(view->selected().has_value());
+    EXPECT_EQ(view->selected()->id, view->rows().at(2).note.id);
+    const QRect third = view->rows().at(2).rect;
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, third.center(),
+                                list->viewport()->mapToGlobal(third.center()));
+    QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "noteRowMenu" && widget->isVisible()) menu = qobject_cast<QMenu*>(widget);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().first()->text(), "Open as Tab");
+    menu->close();
 
     // A note gone from the vault: its row alone goes.
     QFile::remove(vaultPath("N20.md"));
