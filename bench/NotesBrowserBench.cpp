@@ -1,10 +1,11 @@
 // The notes browser over a vault of 10,000 notes: its first open in Recent mode (the tab built and
-// shown, the recency list with it) and the Recent list rebuilt as after an outside change or an
-// autosave (goal: 100 ms each).
+// shown, the recency list with it) and the Recent list taken again after a note changed on disk
+// (goal: 100 ms each).
 #include "BenchSupport.h"
 #include "BenchVault.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
+#include "app/vault/NoteListView.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "layout_model/TabDescriptor.h"
 #include "platform/Resources.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -31,6 +33,8 @@ const layout_model::TabDescriptor& notesTab() {
     return tab;
 }
 
+int shownRows(const app::NotesBrowserTabView& browser) { return browser.noteList()->model()->rowCount(); }
+
 void BM_FirstBrowserOpen(benchmark::State& state) {
     VaultKit::VaultModel* model = vault().model.get();
     for (auto _ : state) {
@@ -38,27 +42,49 @@ void BM_FirstBrowserOpen(benchmark::State& state) {
         browser.resize(1000, 800);
         browser.show();
         QCoreApplication::processEvents();
-        if (browser.rows().isEmpty()) state.SkipWithError("no rows");
-        benchmark::DoNotOptimize(browser.rows().size());
+        if (shownRows(browser) != noteCount) state.SkipWithError("not every note listed");
     }
 }
 BENCHMARK(BM_FirstBrowserOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A note appended to on disk: the pass that follows ends with the browser taking the new Recent
+// list. Timed from the end of the pass to the list drawn again, not the pass itself.
 void BM_RecentAfterAChange(benchmark::State& state) {
     VaultKit::VaultModel* model = vault().model.get();
+    QElapsedTimer clock;
+    QObject first;  // connected before the browser is: runs first when the pass ends
+    QObject::connect(model, &VaultKit::VaultModel::revisionChanged, &first, [&clock] { clock.start(); });
     app::NotesBrowserTabView browser(nullptr, model, QUuid::createUuid(), notesTab());
     browser.resize(1000, 800);
     browser.show();
     QCoreApplication::processEvents();
+    double seconds = -1;
+    QObject last;
+    QObject::connect(model, &VaultKit::VaultModel::revisionChanged, &last, [&] {
+        browser.noteList()->viewport()->repaint();
+        seconds = double(clock.nsecsElapsed()) / 1e9;
+    });
+    int round = 0;
     for (auto _ : state) {
-        // What a pass's end makes the browser do: the Recent list built again.
-        browser.setMode(app::NotesBrowserTabView::Mode::folders);
-        browser.setMode(app::NotesBrowserTabView::Mode::recent);
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(browser.rows().size());
+        const int i = (++round * 7919) % noteCount;
+        const QString relPath = QString("topic-%1/Note %2.md").arg(i % 40).arg(i);
+        seconds = -1;
+        model->appendToNote(relPath, "\nAnd more.\n");
+        QElapsedTimer wait;
+        wait.start();
+        while (seconds < 0 && wait.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (seconds < 0) {
+            state.SkipWithError("no pass");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        const auto rows = browser.rows();
+        if (rows.isEmpty() || rows.first().note.relPath != relPath)
+            state.SkipWithError("the note did not move up");
     }
 }
-BENCHMARK(BM_RecentAfterAChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecentAfterAChange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

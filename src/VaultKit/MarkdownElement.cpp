@@ -67,6 +67,16 @@ const RE& MarkdownElement::citeCalloutRegex() {
     static const RE re = editorPattern(uR"((?m)^> \[!cite\][^\n]*(?:\n^>[^\n]*)*)", false);
     return re;
 }
+const RE& MarkdownElement::calloutRegex() {
+    // Any type word but the two the builders write, which have looks of their own.
+    static const RE re =
+        editorPattern(uR"((?m)^> \[!(?!(?:verse|cite)\])([A-Za-z][\w-]*)\][^\n]*(?:\n^>[^\n]*)*)", false);
+    return re;
+}
+const RE& MarkdownElement::verseNumberRegex() {
+    static const RE re = editorPattern(uR"((\^)(\d{1,3})(\^))", false);
+    return re;
+}
 const RE& MarkdownElement::wikilinkRegex() {
     static const RE re = editorPattern(uR"((\[\[)([^\]\|#\n]+)(?:(\|)([^\]\n]*))?(\]\]))", false);
     return re;
@@ -98,6 +108,23 @@ QList<MarkdownElement> MarkdownElement::scan(const QString& text) {
         const TextRange block = group(m, 0);
         return MarkdownElement{Kind::citeCallout(calloutLabel(text, block, u"> [!cite]", u">[!cite]")), block,
                                markerRange(text, block, u"[!cite]")};
+    });
+    collect(out, calloutRegex(), text, [&text](const QRegularExpressionMatch& m) {
+        const TextRange block = group(m, 0);
+        const QString type = m.captured(1);
+        const QString marker = QStringLiteral("[!") + type + u']';
+        QString title =
+            calloutLabel(text, block, QString(QStringLiteral("> ") + marker), QString(u'>' + marker));
+        // With a title the whole marker hides; alone, the type word stays as the callout's title.
+        QList<TextRange> concealed;
+        if (!title.isEmpty())
+            concealed = markerRange(text, block, marker);
+        else
+            concealed = {{m.capturedStart(1) - 2, 2}, {m.capturedEnd(1), 1}};
+        return MarkdownElement{Kind::callout(type, title), block, concealed};
+    });
+    collect(out, verseNumberRegex(), text, [](const QRegularExpressionMatch& m) {
+        return MarkdownElement{Kind::of(Type::verseNumber), group(m, 0), {group(m, 1), group(m, 3)}};
     });
     collect(out, wikilinkRegex(), text, [](const QRegularExpressionMatch& m) {
         const bool aliased = took(m, 3);

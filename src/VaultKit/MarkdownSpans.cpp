@@ -16,7 +16,7 @@ using RE = QRegularExpression;
 constexpr double scales[] = {1.0, 1.54, 1.31, 1.15, 1.04};
 std::uint8_t headingScale(int level) { return level == 1 ? 1 : level == 2 ? 2 : level == 3 ? 3 : 4; }
 
-enum Flag : std::uint8_t { strikeFlag = 1, underlineFlag = 2 };
+enum Flag : std::uint8_t { strikeFlag = 1, underlineFlag = 2, superscriptFlag = 4 };
 
 // One attribute per array, one entry per character: each step writes the attributes it sets over
 // its range, later steps winning, as in one pass over an attributed text. Runs are cut at the end.
@@ -105,6 +105,7 @@ struct Canvas {
         s.fill = MarkdownFill(fill[i]);
         s.strike = flags[i] & strikeFlag;
         s.dottedUnderline = flags[i] & underlineFlag;
+        s.superscript = flags[i] & superscriptFlag;
         if (link[i] >= 0) s.link = links.at(link[i]);
         if (suggestion[i] >= 0) s.suggestion = suggestions.at(suggestion[i]);
     }
@@ -184,6 +185,40 @@ void styleElement(Canvas& c, const QString& text, const MarkdownElement& e, cons
                 c.setLink(*at, EditorLink::verseURL(ref->start));
             break;
         }
+        case Type::callout: {
+            // The title line in the accent colour, semibold (with no title, the type word); the
+            // lines below keep the quote's look. Inside the band the lines sit close together and
+            // the gap after the block comes after its last line.
+            qsizetype titleEnd = text.indexOf(u'\n', e.range.location);
+            if (titleEnd < 0 || titleEnd > e.range.end()) titleEnd = e.range.end();
+            // After the marker ("> [!" type "]"), which keeps its own concealed look.
+            const qsizetype typeStart = e.range.location + 4;
+            const TextRange title = e.kind.label.isEmpty()
+                                        ? TextRange{typeStart, e.kind.target.size()}
+                                        : TextRange{typeStart + e.kind.target.size() + 1,
+                                                    titleEnd - (typeStart + e.kind.target.size() + 1)};
+            c.setFont(title, MarkdownFont::semibold);
+            c.setColor(title, MarkdownColor::accent);
+            MarkdownParagraph shape = base;
+            shape.firstLineIndent = 16;
+            shape.headIndent = 16;
+            shape.paragraphSpacing = 0;
+            shape.callout = true;
+            c.setParagraph(e.range, shape);
+            const qsizetype lastLine =
+                e.range.length > 0 ? text.lastIndexOf(u'\n', e.range.end() - 1) + 1 : e.range.location;
+            shape.paragraphSpacing = base.paragraphSpacing;
+            c.setParagraph(
+                {std::max(lastLine, e.range.location), e.range.end() - std::max(lastLine, e.range.location)},
+                shape);
+            break;
+        }
+        case Type::verseNumber:
+            c.addFlag(e.range, superscriptFlag);
+            c.setColor(e.range, MarkdownColor::accent);
+            // Raised text is set smaller: a little larger than the body first, to stay legible.
+            c.setFont(e.range, MarkdownFont::semibold, headingScale(3));
+            break;
         case Type::wikilink: {
             c.setColor(e.range, MarkdownColor::accent);
             const auto ref = parser.parse(e.kind.target, RefKind::wikilink, {});

@@ -29,6 +29,8 @@ struct MarkdownParagraph {
     double spacingBefore = 0;
     double firstLineIndent = 0;
     double headIndent = 0;  // every line but the first
+    // A line of a titled callout: drawn on a tinted band with a rule along its left edge.
+    bool callout = false;
     bool operator==(const MarkdownParagraph&) const = default;
 };
 
@@ -39,6 +41,7 @@ struct MarkdownStyle {
     MarkdownFill fill = MarkdownFill::none;
     bool strike = false;
     bool dottedUnderline = false;  // in the accent colour
+    bool superscript = false;      // a verse number raised above the line
     QString link;                  // an editor link URL, or empty
     QString suggestion;            // a prose reference as written, or empty
     bool operator==(const MarkdownStyle&) const = default;

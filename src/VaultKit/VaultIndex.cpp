@@ -1,6 +1,9 @@
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/Logging.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace VaultKit {
 namespace {
 
@@ -196,6 +199,50 @@ QList<NoteSearchHit> VaultIndex::search(const QString& query, int limit) {
                                    excerpt.replace(u'\n', u' ');
                                    return NoteSearchHit{noteRow(r), excerpt};
                                });
+}
+
+QList<NoteSearchHit> VaultIndex::mentions(const QString& phrase, int limit) {
+    QString escaped = phrase;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    QSet<std::int64_t> seen;
+    QList<NoteSearchHit> hits;
+    const auto found =
+        rows<std::pair<NoteRow, QString>>(QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime, f.body\n"
+                                                         "FROM notes_fts f JOIN notes n ON n.id = f.rowid\n"
+                                                         "WHERE notes_fts MATCH ? ORDER BY rank LIMIT ?"),
+                                          {QStringLiteral("body : \"") + escaped + u'"', qint64(limit)},
+                                          [](const Row& r) { return std::pair(noteRow(r), r.text(4)); });
+    for (const auto& [note, body] : found)
+        if (!seen.contains(note.id)) {
+            seen.insert(note.id);
+            hits.append({note, mentionExcerpt(body, phrase)});
+        }
+    return hits;
+}
+
+QString VaultIndex::mentionExcerpt(const QString& text, const QString& phrase, int length) {
+    static const QRegularExpression frontMatter(
+        QStringLiteral("\\A---\\n.*?^---[ \\t]*(\\n|\\z)"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::MultilineOption);
+    static const QRegularExpression nonWord(QStringLiteral("\\W+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const auto matter = frontMatter.match(text);
+    qsizetype start = matter.hasMatch() ? matter.capturedEnd() : 0;
+    QStringList words = phrase.split(nonWord, Qt::SkipEmptyParts);
+    for (QString& word : words) word = QRegularExpression::escape(word);
+    if (!words.isEmpty()) {
+        const QRegularExpression written(
+            QStringLiteral("(?<!\\w)") + words.join(QStringLiteral("\\W+")) + QStringLiteral("(?!\\w)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        if (const auto at = written.match(text, start); at.hasMatch()) start = at.capturedStart();
+    }
+    while (start < text.size() && text[start].isSpace()) ++start;
+    QString excerpt = text.mid(start, length + 1).simplified();
+    if (text.size() - start > length) {
+        excerpt.truncate(length);
+        excerpt = excerpt.trimmed() + QChar(0x2026);
+    }
+    return excerpt;
 }
 
 QList<NoteRow> VaultIndex::searchNotes(const QString& query, int limit) {

@@ -110,6 +110,14 @@ public:
     std::optional<NoteRow> note(const QString& relPath);
     QList<NoteSearchHit> search(const QString& query, int limit);
     QList<NoteRow> searchNotes(const QString& query, int limit);
+    // The notes whose text (not the title the index keeps beside it) holds `phrase` word for word,
+    // one row per note, best first, each with mentionExcerpt of its text.
+    QList<NoteSearchHit> mentions(const QString& phrase, int limit);
+    // About `length` characters of `text` from the first place, after any front matter, where
+    // `phrase` is written (case and the blanks or punctuation between its words aside); line breaks
+    // read as blanks, "…" where it is cut. Without such a place, the start of the text after the
+    // front matter.
+    static QString mentionExcerpt(const QString& text, const QString& phrase, int length = 120);
     QList<TagCount> tagCounts();
     QList<NoteRow> notesWithTag(const QString& tag);
     QList<NoteRow> allNotes();

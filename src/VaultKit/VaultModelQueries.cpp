@@ -142,7 +142,7 @@ QList<std::pair<NoteRow, QString>> VaultModel::unlinkedMentions(const QString& t
     if (graphemeCount(phrase) < 3 || !index_) return {};
     QList<NoteSearchHit> hits;
     try {
-        hits = index_->search(QChar(u'"') + phrase + QChar(u'"'), 40);
+        hits = index_->mentions(phrase, 40);
     } catch (const std::exception& e) {
         qCWarning(vaultLog) << "unlinked mentions not searched:" << e.what();
         return {};

@@ -1,10 +1,13 @@
 #include "VaultKitEditor/MarkdownHighlighter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -147,7 +150,7 @@ QTextCharFormat MarkdownHighlighter::charFormat(const MarkdownStyle& style,
     }
     const quint64 key = quint64(style.font) | quint64(std::lround(style.scale * 100)) << 8 |
                         quint64(style.color) << 24 | quint64(style.fill) << 32 | quint64(style.strike) << 40 |
-                        quint64(style.dottedUnderline) << 41;
+                        quint64(style.dottedUnderline) << 41 | quint64(style.superscript) << 42;
     if (const auto it = formats_.constFind(key); it != formats_.cend()) return *it;
 
     QTextCharFormat f;
@@ -182,6 +185,7 @@ QTextCharFormat MarkdownHighlighter::charFormat(const MarkdownStyle& style,
             f.setBackground(withAlpha(palette.text, palette.dark ? 0.07 : 0.045));
             break;
     }
+    if (style.superscript) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (style.strike) f.setFontStrikeOut(true);
     if (style.dottedUnderline) {
         f.setUnderlineStyle(QTextCharFormat::DotLine);
@@ -198,11 +202,41 @@ QTextBlockFormat MarkdownHighlighter::blockFormat(const MarkdownParagraph& p) co
     f.setTopMargin(p.spacingBefore);
     f.setLeftMargin(p.headIndent);
     f.setTextIndent(p.firstLineIndent - p.headIndent);
+    if (p.callout) f.setProperty(calloutProperty, true);
     return f;
 }
 
 QTextCharFormat MarkdownHighlighter::typingFormat(const EditorPalette& palette) const {
     return charFormat(MarkdownStyle{}, palette);
+}
+
+void MarkdownHighlighter::paintCallouts(QPainter& painter, const QTextDocument& document, const QRectF& area,
+                                        const EditorPalette& palette) {
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    if (!layout) return;
+    const QTextFrameFormat root = document.rootFrame()->frameFormat();
+    const double left = root.leftMargin() + root.padding();
+    const double right = document.size().width() - root.rightMargin() - root.padding();
+    const QColor tint = withAlpha(palette.accent, palette.dark ? 0.12 : 0.08);
+    // From the block before the first on screen (its band may reach down into the area) to the last.
+    QTextBlock start =
+        document.findBlock(std::max(0, layout->hitTest(QPointF(left, area.top()), Qt::FuzzyHit)));
+    if (start.previous().isValid()) start = start.previous();
+    for (QTextBlock block = start; block.isValid(); block = block.next()) {
+        // The block's lines (its margins lie outside the rectangle).
+        QRectF band = layout->blockBoundingRect(block);
+        if (band.top() > area.bottom()) break;
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.boolProperty(calloutProperty) || band.bottom() < area.top()) continue;
+        // Down to the next line of the same band: the spacing between lines lies outside both.
+        if (const QTextBlock next = block.next();
+            next.isValid() && next.blockFormat().boolProperty(calloutProperty))
+            band.setBottom(std::max(band.bottom(), layout->blockBoundingRect(next).top()));
+        band.setLeft(left);
+        band.setRight(right);
+        painter.fillRect(band, tint);
+        painter.fillRect(QRectF(left, band.top(), 3, band.height()), palette.accent);
+    }
 }
 
 QString MarkdownHighlighter::documentText(const QTextDocument& document) {

@@ -6,11 +6,14 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRectF>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextDocument>
 
 #include <optional>
+
+class QPainter;
 
 namespace VaultKit {
 
@@ -68,6 +71,13 @@ public:
     // The document's text as the span model reads it: block separators as "\n", every other
     // character (tabs, no-break spaces, U+2028) as it is.
     static QString documentText(const QTextDocument& document);
+
+    // Block property of the lines of a titled callout (bool): the views paint its band and rule.
+    static constexpr int calloutProperty = QTextFormat::UserProperty + 0x76;
+    // Paints the tinted band and the left rule of every callout line of `document` that meets
+    // `area` (document coordinates), beneath the text: call before the text is drawn.
+    static void paintCallouts(QPainter& painter, const QTextDocument& document, const QRectF& area,
+                              const EditorPalette& palette);
 
     QTextCharFormat charFormat(const MarkdownStyle& style, const EditorPalette& palette) const;
     QTextBlockFormat blockFormat(const MarkdownParagraph& paragraph) const;

@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
@@ -116,6 +118,18 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event) {
     // at the width the viewport had before the margins moved.
     applyColumn();
     QTextEdit::resizeEvent(event);
+}
+
+void MarkdownTextView::paintEvent(QPaintEvent* event) {
+    {
+        // Callout bands go beneath the text, which the text edit draws over them.
+        QPainter painter(viewport());
+        const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        painter.translate(-scrolled);
+        MarkdownHighlighter::paintCallouts(painter, *document(), QRectF(event->rect()).translated(scrolled),
+                                           EditorPalette::of(palette()));
+    }
+    QTextEdit::paintEvent(event);
 }
 
 // --- focus, links, menu -----------------------------------------------------------------------

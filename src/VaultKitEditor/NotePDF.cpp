@@ -118,6 +118,7 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
         context.clip = area.adjusted(0, 1, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         painter.setClipRect(area);
+        MarkdownHighlighter::paintCallouts(painter, document, context.clip, EditorPalette::light());
         document.documentLayout()->draw(&painter, context);
         painter.restore();
 

@@ -38,6 +38,12 @@ QString render(const QString& text) {
             case Type::quote:
                 s = QStringLiteral("quote");
                 break;
+            case Type::callout:
+                s = QStringLiteral("callout[%1:%2]").arg(e.kind.target, e.kind.label);
+                break;
+            case Type::verseNumber:
+                s = QStringLiteral("vn");
+                break;
         }
         s += QStringLiteral("@%1+%2{").arg(e.range.location).arg(e.range.length);
         QStringList hidden;
@@ -73,6 +79,15 @@ const Case cases[] = {
     {"bare marker has an empty label", u"> [!verse]\n> a",
      u"quote@0+10{> } quote@11+3{> } verse[]@0+14{[!verse]\n}"},
     {"marker ending the text hides only itself", u"> [!cite]", u"quote@0+9{> } cite[]@0+9{[!cite]}"},
+    {"note callout with a title", u"> [!note] Keep this\n> body",
+     u"quote@0+19{> } quote@20+6{> } callout[note:Keep this]@0+26{[!note] }"},
+    {"callout without a title keeps its type word", u"> [!tip]\n> x",
+     u"quote@0+8{> } quote@9+3{> } callout[tip:]@0+12{[!,]}"},
+    {"the builders' callouts are not generic ones", u"> [!verse] Rom 8:28\n> [!cite] A on B",
+     u"quote@0+19{> } quote@20+16{> } verse[Rom 8:28]@0+36{[!verse] } cite[A on B]@20+16{[!cite] }"},
+    {"a callout needs its marker at the line start", u"x > [!note] T", u""},
+    {"verse numbers of a numbered insert", u"> ^28^ And we ^29^", u"quote@0+18{> } vn@2+4{^,^} vn@14+4{^,^}"},
+    {"no digits, too many, or a space: no verse number", u"^a^ ^1234^ ^ 2^", u""},
     {"wikilink", u"see [[ Prayer journal ]]", u"wiki[Prayer journal]@4+20{[[,]]}"},
     {"wikilink with alias", u"[[John 3:16|the verse]]", u"wiki[John 3:16|the verse]@0+23{[[John 3:16|,]]}"},
     {"empty alias", u"[[a|]]", u"wiki[a|]@0+6{[[a|,]]}"},

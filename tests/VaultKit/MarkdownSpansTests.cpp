@@ -92,6 +92,47 @@ TEST_F(MarkdownSpansTest, VerseCalloutLinksItsLabelAndHidesMarkers) {
     EXPECT_TRUE(hidden(inside, 31, 2));
 }
 
+TEST_F(MarkdownSpansTest, TitledCalloutIsABandWithAStyledTitle) {
+    const QString text = QStringLiteral("before\n> [!note] Keep this\n> first line\n> last line\nafter");
+    const MarkdownSpans away = build(text, std::nullopt);
+    EXPECT_TRUE(hidden(away, 7, 10)) << "\"> \" and \"[!note] \"";
+    EXPECT_EQ(away.styleAt(17).font, MarkdownFont::semibold);
+    EXPECT_EQ(away.styleAt(17).color, MarkdownColor::accent);
+    EXPECT_TRUE(hidden(away, 27, 2));
+    EXPECT_NE(away.styleAt(29).font, MarkdownFont::semibold) << "the body is no title";
+    const QList<bool> band = {away.paragraphs[0].callout, away.paragraphs[1].callout,
+                              away.paragraphs[2].callout, away.paragraphs[3].callout,
+                              away.paragraphs[4].callout};
+    EXPECT_EQ(band, (QList<bool>{false, true, true, true, false}));
+    EXPECT_EQ(away.paragraphs[1].paragraphSpacing, 0) << "lines of one band touch";
+    EXPECT_EQ(away.paragraphs[3].paragraphSpacing, MarkdownSpans::baseParagraph(F).paragraphSpacing);
+    EXPECT_EQ(away.paragraphs[2].headIndent, 16);
+
+    const MarkdownSpans editing = build(text, caret(20));
+    EXPECT_FALSE(hidden(editing, 9, 7)) << "the marker shows while the caret is in the block";
+
+    // Without a title the type word stands as one.
+    const MarkdownSpans bare = build(QStringLiteral("> [!tip]\n> x"), std::nullopt);
+    EXPECT_TRUE(hidden(bare, 0, 4));
+    EXPECT_FALSE(hidden(bare, 4, 3));
+    EXPECT_EQ(bare.styleAt(4).font, MarkdownFont::semibold);
+    EXPECT_TRUE(hidden(bare, 7, 1));
+}
+
+TEST_F(MarkdownSpansTest, VerseNumbersAreRaisedWithTheirCaretsHidden) {
+    const QString text = QStringLiteral("> [!verse] Rom 8:28-29\n> ^28^ And we know\n> ^29^ For whom");
+    const MarkdownSpans away = build(text, std::nullopt);
+    EXPECT_TRUE(hidden(away, 25, 1));
+    EXPECT_TRUE(away.styleAt(26).superscript);
+    EXPECT_TRUE(away.styleAt(27).superscript);
+    EXPECT_EQ(away.styleAt(26).color, MarkdownColor::accent);
+    EXPECT_TRUE(hidden(away, 28, 1));
+    EXPECT_FALSE(away.styleAt(30).superscript);
+    EXPECT_EQ(away.styleAt(26).fill, MarkdownFill::verseTint) << "still inside the verse callout";
+    const MarkdownSpans editing = build(text, caret(26));
+    EXPECT_FALSE(hidden(editing, 25, 1)) << "the carets show under the caret";
+}
+
 TEST_F(MarkdownSpansTest, CiteCalloutLinksOnlyAfterTheLastOn) {
     const QString text = QStringLiteral("> [!cite] Notes on Henry on John 3:16\n> text");
     const MarkdownSpans s = build(text, std::nullopt);

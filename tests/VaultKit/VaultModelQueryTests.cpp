@@ -155,11 +155,14 @@ TEST_F(VaultModelQueryTest, TitlesCountsAndMentions) {
     write("Linker.md", "# Linker\n\n[[Grace Alone]] and [[grace alone#Part]] and [[Target|it]]");
     write("Mention.md", "# Mention\n\nsaved by grace alone through faith");
     write("Ab.md", "# Ab\n\nab ab ab");
+    write("Fronted.md",
+          "---\nsummary: grace alone, in the front matter\n---\n# Fronted\n\nFirst words.\nThen Grace\nalone "
+          "again.");
     vaulttest::setMTime(vaultPath("Ab.md"), 1'800'000'000, 0);
     openAndSettle();
 
     EXPECT_EQ(vault->noteTitles().first(), "Ab");  // newest first
-    EXPECT_EQ(vault->noteTitles().size(), 4);
+    EXPECT_EQ(vault->noteTitles().size(), 5);
     EXPECT_EQ(vault->linkingNoteCount("Target.md"), 1);  // three links from one note
     EXPECT_EQ(vault->linkingNoteCount("Missing.md"), 0);
 
@@ -167,13 +170,40 @@ TEST_F(VaultModelQueryTest, TitlesCountsAndMentions) {
     const auto linker = row("Linker.md");
     ASSERT_TRUE(target && linker);
     const auto mentions = vault->unlinkedMentions("Grace Alone", {target->id, linker->id});
-    ASSERT_EQ(mentions.size(), 1);
-    EXPECT_EQ(mentions[0].first.relPath, "Mention.md");
-    EXPECT_TRUE(mentions[0].second.contains("grace alone"));
+    // One row per note, each excerpt from the mention on, never from the front matter.
+    QMap<QString, QString> excerpts;
+    for (const auto& [note, excerpt] : mentions) {
+        EXPECT_FALSE(excerpts.contains(note.relPath)) << note.relPath.toStdString();
+        excerpts.insert(note.relPath, excerpt);
+    }
+    EXPECT_EQ(excerpts.keys(), QStringList({"Fronted.md", "Mention.md"}));
+    EXPECT_EQ(excerpts.value("Mention.md"), "grace alone through faith");
+    EXPECT_EQ(excerpts.value("Fronted.md"), "Grace alone again.");
     EXPECT_TRUE(vault->unlinkedMentions("Ab", {}).isEmpty());
     EXPECT_TRUE(vault->unlinkedMentions("\"Ab\"", {}).isEmpty());
     EXPECT_TRUE(vault->unlinkedMentions(QString::fromUtf8("e\u0301e\u0301"), {}).isEmpty());  // two graphemes
 
     const QList<NoteRow> rows = {{1, "a", "A", 5}, {2, "b", "B", 7}, {3, "c", "C", 5}, {4, "d", "D", 7}};
     EXPECT_EQ(titles(VaultModel::sortByRecency(rows)), (QStringList{"B", "D", "A", "C"}));
+}
+
+TEST(VaultIndexMentions, ExcerptStartsAtTheMention) {
+    const QString longTail = QString(200, u'x');
+    const struct {
+        const char* text;
+        const char* phrase;
+        QString expected;
+    } cases[] = {
+        {"# T\n\nsaved by grace alone", "Grace Alone", "grace alone"},
+        {"---\ntitle: Grace Alone\n---\nbody, then GRACE-alone here", "Grace Alone", "GRACE-alone here"},
+        {"---\nrefs: [Rom 8:28]\n---\n\nNo mention in the text", "Grace Alone", "No mention in the text"},
+        {"disgrace alone is not it; grace alone is", "Grace Alone", "grace alone is"},
+        {"front matter never closed ---\ngrace alone", "grace alone", "grace alone"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VaultIndex::mentionExcerpt(QString::fromUtf8(c.text), c.phrase), c.expected) << c.text;
+    const QString cut = VaultIndex::mentionExcerpt("intro\ngrace alone " + longTail, "grace alone", 40);
+    EXPECT_TRUE(cut.startsWith("grace alone x"));
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_LE(cut.size(), 41);
 }

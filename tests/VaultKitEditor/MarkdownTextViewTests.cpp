@@ -77,6 +77,57 @@ TEST_F(MarkdownTextViewTest, ColumnInsets) {
     EXPECT_EQ(off.textContainerInset(), QSizeF(5, 7)) << "column off: never touched";
 }
 
+TEST_F(MarkdownTextViewTest, CalloutsAndVerseNumbersAreDrawnAsSuch) {
+    const QString text =
+        QStringLiteral("Before the block\n> [!note] Keep this\n> A body line\n\nAfter x ^16^ x");
+    MarkdownTextView* v = make(text, true);
+    editor->flushRestyle();
+    v->viewport()->repaint();
+    const QImage shot = v->viewport()->grab().toImage();
+    const auto rectOf = [&](int position) {
+        QTextCursor c(v->document());
+        c.setPosition(position);
+        return v->cursorRect(c);
+    };
+    const EditorPalette colours = EditorPalette::of(v->palette());
+    const int title = int(text.indexOf(QStringLiteral("Keep")));
+    const int before = 0;
+    // The band: the rule in the accent colour at the column's left edge, a tint across it, and
+    // nothing of either on the line above.
+    const int bandY = rectOf(title).center().y();
+    const QColor rule = shot.pixelColor(1, bandY);
+    EXPECT_LT(std::abs(rule.hue() - colours.accent.hue()), 12) << rule.name().toStdString();
+    const QColor tint = shot.pixelColor(v->viewport()->width() - 4, bandY);
+    const QColor plain = shot.pixelColor(v->viewport()->width() - 4, rectOf(before).center().y());
+    EXPECT_NE(tint, plain);
+    // One band from the title to the last line, with no gap between its lines.
+    const int bodyY = rectOf(int(text.indexOf(QStringLiteral("A body")))).bottom();
+    for (int y = bandY; y <= bodyY; ++y)
+        EXPECT_EQ(shot.pixelColor(v->viewport()->width() - 4, y), tint) << "gap at " << y;
+    const int blankLine = int(text.indexOf(QStringLiteral("\n\n")) + 1);
+    EXPECT_EQ(shot.pixelColor(1, rectOf(blankLine).center().y()), plain);
+    // The title reads without its marker: the text starts right of the rule, where "[!note]" would be.
+    EXPECT_LT(rectOf(title).left(), rectOf(before).left() + 40);
+
+    // "^16^": raised, its carets taking no room.
+    const int number = int(text.indexOf(QStringLiteral("16")));
+    const int lastX = int(text.lastIndexOf(u'x'));
+    const auto lowestInk = [&](int from, int to) {
+        const QRect span = rectOf(from).united(rectOf(to));
+        const QColor paper = shot.pixelColor(span.right() + 30, span.top());
+        int lowest = -1;
+        for (int x = span.left(); x <= span.right(); ++x)
+            for (int y = span.top(); y <= span.bottom(); ++y)
+                if (shot.pixelColor(x, y) != paper) lowest = std::max(lowest, y);
+        return lowest;
+    };
+    const int numberBottom = lowestInk(number, number + 2);
+    const int letterBottom = lowestInk(lastX, lastX + 1);
+    ASSERT_GT(numberBottom, 0);
+    EXPECT_LT(numberBottom, letterBottom - 2) << "the verse number sits above the baseline";
+    EXPECT_LT(rectOf(number).left() - rectOf(number - 1).left(), 3) << "the opening caret is hidden";
+}
+
 TEST_F(MarkdownTextViewTest, PastePrefersVerseCalloutThenCiteQuoteThenPlainText) {
     struct Case {
         const char* name;

@@ -126,6 +126,34 @@ TEST_F(NotePDFTest, TheTextLayerKeepsLetterPairsThatFontsJoin) {
     }
 }
 
+TEST_F(NotePDFTest, CalloutsAndVerseNumbersPrintWithoutTheirMarkers) {
+    const QString pdf = path(QStringLiteral("callout.pdf"));
+    NotePDF::exportPDF(
+        QStringLiteral(
+            "Before\n\n> [!note] Keep this\n> The body\n\n> [!verse] John 3:16\n> ^16^ For God so loved"),
+        QStringLiteral("Callouts"), pdf, std::nullopt, 14);
+    const QString text = pageLines(pdf, 1).join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Keep this"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The body")));
+    EXPECT_TRUE(text.contains(QStringLiteral("For God so loved")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[!note]")));
+    EXPECT_FALSE(text.contains(u'^')) << text.toStdString();
+
+    // The band's rule is drawn at the text's left edge (76 points in, at 72 pixels an inch).
+    const QString prefix = dir.path() + QStringLiteral("/callout-page");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                     QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    int ruled = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const QColor c = page.pixelColor(int(NotePDF::leftMargin) + 1, y);
+        if (c.saturation() > 80 && c.value() < 250) ++ruled;
+    }
+    EXPECT_GT(ruled, 10) << "an accent rule beside the callout";
+}
+
 TEST_F(NotePDFTest, UnwritableDestinationFailsAndLeavesNoFile) {
     QFile blocker(path(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

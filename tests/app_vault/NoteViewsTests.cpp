@@ -3,8 +3,10 @@
 #include "VaultKitEditor/MarkdownTextView.h"
 #include "app/popovers/UIFont.h"
 #include "app/vault/MarkdownPreview.h"
+#include "app/vault/NoteListModel.h"
+#include "app/vault/NoteListView.h"
 #include "app/vault/NotePreview.h"
-#include "app/vault/NoteRowButton.h"
+#include "app/vault/NoteRowDelegate.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/RelativeDate.h"
 #include "app/vault/RenameNotePrompt.h"
@@ -46,23 +48,60 @@ TEST(RelativeDate, PhrasesOfTheNamedStyle) {
 
 TEST_F(VaultViewsTest, RowsShowSnippetDateAndSelection) {
     const VaultKit::NoteRow note{1, "Studies/Romans 8.md", "Romans 8", 1'700'000'000};
-    app::NoteRowButton search(note, QString(), false);
-    EXPECT_EQ(search.snippetLabel(), nullptr);
-    EXPECT_EQ(search.dateLabel(), nullptr);
-    EXPECT_EQ(search.pathLabel()->text(), "Studies/Romans 8.md");
+    const VaultKit::NoteRow other{2, "Other.md", "Other", 1'700'000'000};
+    app::NoteListView list;
+    list.resize(320, 300);
+    list.show();
+    app::NoteRowDelegate* rows = list.rowDelegate();
+    const auto look = [&](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.widget = &list;
+        option.rect = list.visualRect(list.model()->index(row, 0));
+        return rows->layout(option, list.model()->index(row, 0));
+    };
 
-    app::NoteRowButton recent(note, std::nullopt, true);
-    ASSERT_NE(recent.dateLabel(), nullptr);
-    recent.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'000 + 3 * 3600 + 5));
-    EXPECT_EQ(recent.dateLabel()->text(), "3 hours ago");
+    // A search hit: an empty snippet gives no snippet line, no date.
+    rows->setShowsDate(false);
+    list.setShowsSnippets(true);
+    list.noteModel()->reset({{note, QString()}, {other, QString("the spirit of life")}});
+    EXPECT_TRUE(look(0).snippet.isEmpty());
+    EXPECT_TRUE(look(0).date.isEmpty());
+    EXPECT_EQ(look(0).path, "Studies/Romans 8.md");
+    EXPECT_EQ(look(1).snippet, "the spirit of life");
+    EXPECT_GT(look(1).snippetRect.height(), 0);
+    EXPECT_LT(list.visualRect(list.model()->index(0, 0)).height(),
+              list.visualRect(list.model()->index(1, 0)).height());
 
-    app::NoteRowButton hit(note, QString("the <b>spirit</b> of life"), false);
-    ASSERT_NE(hit.snippetLabel(), nullptr);
+    // Recent: the date before the path, relative to the moment of drawing.
+    rows->setShowsDate(true);
+    rows->setNow(QDateTime::fromSecsSinceEpoch(1'700'000'000 + 3 * 3600 + 5));
+    list.noteModel()->reset({{note, std::nullopt}, {other, std::nullopt}});
+    EXPECT_EQ(look(0).date, "3 hours ago");
+    EXPECT_LT(look(0).dateRect.right(), look(0).pathRect.left());
 
-    recent.setSelected(true);
-    EXPECT_EQ(recent.titleLabel()->font().weight(), QFont::DemiBold);
-    recent.setSelected(false);
-    EXPECT_EQ(recent.titleLabel()->font().weight(), QFont::Normal);
+    list.noteModel()->setSelectedID(1);
+    EXPECT_EQ(look(0).titleFont.weight(), QFont::DemiBold);
+    EXPECT_EQ(look(1).titleFont.weight(), QFont::Normal);
+    // Drawn: the selected row is tinted, the other not; both carry their title in ink.
+    const QImage shot = list.viewport()->grab().toImage();
+    const auto tinted = [&](const QRect& box) {
+        const QColor background = shot.pixelColor(box.right() + 3, box.center().y());
+        return shot.pixelColor(box.left() + 8, box.center().y()) != background;
+    };
+    const auto inked = [&](const QRect& box) {
+        const QColor background = shot.pixelColor(box.right(), box.top());
+        for (int x = box.left(); x < box.left() + 40; ++x)
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                if (shot.pixelColor(x, y) != background) return true;
+        return false;
+    };
+    EXPECT_TRUE(tinted(look(0).fill));
+    EXPECT_FALSE(tinted(look(1).fill));
+    EXPECT_TRUE(inked(look(0).titleRect));
+    EXPECT_TRUE(inked(look(1).titleRect));
+    list.noteModel()->setSelectedID(std::nullopt);
+    EXPECT_EQ(look(0).titleFont.weight(), QFont::Normal);
 
     // No stored scale, an unknown one, and "large".
     for (const auto& [scale, size] :
@@ -71,9 +110,75 @@ TEST_F(VaultViewsTest, RowsShowSnippetDateAndSelection) {
             platform::Settings::standard().setValue("uiTextScale", scale);
         else
             platform::Settings::standard().remove("uiTextScale");
-        app::NoteRowButton row(note, std::nullopt, true);
-        EXPECT_DOUBLE_EQ(row.titleLabel()->font().pointSizeF(), app::uiFont(size).pointSizeF());
+        rows->refreshFonts();
+        EXPECT_DOUBLE_EQ(look(0).titleFont.pointSizeF(), app::uiFont(size).pointSizeF());
     }
+}
+
+TEST(NoteListModel, UpdatesMoveInsertAndRemoveRowsInPlace) {
+    const auto notes = [](std::initializer_list<int> ids) {
+        QList<app::NoteListEntry> entries;
+        for (int id : ids)
+            entries.append(
+                app::NoteListEntry{{id, QString("n%1.md").arg(id), QString("N%1").arg(id), 0}, {}});
+        return entries;
+    };
+    const auto ids = [](const app::NoteListModel& model) {
+        QList<int> shown;
+        for (const app::NoteListEntry& entry : model.entries()) shown.append(int(entry.note.id));
+        return shown;
+    };
+    const struct {
+        const char* what;
+        QList<app::NoteListEntry> before, after;
+        int moves, inserts, removes;
+    } cases[] = {
+        {"the changed note goes to the top", notes({1, 2, 3, 4, 5}), notes({4, 1, 2, 3, 5}), 1, 0, 0},
+        {"a note goes down", notes({1, 2, 3, 4, 5}), notes({2, 3, 4, 5, 1}), 1, 0, 0},
+        {"new and gone", notes({1, 2, 3, 4}), notes({9, 1, 3, 4, 8}), 0, 2, 1},
+        {"two swap", notes({1, 2, 3, 4}), notes({1, 3, 2, 4}), 1, 0, 0},
+        {"reversed", notes({1, 2, 3, 4}), notes({4, 3, 2, 1}), 3, 0, 0},
+        {"emptied", notes({1, 2}), notes({}), 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        app::NoteListModel model;
+        model.reset(c.before);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.update(c.after);
+        QList<int> wanted;
+        for (const app::NoteListEntry& entry : c.after) wanted.append(int(entry.note.id));
+        EXPECT_EQ(ids(model), wanted) << c.what;
+        EXPECT_EQ(moved.size(), c.moves) << c.what;
+        EXPECT_EQ(inserted.size(), c.inserts) << c.what;
+        EXPECT_EQ(removed.size(), c.removes) << c.what;
+        EXPECT_EQ(model.resetCount(), 1) << c.what;
+    }
+
+    // A renamed note keeps its row and only that row says it changed.
+    app::NoteListModel model;
+    model.reset(notes({1, 2, 3}));
+    QList<app::NoteListEntry> renamed = notes({1, 2, 3});
+    renamed[1].note.title = "Renamed";
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.update(renamed);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(model.entry(1).note.title, "Renamed");
+
+    // Too much changed at once: taken whole.
+    QList<app::NoteListEntry> many, others;
+    for (int i = 0; i < 2 * app::NoteListModel::maxSteps; ++i) {
+        many.append(app::NoteListEntry{{i, "a.md", "A", 0}, {}});
+        others.append(app::NoteListEntry{{10'000 + i, "b.md", "B", 0}, {}});
+    }
+    model.reset(many);
+    const int resets = model.resetCount();
+    model.update(others);
+    EXPECT_EQ(model.resetCount(), resets + 1);
+    EXPECT_EQ(model.entries(), others);
 }
 
 TEST_F(VaultViewsTest, RowMenuAndPreviewHeaderFollowTheLastNote) {

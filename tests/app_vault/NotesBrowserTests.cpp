@@ -1,8 +1,9 @@
 #include "VaultViewsFixture.h"
 
 #include "app/vault/EmptyStateView.h"
+#include "app/vault/NoteListModel.h"
+#include "app/vault/NoteListView.h"
 #include "app/vault/NotePreview.h"
-#include "app/vault/NoteRowButton.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "app/vault/RenameNotePrompt.h"
 #include "app/vault/VaultFolderTree.h"
@@ -11,10 +12,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,15 +51,20 @@ struct NotesBrowserTest : VaultViewsTest {
     }
     QStringList shownTitles() const {
         QStringList titles;
-        for (app::NoteRowButton* row : view->rows()) titles.append(row->note().title);
+        for (const NotesBrowserTabView::ShownRow& row : view->rows()) titles.append(row.note.title);
         return titles;
     }
-    app::NoteRowButton* rowTitled(const QString& title) const {
-        for (app::NoteRowButton* row : view->rows())
-            if (row->note().title == title) return row;
-        return nullptr;
+    std::optional<NotesBrowserTabView::ShownRow> rowTitled(const QString& title) const {
+        for (const NotesBrowserTabView::ShownRow& row : view->rows())
+            if (row.note.title == title) return row;
+        return std::nullopt;
     }
-    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5)); }
+    // A click where the row is drawn.
+    void click(const std::optional<NotesBrowserTabView::ShownRow>& row) {
+        ASSERT_TRUE(row.has_value());
+        QTest::mouseClick(view->noteList()->viewport(), Qt::LeftButton, {},
+                          row->rect.topLeft() + QPoint(5, 5));
+    }
     void setMTime(const QString& relPath, qint64 secs) {
         QFile file(vaultPath(relPath));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -145,13 +155,13 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     openVault();
     showBrowser();
     EXPECT_EQ(shownTitles(), QStringList({"Alpha", "Beta", "Gamma"}));  // equal times keep title order
-    ASSERT_NE(rowTitled("Alpha")->dateLabel(), nullptr);
+    EXPECT_TRUE(rowTitled("Alpha")->showsDate);
 
     view->setQuery("   ");  // blanks still search; the index decides
     EXPECT_EQ(view->query(), "   ");
     view->setQuery("grace");
     EXPECT_EQ(shownTitles().size(), 2);
-    EXPECT_EQ(rowTitled("Alpha")->dateLabel(), nullptr);
+    EXPECT_FALSE(rowTitled("Alpha")->showsDate);
 
     view->setQuery("");
     view->setMode(Mode::tags);
@@ -174,7 +184,7 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     EXPECT_EQ(view->selectedTag(), "faith");
     EXPECT_EQ(view->selected()->relPath, "Beta.md");
     EXPECT_EQ(shownTitles().size(), 3);
-    EXPECT_TRUE(rowTitled("Beta")->isSelected());
+    EXPECT_TRUE(rowTitled("Beta")->selected);
 }
 
 TEST_F(NotesBrowserTest, NoTagsShowsThePlaceholder) {
@@ -276,4 +286,58 @@ TEST_F(NotesBrowserTest, RenameKeepsTheSelectionOnTheNewPath) {
     ASSERT_TRUE(view->selected().has_value());
     EXPECT_EQ(view->selected()->relPath, "New.md");
     EXPECT_EQ(view->selected()->id, row("New.md").id);
+}
+
+TEST_F(NotesBrowserTest, AChangeMovesItsRowAndKeepsTheListInPlace) {
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QString("N%1").arg(i, 2, 10, QChar(u'0'));
+        write(name + ".md", "# " + name.toUtf8() + "\n");
+        setMTime(name + ".md", 1'600'000'000 + i);
+    }
+    openVault();
+    showBrowser(900);
+    app::NoteListView* list = view->noteList();
+    ASSERT_EQ(list->model()->rowCount(), 60);
+    EXPECT_EQ(view->rows().first().note.title, "N59");
+    view->select(row("N30.md"));
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    const int resets = list->noteModel()->resetCount();
+    QSignalSpy moved(list->model(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+
+    write("N10.md", "# N10\nedited elsewhere\n");  // now the newest
+    pass();
+    EXPECT_EQ(list->noteModel()->resetCount(), resets) << "taken by rows, not rebuilt";
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(view->rows().first().note.title, "N10");
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_TRUE(rowTitled("N30")->selected);
+
+    // The keyboard picks the current row with Return; a right click offers the row's menu.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(view->selected().has_value());
+    EXPECT_EQ(view->selected()->id, view->rows().at(2).note.id);
+    const QRect third = view->rows().at(2).rect;
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, third.center(),
+                                list->viewport()->mapToGlobal(third.center()));
+    QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "noteRowMenu" && widget->isVisible()) menu = qobject_cast<QMenu*>(widget);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().first()->text(), "Open as Tab");
+    menu->close();
+
+    // A note gone from the vault: its row alone goes.
+    QFile::remove(vaultPath("N20.md"));
+    pass();
+    EXPECT_EQ(list->noteModel()->resetCount(), resets);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 59);
+    EXPECT_FALSE(rowTitled("N20").has_value());
 }

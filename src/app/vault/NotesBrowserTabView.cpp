@@ -2,8 +2,10 @@
 
 #include "VaultKit/VaultModel.h"
 #include "app/vault/EmptyStateView.h"
+#include "app/vault/NoteListModel.h"
+#include "app/vault/NoteListView.h"
 #include "app/vault/NotePreview.h"
-#include "app/vault/NoteRowButton.h"
+#include "app/vault/NoteRowDelegate.h"
 #include "app/vault/RenameNotePrompt.h"
 #include "app/vault/VaultFolderTree.h"
 #include "app/vault/VaultPrompts.h"
@@ -50,6 +52,12 @@ auto fromIndex(VaultKit::VaultModel* vault, F&& run) -> decltype(run(*vault->ind
     } catch (const std::exception&) {
         return {};
     }
+}
+QList<app::NoteListEntry> entriesOf(const QList<VaultKit::NoteRow>& notes) {
+    QList<app::NoteListEntry> entries;
+    entries.reserve(notes.size());
+    for (const VaultKit::NoteRow& note : notes) entries.append({note, std::nullopt});
+    return entries;
 }
 }  // namespace
 
@@ -116,6 +124,7 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     listLayout_ = new QVBoxLayout(listArea_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(0);
+    buildNotesPage();
     previewArea_ = new QStackedWidget(split_);
     previewArea_->setObjectName("notePreviewArea");
     previewArea_->setMinimumWidth(260);
@@ -155,6 +164,8 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     rebuildAll();
     platform::AppearanceFollower::follow(this, [this] { updateHeader(); });
     vaultstyle::followScale(this, [this] {
+        notes_->rowDelegate()->refreshFonts();
+        notes_->noteModel()->reset(notes_->noteModel()->entries());  // the rows are measured again
         updateHeader();
         rebuildAll();
     });
@@ -292,7 +303,7 @@ void NotesBrowserTabView::setSelectedTag(const std::optional<QString>& tag) {
 
 void NotesBrowserTabView::select(const std::optional<VaultKit::NoteRow>& note) {
     selected_ = note;
-    for (NoteRowButton* row : rows()) row->setSelected(note && row->note().id == note->id);
+    notes_->noteModel()->setSelectedID(note ? std::optional(note->id) : std::nullopt);
     rebuildPreview();
     if (note && isNarrow_ && isListShown() && controller_) controller_->setTabState(tab_.id, "list", "0");
 }
@@ -315,13 +326,35 @@ void NotesBrowserTabView::rebuildAll() {
     applyLayout();
 }
 
-NoteRowButton* NotesBrowserTabView::makeRow(const VaultKit::NoteRow& note,
-                                            const std::optional<QString>& excerpt, bool showDate) {
-    auto* row = new NoteRowButton(note, excerpt, showDate);
-    row->setSelected(selected_ && selected_->id == note.id);
-    connect(row, &NoteRowButton::clicked, this, [this](const VaultKit::NoteRow& picked) { select(picked); });
+void NotesBrowserTabView::buildNotesPage() {
+    notesPage_ = new QWidget(listArea_);
+    auto* column = new QVBoxLayout(notesPage_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    tagHeader_ = new QWidget(notesPage_);
+    tagHeader_->setObjectName("tagNotesView");
+    auto* headerColumn = new QVBoxLayout(tagHeader_);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(10, 6, 10, 6);
+    header->setSpacing(8);
+    QToolButton* back = vaultstyle::symbolButton("chevron.left", "tagBackButton", tagHeader_);
+    connect(back, &QToolButton::clicked, this, [this] { setSelectedTag(std::nullopt); });
+    tagName_ = new QLabel(tagHeader_);
+    vaultstyle::setTextTone(tagName_, vaultstyle::Tone::accent);
+    header->addWidget(back);
+    header->addWidget(tagName_);
+    header->addStretch(1);
+    headerColumn->addLayout(header);
+    headerColumn->addWidget(vaultstyle::divider(tagHeader_));
+    column->addWidget(tagHeader_);
+    notes_ = new NoteListView(notesPage_);
+    column->addWidget(notes_, 1);
+    listLayout_->addWidget(notesPage_);
+    connect(notes_, &NoteListView::notePicked, this, [this](const VaultKit::NoteRow& note) { select(note); });
     QPointer<NotesBrowserTabView> self(this);
-    row->menuProvider = [self, note](QWidget* parent) -> QMenu* {
+    notes_->menuProvider = [self](const VaultKit::NoteRow& note, QWidget* parent) -> QMenu* {
         if (!self) return nullptr;
         return rowContextMenu(
             self->controller_, self->vault_, self->paneID_, note,
@@ -333,26 +366,21 @@ NoteRowButton* NotesBrowserTabView::makeRow(const VaultKit::NoteRow& note,
             },
             parent);
     };
-    return row;
 }
 
-QWidget* NotesBrowserTabView::noteList(const QList<VaultKit::NoteRow>& notes, const QList<QString>* excerpts,
-                                       bool showDate) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName("noteList");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(6, 6, 6, 6);
-    rows->setSpacing(2);
-    for (qsizetype i = 0; i < notes.size(); ++i)
-        rows->addWidget(makeRow(
-            notes[i], excerpts ? std::optional<QString>(excerpts->value(i)) : std::nullopt, showDate));
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    return scroll;
+void NotesBrowserTabView::showNotes(const QString& kind, const QList<NoteListEntry>& entries, bool showDate) {
+    NoteListModel* model = notes_->noteModel();
+    notes_->rowDelegate()->setShowsDate(showDate);
+    notes_->setShowsSnippets(!showDate);
+    if (kind == listKind_) {
+        model->update(entries);
+    } else {
+        model->reset(entries);
+        notes_->scrollToTop();
+        listKind_ = kind;
+    }
+    notes_->viewport()->update();
+    notesPage_->show();
 }
 
 void NotesBrowserTabView::rebuildList() {
@@ -362,20 +390,24 @@ void NotesBrowserTabView::rebuildList() {
     }
     if (tree_) tree_->hide();
     QWidget* list = nullptr;
+    const bool notesShown =
+        !query_.isEmpty() || mode_ == Mode::recent || (mode_ == Mode::tags && selectedTag_);
+    if (!notesShown) {
+        notesPage_->hide();
+        listKind_.clear();
+    }
+    tagHeader_->setVisible(query_.isEmpty() && mode_ == Mode::tags && selectedTag_);
     if (!query_.isEmpty()) {
         // The query goes to the index as typed: a query of blanks still searches.
         const auto hits =
             fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.search(query_, searchLimit); });
-        QList<VaultKit::NoteRow> notes;
-        QList<QString> excerpts;
-        for (const VaultKit::NoteSearchHit& hit : hits) {
-            notes.append(hit.note);
-            excerpts.append(hit.excerpt);
-        }
-        list = noteList(notes, &excerpts, false);
+        QList<NoteListEntry> entries;
+        entries.reserve(hits.size());
+        for (const VaultKit::NoteSearchHit& hit : hits) entries.append({hit.note, hit.excerpt});
+        showNotes("search\n" + query_, entries, false);
     } else if (mode_ == Mode::recent) {
         const auto notes = fromIndex(vault_, [](VaultKit::VaultIndex& index) { return index.allNotes(); });
-        list = noteList(VaultKit::VaultModel::sortByRecency(notes), nullptr, true);
+        showNotes("recent", entriesOf(VaultKit::VaultModel::sortByRecency(notes)), true);
     } else if (mode_ == Mode::folders) {
         if (!tree_) {
             tree_ = new VaultFolderTree(
@@ -433,29 +465,12 @@ void NotesBrowserTabView::rebuildList() {
             list = scroll;
         }
     } else {
-        auto* view = new QWidget;
-        view->setObjectName("tagNotesView");
-        auto* column = new QVBoxLayout(view);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(10, 6, 10, 6);
-        header->setSpacing(8);
-        QToolButton* back = vaultstyle::symbolButton("chevron.left", "tagBackButton", view);
-        connect(back, &QToolButton::clicked, this, [this] { setSelectedTag(std::nullopt); });
-        auto* name = new QLabel("#" + *selectedTag_, view);
-        name->setFont(vaultstyle::font(12, QFont::DemiBold));
-        vaultstyle::setTextTone(name, vaultstyle::Tone::accent);
-        header->addWidget(back);
-        header->addWidget(name);
-        header->addStretch(1);
-        column->addLayout(header);
-        column->addWidget(vaultstyle::divider(view));
         const QString tag = *selectedTag_;
+        tagName_->setFont(vaultstyle::font(12, QFont::DemiBold));
+        tagName_->setText("#" + tag);
         const auto notes =
             fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.notesWithTag(tag); });
-        column->addWidget(noteList(notes, nullptr, true), 1);
-        list = view;
+        showNotes("tag\n" + tag, entriesOf(notes), true);
     }
     list_ = list;
     if (list) {
@@ -475,11 +490,15 @@ void NotesBrowserTabView::rebuildPreview() {
     }
 }
 
-QList<NoteRowButton*> NotesBrowserTabView::rows() const {
-    QList<NoteRowButton*> found;
-    if (!list_) return found;
-    for (NoteRowButton* row : list_->findChildren<NoteRowButton*>())
-        if (!row->isHidden()) found.append(row);
+QList<NotesBrowserTabView::ShownRow> NotesBrowserTabView::rows() const {
+    QList<ShownRow> found;
+    if (notesPage_->isHidden()) return found;
+    const NoteListModel* model = notes_->noteModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const NoteListEntry& entry = model->entry(row);
+        found.append({entry.note, entry.snippet, notes_->rowDelegate()->showsDate(),
+                      model->selectedID() == entry.note.id, notes_->visualRect(model->index(row))});
+    }
     return found;
 }
 

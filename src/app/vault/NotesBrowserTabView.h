@@ -16,6 +16,7 @@ class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -39,7 +40,8 @@ namespace app {
 
 class EmptyStateView;
 class NotePreview;
-class NoteRowButton;
+class NoteListView;
+struct NoteListEntry;
 class RenameNotePrompt;
 class VaultFolderTree;
 
@@ -108,7 +110,17 @@ public:
     static bool isCreatableTitle(const QString& title);
 
     // --- What is shown ---
-    QList<NoteRowButton*> rows() const;
+    // A row of the note list as it is drawn.
+    struct ShownRow {
+        VaultKit::NoteRow note;
+        std::optional<QString> snippet;
+        bool showsDate = false;
+        bool selected = false;
+        QRect rect;  // in the list's viewport
+    };
+    // Every row of the shown note list (none while the folders or the tags are shown).
+    QList<ShownRow> rows() const;
+    NoteListView* noteList() const { return notes_; }
     QStringList tagRows() const;
     QWidget* listArea() const { return listArea_; }
     QWidget* previewArea() const { return previewArea_; }
@@ -132,6 +144,7 @@ protected:
 private:
     void buildHeader(QVBoxLayout* column, QWidget* main);
     void rebuildAll();
+    void buildNotesPage();
     void rebuildList();
     void rebuildPreview();
     void applyLayout();
@@ -140,9 +153,9 @@ private:
     // The mode picker beside the search field while the header has room for both, else below it.
     void fitHeader();
     void layoutFollowed();
-    QWidget* noteList(const QList<VaultKit::NoteRow>& notes, const QList<QString>* excerpts, bool showDate);
-    NoteRowButton* makeRow(const VaultKit::NoteRow& note, const std::optional<QString>& excerpt,
-                           bool showDate);
+    // Shows `entries` in the note list: in place of the rows shown when `kind` is the list shown (the
+    // same query, mode and tag), else as a new list scrolled to its top.
+    void showNotes(const QString& kind, const QList<NoteListEntry>& entries, bool showDate);
     void updateCreateEnabled();
 
     desk::LayoutController* controller_;
@@ -169,7 +182,12 @@ private:
     QSplitter* split_;
     QWidget* listArea_;
     QVBoxLayout* listLayout_;
-    QPointer<QWidget> list_;
+    QPointer<QWidget> list_;  // the tag list
+    QWidget* notesPage_;      // the note list, under the selected tag's header in the tags mode
+    QWidget* tagHeader_;
+    QLabel* tagName_;
+    NoteListView* notes_;
+    QString listKind_;
     QPointer<QWidget> noTags_;
     QPointer<VaultFolderTree> tree_;
     QStackedWidget* previewArea_;
