@@ -1,1 +1,2 @@
 add_tovramere_benchmark(markdown_editor_bench SOURCES MarkdownEditorBench.cpp LIBS VaultKitEditor)
+add_tovramere_benchmark(large_note_bench SOURCES LargeNoteBench.cpp LIBS VaultKitEditor)

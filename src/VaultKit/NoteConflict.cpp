@@ -1,6 +1,9 @@
 #include "VaultKit/NoteConflict.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sys/stat.h>
 
@@ -27,8 +30,39 @@ void takeDisk(const QString& path, NoteFileState& state) {
 }  // namespace
 
 NoteFileState NoteConflict::load(const QString& path) {
-    const NoteWriter::Loaded loaded = NoteWriter::load(path);
-    return NoteFileState{loaded.text, loaded.text, loaded.stamp, false, false};
+    try {
+        const NoteWriter::Loaded loaded = NoteWriter::load(path);
+        return NoteFileState{loaded.text, loaded.text, loaded.stamp, false, false};
+    } catch (const NoteWriter::FileError&) {
+        if (auto lossy = loadReplacingInvalidBytes(path)) return *lossy;
+        throw;
+    }
+}
+
+std::optional<NoteFileState> NoteConflict::loadReplacingInvalidBytes(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    if (::stat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    struct stat after {};
+    // Written to while we read: the next change of the file loads it again.
+    if (::stat(name.constData(), &after) != 0 || after.st_ino != before.st_ino ||
+        after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != before.st_mtim.tv_nsec || bytes.size() != before.st_size)
+        return std::nullopt;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    if (!decoder.hasError()) return std::nullopt;  // valid after all: not this reader's case
+    // The stamp is the file's as it is, so an edit is written only over these very bytes.
+    const NoteWriter::Stamp stamp{
+        FileTime{std::int64_t(before.st_mtim.tv_sec), std::int64_t(before.st_mtim.tv_nsec)},
+        std::uint64_t(before.st_dev), std::uint64_t(before.st_ino), std::int64_t(before.st_size),
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+    NoteFileState state{text, text, stamp, false, false};
+    state.invalidBytesReplaced = true;
+    return state;
 }
 
 bool NoteConflict::follow(const QString& path, NoteFileState& state) {
@@ -55,25 +89,25 @@ std::optional<QString> NoteConflict::resolve(Choice choice, const QString& path,
                                              const QDateTime& now) {
     std::optional<QString> copy;
     switch (choice) {
-    case Choice::reload:
-    case Choice::saveAsCopy:
-        if (state.isEdited() || choice == Choice::saveAsCopy) copy = writeCopy(path, state.text, now);
-        takeDisk(path, state);
-        break;
-    case Choice::keepMine: {
-        NoteFileState next = state;
-        if (exists(path)) {
-            const NoteFileState disk = load(path);
-            if (disk.text != state.text) copy = writeCopy(path, disk.text, now);
-            next.stamp = NoteWriter::write(state.text, path, disk.stamp);
-        } else {
-            next.stamp = NoteWriter::write(state.text, path, std::nullopt);
+        case Choice::reload:
+        case Choice::saveAsCopy:
+            if (state.isEdited() || choice == Choice::saveAsCopy) copy = writeCopy(path, state.text, now);
+            takeDisk(path, state);
+            break;
+        case Choice::keepMine: {
+            NoteFileState next = state;
+            if (exists(path)) {
+                const NoteFileState disk = load(path);
+                if (disk.text != state.text) copy = writeCopy(path, disk.text, now);
+                next.stamp = NoteWriter::write(state.text, path, disk.stamp);
+            } else {
+                next.stamp = NoteWriter::write(state.text, path, std::nullopt);
+            }
+            next.savedText = next.text;
+            next.missing = next.diskChanged = false;
+            state = next;
+            break;
         }
-        next.savedText = next.text;
-        next.missing = next.diskChanged = false;
-        state = next;
-        break;
-    }
     }
     return copy;
 }

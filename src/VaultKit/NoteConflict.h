@@ -22,6 +22,9 @@ struct NoteFileState {
     std::optional<NoteWriter::Stamp> stamp;
     bool missing = false;
     bool diskChanged = false;
+    // The file is not valid UTF-8: its text was read with U+FFFD for the bytes that are not. The
+    // file is written only if the reader edits the note.
+    bool invalidBytesReplaced = false;
 
     bool isEdited() const { return text != savedText; }
     bool operator==(const NoteFileState&) const = default;
@@ -31,8 +34,11 @@ class NoteConflict {
 public:
     enum class Choice { reload, keepMine, saveAsCopy };
 
-    // Reads the note into a fresh state. Throws NoteWriter::FileError.
+    // Reads the note into a fresh state; a file that is not valid UTF-8 is read with its invalid
+    // bytes replaced (invalidBytesReplaced). Throws NoteWriter::FileError.
     static NoteFileState load(const QString& path);
+    // The replacing read alone: none when the file cannot be read, changes meanwhile or is valid.
+    static std::optional<NoteFileState> loadReplacingInvalidBytes(const QString& path);
     // Brings `state` up to the file at `path`; true when `state` changed.
     static bool follow(const QString& path, NoteFileState& state);
     // Settles a change on disk under unsaved edits, the reader's way:

@@ -1,5 +1,6 @@
 #include "VaultKitEditor/NotePDF.h"
 
+#include "VaultKit/LargeNote.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
 #include "platform/SaveFile.h"
 
@@ -76,6 +77,8 @@ QPageSize NotePDF::paper() {
 QByteArray NotePDF::render(const QString& markdown, const QString& title,
                            const std::optional<QString>& fontFamily, double fontSize,
                            const QPageSize& paper) {
+    // Laying out a note beyond this takes minutes and gigabytes: refused before any work.
+    if (LargeNote::isTooLargeToExport(markdown)) throw Failure(LargeNote::exportRefusal().toStdString());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

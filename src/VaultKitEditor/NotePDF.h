@@ -15,7 +15,7 @@ public:
     struct Failure : std::exception {
         enum class Kind { couldNotWrite };
         Kind kind = Kind::couldNotWrite;
-        std::string message;  // "no text storage" or "the print operation failed"
+        std::string message;  // "no text storage", "the print operation failed", or a too-large note
         explicit Failure(std::string message) : message(std::move(message)) {}
         const char* what() const noexcept override { return message.c_str(); }
     };
@@ -27,7 +27,8 @@ public:
     static constexpr double marginFontSize = 9.5;
 
     // Renders `markdown` and writes the file at `destination` (through the audited writer, so a
-    // failed write leaves no partial file). Main thread. Throws Failure.
+    // failed write leaves no partial file). Main thread. Throws Failure, also at once for a note
+    // beyond LargeNote::largestStyled.
     static void exportPDF(const QString& markdown, const QString& title, const QString& destination,
                           const std::optional<QString>& fontFamily, double fontSize);
     // The same into memory, on the given paper.

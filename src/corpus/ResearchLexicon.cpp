@@ -108,7 +108,7 @@ QString term(const Expansion& expansion) {
 }
 
 QList<Expansion> matchedExpansions(const QString& question, const QList<Entry>& rules) {
-    const QStringList questionWords = words(question);
+    const QStringList questionWords = words(ResearchQuery::searched(question));
     const QString padded = ' ' + questionWords.join(' ') + ' ';
     // Stop words never fire a word or stem trigger, but phrase triggers see every word.
     const QSet<QString>& stops = ResearchQuery::stopWords();

@@ -94,6 +94,15 @@ qsizetype characterCount(const QString& s) { return s.toUcs4().size(); }
 
 }  // namespace
 
+QString searched(const QString& question) {
+    if (question.size() <= longestQuestion) return question;
+    qsizetype end = longestQuestion;
+    if (question[end - 1].isHighSurrogate()) --end;
+    return question.left(end);
+}
+
+bool isCut(const QString& question) { return question.size() > longestQuestion; }
+
 const QSet<QString>& stopWords() {
     static const QSet<QString> words = [] {
         const QString list =
@@ -109,7 +118,8 @@ const QSet<QString>& stopWords() {
     return words;
 }
 
-QStringList phrases(const QString& question) {
+QStringList phrases(const QString& whole) {
+    const QString question = searched(whole);
     QStringList out;
     bool inside = false;
     QString buffer;
@@ -128,9 +138,16 @@ QStringList phrases(const QString& question) {
     return out;
 }
 
-QStringList keywords(const QString& question) {
+QStringList keywords(const QString& whole) {
+    const QString question = searched(whole);
     QString text = question;
-    for (const QString& phrase : phrases(question)) text.replace(phrase, " ", Qt::CaseSensitive);
+    // A phrase repeated many times is replaced once: each replacement walks the whole text.
+    QSet<QString> replaced;
+    for (const QString& phrase : phrases(question)) {
+        if (replaced.contains(phrase)) continue;
+        replaced.insert(phrase);
+        text.replace(phrase, " ", Qt::CaseSensitive);
+    }
     text = text.toLower();
 
     QStringList out;
@@ -188,7 +205,7 @@ QStringList words(const QString& question) {
 
 std::optional<QString> ftsMatch(const QString& question) {
     // A NUL inside a phrase would cut the expression short in SQLite and leave the string open.
-    QString text = question;
+    QString text = searched(question);
     text.remove(QChar(0));
     QStringList terms;
     for (QString phrase : phrases(text)) terms.append("\"" + phrase.replace("\"", "\"\"") + "\"");

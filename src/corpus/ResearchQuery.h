@@ -12,6 +12,17 @@ namespace corpus {
 // Pure functions; the two tables are built once on first use.
 namespace ResearchQuery {
 
+// The longest question read: a question is a sentence or two, and every further word costs a term in
+// every store's query and a slot in the ranking. Past this many UTF-16 units the rest is not
+// searched (the research tab says so), which keeps a pasted page or a hostile string as quick as a
+// question.
+constexpr qsizetype longestQuestion = 1000;
+// The part of `question` that is searched: all of it, or its first `longestQuestion` units (never
+// splitting a surrogate pair).
+QString searched(const QString& question);
+// True when `question` is longer than what is searched.
+bool isCut(const QString& question);
+
 // Quoted phrases in order (straight or curly double quotes, which need not match).
 QStringList phrases(const QString& question);
 // Content words, lower-cased, in order of first appearance, no repeats (≥ 3 characters, no stop words).

@@ -22,9 +22,11 @@ ResearchQueryRanking::ResearchQueryRanking(const QString& question)
     : keywords_(ResearchQuery::keywords(question)) {
     for (const QString& keyword : keywords_) keywordForms_.append(ResearchQuery::searchForms(keyword));
     weights_ = QList<double>(keywords_.size(), 1.0);
-    for (const QString& word : ResearchQuery::words(question)) {
+    QHash<QString, qsizetype> keywordIndex;
+    for (qsizetype k = 0; k < keywords_.size(); ++k) keywordIndex.insert(keywords_[k], k);
+    for (const QString& word : ResearchQuery::words(ResearchQuery::searched(question))) {
         Slot slot;
-        slot.keyword = keywords_.indexOf(word);
+        slot.keyword = keywordIndex.value(word, -1);
         if (slot.keyword >= 0) {
             slot.forms = keywordForms_[slot.keyword];
         } else {

@@ -98,43 +98,69 @@ QString verseLabel(std::int64_t start, std::int64_t end, const corpus::Canon& ca
     return label + QString(":%1\u2013%2").arg(corpus::VerseID::verse(start)).arg(corpus::VerseID::verse(end));
 }
 
-QList<QuickOpenResult> results(const QString& query, const QuickOpenSources& sources) {
-    const QString text = trimmed(query);
-    if (graphemeCount(text) < 2) return {};
-    QList<QuickOpenResult> rows;
+namespace {
 
+// The searched part of the trimmed query: at most `longestQuery` units, never half a surrogate pair.
+QString searchedText(const QString& text) {
+    if (text.size() <= longestQuery) return text;
+    qsizetype end = longestQuery;
+    if (text[end - 1].isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+}  // namespace
+
+CorpusRows corpusRows(const QString& query, const corpus::StrongsStore* strongs, const corpus::Canon& canon) {
+    const QString text = searchedText(trimmed(query));
+    CorpusRows out;
+    if (graphemeCount(text) < 2) return out;
     if (const auto ref = parseReference(text)) {
         QuickOpenResult row;
         row.kind = QuickOpenResult::Kind::verse;
         row.verseID = ref->start;
-        row.label = verseLabel(ref->start, ref->end, sources.canon);
-        rows.append(row);
+        row.label = verseLabel(ref->start, ref->end, canon);
+        out.verse = row;
     }
+    for (const corpus::StrongsEntry& entry : searchLexicon(strongs, text)) {
+        QuickOpenResult row;
+        row.kind = QuickOpenResult::Kind::lemma;
+        row.lemma = entry;
+        out.lemmas.append(row);
+    }
+    return out;
+}
 
+QList<QuickOpenResult> noteRows(const QString& query, VaultKit::VaultIndex* index) {
+    const QString text = searchedText(trimmed(query));
+    if (!index || graphemeCount(text) < 2) return {};
     const QString needle = text.toLower();
     QList<VaultKit::NoteRow> notes;
     QSet<std::int64_t> titleMatches;
-    for (const VaultKit::NoteRow& note : VaultKit::VaultModel::sortByRecency(allNotes(sources.index))) {
+    for (const VaultKit::NoteRow& note : VaultKit::VaultModel::sortByRecency(allNotes(index))) {
         if (!note.title.toLower().contains(needle)) continue;
         notes.append(note);
         titleMatches.insert(note.id);
     }
-    for (const VaultKit::NoteRow& hit : searchNotes(sources.index, text))
+    for (const VaultKit::NoteRow& hit : searchNotes(index, text))
         if (!titleMatches.contains(hit.id)) notes.append(hit);
+    QList<QuickOpenResult> rows;
     for (const VaultKit::NoteRow& note : notes.mid(0, maxNotes)) {
         QuickOpenResult row;
         row.kind = QuickOpenResult::Kind::note;
         row.note = note;
         rows.append(row);
     }
+    return rows;
+}
 
-    for (const corpus::StrongsEntry& entry : searchLexicon(sources.strongs, text)) {
-        QuickOpenResult row;
-        row.kind = QuickOpenResult::Kind::lemma;
-        row.lemma = entry;
-        rows.append(row);
-    }
-
+QList<QuickOpenResult> assemble(const QString& query, const CorpusRows& corpus,
+                                const QList<QuickOpenResult>& notes) {
+    const QString text = trimmed(query);
+    if (graphemeCount(text) < 2) return {};
+    QList<QuickOpenResult> rows;
+    if (corpus.verse) rows.append(*corpus.verse);
+    rows.append(notes);
+    rows.append(corpus.lemmas);
     if (graphemeCount(text) >= 3 && (rows.isEmpty() || text.contains(' '))) {
         QuickOpenResult row;
         row.kind = QuickOpenResult::Kind::ask;
@@ -142,6 +168,10 @@ QList<QuickOpenResult> results(const QString& query, const QuickOpenSources& sou
         rows.append(row);
     }
     return rows;
+}
+
+QList<QuickOpenResult> results(const QString& query, const QuickOpenSources& sources) {
+    return assemble(query, corpusRows(query, sources.strongs, sources.canon), noteRows(query, sources.index));
 }
 
 QString emptyText(const QString& untrimmedQuery) {

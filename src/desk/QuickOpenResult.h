@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace corpus {
 class StrongsStore;
@@ -42,6 +43,23 @@ namespace QuickOpen {
 constexpr int maxNotes = 8;
 constexpr int maxLemmas = 4;
 constexpr int fullTextLimit = 40;
+// The longest query searched (UTF-16 units): a reference, a title or a Strong's word is far shorter,
+// and a pasted page must not cost a search per character of it. The ask row keeps the whole query.
+constexpr qsizetype longestQuery = 200;
+
+// The rows that come from the corpus: the verse the query names and the lexicon entries. They need
+// no vault and may be found on a worker thread with a Strong's store of its own.
+struct CorpusRows {
+    std::optional<QuickOpenResult> verse;
+    QList<QuickOpenResult> lemmas;
+    bool operator==(const CorpusRows&) const = default;
+};
+CorpusRows corpusRows(const QString& query, const corpus::StrongsStore* strongs, const corpus::Canon& canon);
+// The note rows (the vault index belongs to the window's thread), at most `maxNotes`.
+QList<QuickOpenResult> noteRows(const QString& query, VaultKit::VaultIndex* index);
+// The rows in their order: verse, notes, lexicon entries, then the ask row when it applies.
+QList<QuickOpenResult> assemble(const QString& query, const CorpusRows& corpus,
+                                const QList<QuickOpenResult>& notes);
 
 // The query without white space (other than line breaks) at either end.
 QString trimmed(const QString& query);

@@ -57,9 +57,19 @@ ReaderModel::DialogueChapters ReaderModel::loadDialogue(const QString& folder) {
     for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) continue;
-        // A file that does not decode is skipped: that chapter is synthesised from the verses.
-        if (auto chapter = dialogue_format::ChapterJSON::tryDecode(file.readAll()))
+        // A file that does not decode is skipped: that chapter is synthesised from the verses. One far
+        // beyond any chapter's size (a damaged installation) is not even read.
+        if (file.size() > dialogue_format::ChapterJSON::largestFile) {
+            qCWarning(deskLog) << "typeset chapter" << name << "is" << file.size()
+                               << "bytes, over the limit of" << dialogue_format::ChapterJSON::largestFile
+                               << "- the chapter is shown as plain text";
+            continue;
+        }
+        QString error;
+        if (auto chapter = dialogue_format::ChapterJSON::tryDecode(file.readAll(), &error))
             dialogue[bookKey(chapter->book)].insert(chapter->chapter, *chapter);
+        else
+            qCWarning(deskLog) << "typeset chapter" << name << "not read, shown as plain text:" << error;
     }
     return dialogue;
 }

@@ -274,6 +274,10 @@ Chapter fromJsonObject(const QJsonObject& o) {
 }
 
 Chapter decode(const QByteArray& json) {
+    if (json.size() > largestFile)
+        fail({}, QStringLiteral("the file is %1 bytes, larger than the %2 bytes a chapter may take")
+                     .arg(json.size())
+                     .arg(largestFile));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)

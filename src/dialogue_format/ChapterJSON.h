@@ -28,7 +28,12 @@ private:
 // of the format itself are Chapter::validate's. Unknown keys are ignored at every level.
 namespace ChapterJSON {
 
-Chapter decode(const QByteArray& json);             // throws ChapterDecodeError
+// The largest typeset-chapter file read. The longest chapter typeset is tens of kilobytes; a file
+// far beyond that is damaged, and decoding it would cost seconds and a gigabyte for nothing.
+constexpr qint64 largestFile = 1024 * 1024;
+
+// Throws ChapterDecodeError, also for input larger than `largestFile`.
+Chapter decode(const QByteArray& json);
 Chapter fromJsonObject(const QJsonObject& object);  // throws ChapterDecodeError
 // The same, absent on failure; `error` receives the reason when given.
 std::optional<Chapter> tryDecode(const QByteArray& json, QString* error = nullptr);

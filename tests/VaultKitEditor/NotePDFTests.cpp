@@ -171,6 +171,22 @@ TEST_F(NotePDFTest, UnwritableDestinationFailsAndLeavesNoFile) {
               QStringList{QStringLiteral("file")});
 }
 
+// A note beyond what can be laid out in reasonable time is refused at once with our sentence, and no
+// file is written.
+TEST_F(NotePDFTest, ALargeNoteIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath("big.pdf");
+    const QString bomb = QStringLiteral("[[a]]").repeated(100'000);
+    try {
+        VaultKit::NotePDF::exportPDF(bomb, "Bomb", destination, std::nullopt, 12);
+        FAIL() << "exported";
+    } catch (const VaultKit::NotePDF::Failure& failure) {
+        EXPECT_STREQ(failure.what(),
+                     "This note is too large to export as a PDF (the limit is 256 KB or 5,000 links).");
+    }
+    EXPECT_FALSE(QFile::exists(destination));
+}
+
 TEST(NotePDFNameTest, DefaultFileName) {
     const std::pair<const char*, const char*> cases[] = {
         {"Studies/Romans 8 Study.md", "Romans 8 Study.pdf"},

@@ -211,6 +211,36 @@ TEST_F(ModuleDownloadTest, AnItemPackMergesUnderItsOwnKey) {
     EXPECT_EQ(incoming(), QStringList());
 }
 
+// Network and SQLite wording never reaches the reader: an address the network layer cannot use and a
+// pack that SQLite refuses to merge end in sentences of ours (the library's detail goes to the log).
+TEST_F(ModuleDownloadTest, FailuresAreToldInTheAppsOwnWords) {
+    ModuleCatalog::Entry odd = entry;
+    odd.url = QUrl(QStringLiteral("gopher://127.0.0.1:1/library.sqlite"));
+    catalog->download(odd, &manager);
+    runToEnd("library");
+    EXPECT_EQ(catalog->phase("library"),
+              Phase::failed("The module server's address or reply is not one the app can use."));
+
+    testsupport::buildDatabase(resources.path() + "/commentary.sqlite", "commentary.sql");
+    serveDatabase("broken.sqlite", "commentary.sql");
+    testsupport::runSQL(served.filePath("broken.sqlite"), "DROP TABLE sources;");
+    const QByteArray pack = readAll(served.filePath("broken.sqlite"));
+    const ModuleCatalog::Item item{"tdavid",  "Treasury of David",         {}, "1", pack.size(),
+                                   sha(pack), server.url("/broken.sqlite")};
+    const ModuleCatalog::Entry commentary{
+        "commentary", "2", 1000, "ab", server.url("/commentary.sqlite"), QList<ModuleCatalog::Item>{item},
+        {},           {}};
+    const QString key = ModuleCatalog::itemKey("commentary", "tdavid");
+    catalog->downloadItem(item, commentary, &manager);
+    runToEnd(key);
+    const Phase failed = catalog->phase(key);
+    EXPECT_EQ(failed.kind, PKind::failed);
+    EXPECT_FALSE(failed.text.contains("no such table")) << qPrintable(failed.text);
+    EXPECT_FALSE(failed.text.contains("Install failed")) << qPrintable(failed.text);
+    EXPECT_TRUE(failed.text.endsWith("Nothing was changed.")) << qPrintable(failed.text);
+    EXPECT_EQ(incoming(), QStringList());
+}
+
 TEST_F(ModuleDownloadTest, StartsAndCancels) {
     // An id outside the module table sets no phase and sends nothing.
     ModuleCatalog::Entry unknown = entry;

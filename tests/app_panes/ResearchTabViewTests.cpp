@@ -176,6 +176,27 @@ TEST_F(ResearchTabTest, EmptyStatesAndTheGoToRow) {
     EXPECT_FALSE(tab->list()->findChild<QWidget*>("researchEmptyState"));
 }
 
+// A pasted page or a hostile string: the tab answers as quickly as for a question and says that only
+// the first part was searched.
+TEST_F(ResearchTabTest, AnOverlongQuestionIsSearchedInPartAndSaysSo) {
+    open();
+    ResearchTabView* tab = tabView();
+    QString hostile;
+    while (hostile.size() < 32'000) hostile += QStringLiteral("love* \"faith ^hope\" NEAR(grace, 2) ");
+    tab->setQuery(hostile);
+    tab->submitQuery();
+    answered();
+    settle();
+    EXPECT_TRUE(
+        labelTexts(tab->list()).contains("Only the first 1,000 characters of the question are searched."));
+    tab->setQuery("love");
+    tab->submitQuery();
+    answered();
+    settle();
+    panestest::flushDeletes();
+    EXPECT_FALSE(tab->list()->findChild<QWidget*>("researchQuestionCut"));
+}
+
 // Real clicks on a result row: a plain click opens in the other pane, a Ctrl-click splits a new pane
 // each time.
 TEST_F(ResearchTabTest, AClickedHitOpensInTheOtherPaneAndACtrlClickSplitsANewOne) {

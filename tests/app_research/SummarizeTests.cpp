@@ -4,11 +4,14 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,75 @@ TEST(Summarize, ReplyOutcomes) {
     EXPECT_EQ(std::get<Summarize::Failure>(*silent).kind, Kind::unreachable);
 }
 
+// Resident memory of this process, in bytes.
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+// Hostile servers: one that never stops, one announcing 100 MB, one trickling past the deadline and
+// one whose answer is far longer than a summary. Each request ends with a message of ours, memory
+// stays bounded and the event loop keeps turning throughout.
+TEST(Summarize, RepliesAreBoundedInSizeAndTime) {
+    using Kind = Summarize::Failure::Kind;
+    testsupport::LoopbackHttpServer server;
+    struct Case {
+        const char* name;
+        testsupport::LoopbackHttpServer::Reply reply;
+        int timeoutMs;
+        Summarize::Failure failure;
+    };
+    testsupport::LoopbackHttpServer::Reply endless;
+    endless.body = R"({"message":{"content":")";
+    endless.endless = true;
+    testsupport::LoopbackHttpServer::Reply huge;
+    huge.body = QByteArray(R"({"message":{"content":")") + QByteArray(100 * 1024 * 1024, 'a') + "\"}}";
+    testsupport::LoopbackHttpServer::Reply trickle;
+    trickle.body = R"({"message":{"content":")";
+    trickle.endless = true;
+    trickle.chunkSize = 16;
+    trickle.chunkDelayMs = 20;
+    testsupport::LoopbackHttpServer::Reply longAnswer;
+    longAnswer.body = QByteArray(R"({"message":{"content":")") + QByteArray(30'000, 'a') + "\"}}";
+    const QString tooLarge = "it was larger than 2 MB.";
+    const QList<Case> cases{
+        {"endless", endless, 20'000, {Kind::badReply, tooLarge}},
+        {"huge", huge, 20'000, {Kind::badReply, tooLarge}},
+        {"trickle", trickle, 700, {Kind::unreachable, {}}},
+        {"long answer",
+         longAnswer,
+         20'000,
+         {Kind::badReply, "the answer ran to 30,000 characters, far longer than a summary."}},
+    };
+    for (const Case& c : cases) {
+        server.setReply("/api/chat", c.reply);
+        const qint64 before = residentBytes();
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        ticker.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 sentBefore = server.bytesSent();
+        const auto result = ask(server.url("/api/chat"), givenRows(), c.timeoutMs);
+        ticker.stop();
+        ASSERT_TRUE(result) << c.name;
+        ASSERT_TRUE(std::holds_alternative<Summarize::Failure>(*result)) << c.name;
+        EXPECT_EQ(std::get<Summarize::Failure>(*result), c.failure) << c.name;
+        EXPECT_LT(clock.elapsed(), c.timeoutMs + 3000) << c.name;
+        EXPECT_LT(longestGap, 1000) << c.name;  // the window's loop was never held
+        EXPECT_LT(residentBytes() - before, 64LL * 1024 * 1024) << c.name;
+        EXPECT_LT(server.bytesSent() - sentBefore, 64LL * 1024 * 1024) << c.name;
+    }
+    EXPECT_EQ((Summarize::Failure{Kind::badReply, tooLarge}).description(),
+              "The model's reply couldn't be read: it was larger than 2 MB.");
+}
+
 TEST(Summarize, Validation) {
     const auto rows = givenRows();
     struct Case {
@@ -186,6 +258,23 @@ TEST(Summarize, Validation) {
          {},
          {},
          {"Faith, by hearing... by the word: of God!"}},
+        // Verses named in the prose must be among the rows; an invented row number fails its sentence.
+        {"Love is also taught in Matthew 99:1 [1]. God gave his Son out of love [1].",
+         {"God gave his Son out of love."},
+         {"Love is also taught in Matthew 99:1."},
+         {}},
+        {"John 3:16 and John 3:17 both speak of sending [1, 2].",
+         {"John 3:16 and John 3:17 both speak of sending."},
+         {},
+         {}},
+        {"Sending is the theme of John 3:16-18 [1].", {}, {"Sending is the theme of John 3:16-18."}, {}},
+        {"So 1 John 3:16 says, of love [1].", {}, {"So 1 John 3:16 says, of love."}, {}},
+        {"Hearing matters, as Romans 10:17 shows [3].", {"Hearing matters, as Romans 10:17 shows."}, {}, {}},
+        {"Both rows send [1, 77].", {}, {"Both rows send."}, {}},
+        {"Henry notes the spring of love, on John 3:16 [4].",
+         {"Henry notes the spring of love, on John 3:16."},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         const Summarize::Draft draft = Summarize::validate(c.reply, rows, "m", 1.5);

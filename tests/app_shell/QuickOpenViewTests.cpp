@@ -9,6 +9,7 @@
 #include "platform/AppNotifications.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,10 @@ struct QuickOpenViewTest : ShellFixture {
         return qobject_cast<app::QuickOpenView*>(window->sheet(ContentView::Sheet::quickOpen));
     }
     static void key(app::QuickOpenView* view, Qt::Key k) { QTest::keyClick(view->field(), k); }
+    // The rows are found off the window's thread after a pause in typing: waits for them.
+    static void settled(app::QuickOpenView* view) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !view->pending(); }, 10000));
+    }
 };
 
 TEST_F(QuickOpenViewTest, AVerseOpensWithHistoryAndCloses) {
@@ -41,6 +46,7 @@ TEST_F(QuickOpenViewTest, AVerseOpensWithHistoryAndCloses) {
     EXPECT_EQ(view->hint()->text(),
               "Try \u201CHab 2:4\u201D, a note title, \u201Cpistis\u201D, or ask a question.");
     QTest::keyClicks(view->field(), "Rom 1:17");
+    settled(view);
     ASSERT_FALSE(view->results().isEmpty());
     EXPECT_EQ(view->results().first().label, "Romans 1:17");
     key(view, Qt::Key_Return);
@@ -54,6 +60,7 @@ TEST_F(QuickOpenViewTest, ArrowsClampTypingResetsAndReturnWithoutRowsStays) {
     app::QuickOpenView* view = palette();
     ASSERT_NE(view, nullptr);
     QTest::keyClicks(view->field(), "zq");  // no rows
+    settled(view);
     key(view, Qt::Key_Down);
     EXPECT_EQ(view->selection(), 0);
     key(view, Qt::Key_Return);
@@ -61,6 +68,7 @@ TEST_F(QuickOpenViewTest, ArrowsClampTypingResetsAndReturnWithoutRowsStays) {
     EXPECT_EQ(view->hint()->text(), "No matches.");
 
     view->field()->setText("Rom 1:17");  // the verse and the ask row
+    settled(view);
     ASSERT_EQ(view->results().size(), 2);
     key(view, Qt::Key_Down);
     key(view, Qt::Key_Down);
@@ -80,6 +88,7 @@ TEST_F(QuickOpenViewTest, TheSelectedRowIsDrawnSelected) {
     app::QuickOpenView* view = palette();
     ASSERT_NE(view, nullptr);
     view->field()->setText("Rom 1:17");  // the verse and the ask row
+    settled(view);
     ASSERT_EQ(view->results().size(), 2);
     auto* list = view->findChild<QListWidget*>("quickOpenList");
     ASSERT_NE(list, nullptr);
@@ -109,12 +118,52 @@ TEST_F(QuickOpenViewTest, SpacedUnspacedAndTerseReferencesGiveAVerseRow) {
     ASSERT_NE(view, nullptr);
     for (const char* query : {"jn 3 16", "John 3 16", "jn3:16", "Jn. 3.16", "joh 3:16"}) {
         view->field()->setText(query);
+        settled(view);
         ASSERT_FALSE(view->results().isEmpty()) << query;
         EXPECT_EQ(view->results().first().label, "John 3:16") << query;
     }
     view->field()->setText("ro8 28");
+    settled(view);
     ASSERT_FALSE(view->results().isEmpty());
     EXPECT_EQ(view->results().first().label, "Romans 8:28");
+}
+
+// Rows are looked for after a pause and off the window's thread: the list keeps the last rows until
+// the new ones arrive, a newer query supersedes an older one, and 6 KB typed at machine speed never
+// holds the window.
+TEST_F(QuickOpenViewTest, TypingNeverWaitsForTheRows) {
+    app::QuickOpenView* view = palette();
+    ASSERT_NE(view, nullptr);
+    view->field()->setText("Rom 1:17");
+    settled(view);
+    ASSERT_EQ(view->results().size(), 2);
+    view->field()->setText("Jn 3:1");
+    view->field()->setText("John 3:16");
+    EXPECT_TRUE(view->pending());
+    EXPECT_EQ(view->results().first().label, "Romans 1:17");
+    EXPECT_EQ(view->list()->count(), 2);
+    settled(view);
+    EXPECT_EQ(view->results().first().label, "John 3:16");
+
+    view->field()->clear();
+    QString typed;
+    while (typed.size() < 6 * 1024) typed += QStringLiteral("grace and peace from Rom 1:7 \"faith\" ");
+    typed.truncate(6 * 1024);
+    qint64 longest = 0;
+    QElapsedTimer whole;
+    whole.start();
+    for (qsizetype at = 0; at < typed.size(); at += 64) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClicks(view->field(), typed.mid(at, 64));
+        longest = std::max(longest, clock.elapsed());
+    }
+    EXPECT_LT(longest, 500);  // 64 keys; a search per key once took seconds each
+    settled(view);
+    EXPECT_LT(whole.elapsed(), 20'000);
+    ASSERT_FALSE(view->results().isEmpty());
+    EXPECT_EQ(view->results().last().kind, desk::QuickOpenResult::Kind::ask);
+    EXPECT_EQ(view->results().last().query, desk::QuickOpen::trimmed(typed));
 }
 
 TEST_F(QuickOpenViewTest, PickerJumpsToChaptersAndVerses) {

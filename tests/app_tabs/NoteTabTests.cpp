@@ -1,5 +1,6 @@
 #include "../app_vault/VaultViewsFixture.h"
 
+#include "VaultKit/LargeNote.h"
 #include "VaultKit/NoteWriter.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
@@ -16,9 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vaultviews;
 using app::NoteTabView;
@@ -238,7 +242,7 @@ TEST_F(NoteTabTest, ATabFollowsItsFileAndItsBarKeepsBothTexts) {
     // Clean: another program's text shows at once, the caret where it was.
     write("Note.md", "# Note\n\nline one, changed elsewhere\n");
     ASSERT_TRUE(testsupport::waitUntil([&] { return view->text().contains("changed elsewhere"); }, 5000));
-    EXPECT_EQ(view->editor()->text(), "# Note\n\nline one, changed elsewhere\n");
+    EXPECT_EQ(view->editor()->textView()->toPlainText(), "# Note\n\nline one, changed elsewhere\n");
     EXPECT_EQ(text->textCursor().position(), 10);
     EXPECT_FALSE(view->conflictBar()->isVisible());
 
@@ -324,4 +328,69 @@ TEST_F(NoteTabTest, ANewNoteOnAVerseTakesTheKeyboard) {
               view->editor()->textView()->document()->characterCount() - 1);
     QTest::keyClicks(QApplication::focusWidget(), " more");
     EXPECT_TRUE(view->text().endsWith("body more"));
+}
+
+// Hostile notes: each opens without styling what cannot be styled in time, says so in the tab, and
+// leaves its file byte-identical; the PDF export of a large note is refused with our sentence.
+TEST_F(NoteTabTest, LargeNotesOpenAsPlainTextAndStayUntouched) {
+    QByteArray bomb = "# Bomb\n";
+    while (bomb.size() < 600 * 1024) bomb += "[[a]]";
+    const QList<std::pair<QString, QByteArray>> notes{
+        {"Bomb.md", bomb}, {"Line.md", QByteArray(5 << 20, 'w')}, {"Big.md", QByteArray(50 << 20, 'x')}};
+    for (const auto& [name, bytes] : notes) write(name, bytes);
+    openVault();
+    for (const auto& [name, bytes] : notes) {
+        SCOPED_TRACE(name.toStdString());
+        const TabDescriptor tab = noteTab(name);
+        desk(LayoutNode(pane({tab})));
+        NoteTabView* view = show(tab);
+        EXPECT_TRUE(view->isLarge());
+        EXPECT_TRUE(view->largeText()->isVisible());
+        EXPECT_FALSE(view->editor()->isVisible());
+        EXPECT_TRUE(view->largeNotice()->text().startsWith("This note is "));
+        EXPECT_TRUE(view->largeNotice()->text().contains("too large to edit here"));
+        EXPECT_LE(view->largeText()->toPlainText().size(), VaultKit::LargeNote::previewLength);
+        EXPECT_TRUE(view->editor()->textView()->toPlainText().isEmpty());
+        EXPECT_TRUE(bytes.startsWith(view->largeText()->toPlainText().left(500).toUtf8()));
+        views.clear();
+        wait(60);  // past the autosave interval: nothing is written
+        EXPECT_EQ(read(name), bytes);
+    }
+
+    const TabDescriptor tab = noteTab("Bomb.md");
+    desk(LayoutNode(pane({tab})));
+    NoteTabView* view = show(tab);
+    QTemporaryDir out;
+    NoteTabView::savePathProvider() = [&](QWidget*, const QString&,
+                                          std::function<void(const QString&)> done) {
+        done(out.filePath("Bomb.pdf"));
+    };
+    view->exportButton()->click();
+    auto* alert = view->findChild<QMessageBox*>("exportFailedAlert");
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->text().contains("too large to export") ||
+                alert->informativeText().contains("too large to export"));
+    EXPECT_FALSE(QFile::exists(out.filePath("Bomb.pdf")));
+}
+
+// A note that is not valid UTF-8 opens with the bytes replaced, says so, and is written only once the
+// reader edits it.
+TEST_F(NoteTabTest, ANoteThatIsNotUTF8OpensAndIsWrittenOnlyWhenEdited) {
+    const QByteArray bytes = "# Caf\xe9\nGrace \xff and peace\n";
+    write("Latin.md", bytes);
+    openVault();
+    const TabDescriptor tab = noteTab("Latin.md");
+    desk(LayoutNode(pane({tab})));
+    NoteTabView* view = show(tab);
+    EXPECT_FALSE(view->notFound()->isVisible());
+    EXPECT_TRUE(view->editor()->textView()->toPlainText().startsWith(QStringLiteral("# Caf\uFFFD")));
+    EXPECT_TRUE(view->invalidBytesNotice()->isVisible());
+    wait(60);
+    EXPECT_EQ(read("Latin.md"), bytes);
+    EXPECT_EQ(saves, 0);
+
+    type(view, "!");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view->isDirty(); }, 2000));
+    EXPECT_EQ(read("Latin.md"), QStringLiteral("# Caf\uFFFD\nGrace \uFFFD and peace\n!").toUtf8());
+    EXPECT_FALSE(view->invalidBytesNotice()->isVisible());
 }

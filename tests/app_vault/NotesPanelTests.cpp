@@ -1,3 +1,4 @@
+#include "VaultKit/LargeNote.h"
 #include "VaultViewsFixture.h"
 
 #include "VaultKitEditor/MarkdownEditor.h"
@@ -115,6 +116,30 @@ TEST_F(NotesPanelTest, EditorDotSaveAndSwitching) {
     EXPECT_EQ(panel->editorTitle()->text(), "Two");
     panel->closeButton()->click();
     EXPECT_FALSE(panel->editorPart()->isVisible());
+}
+
+// A note too large to style shows its beginning read-only; typing changes neither the note nor its
+// file, and the next small note is editable again.
+TEST_F(NotesPanelTest, ALargeNoteShowsItsBeginningReadOnly) {
+    QByteArray bomb = "# Bomb\n";
+    while (bomb.size() < 400 * 1024) bomb += "[[a]]";
+    write("Bomb.md", bomb);
+    write("Small.md", "# Small\n");
+    openVault();
+    showPanel();
+    vault->loadOpenNote(row("Bomb.md"));
+    EXPECT_TRUE(panel->editorTitle()->text().contains("too large to edit here"));
+    EXPECT_LE(panel->editor()->textView()->toPlainText().size(), VaultKit::LargeNote::previewLength);
+    QApplication::setActiveWindow(panel.get());
+    panel->editor()->textView()->setFocus();
+    QTest::keyClicks(panel->editor()->textView(), "typed");
+    EXPECT_FALSE(vault->openNote()->isEdited());
+    EXPECT_FALSE(panel->saveButton()->isEnabled());
+    vault->loadOpenNote(row("Small.md"));
+    EXPECT_EQ(read("Bomb.md"), bomb);
+    panel->editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel->editor()->textView(), "more");
+    EXPECT_TRUE(vault->openNote()->isEdited());
 }
 
 TEST_F(NotesPanelTest, VerseLinksNavigateClampedAndWikilinksOpen) {

@@ -116,3 +116,24 @@ TEST(ResearchQuery, WordForms) {
     EXPECT_EQ(ResearchQuery::searchForms("weep"), (QStringList{"weep", "wept"}));  // weeping: weep*
     EXPECT_EQ(ResearchQuery::words("The LORD\u2019s day"), (QStringList{"the", "lord", "s", "day"}));
 }
+
+// Past the longest question the rest is not read: a 100 KB hostile string builds the same expression
+// as its first part, and the cut never splits a surrogate pair.
+TEST(ResearchQuery, AnOverlongQuestionIsReadInPart) {
+    QString hostile;
+    int n = 0;
+    while (hostile.size() < 100 * 1024)
+        hostile += QStringLiteral("\"grace%1 ^mercy\" love%1* NEAR(").arg(n++);
+    ASSERT_TRUE(ResearchQuery::isCut(hostile));
+    const QString head = ResearchQuery::searched(hostile);
+    EXPECT_EQ(head.size(), ResearchQuery::longestQuestion);
+    EXPECT_EQ(ResearchQuery::ftsMatch(hostile), ResearchQuery::ftsMatch(head));
+    EXPECT_EQ(ResearchQuery::keywords(hostile), ResearchQuery::keywords(head));
+    EXPECT_FALSE(ResearchQuery::keywords(hostile).contains("love500"));
+
+    const QString astral = QString(ResearchQuery::longestQuestion - 1, u'a') + QStringLiteral("\U0001D400b");
+    EXPECT_EQ(ResearchQuery::searched(astral).size(), ResearchQuery::longestQuestion - 1);
+    const QString exact = QString(ResearchQuery::longestQuestion, u'a');
+    EXPECT_FALSE(ResearchQuery::isCut(exact));
+    EXPECT_EQ(ResearchQuery::searched(exact), exact);
+}

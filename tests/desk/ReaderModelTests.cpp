@@ -1,4 +1,5 @@
 #include "desk/ReaderModel.h"
+#include "dialogue_format/ChapterJSON.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
@@ -60,6 +61,33 @@ TEST_F(ReaderModelTest, ShippedTypesetChapterIsUsedOnlyInDialogueStyle) {
     const auto typeset = reader->chapter(19, 23, ReaderModel::TextStyle::dialogue);
     EXPECT_EQ(typeset.blocks.size(), 6);  // the shipped file's blocks, not one per fixture verse
     EXPECT_EQ(reader->chapter(19, 23, ReaderModel::TextStyle::traditional).blocks.size(), 3);
+}
+
+// A typeset file far beyond any chapter's size (a damaged installation) is refused unread and its
+// chapter shown as plain text, even when the file is otherwise valid; the others still load.
+TEST_F(ReaderModelTest, AnOversizedTypesetChapterIsShownAsPlainText) {
+    const QString folder = dir.path() + "/Chapters";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shipped = testsupport::resourcesDir() + "/Chapters/psalms_23.json";
+    ASSERT_TRUE(QFile::copy(shipped, folder + "/psalms_23.json"));
+    QFile source(shipped);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray padded = source.readAll();
+    padded.replace("\"chapter\" : 23", "\"chapter\" : 22").replace("\"chapter\": 23", "\"chapter\": 22");
+    ASSERT_TRUE(dialogue_format::ChapterJSON::tryDecode(padded));
+    ASSERT_EQ(dialogue_format::ChapterJSON::tryDecode(padded)->chapter, 22);
+    padded += QByteArray(dialogue_format::ChapterJSON::largestFile, ' ');
+    QFile big(folder + "/psalms_22.json");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(padded);
+    big.close();
+
+    auto reader = make(false, folder);
+    EXPECT_TRUE(reader->hasDialogue("psalms", 23));
+    EXPECT_FALSE(reader->hasDialogue("psalms", 22));
+    QString error;
+    EXPECT_FALSE(dialogue_format::ChapterJSON::tryDecode(padded, &error));
+    EXPECT_TRUE(error.contains("larger than the 1048576 bytes")) << error.toStdString();
 }
 
 TEST_F(ReaderModelTest, PositionRoundTripsAndUITestDoesNotSave) {

@@ -166,7 +166,29 @@ ModuleCatalog::Error ModuleCatalog::networkError(QNetworkReply* reply, bool canc
         default:
             break;
     }
-    return Error::other(reply->errorString());
+    // Qt's own wording ("Unknown protocol specified") means nothing to a reader: the log keeps it.
+    qWarning("module download: %s (%s)", qUtf8Printable(reply->errorString()),
+             qUtf8Printable(reply->url().toDisplayString()));
+    switch (reply->error()) {
+        case QNetworkReply::ProtocolUnknownError:
+        case QNetworkReply::ProtocolInvalidOperationError:
+        case QNetworkReply::ProtocolFailure:
+            return Error::other(
+                QStringLiteral("The module server's address or reply is not one the app can use."));
+        case QNetworkReply::SslHandshakeFailedError:
+            return Error::other(
+                QStringLiteral("A secure connection to the module server could not be made."));
+        case QNetworkReply::RemoteHostClosedError:
+            return Error::other(QStringLiteral("The module server closed the connection."));
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+            return Error::other(QStringLiteral("The network proxy did not pass the request on."));
+        default:
+            return Error::other(QStringLiteral("The module server could not be reached."));
+    }
 }
 
 void ModuleCatalog::finishFetch(QNetworkReply* reply) {

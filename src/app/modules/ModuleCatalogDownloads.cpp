@@ -276,8 +276,23 @@ void ModuleCatalog::handOver(const std::shared_ptr<Transfer>& transfer) {
                          : desk::ModuleManager::installFile(file, module, entry.version, entry.sha256,
                                                             cancelled);
             }
-        } catch (const std::exception& e) {
+        } catch (const desk::ModuleManager::ImportError& e) {
+            if (!cancelled()) result.error = QString::fromUtf8(e.what());  // our own sentence
+        } catch (const ModuleCatalog::CatalogError& e) {
             if (!cancelled()) result.error = QString::fromUtf8(e.what());
+        } catch (const desk::ModuleManager::FileError& e) {
+            // The file system's and SQLite's wording goes to the log; the reader gets a sentence.
+            qWarning("module install: %s", e.what());
+            if (!cancelled())
+                result.error = QStringLiteral(
+                    "The module could not be saved in the app's data folder (is the disk full?). Nothing "
+                    "was changed.");
+        } catch (const std::exception& e) {
+            qWarning("module install: %s", e.what());
+            if (!cancelled())
+                result.error = QStringLiteral(
+                    "The module's file could not be installed: its contents are not what the app expects. "
+                    "Nothing was changed.");
         }
         if (!result.committed) QFile::remove(file);
         QThread::currentThread()->setPriority(QThread::NormalPriority);

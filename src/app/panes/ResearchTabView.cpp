@@ -1,5 +1,7 @@
 #include "app/panes/ResearchTabView.h"
 
+#include "corpus/ResearchQuery.h"
+
 #include "DodozadAre/Fonts.h"
 #include "app/panes/PaneEnvironment.h"
 #include "app/popovers/FlowLayout.h"
@@ -8,6 +10,7 @@
 #include "app/research/ScopeChip.h"
 #include "app/research/SummarySentenceRow.h"
 #include "corpus/CommentaryStore.h"
+#include "corpus/ResearchQuery.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
@@ -679,6 +682,14 @@ void ResearchTabView::renderList() {
         delete item;
     }
     const bool empty = results_.isEmpty();
+    if (corpus::ResearchQuery::isCut(ResearchQueryText::trimmed(query_))) {
+        QLabel* cut = textLabel(QStringLiteral("Only the first %L1 characters of the question are searched.")
+                                    .arg(corpus::ResearchQuery::longestQuestion),
+                                9.5 * scaleFactor(), QPalette::PlaceholderText, list_);
+        cut->setObjectName(QStringLiteral("researchQuestionCut"));
+        cut->setContentsMargins(0, 4, 0, 4);
+        listLayout_->addWidget(cut);
+    }
     if (!empty)
         if (QWidget* status = semanticStatusRow()) listLayout_->addWidget(status);
     if (!empty && settings_->boolValue(QStringLiteral("summarizeProbe")))

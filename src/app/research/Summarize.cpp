@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -55,6 +58,43 @@ QString trimSpaceAndPunctuation(const QString& text) {
 const QRegularExpression& citationPattern() {
     static const QRegularExpression pattern(QStringLiteral(R"(\[(\d+(?:\s*,\s*\d+)*)\])"));
     return pattern;
+}
+
+// A chapter-and-verse reference written in the prose ("Matthew 99:1", "John 3:16-18"); the book name
+// is read from the text before it.
+const QRegularExpression& proseReferencePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?<![\d:])(\d+):(\d+)(?:\s*[-\x{2013}]\s*\d+)?(?![\d:]))"));
+    return pattern;
+}
+
+// The reference a row stands for: a verse row's label, or what follows " on " in a commentary row's.
+QString rowReference(const Summarize::Row& row) {
+    if (row.isVerse) return row.label;
+    const qsizetype on = row.label.lastIndexOf(QStringLiteral(" on "));
+    return on < 0 ? row.label : row.label.mid(on + 4);
+}
+
+// Every chapter-and-verse reference in `text` names one of `references` (a row's reference ending
+// exactly where the verse number ends). One naming a verse that was not given — invented, out of
+// range, or a span reaching past the given verses — fails the sentence.
+bool proseReferencesGiven(const QString& text, const QStringList& references) {
+    for (auto it = proseReferencePattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(0) != m.capturedLength(1) + 1 + m.capturedLength(2)) return false;  // a span
+        const QString upTo = text.left(m.capturedEnd());
+        const bool given = std::any_of(references.cbegin(), references.cend(), [&](const QString& reference) {
+            if (!upTo.endsWith(reference)) return false;
+            // "John 3:16" must not pass as the tail of "1 John 3:16" unless that is what was given.
+            const qsizetype start = upTo.size() - reference.size();
+            if (start > 0 && text[start - 1].isLetterOrNumber()) return false;
+            const bool numberedBook = start >= 2 && text[start - 1].isSpace() && text[start - 2].isDigit() &&
+                                      (start == 2 || !text[start - 3].isLetterOrNumber());
+            return !numberedBook;
+        });
+        if (!given) return false;
+    }
+    return true;
 }
 
 QList<int> citedNumbers(const QString& group) {
@@ -153,7 +193,13 @@ Summarize::Result Summarize::parseReply(std::optional<int> status, const QByteAr
     if (*status == 200) {
         const QJsonValue content =
             QJsonDocument::fromJson(body).object().value("message").toObject().value("content");
-        if (content.isString()) return validate(content.toString(), rows, model, seconds);
+        if (content.isString()) {
+            if (content.toString().size() > longestAnswer)
+                return Failure{Failure::Kind::badReply,
+                               QStringLiteral("the answer ran to %L1 characters, far longer than a summary.")
+                                   .arg(content.toString().size())};
+            return validate(content.toString(), rows, model, seconds);
+        }
         return Failure{Failure::Kind::badReply, utf8(body).value_or(QString()).left(badReplyDetail)};
     }
     return Failure{Failure::Kind::badReply, utf8(body).value_or(QStringLiteral("HTTP error"))};
@@ -202,9 +248,11 @@ Summarize::Draft Summarize::validate(const QString& reply, const QList<Row>& row
     Draft draft{model, {}, {}, {}, seconds, reply};
     QHash<int, Row> byNumber;
     QSet<QString> rowShingles;
+    QStringList references;
     for (const Row& row : rows) {
         byNumber.insert(row.n, row);
         rowShingles.unite(shingles(row.text));
+        references.append(rowReference(row));
     }
     static const QRegularExpression spaceBeforePunctuation(QStringLiteral(R"(\s+([.,;:!?]))"));
     static const QRegularExpression spaces(QStringLiteral(R"(\s{2,})"));
@@ -212,10 +260,14 @@ Summarize::Draft Summarize::validate(const QString& reply, const QList<Row>& row
         QList<QRegularExpressionMatch> matches;
         for (auto it = citationPattern().globalMatch(sentence); it.hasNext();) matches.append(it.next());
         QList<Row> cited;
+        bool invented = false;
         for (const QRegularExpressionMatch& m : matches)
-            for (int n : citedNumbers(m.captured(1)))
-                if (byNumber.contains(n) && !cited.contains(byNumber.value(n)))
+            for (int n : citedNumbers(m.captured(1))) {
+                if (!byNumber.contains(n))
+                    invented = true;
+                else if (!cited.contains(byNumber.value(n)))
                     cited.append(byNumber.value(n));
+            }
 
         QString rewritten = sentence;
         for (qsizetype i = matches.size() - 1; i >= 0; --i) {
@@ -242,7 +294,9 @@ Summarize::Draft Summarize::validate(const QString& reply, const QList<Row>& row
         // A sentence that was nothing but its citation leaves at most a full stop behind: it goes
         // without trace, like an empty one.
         if (trimSpaceAndPunctuation(rewritten).isEmpty()) continue;
-        if (cited.isEmpty()) {
+        // A sentence that leans on a row that was never given, or names a verse in its prose that was
+        // not among the rows, cannot be tied to what the reader sees: none of it is kept.
+        if (cited.isEmpty() || invented || !proseReferencesGiven(rewritten, references)) {
             draft.droppedNoCitation.append(rewritten);
             continue;
         }
@@ -265,20 +319,64 @@ void Summarize::draft(QNetworkAccessManager& network, const QUrl& endpoint, cons
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QNetworkReply* reply = network.post(request, requestBody(question, rows, model));
+    // The body is drained as it arrives, so Qt holds no more than one read's worth besides ours.
+    struct Transfer {
+        QByteArray body;
+        std::optional<Failure> cutOff;  // why the request was ended by us
+    };
+    auto transfer = std::make_shared<Transfer>();
+    auto cut = [reply, transfer](Failure why) {
+        if (transfer->cutOff) return;
+        transfer->cutOff = std::move(why);
+        transfer->body.clear();
+        reply->abort();
+    };
+    const Failure tooLarge{
+        Failure::Kind::badReply,
+        QStringLiteral("it was larger than %1 MB.").arg(largestReplyBytes / (1024 * 1024))};
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [reply, cut, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > largestReplyBytes) cut(tooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, context, [reply, transfer, cut, tooLarge] {
+        if (transfer->cutOff) return;
+        if (transfer->body.size() + reply->bytesAvailable() > largestReplyBytes) {
+            cut(tooLarge);
+            return;
+        }
+        transfer->body.append(reply->readAll());
+    });
+    // The transfer time-out only measures silence: a server trickling bytes would never meet it. A
+    // server too slow to finish counts as one that did not answer.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, context, [cut] {
+        cut(Failure{Failure::Kind::unreachable, {}});
+    });
+    deadline->start(timeoutMs);
     QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, rows, model, clock, done = std::move(done)] {
+                     [reply, rows, model, clock, transfer, done = std::move(done)] {
                          reply->deleteLater();
+                         if (transfer->cutOff) {
+                             qInfo("Summarize: request ended: %s",
+                                   qUtf8Printable(transfer->cutOff->description()));
+                             done(*transfer->cutOff);
+                             return;
+                         }
                          // Qt reports an HTTP error status as a reply error too: only the network-layer
                          // errors (refused, closed, timed out, cancelled: codes below 200) mean the server
                          // was not reached, whatever headers came before.
                          const QNetworkReply::NetworkError error = reply->error();
                          const bool transport =
                              error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+                         if (transport && error != QNetworkReply::OperationCanceledError)
+                             qInfo("Summarize: %s", qUtf8Printable(reply->errorString()));
                          const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                          const std::optional<int> code =
                              !transport && status.isValid() ? std::optional(status.toInt()) : std::nullopt;
-                         const QByteArray body = code ? reply->readAll() : QByteArray();
-                         done(parseReply(code, body, rows, model, double(clock->elapsed()) / 1000.0));
+                         if (code) transfer->body.append(reply->readAll());
+                         done(parseReply(code, code ? transfer->body : QByteArray(), rows, model,
+                                         double(clock->elapsed()) / 1000.0));
                      });
 }
 

@@ -19,7 +19,8 @@ namespace app {
 // The summariser: numbers the best verse and commentary hits as rows, asks a local language-model
 // server (its chat API) for a short answer citing the rows, and keeps only the sentences it can tie
 // to rows and that do not repeat six consecutive words of a row. Stateless; the request is the only
-// asynchronous step.
+// asynchronous step. A reply is bounded in size and time: a server that sends without end, or an
+// answer far longer than a summary, ends the request with a message of ours instead of filling memory.
 class Summarize {
 public:
     struct Row {
@@ -59,6 +60,10 @@ public:
     using Name = std::function<QString(const QString&)>;
 
     static constexpr int timeoutMilliseconds = 180'000;
+    // The most a reply may carry: a summary of 320 tokens is a few kilobytes of JSON.
+    static constexpr qint64 largestReplyBytes = 2 * 1024 * 1024;
+    // The longest answer text validated; anything longer is not the short answer that was asked for.
+    static constexpr qsizetype longestAnswer = 20'000;
     static inline const QString defaultServer = QStringLiteral("http://127.0.0.1:11434");
     static inline const QString defaultModel = QStringLiteral("llama3.1");
 
@@ -79,7 +84,8 @@ public:
     static Draft validate(const QString& reply, const QList<Row>& rows, const QString& model, double seconds);
 
     // Posts the request; `done` runs on `context`'s thread once it ends, never after `context` is
-    // gone. `timeoutMs` is the transfer time-out (tests shorten it).
+    // gone. `timeoutMs` bounds both a silence and the whole request (tests shorten it); the body is
+    // read as it arrives and the request is cut off past `largestReplyBytes`.
     static void draft(QNetworkAccessManager& network, const QUrl& endpoint, const QString& question,
                       const QList<Row>& rows, const QString& model, QObject* context,
                       std::function<void(Result)> done, int timeoutMs = timeoutMilliseconds);

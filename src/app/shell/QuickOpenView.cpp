@@ -3,6 +3,7 @@
 #include "VaultKit/VaultModel.h"
 #include "app/popovers/UIFont.h"
 #include "desk/LayoutController.h"
+#include "desk/QuickOpenRunner.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
@@ -86,19 +87,24 @@ QuickOpenView::QuickOpenView(desk::LayoutController& controller, VaultKit::Vault
     body_->addWidget(list_);
     layout->addWidget(body_);
 
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(debounceMs);
+    connect(&debounce_, &QTimer::timeout, this, &QuickOpenView::ask);
     connect(field_, &QLineEdit::textChanged, this, [this] {
         selection_ = 0;
-        recompute();
+        schedule();
     });
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { activateRow(list_->row(item)); });
     // A vault rescan or a desk change recomputes the rows without moving the selection.
-    connect(&controller_, &desk::LayoutController::layoutChanged, this, &QuickOpenView::recompute);
-    if (vault_) connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &QuickOpenView::recompute);
+    connect(&controller_, &desk::LayoutController::layoutChanged, this, &QuickOpenView::schedule);
+    if (vault_) connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &QuickOpenView::schedule);
     // The selected row's fill is the accent, set on the row: set again.
     platform::AppearanceFollower::follow(this, [this] { paintSelection(); });
     recompute();
 }
+
+QuickOpenView::~QuickOpenView() = default;
 
 QString QuickOpenView::query() const { return field_->text(); }
 
@@ -119,6 +125,40 @@ void QuickOpenView::recompute() {
     sources.canon = controller_.reader().canon();
     results_ = desk::QuickOpen::results(field_->text(), sources);
     rebuildList();
+}
+
+void QuickOpenView::schedule() {
+    pending_ = true;
+    awaited_ = 0;
+    debounce_.start();
+}
+
+void QuickOpenView::ask() {
+    if (!runner_) {
+        runner_ = std::make_unique<desk::QuickOpenRunner>(controller_.stores().researchCopier(),
+                                                          controller_.reader().canon());
+        connect(runner_.get(), &desk::QuickOpenRunner::answered, this, &QuickOpenView::corpusArrived);
+    }
+    awaited_ = runner_->ask(field_->text());
+}
+
+void QuickOpenView::corpusArrived(quint64 ticket, const QString& query,
+                                  const desk::QuickOpen::CorpusRows& rows) {
+    if (ticket != awaited_ || query != field_->text()) return;
+    awaited_ = 0;
+    pending_ = false;
+    results_ = desk::QuickOpen::assemble(
+        query, rows, desk::QuickOpen::noteRows(query, vault_ ? vault_->index() : nullptr));
+    if (selection_ >= results_.size()) selection_ = 0;
+    rebuildList();
+}
+
+void QuickOpenView::settle() {
+    if (!pending_) return;
+    debounce_.stop();
+    awaited_ = 0;
+    pending_ = false;
+    recompute();
 }
 
 void QuickOpenView::rebuildList() {
@@ -214,6 +254,7 @@ void QuickOpenView::paintSelection() {
 }
 
 void QuickOpenView::openSelected() {
+    settle();
     if (selection_ < 0 || selection_ >= results_.size()) return;
     const desk::QuickOpenResult chosen = results_.at(selection_);
     accept();
@@ -230,9 +271,11 @@ bool QuickOpenView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Down:
+                settle();  // arrows move over the rows of what was typed
                 setSelection(desk::QuickOpen::selectionAfterDown(selection_, results_.size()));
                 return true;
             case Qt::Key_Up:
+                settle();
                 setSelection(desk::QuickOpen::selectionAfterUp(selection_));
                 return true;
             case Qt::Key_Escape:

@@ -1,5 +1,7 @@
 #include "app/tabs/NoteTabView.h"
 
+#include "VaultKit/LargeNote.h"
+
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
@@ -22,8 +24,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -100,12 +104,38 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     fields.bodyFamily = vaultstyle::editorFamily();
     fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
     fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
+    invalidBytesNotice_ = new QLabel(
+        QStringLiteral("This note is not valid UTF-8 text: what could not be read is shown as \uFFFD. The "
+                       "file is left as it is unless you edit the note."),
+        editorPage);
+    invalidBytesNotice_->setObjectName("noteInvalidBytesNotice");
+    invalidBytesNotice_->setWordWrap(true);
+    invalidBytesNotice_->setTextFormat(Qt::PlainText);
+    invalidBytesNotice_->setContentsMargins(12, 6, 12, 6);
+    invalidBytesNotice_->hide();
+    editorColumn->addWidget(invalidBytesNotice_);
     editor_ = new VaultKit::MarkdownEditor(fields, editorPage);
     vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
     editorColumn->addWidget(editor_, 1);
     backlinks_ = new NoteBacklinks(controller_, vault, editorPage);
     editorColumn->addWidget(backlinks_);
     body_->addWidget(editorPage);
+    auto* largePage = new QWidget(body_);
+    auto* largeColumn = new QVBoxLayout(largePage);
+    largeColumn->setContentsMargins(0, 0, 0, 0);
+    largeColumn->setSpacing(0);
+    largeNotice_ = new QLabel(largePage);
+    largeNotice_->setObjectName("noteLargeNotice");
+    largeNotice_->setWordWrap(true);
+    largeNotice_->setTextFormat(Qt::PlainText);
+    largeNotice_->setContentsMargins(12, 8, 12, 8);
+    largeColumn->addWidget(largeNotice_);
+    largeText_ = new QPlainTextEdit(largePage);
+    largeText_->setObjectName("noteLargeText");
+    largeText_->setReadOnly(true);
+    largeText_->setFrameShape(QFrame::NoFrame);
+    largeColumn->addWidget(largeText_, 1);
+    body_->addWidget(largePage);
     column->addWidget(body_, 1);
     rename_ = new RenameNotePrompt(vault, controller_, this);
 
@@ -230,16 +260,30 @@ void NoteTabView::renderMode() {
 }
 
 void NoteTabView::noteTextChanged() {
+    large_ = note_ && VaultKit::LargeNote::isLarge(note_->text());
+    if (large_) {
+        // Never handed to the editor: styling it would hold the window for seconds or minutes.
+        const auto path = note_->filePath();
+        const qint64 bytes = path ? QFileInfo(*path).size() : note_->text().size();
+        largeNotice_->setText(VaultKit::LargeNote::notice(bytes));
+        largeText_->setPlainText(VaultKit::LargeNote::preview(note_->text()));
+        render();
+        return;
+    }
     // The same note's newer text (a reload, an append) keeps the reader's place.
     if (note_) editor_->setText(note_->text(), shownOnce_);
     shownOnce_ = true;
+    render();
 }
 
 void NoteTabView::render() {
     const bool dirty = isDirty();
     dot_->setVisible(dirty);
     save_->setEnabled(dirty);
-    body_->setCurrentIndex(isMissing() ? 0 : 1);
+    body_->setCurrentIndex(isMissing() ? 0 : large_ ? 2 : 1);
+    invalidBytesNotice_->setVisible(note_ && !large_ && note_->invalidBytesReplaced());
+    // A large note is only read here: nothing to save, rename or export.
+    mode_->setEnabled(!large_);
     conflictBar_->setConflict(note_ && note_->conflicted());
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -76,6 +77,13 @@ public:
     QPushButton* saveButton() const { return save_; }
     VaultKit::MarkdownEditor* editor() const { return editor_; }
     EmptyStateView* notFound() const { return notFound_; }
+    QToolButton* exportButton() const { return export_; }
+    // A note too large to style: its notice and the plain, read-only view of its beginning.
+    bool isLarge() const { return large_; }
+    QLabel* largeNotice() const { return largeNotice_; }
+    QPlainTextEdit* largeText() const { return largeText_; }
+    // Shown over the editor while the note's invalid bytes are replaced.
+    QLabel* invalidBytesNotice() const { return invalidBytesNotice_; }
     NoteBacklinks* backlinks() const { return backlinks_; }
     ConflictBar* conflictBar() const { return conflictBar_; }
     VerseInsertPanel* verseInsertPanel() const { return verseInsert_; }
@@ -111,6 +119,10 @@ private:
     QPushButton* save_;
     QStackedWidget* body_;
     EmptyStateView* notFound_;
+    QLabel* largeNotice_ = nullptr;
+    QPlainTextEdit* largeText_ = nullptr;
+    QLabel* invalidBytesNotice_ = nullptr;
+    bool large_ = false;
     VaultKit::MarkdownEditor* editor_;
     NoteBacklinks* backlinks_;
     RenameNotePrompt* rename_;

@@ -116,6 +116,7 @@ void SharedNote::saved(const QString& text, const VaultKit::NoteWriter::Stamp& s
     state_.stamp = stamp;
     state_.savedText = text;
     state_.missing = false;
+    state_.invalidBytesReplaced = false;  // what is on disk now is the text as shown
     emit stateChanged();
     if (vault_) vault_->rescan();
 }

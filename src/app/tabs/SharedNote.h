@@ -45,6 +45,8 @@ public:
     bool isMissing() const { return missing_ || state_.missing; }
     // The file changed on disk under unsaved edits (or refused a save): the reader chooses.
     bool conflicted() const { return state_.diskChanged; }
+    // The file is not valid UTF-8; what could not be read shows as U+FFFD until the reader edits.
+    bool invalidBytesReplaced() const { return state_.invalidBytesReplaced; }
 
     // Reads the file (when no view holds unsaved edits of it).
     void load();

@@ -1,5 +1,6 @@
 #include "app/vault/NotesPanel.h"
 
+#include "VaultKit/LargeNote.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/vault/ConflictBar.h"
@@ -204,7 +205,9 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     editor_ = new VaultKit::MarkdownEditor(fields, editorPart_);
     vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
     connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const QString& text) {
-        if (vault_) vault_->editOpenNote(text);
+        // A large note shows only its beginning: that is never taken for the note's text.
+        if (vault_ && !(vault_->openNote() && VaultKit::LargeNote::isLarge(vault_->openNote()->text)))
+            vault_->editOpenNote(text);
     });
     editorColumn->addWidget(editor_, 1);
     // View ▸ Larger Type and the reading font show at once.
@@ -359,8 +362,16 @@ void NotesPanel::openNoteChanged() {
     dot_->setVisible(open->isEdited());
     save_->setEnabled(open->isEdited() && !open->diskChanged);
     conflictBar_->setConflict(open->diskChanged);
-    // The same note's newer text (a reload, an append) keeps the reader's place.
-    editor_->setText(open->text, open->url == shownNoteURL_);
+    // A note too large to style shows its beginning, read-only, as in a note tab.
+    const bool large = VaultKit::LargeNote::isLarge(open->text);
+    editor_->setReadOnly(large);
+    if (large) {
+        title_->setText(open->title + QStringLiteral(" (too large to edit here: its beginning, read-only)"));
+        editor_->setText(VaultKit::LargeNote::preview(open->text));
+    } else {
+        // The same note's newer text (a reload, an append) keeps the reader's place.
+        editor_->setText(open->text, open->url == shownNoteURL_);
+    }
     shownNoteURL_ = open->url;
     if (listedOpenNoteID_ != open->id && search_->text().isEmpty()) rebuildList();
 }
