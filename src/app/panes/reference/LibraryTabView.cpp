@@ -489,7 +489,8 @@ void LibraryTabView::renderContents() {
                                                2 * std::max(list_->viewport()->width() - 12, 120));
             auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
             hitRows_.insert(hit.ord, row);
-            row->setData(0, WrappedRowDelegate::maxLinesRole, 3);
+            // A title may take two lines: the snippet keeps its own two, where the match is.
+            row->setData(0, WrappedRowDelegate::maxLinesRole, 4);
             QVariantList marks;
             for (const desk::TextRange& r : desk::ResearchExcerpt::emphasised(snippet, terms))
                 marks.append(QPoint(int(hit.title.size() + 1 + r.start), int(r.length)));
