@@ -46,6 +46,13 @@ QStringList TopicTagButton::fittedLines(const QString& text, const QFont& font, 
             // below, so a long topic name ("UNCHARITABLENESS") is read whole rather than cut.
             qsizetype keep = line.size() - 1;
             while (keep > 1 && !fits(line.left(keep) + u'-')) --keep;
+            // A hyphen of the word's own ("SELF-CONDEMNATION") is the better place to break.
+            const qsizetype own = line.left(keep + 1).lastIndexOf(u'-');
+            if (own > 1 && fits(line.left(own + 1))) {
+                lines.append(line.left(own + 1));
+                words.insert(i, line.mid(own + 1));
+                continue;
+            }
             if (keep > 1) {
                 lines.append(line.left(keep) + u'-');
                 words.insert(i, line.mid(keep));

@@ -628,6 +628,11 @@ TEST_F(RailTextViewTest, TagsTooLongForTheGutterEndInAnEllipsis) {
         joined += line.endsWith(u'-') ? line.chopped(1) : line;
     }
     EXPECT_EQ(joined, "\u25B8 " + long_);
+    // A word's own hyphen is where it breaks when the rest then fits.
+    const double room = metrics.horizontalAdvance("CONDEMNATION") + 2;
+    ASSERT_GT(metrics.horizontalAdvance("\u25B8 SELF-CONDEMNATION"), room);
+    EXPECT_EQ(TopicTagButton::fittedLines("\u25B8 SELF-CONDEMNATION", tag->font(), QSizeF(room, 400), true),
+              (QStringList{"\u25B8 SELF-", "CONDEMNATION"}));
     // Out of lines, the last one kept ends in the ellipsis.
     const QStringList cut = TopicTagButton::fittedLines("\u25B8 " + long_, tag->font(),
                                                         QSizeF(60, 2 * metrics.lineSpacing()), true);
