@@ -44,7 +44,8 @@ QStringList TopicTagButton::fittedLines(const QString& text, const QFont& font, 
         if (!fits(line)) {
             // A word wider than the box is broken with a hyphen where the box ends and goes on
             // below, so a long topic name ("UNCHARITABLENESS") is read whole rather than cut.
-            qsizetype keep = line.size() - 1;
+            // At least three letters go on below: "CONDEMNA-" / "TION", never "CONDEMNATIO-" / "N".
+            qsizetype keep = std::max<qsizetype>(2, line.size() - 3);
             while (keep > 1 && !fits(line.left(keep) + u'-')) --keep;
             // A hyphen of the word's own ("SELF-CONDEMNATION") is the better place to break.
             const qsizetype own = line.left(keep + 1).lastIndexOf(u'-');

@@ -633,6 +633,12 @@ TEST_F(RailTextViewTest, TagsTooLongForTheGutterEndInAnEllipsis) {
     ASSERT_GT(metrics.horizontalAdvance("\u25B8 SELF-CONDEMNATION"), room);
     EXPECT_EQ(TopicTagButton::fittedLines("\u25B8 SELF-CONDEMNATION", tag->font(), QSizeF(room, 400), true),
               (QStringList{"\u25B8 SELF-", "CONDEMNATION"}));
+    // A break leaves at least three letters for the line below.
+    const double narrow = metrics.horizontalAdvance("CONDEMNATIO-") + 1;
+    const QStringList broken =
+        TopicTagButton::fittedLines("CONDEMNATION", tag->font(), QSizeF(narrow, 400), true);
+    ASSERT_EQ(broken.size(), 2);
+    EXPECT_GE(broken[1].size(), 3) << broken.join(" | ").toStdString();
     // Out of lines, the last one kept ends in the ellipsis.
     const QStringList cut = TopicTagButton::fittedLines("\u25B8 " + long_, tag->font(),
                                                         QSizeF(60, 2 * metrics.lineSpacing()), true);
