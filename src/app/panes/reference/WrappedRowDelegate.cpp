@@ -52,7 +52,7 @@ QSize WrappedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     single.features &= ~QStyleOptionViewItem::WrapText;
     const int oneLine = style->sizeFromContents(QStyle::CT_ItemViewItem, &single, QSize(), view_).height();
     const qreal spacing = QFontMetricsF(opt.font).lineSpacing();
-    return QSize(column, oneLine + int(std::ceil((lines - 1) * spacing)));
+    return QSize(column, oneLine + int(std::ceil((lines - 1) * spacing)) + (lines > 1 ? wrappedRowGap : 0));
 }
 
 void WrappedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -13,6 +13,9 @@ class WrappedRowDelegate : public QStyledItemDelegate {
 public:
     static constexpr int maxLinesRole = Qt::UserRole + 40;
     static constexpr int emphasisRole = Qt::UserRole + 41;
+    // Extra height of a row whose text wraps, shared above and below it, so that a list of wrapped
+    // rows does not read as one block of text.
+    static constexpr int wrappedRowGap = 6;
 
     explicit WrappedRowDelegate(QTreeView* view);
 
