@@ -24,7 +24,13 @@ QStringList TopicTagButton::fittedLines(const QString& text, const QFont& font, 
     const QFontMetricsF metrics(font);
     const double width = std::max(0.0, box.width());
     const int maxLines = wraps ? std::max(1, int(box.height() / metrics.lineSpacing())) : 1;
-    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    // A leading mark ("▸") stays with the word it introduces.
+    if (words.size() >= 2 && words.first().size() == 1 && !words.first().at(0).isLetterOrNumber()) {
+        const QString mark = words.takeFirst();
+        words.first().prepend(mark + u' ');
+    }
+    auto fits = [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; };
     auto fit = [&](const QString& line) { return metrics.elidedText(line, Qt::ElideRight, width); };
     QStringList lines;
     qsizetype i = 0;
@@ -35,9 +41,27 @@ QStringList TopicTagButton::fittedLines(const QString& text, const QFont& font, 
             break;
         }
         QString line = words[i++];
-        while (i < words.size() && metrics.horizontalAdvance(line + u' ' + words[i]) <= width)
-            line += u' ' + words[i++];
-        lines.append(fit(line));  // a single word wider than the box is elided too
+        if (!fits(line)) {
+            // A word wider than the box is broken with a hyphen where the box ends and goes on
+            // below, so a long topic name ("UNCHARITABLENESS") is read whole rather than cut.
+            // At least three letters go on below: "CONDEMNA-" / "TION", never "CONDEMNATIO-" / "N".
+            qsizetype keep = std::max<qsizetype>(2, line.size() - 3);
+            while (keep > 1 && !fits(line.left(keep) + u'-')) --keep;
+            // A hyphen of the word's own ("SELF-CONDEMNATION") is the better place to break.
+            const qsizetype own = line.left(keep + 1).lastIndexOf(u'-');
+            if (own > 1 && fits(line.left(own + 1))) {
+                lines.append(line.left(own + 1));
+                words.insert(i, line.mid(own + 1));
+                continue;
+            }
+            if (keep > 1) {
+                lines.append(line.left(keep) + u'-');
+                words.insert(i, line.mid(keep));
+                continue;
+            }
+        }
+        while (i < words.size() && fits(line + u' ' + words[i])) line += u' ' + words[i++];
+        lines.append(fit(line));
     }
     if (lines.isEmpty()) lines.append(QString());
     return lines;

@@ -27,9 +27,10 @@ public:
     // The lines the tag shows in its current frame.
     QStringList shownLines() const;
 
-    // A text set in a box: broken at spaces when `wraps` (else one line), as many lines as the
-    // height holds (at least one), and the last shown line ending in an ellipsis when the rest
-    // does not fit. Every line fits the width, so no letter is ever cut by the frame.
+    // A text set in a box: broken at spaces when `wraps` (else one line), a word wider than the
+    // box broken with a hyphen, as many lines as the height holds (at least one), and the last
+    // shown line ending in an ellipsis when the rest does not fit. Every line fits the width, so
+    // no letter is ever cut by the frame.
     static QStringList fittedLines(const QString& text, const QFont& font, const QSizeF& box, bool wraps);
 
 protected:

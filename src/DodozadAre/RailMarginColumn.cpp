@@ -126,7 +126,14 @@ void RailMarginColumn::build() {
                 if (width == tagWidthCache_.cend())
                     width = tagWidthCache_.insert(text, QFontMetricsF(font).horizontalAdvance(text));
                 const bool wraps = *width > room;
-                const double height = wraps ? 2 * line : line;
+                // A wrapped name takes the lines it needs, up to three, so a long word broken over
+                // two lines still shows whole.
+                const double height =
+                    wraps ? line * double(std::clamp<qsizetype>(
+                                       TopicTagButton::fittedLines(text, font, QSizeF(room, 3 * line), true)
+                                           .size(),
+                                       2, 3))
+                          : line;
                 specs.append({text,
                               QRectF(C + g + 12, y, room, height),
                               font,
@@ -220,9 +227,10 @@ QWidget* RailMarginColumn::topicTagView(const LabelSpec& spec) {
         palette.setColor(QPalette::WindowText, spec.color);
         label->setPalette(palette);
         label->setAlignment(spec.alignment | Qt::AlignTop);
-        // Elided to the width the label really gets, so the frame never cuts a letter.
+        // Set in the frame the label really gets, so the frame never cuts a letter.
         label->setGeometry(spec.frame.toRect());
-        label->setText(QFontMetricsF(spec.font).elidedText(spec.text, Qt::ElideRight, label->width()));
+        label->setText(
+            TopicTagButton::fittedLines(spec.text, spec.font, label->size(), spec.wraps).join(u'\n'));
         return label;
     }
     auto* tag = new TopicTagButton(view_.viewport());

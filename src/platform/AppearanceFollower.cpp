@@ -27,6 +27,7 @@ public:
         if (!pending_) return;
         pending_ = false;
         dispatching_ = true;
+        resolveWindows();
         restyle();
         // A follower may make or delete views (and so followers) while it runs.
         const QList<QPointer<AppearanceFollower>> round = followers_;
@@ -53,6 +54,16 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // A window (a popover, a sheet) hears of the application's new palette only later, through its
+    // platform window: until then it and everything inside it answer with the old one, and a
+    // follower reading `palette()` would re-colour in the appearance just left. Told now, at once.
+    static void resolveWindows() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QEvent change(QEvent::ApplicationPaletteChange);
+            QCoreApplication::sendEvent(window, &change);
+        }
+    }
 
     // Unset and set again: setting the same sheet keeps the palettes frozen at the last polish.
     static void restyle() {

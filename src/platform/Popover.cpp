@@ -11,6 +11,24 @@
 
 namespace platform {
 
+namespace {
+
+// The part of `rect` (in `widget`'s coordinates) inside the bounds of the widget and of each of its
+// ancestors up to the window: what scrolling the text, or hiding a pane, can take out of view. A child
+// painted over the rectangle does not hide it: a text view's own viewport covers the whole view,
+// and QWidget::visibleRegion leaves such opaque children out.
+QRect visiblePart(const QWidget* widget, QRect rect) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!w->isVisible()) return {};
+        rect &= w->rect();
+        if (rect.isEmpty() || w->isWindow()) break;
+        rect.translate(w->pos());
+    }
+    return rect;
+}
+
+}  // namespace
+
 Popover::Popover(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
@@ -87,7 +105,7 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
     anchor_ = anchor;
     anchorRect_ = anchorRect;
     // Only an anchor on screen can scroll out of view; one never shown is not followed.
-    followsAnchor_ = anchor->isVisible() && anchor->visibleRegion().intersects(anchorRect);
+    followsAnchor_ = !visiblePart(anchor, anchorRect).isEmpty();
     anchorAt_ = global.topLeft();
     show();
     raise();
@@ -106,7 +124,7 @@ bool Popover::isAnchorOrAncestor(const QObject* object) const {
 void Popover::followAnchor() {
     followPending_ = false;
     if (!isVisible()) return;
-    if (!anchor_ || !anchor_->isVisible() || !anchor_->visibleRegion().intersects(anchorRect_)) {
+    if (!anchor_ || visiblePart(anchor_, anchorRect_).isEmpty()) {
         hide();
         return;
     }

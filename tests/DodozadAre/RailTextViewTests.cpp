@@ -280,9 +280,13 @@ TEST_F(RailTextViewTest, WithoutClickHandlersTagsAreLabelsAndLongNamesWrap) {
     ASSERT_EQ(view->marginLabelViews().size(), 2);
     for (QWidget* w : view->marginLabelViews()) EXPECT_TRUE(qobject_cast<QLabel*>(w));
     const double line = 13 * view->tokenScale;
-    EXPECT_NEAR(view->marginLabelViews()[0]->height(), 2 * line, 1);  // too wide for the gutter
-    EXPECT_NEAR(view->marginLabelViews()[1]->geometry().top(),
-                view->marginLabelViews()[0]->geometry().top() + 2 * line, 1);
+    // Too wide for the gutter: as many lines as the name needs, up to three, every word shown.
+    auto* label = qobject_cast<QLabel*>(view->marginLabelViews()[0]);
+    const qsizetype lines = label->text().count(u'\n') + 1;
+    EXPECT_GE(lines, 2);
+    EXPECT_FALSE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_NEAR(label->height(), lines * line, 1);
+    EXPECT_NEAR(view->marginLabelViews()[1]->geometry().top(), label->geometry().top() + lines * line, 1);
 }
 
 TEST_F(RailTextViewTest, NoteDotOpensTheVerseNotes) {
@@ -611,12 +615,37 @@ TEST_F(RailTextViewTest, TagsTooLongForTheGutterEndInAnEllipsis) {
     shown.chop(1);
     EXPECT_TRUE(tag->text().startsWith(shown.trimmed())) << shown.toStdString();
 
-    // One word wider than the whole box is elided on its line, never cut by the frame.
+    // One word wider than the whole box is broken with hyphens and read whole while lines remain,
+    // the mark kept with it; never cut by the frame.
+    const QString long_ = "JERUSALEMITESANDSAMARITANS";
     const QStringList word =
-        TopicTagButton::fittedLines("\u25B8 JERUSALEMITESANDSAMARITANS", tag->font(), QSizeF(40, 100), true);
-    ASSERT_EQ(word.size(), 2);
-    EXPECT_TRUE(word[1].endsWith(QChar(0x2026)));
-    EXPECT_LE(metrics.horizontalAdvance(word[1]), 40);
+        TopicTagButton::fittedLines("\u25B8 " + long_, tag->font(), QSizeF(60, 400), true);
+    ASSERT_GE(word.size(), 2);
+    EXPECT_TRUE(word.first().startsWith("\u25B8 ")) << word.join(" | ").toStdString();
+    QString joined;
+    for (const QString& line : word) {
+        EXPECT_LE(metrics.horizontalAdvance(line), 60) << line.toStdString();
+        joined += line.endsWith(u'-') ? line.chopped(1) : line;
+    }
+    EXPECT_EQ(joined, "\u25B8 " + long_);
+    // A word's own hyphen is where it breaks when the rest then fits.
+    const double room = metrics.horizontalAdvance("CONDEMNATION") + 2;
+    ASSERT_GT(metrics.horizontalAdvance("\u25B8 SELF-CONDEMNATION"), room);
+    EXPECT_EQ(TopicTagButton::fittedLines("\u25B8 SELF-CONDEMNATION", tag->font(), QSizeF(room, 400), true),
+              (QStringList{"\u25B8 SELF-", "CONDEMNATION"}));
+    // A break leaves at least three letters for the line below.
+    const double narrow = metrics.horizontalAdvance("CONDEMNATIO-") + 1;
+    const QStringList broken =
+        TopicTagButton::fittedLines("CONDEMNATION", tag->font(), QSizeF(narrow, 400), true);
+    ASSERT_EQ(broken.size(), 2);
+    EXPECT_GE(broken[1].size(), 3) << broken.join(" | ").toStdString();
+    // Out of lines, the last one kept ends in the ellipsis.
+    const QStringList cut = TopicTagButton::fittedLines("\u25B8 " + long_, tag->font(),
+                                                        QSizeF(60, 2 * metrics.lineSpacing()), true);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[0].endsWith(u'-'));
+    EXPECT_TRUE(cut[1].endsWith(QChar(0x2026)));
+    EXPECT_LE(metrics.horizontalAdvance(cut[1]), 60);
     // What fits is shown whole.
     EXPECT_EQ(TopicTagButton::fittedLines("\u25B8 WELLS", tag->font(), QSizeF(200, 20), false),
               QStringList{"\u25B8 WELLS"});

@@ -115,6 +115,42 @@ TEST_F(DrawerTest, RowsShowTheReadersWordsCutWithAnEllipsisAndEveryColumnInsideT
     }
 }
 
+// Text that wraps in a row is given the height of the lines it shows: no line drawn past the row's top
+// or bottom into its neighbour, and no heading wider than its column is cut.
+TEST_F(DrawerTest, WrappedRowsAreAsTallAsTheirLinesAndHeadingsWhole) {
+    testsupport::runSQL(
+        resources.path() + "/apparatus.sqlite",
+        "INSERT INTO profiles VALUES ('person:god_1324', 'God', 'person', "
+        "'(A.S. and Dutch God; Dan. Gud; Ger. Gott), the name of the Divine Being. It is the rendering "
+        "of the Hebrew El, from a word meaning to be strong.', NULL);"
+        "INSERT INTO profile_refs VALUES ('person:god_1324', 43003016);"
+        "INSERT INTO glosses VALUES (43003019, 'the light from', 'Heb. between the light and between the "
+        "darkness', 'archaic');"
+        "INSERT INTO glosses VALUES (43003020, 'meat', 'food of any kind', 'archaic');");
+    open(43, 3);
+    for (const int width : {1000, 640}) {
+        SCOPED_TRACE(width);
+        drawer->resize(width, DrawerView::stripHeight);
+        panestest::flushDeletes();
+        QCoreApplication::processEvents();
+        for (ClampedLabel* label : drawer->findChildren<ClampedLabel*>()) {
+            if (!label->isVisible()) continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+        for (const char* rowName : {"drawerProfileRow", "drawerGlossRow"}) {
+            const auto rows = drawer->findChildren<QWidget*>(rowName);
+            ASSERT_FALSE(rows.isEmpty()) << rowName;
+            for (QWidget* row : rows)
+                for (ClampedLabel* label : row->findChildren<ClampedLabel*>())
+                    EXPECT_LE(label->geometry().bottom(), row->height() - 1) << label->text().toStdString();
+        }
+        for (QLabel* title : drawer->findChildren<QLabel*>("drawerSectionTitle"))
+            if (title->text() == "PEOPLE & PLACES") {
+                EXPECT_GE(title->width(), title->sizeHint().width());
+            }
+    }
+}
+
 TEST_F(DrawerTest, AnEmptyChapterShowsTheEmptyStripAndNoStoreNothing) {
     open(66, 22);  // nothing of the fixture's apparatus
     EXPECT_TRUE(titles().isEmpty());

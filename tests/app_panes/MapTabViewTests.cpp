@@ -393,6 +393,28 @@ TEST_F(MapTest, TheMapFollowsTheInterfaceTextSizeLive) {
     }
 }
 
+// In a narrow pane at the largest interface text the toolbar wraps: every control is whole inside the
+// tab, and the map still starts below the last of them.
+TEST_F(MapTest, ToolbarWrapsInANarrowPaneWithEveryControlWhole) {
+    settings().setValue(desk::uiTextScaleKey, QString("extraLarge"));
+    const Pane p = pane({tab(TabKind::map)});
+    show(LayoutNode(p), {320, 600});
+    MapTabView* map = body(p);
+    ASSERT_NE(map, nullptr);
+    settle();
+    int lowest = 0;
+    for (const char* name :
+         {"mapAllPlaces", "mapChapterOnly", "mapJourneys", "mapEra", "mapTerrain", "mapMeasure"}) {
+        auto* control = map->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name;
+        const QRect inTab(control->mapTo(map, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(map->rect().contains(inTab)) << name << " at " << inTab.x() << "+" << inTab.width();
+        EXPECT_GE(control->width(), control->sizeHint().width()) << name;
+        lowest = std::max(lowest, inTab.bottom());
+    }
+    EXPECT_GT(map->atlas()->mapTo(map, QPoint(0, 0)).y(), lowest);
+}
+
 TEST_F(MapTest, APressInsideTheMapActivatesItsPane) {
     const Pane reading = pane({tab(TabKind::scripture, "1001001")});
     const Pane mapPane = pane({tab(TabKind::map)});

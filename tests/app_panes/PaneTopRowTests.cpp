@@ -183,6 +183,31 @@ TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
     EXPECT_TRUE(shown(2));
 }
 
+// In a pane too narrow for the whole title beside the toolbar, the lone chip gives way: its title is cut
+// with "…" and the chip, close button included, stays wholly in view; widened, it shows the title again.
+TEST_F(PanesTest, ALoneChipGivesWayInANarrowPaneInsteadOfBeingCut) {
+    settings().setValue("uiTextScale", "extraLarge");
+    Pane a = pane({tab(TabKind::commentary)});
+    show(LayoutNode(a), {300, 300});
+    settle();
+    TabChip* chip = view(a)->tabChips().first();
+    QScrollArea* area = view(a)->tabStripArea();
+    ASSERT_LT(area->width(), chip->sizeHint().width()) << "the pane should be too narrow for the whole chip";
+    EXPECT_LT(chip->width(), chip->sizeHint().width());
+    EXPECT_GE(chip->width(), chip->minimumSizeHint().width());
+    const QRect onStrip = chip->geometry().translated(-area->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(onStrip))
+        << onStrip.x() << "+" << onStrip.width() << " in " << area->viewport()->width() << " hint "
+        << chip->sizeHint().width() << " min " << chip->minimumSizeHint().width() << " strip "
+        << area->widget()->width() << " stripmin " << area->widget()->minimumSizeHint().width();
+    EXPECT_TRUE(chip->closeButton()->isVisible());
+    EXPECT_LE(chip->closeButton()->geometry().right(), chip->width());
+
+    view(a)->window()->resize(900, 300);
+    settle();
+    EXPECT_EQ(chip->width(), chip->sizeHint().width());
+}
+
 TEST_F(PanesTest, ChipSizesFollowTheInterfaceScale) {
     Pane a = pane({tab(TabKind::search)});
     show(LayoutNode(a));

@@ -133,6 +133,48 @@ TEST_F(LibraryTest, SearchOnSubmitOfTwoCharactersAndClearingRemovesMatches) {
     EXPECT_EQ(view->contentsHeadings(), (QStringList{"Sermons"}));
 }
 
+// The question's word is drawn in the accent inside its match's snippet, where the snippet holds it,
+// and nowhere in a row that is not a match.
+TEST_F(LibraryTest, MatchRowsMarkTheQuestionsWordInTheirSnippet) {
+    LibraryTabView* view = showTab({{"work", "essays"}});
+    QTest::keyClicks(view->searchField(), "mercy");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    ASSERT_EQ(titles(view->hits()), QStringList{"Second"});
+    QTreeWidget* list = view->contentsList();
+    QTreeWidgetItem* hit = list->topLevelItem(0)->child(0);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->text(0), "Second\nOf the mercy of God.");
+    QTreeWidgetItem* plain = list->topLevelItem(1)->child(0);
+    ASSERT_TRUE(plain);
+    QCoreApplication::processEvents();
+
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor accent = list->palette().color(QPalette::Highlight);
+    const auto accentBox = [&](const QRect& row) {
+        QRect box;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                        std::abs(c.blue() - accent.blue()) <
+                    40)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    const QRect hitRow = list->visualItemRect(hit);
+    const QRect marked = accentBox(hitRow);
+    ASSERT_FALSE(marked.isEmpty()) << "no accent drawn in the match's row";
+    // On the snippet's line (the lower half), and as wide as the bold word, not the whole snippet.
+    EXPECT_GT(marked.top(), hitRow.center().y());
+    QFont bold = hit->font(0);
+    bold.setBold(true);
+    const int word = QFontMetrics(bold).horizontalAdvance("mercy");
+    EXPECT_NEAR(marked.width(), word, 4);
+    EXPECT_GT(marked.left(), hitRow.left() + QFontMetrics(hit->font(0)).horizontalAdvance("Of the") - 2);
+    EXPECT_TRUE(accentBox(list->visualItemRect(plain)).isEmpty());
+}
+
 TEST_F(LibraryTest, PreviousAndNextAtTheEndsAndAMissingSection) {
     LibraryTabView* view = showTab({{"work", "brief"}});
     const struct {

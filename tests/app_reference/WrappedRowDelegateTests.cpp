@@ -32,17 +32,18 @@ TEST(WrappedRowDelegate, RowsWrapToTheirLimitAtTheColumnsWidth) {
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     QTest::qWait(20);
-    const int one = height(heading);  // no limit: one line, elided
-    EXPECT_EQ(height(row), one + line);
-    EXPECT_EQ(height(capped), one + line);  // two lines at most
-    EXPECT_EQ(height(hit), one + 2 * line);
+    const int one = height(heading);                    // no limit: one line, elided
+    const int gap = WrappedRowDelegate::wrappedRowGap;  // a wrapped row stands apart from the next
+    EXPECT_EQ(height(row), one + line + gap);
+    EXPECT_EQ(height(capped), one + line + gap);  // two lines at most
+    EXPECT_EQ(height(hit), one + 2 * line + gap);
 
     // Wide enough for one line: the rows are measured again.
     tree.resize(900, 400);
     QTest::qWait(20);
     EXPECT_EQ(height(row), one);
     EXPECT_EQ(height(capped), one);
-    EXPECT_EQ(height(hit), one + line);
+    EXPECT_EQ(height(hit), one + line + gap);
 
     EXPECT_EQ(WrappedRowDelegate::lineCount("a\nb\nc", tree.font(), 500, 2), 2);
     EXPECT_EQ(WrappedRowDelegate::lineCount("", tree.font(), 500, 3), 1);

@@ -187,6 +187,8 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
         const int offset = scroll->verticalScrollBar()->value();
         rebuild();
         updateCatalogStatus();
+        tint(relaunchNote_, secondary());
+        if (addressProblem_) tint(addressProblem_, orange());
         rowsLayout_->activate();
         scroll->verticalScrollBar()->setValue(offset);
     });

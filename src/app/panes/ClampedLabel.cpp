@@ -13,6 +13,12 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
     : QLabel(parent), full_(text), maxLines_(std::max(1, maxLines)) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Its height is that of the lines it shows at the width it gets, which the layouts ask for only of a
+    // wrapping label (QLabel keeps the policy's height-for-width flag equal to its word wrap); else a
+    // long text gets one line's height and its lines are drawn past its top and bottom. The lines it
+    // is given each fit the width, so the label's own wrapping never breaks them again.
+    setWordWrap(maxLines_ > 1);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     refit();
 }
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -161,7 +162,8 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
     auto* list = new QVBoxLayout(rows);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(6);
-    list->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Rows at the top through a closing stretch, not the layout's own alignment: an aligned layout is
+    // given the height of its size hint, which counts a wrapping row as one line, and squeezes it.
     using Section = desk::DrawerContent::Section;
     switch (kind) {
         case Section::profiles:
@@ -175,16 +177,20 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
             break;
         case Section::peopleAndPlaces:
             for (const auto& person : content_.people)
-                list->addWidget(linkRow(QStringLiteral("person"), person.name, person.id, std::nullopt));
+                list->addWidget(linkRow(QStringLiteral("person"), person.name, person.id, std::nullopt), 0,
+                                Qt::AlignLeft);
             for (const auto& place : content_.places)
                 list->addWidget(
-                    linkRow(QStringLiteral("mappin.and.ellipse"), place.name, std::nullopt, place.id));
+                    linkRow(QStringLiteral("mappin.and.ellipse"), place.name, std::nullopt, place.id), 0,
+                    Qt::AlignLeft);
             break;
     }
+    list->addStretch(1);
     scroll->setWidget(rows);
     column->addWidget(scroll, 1);
-    box->setMinimumWidth(kNarrowestColumn);
-    box->setMaximumWidth(rows->sizeHint().width());
+    box->setMinimumWidth(std::max(kNarrowestColumn, title->sizeHint().width()));
+    // As wide as its rows, and never narrower than its heading ("PEOPLE & PLACES") where there is room.
+    box->setMaximumWidth(std::max(rows->sizeHint().width(), title->sizeHint().width()));
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return box;
 }
@@ -236,9 +242,8 @@ QWidget* DrawerView::glossRow(const corpus::GlossEntry& gloss) {
     line->addWidget(text(gloss.word.toUpper(), uiFont(scaled(10.5), QFont::Bold), row, 1.0,
                          palette().color(QPalette::Highlight)),
                     0, Qt::AlignTop);
-    QLabel* definition = text(gloss.definition, uiFont(scaled(10.5)), row, kSecondary);
-    definition->setWordWrap(true);
-    line->addWidget(definition, 1, Qt::AlignTop);
+    // Three lines at most beside the word, cut with "…": never drawn past the row into the next.
+    line->addWidget(clamped(gloss.definition, 3, uiFont(scaled(10.5)), row, kSecondary), 1, Qt::AlignTop);
     return row;
 }
 

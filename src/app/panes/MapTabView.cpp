@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Fonts.h"
 #include "app/panes/PaneEnvironment.h"
+#include "app/popovers/FlowLayout.h"
 #include "app/popovers/UIFont.h"
 #include "corpus/ApparatusStore.h"
 #include "corpus/VerseRef.h"
@@ -205,16 +206,12 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     row1->addWidget(hitsButton_);
     headerStack->addLayout(row1);
 
-    auto* strip = new QScrollArea(header);
-    strip->setObjectName(QStringLiteral("mapToolbarStrip"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setWidgetResizable(true);
-    auto* toolbar = new QWidget(strip);
-    auto* row2 = new QHBoxLayout(toolbar);
+    // The toolbar's groups wrap onto a second row in a narrow pane rather than running off its edge:
+    // the place filter, the two menus, the map tools.
+    auto* toolbar = new QWidget(header);
+    toolbar->setObjectName(QStringLiteral("mapToolbar"));
+    auto* row2 = new FlowLayout(10, toolbar);
     row2->setContentsMargins(0, 0, 0, 0);
-    row2->setSpacing(10);
     auto* segment = new QWidget(toolbar);
     segment->setObjectName(QStringLiteral("mapPlaceFilter"));
     segment->setAccessibleName(QStringLiteral("Place filter"));
@@ -251,18 +248,18 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
         b->setMenu(new QMenu(b));
         row2->addWidget(b);
     }
-    row2->addSpacing(4);
-    row2->addStretch(1);
-    terrain_ = plainButton(QStringLiteral("mapTerrain"), toolbar);
+    auto* tools = new QWidget(toolbar);
+    auto* toolsRow = new QHBoxLayout(tools);
+    toolsRow->setContentsMargins(0, 0, 0, 0);
+    toolsRow->setSpacing(6);
+    terrain_ = plainButton(QStringLiteral("mapTerrain"), tools);
     terrain_->setAccessibleName(QStringLiteral("Terrain"));
-    measure_ = plainButton(QStringLiteral("mapMeasure"), toolbar);
+    measure_ = plainButton(QStringLiteral("mapMeasure"), tools);
     measure_->setAccessibleName(QStringLiteral("Measure distance"));
-    row2->addWidget(terrain_);
-    row2->addWidget(measure_);
-    strip->setWidget(toolbar);
-    strip->setFixedHeight(toolbar->sizeHint().height() + 2);
-    toolbarStrip_ = strip;
-    headerStack->addWidget(strip);
+    toolsRow->addWidget(terrain_);
+    toolsRow->addWidget(measure_);
+    row2->addWidget(tools);
+    headerStack->addWidget(toolbar);
     outer->addWidget(header);
 
     auto* divider = new QFrame(this);
@@ -764,10 +761,6 @@ void MapTabView::applyScale() {
     journeysButton_->setScale(scale_);
     eraButton_->setScale(scale_);
     if (missingText_) missingText_->setFont(uiFont(15 * scale_, QFont::DemiBold));
-    if (QWidget* toolbar = toolbarStrip_->widget()) {
-        toolbar->adjustSize();
-        toolbarStrip_->setFixedHeight(toolbar->sizeHint().height() + 2);
-    }
     if (stepBar_) stepBar_->setScale(scale_);
     applyColors();
     // The tinted symbols are drawn again at their new size.

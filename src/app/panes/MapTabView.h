@@ -167,7 +167,6 @@ private:
 
     QLabel* title_;
     QLabel* missingText_ = nullptr;
-    QScrollArea* toolbarStrip_ = nullptr;
     QLabel* missingSymbol_ = nullptr;
     QLineEdit* search_;
     QToolButton* hitsButton_;

@@ -84,7 +84,28 @@ public:
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
+    // The strip as wide as the area allows between its chips' least and whole widths: chips give way
+    // (titles cut with "…") before the strip has to scroll.
+    void fitStrip() {
+        QWidget* strip = widget();
+        if (!strip) return;
+        const QSize whole = strip->sizeHint();
+        const int width = std::clamp(viewport()->width(), strip->minimumSizeHint().width(),
+                                     std::max(whole.width(), strip->minimumSizeHint().width()));
+        if (strip->size() != QSize(width, whole.height())) strip->resize(width, whole.height());
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        fitStrip();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The chips changed: measured again once their layout has run.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, &StripScrollArea::fitStrip, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(watched, event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         const QPoint delta = event->angleDelta();
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
@@ -114,8 +135,9 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
     chipRow_ = new QHBoxLayout(strip_);
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(2);
-    chipRow_->setSizeConstraint(QLayout::SetFixedSize);
+    chipRow_->setSizeConstraint(QLayout::SetMinimumSize);
     stripArea_->setWidget(strip_);
+    strip_->installEventFilter(stripArea_);
     topLayout_->addWidget(stripArea_, 0, Qt::AlignVCenter);
     topLayout_->addSpacing(4);
     topLayout_->addStretch(1);

@@ -64,6 +64,7 @@ void TabCloseButton::paintEvent(QPaintEvent*) {
 TabChip::TabChip(const QUuid& tabID, QWidget* parent)
     : QAbstractButton(parent), tabID_(tabID), close_(new TabCloseButton(this)) {
     setObjectName(QStringLiteral("tabChip"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
@@ -87,6 +88,7 @@ void TabChip::setLook(const Look& look) {
     setChecked(look_.active);
     setText(look_.title);
     setAccessibleName(look_.title + QStringLiteral(" tab"));
+    setToolTip(look_.title);  // the whole title, when a crowded strip cuts it
     close_->setAccessibleName(QStringLiteral("Close ") + look_.title);
     close_->setGlyph(closeGlyphBase * look_.scale, closeSideBase * look_.scale);
     if (hoverChanged)
@@ -128,6 +130,14 @@ QSize TabChip::sizeHint() const {
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+QSize TabChip::minimumSizeHint() const {
+    const QSize whole = sizeHint();
+    const QFontMetricsF metrics(titleFont());
+    const double title = metrics.horizontalAdvance(look_.title);
+    const double shortest = std::min(title, metrics.horizontalAdvance(look_.title.left(1) + u'…'));
+    return {whole.width() - int(std::floor(title - shortest)), whole.height()};
+}
+
 void TabChip::placeClose() {
     const double s = look_.scale;
     const QSize side = close_->sizeHint();
@@ -159,8 +169,10 @@ void TabChip::paintEvent(QPaintEvent*) {
     painter.setFont(titleFont());
     painter.setPen(look_.active ? chrome::primary(pal) : chrome::secondary(pal));
     const double titleRight = close_->x() - spacingBase * s;
-    painter.drawText(QRectF(x, 0, std::max(0.0, titleRight - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     look_.title);
+    const double room = std::max(0.0, titleRight - x);
+    // Narrower than the whole title (a crowded strip): cut with "…", never by the chip's edge.
+    const QString title = QFontMetricsF(titleFont()).elidedText(look_.title, Qt::ElideRight, room + 0.5);
+    painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
 }
 
 void TabChip::enterEvent(QEnterEvent* event) {

@@ -51,7 +51,9 @@ public:
     double closeOpacityTarget() const { return look_.hovered || look_.active ? 1.0 : 0.0; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // In a strip too narrow for every whole title, a chip gives way down to its symbol, the first
+    // letter of its title with "…", and its close button.
+    QSize minimumSizeHint() const override;
 
 signals:
     void hoverChanged(bool inside);

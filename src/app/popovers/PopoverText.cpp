@@ -2,10 +2,12 @@
 
 #include "app/popovers/UIFont.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 
 #include "app/popovers/FlowLayout.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QScrollArea>
@@ -33,13 +35,22 @@ QColor styleColor(const QPalette& palette, TextStyle style, double alpha) {
     return c;
 }
 
+void followStyleColor(QWidget* widget, TextStyle style) {
+    platform::AppearanceFollower::applyAndFollow(widget, [widget, style] {
+        // Tinted from what the widget inherits: its own text colour is the one set last time.
+        const QWidget* parent = widget->parentWidget();
+        const QPalette inherited = parent ? parent->palette() : QApplication::palette();
+        QPalette p = widget->palette();
+        p.setColor(QPalette::WindowText, styleColor(inherited, style));
+        widget->setPalette(p);
+    });
+}
+
 QLabel* styledLabel(const QString& text, const QFont& font, TextStyle style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, styleColor(p, style));
-    label->setPalette(p);
+    followStyleColor(label, style);
     return label;
 }
 

@@ -15,6 +15,9 @@ class FlowLayout;
 enum class TextStyle { primary, secondary, tertiary, quaternary, accent };
 
 QColor styleColor(const QPalette& palette, TextStyle style, double alpha = 1.0);
+// Draws the widget's text (WindowText) in `style`, tinted from the palette it inherits, now and again
+// after each change of appearance.
+void followStyleColor(QWidget* widget, TextStyle style);
 // A plain-text label (never read as markup: store texts are shown as written) in a font and style.
 QLabel* styledLabel(const QString& text, const QFont& font, TextStyle style, QWidget* parent = nullptr);
 // The interface face in its serif or monospaced design.

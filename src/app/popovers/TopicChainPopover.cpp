@@ -11,6 +11,7 @@
 #include "corpus/ApparatusStore.h"
 #include "corpus/KJVStore.h"
 #include "desk/UITextScale.h"
+#include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -143,8 +144,10 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     auto* actionsRow = new QHBoxLayout;
     auto* follow = new QPushButton(QStringLiteral("Follow this thread"), this);
     follow->setObjectName(QStringLiteral("topicChainFollow"));
-    follow->setIcon(platform::SymbolIcon::icon(QStringLiteral("link"), 11.5 * factor_,
-                                               palette().color(QPalette::ButtonText)));
+    platform::AppearanceFollower::applyAndFollow(follow, [this, follow] {
+        follow->setIcon(platform::SymbolIcon::icon(QStringLiteral("link"), 11.5 * factor_,
+                                                   palette().color(QPalette::ButtonText)));
+    });
     follow->setFont(uiFont(11.5 * factor_));
     follow->setToolTip(QStringLiteral("Pin this thread \u2014 Ctrl+\u2190 and Ctrl+\u2192 walk its links"));
     auto* open = new QPushButton(QStringLiteral("Open in Topics"), this);

@@ -6,6 +6,7 @@
 #include "app/popovers/UIFont.h"
 #include "desk/LayoutController.h"
 #include "desk/ResearchCite.h"
+#include "platform/AppearanceFollower.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,9 +29,7 @@ public:
         setTextFormat(Qt::PlainText);
         setFont(font);
         setContentsMargins(6, 2, 6, 2);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, styleColor(p, TextStyle::accent));
-        setPalette(p);
+        followStyleColor(this, TextStyle::accent);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -51,9 +50,7 @@ QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette p = line->palette();
-    p.setColor(QPalette::WindowText, styleColor(p, TextStyle::quaternary));
-    line->setPalette(p);
+    followStyleColor(line, TextStyle::quaternary);
     return line;
 }
 
@@ -87,14 +84,16 @@ WordStudyPopover::WordStudyPopover(desk::WordStudyResolution resolution, OpenWor
         if (resolution_.phraseDisplay) {
             // One label, two styles: the lead-in in the secondary colour, the phrase in medium weight.
             // The phrase is the tagging's own text, escaped before it goes into the markup.
-            const QColor lead = styleColor(palette(), TextStyle::secondary);
             phrase_ = new QLabel(this);
             phrase_->setObjectName(QStringLiteral("wordStudyPhrase"));
             phrase_->setTextFormat(Qt::RichText);
-            phrase_->setText(
-                QStringLiteral("<span style=\"color:%1\">Translated here as </span>"
-                               "<span style=\"font-weight:500\">“%2”</span>")
-                    .arg(lead.name(QColor::HexArgb), resolution_.phraseDisplay->toHtmlEscaped()));
+            const QString phrase = resolution_.phraseDisplay->toHtmlEscaped();
+            platform::AppearanceFollower::applyAndFollow(phrase_, [this, phrase] {
+                const QColor lead = styleColor(palette(), TextStyle::secondary);
+                phrase_->setText(QStringLiteral("<span style=\"color:%1\">Translated here as </span>"
+                                                "<span style=\"font-weight:500\">“%2”</span>")
+                                     .arg(lead.name(QColor::HexArgb), phrase));
+            });
             phrase_->setFont(uiFont(10.5 * factor));
             phrase_->setWordWrap(true);
             column->addWidget(phrase_);
@@ -166,7 +165,8 @@ QWidget* WordStudyPopover::entryBlock(const desk::WordStudyResolution::ResolvedE
             *controller_, QStringLiteral("Strong’s ") + entry.id + u' ' + entry.lemma, std::nullopt, false,
             [entry] { return desk::ResearchCite::citeLexiconBlock(entry); }, block);
         cite->setFont(uiFont(11 * factor));
-        cite->setLabelColor(styleColor(palette(), TextStyle::secondary));
+        platform::AppearanceFollower::applyAndFollow(
+            cite, [this, cite] { cite->setLabelColor(styleColor(palette(), TextStyle::secondary)); });
         foot->addWidget(cite);
     }
     auto* open = new QPushButton(QStringLiteral("Open in Workbench"), block);

@@ -22,9 +22,8 @@ QFont scaledFont(const platform::Settings& settings, double baseSize, QFont::Wei
 }
 
 void useSecondaryColour(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    // A role, not a colour taken from the palette now: it follows a change of appearance.
+    label->setForegroundRole(QPalette::PlaceholderText);
 }
 
 QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {

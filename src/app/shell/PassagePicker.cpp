@@ -5,13 +5,13 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/UITextScale.h"
-#include "platform/AppearanceFollower.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +36,33 @@ int gridColumns(int columnWidth, int minimum) {
     const int inner = columnWidth - 2 * kGridInset;
     return std::max(1, (inner + kGridSpacing) / (minimum + kGridSpacing));
 }
+
+// A chapter cell: flat, its highlight a faint accent capsule drawn from the palette as it paints, so
+// it takes the colours of the appearance in force.
+class ChapterCell : public QPushButton {
+public:
+    ChapterCell(const QString& text, bool highlighted, QWidget* parent)
+        : QPushButton(text, parent), highlighted_(highlighted) {
+        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (highlighted_) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            QColor accent = palette().color(QPalette::Highlight);
+            accent.setAlphaF(0.25);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(QRectF(rect()), 5, 5);
+        }
+        QPushButton::paintEvent(event);
+    }
+
+private:
+    bool highlighted_ = false;
+};
 
 void clearGrid(QGridLayout* grid) {
     while (QLayoutItem* item = grid->takeAt(0)) {
@@ -101,8 +128,6 @@ PassagePicker::PassagePicker(desk::ReaderModel& reader, desk::LayoutController& 
     rebuildBooks();
     rebuildChapters();
     rebuildVerses();
-    // The highlighted chapter cells carry the accent in their style sheets: made again.
-    platform::AppearanceFollower::follow(this, [this] { rebuildChapters(); });
 }
 
 double PassagePicker::scaled(double base) const {
@@ -156,19 +181,14 @@ void PassagePicker::rebuildBooks() {
 void PassagePicker::rebuildChapters() {
     clearGrid(chapterGrid_);
     const int columns = gridColumns(chapterColumnWidth, 34);
-    QColor accent = palette().color(QPalette::Highlight);
-    accent.setAlphaF(0.25);
     const auto cells = state_.chapterCells(snapshot_);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const auto& cell = cells.at(i);
-        auto* button = new QPushButton(QString::number(cell.number), chapterHost_);
+        auto* button = new ChapterCell(QString::number(cell.number), cell.highlighted, chapterHost_);
         button->setObjectName(QStringLiteral("chapter%1").arg(cell.number));
         button->setFlat(true);
         button->setFont(uiFont(scaled(12), cell.typeset ? QFont::Bold : QFont::Normal));
         button->setMinimumSize(28, 24);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; border-radius: 5px; background: %1; }")
-                .arg(cell.highlighted ? accent.name(QColor::HexArgb) : QStringLiteral("transparent")));
         button->setProperty("highlighted", cell.highlighted);
         PointingHandCursor::install(button);
         const std::int64_t number = cell.number;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -65,6 +67,37 @@ TEST_F(RealDictionary, MosesOpensWithLinkedReferences) {
     EXPECT_EQ(view->field()->text(), "Moses");
     EXPECT_EQ(view->entries().first().headword, "Moses");
     EXPECT_TRUE(view->body()->toHtml().contains("verse://")) << "Easton's Moses cites Scripture";
+}
+
+// The entry's page starts at its top with the scroll bar's handle there, and scrolls no further than
+// its text: a short entry shown after a long one ends where its text ends, the page after it blank
+// of nothing scrollable.
+TEST_F(RealDictionary, EntryPageStartsAtTheTopAndEndsWithItsText) {
+    app::DictionaryTabView* view = open(QString("moses"));
+    ASSERT_TRUE(view->selected());
+    auto* scroll = view->findChild<QScrollArea*>("dictionaryEntry");
+    ASSERT_TRUE(scroll);
+    QTest::qWait(50);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "Moses is longer than the page";
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum() / 2);
+
+    for (const char* slug : {"pledge", "moses", "stealing"}) {
+        SCOPED_TRACE(slug);
+        view->open(QString::fromLatin1(slug));
+        QTest::qWait(50);
+        EXPECT_EQ(bar->value(), 0) << "a new entry opens at its top";
+        // The page is as tall as the headword, the text and the margins, never taller than the view
+        // needs to show them.
+        QWidget* page = scroll->widget();
+        const int textBottom = view->body()->mapTo(page, QPoint(0, view->body()->height())).y();
+        EXPECT_LE(page->height(), std::max(scroll->viewport()->height(), textBottom + 14 + 1));
+        EXPECT_EQ(view->body()->height(), view->body()->heightForWidth(view->body()->width()));
+        if (QString(slug) != "moses") {
+            EXPECT_EQ(bar->maximum(), 0) << "a short entry has nothing to scroll";
+        }
+    }
 }
 
 }  // namespace

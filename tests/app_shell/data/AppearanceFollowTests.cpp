@@ -6,12 +6,15 @@
 #include "app/popovers/TopicChainPopover.h"
 #include "app/popovers/TopicListPopover.h"
 #include "app/popovers/WordStudyPopover.h"
+#include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/PassagePicker.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "corpus/ApparatusStore.h"
+#include "corpus/SessionStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SessionModel.h"
 #include "desk/StoreRegistry.h"
 #include "desk/WordStudyResolution.h"
 #include "layout_model/Layout.h"
@@ -235,23 +238,27 @@ TEST_F(AppearanceFollowTest, SheetsPickerAndPopoversFollowBothWays) {
             return window->sheet(which);
         };
     };
+    QTemporaryDir sessionFolder;
+    corpus::SessionStore sessionStore(sessionFolder.filePath("sessions.sqlite"), [] { return 1.7e9; });
+    sessionStore.end(sessionStore.start("{}"), "Read John 3 slowly; the wind and the Spirit.");
+    const auto sessions = std::make_unique<desk::SessionModel>(&sessionStore, [] { return 1.7e9 + 1800; });
     const corpus::ApparatusStore* apparatus = controller->stores().apparatus();
     const QList<corpus::TopicTag> tags = apparatus ? apparatus->topicTags(43, 3) : QList<corpus::TopicTag>{};
     struct WindowCase {
         const char* name;
         std::function<QWidget*()> make;
         bool ownedByTheTest = true;
-        // A difference still open (named in the notes): the view is only checked to change.
-        const char* knownDifference = nullptr;
     };
     const QList<WindowCase> cases = {
         {"quick open", sheet(app::ContentView::Sheet::quickOpen), false},
-        {"session history", sheet(app::ContentView::Sheet::history), false,
-         "its list rows keep their first colours"},
-        {"data modules", sheet(app::ContentView::Sheet::modules), false,
-         "a status line keeps its first colour"},
-        {"passage picker", [&] { return new app::PassagePicker(study->model(), *controller, settings); },
-         true, "the highlighted chapter cell keeps its first fill"},
+        {"session history", sheet(app::ContentView::Sheet::history), false},
+        {"data modules", sheet(app::ContentView::Sheet::modules), false},
+        {"session history rows",
+         [&] {
+             // -uitest keeps no sessions: a sheet of its own over a store holding an ended one.
+             return new app::SessionHistorySheet(*sessions, settings);
+         }},
+        {"passage picker", [&] { return new app::PassagePicker(study->model(), *controller, settings); }},
         {"commentary popover",
          [&] {
              app::CommentaryPopoverView::Inputs inputs;
@@ -262,15 +269,13 @@ TEST_F(AppearanceFollowTest, SheetsPickerAndPopoversFollowBothWays) {
              inputs.mode = app::CommentaryPopoverView::Mode::hub();
              inputs.compare = [] {};
              return new app::CommentaryPopoverView(inputs, settings);
-         },
-         true, "the title row keeps its first colours"},
+         }},
         {"topic chain popover",
          [&]() -> QWidget* {
              if (tags.isEmpty()) return nullptr;
              return new app::TopicChainPopover(tags.first().topicID, tags.first().name, 43003016, apparatus,
                                                controller->reader().store(), {}, settings);
-         },
-         true, "a chip symbol keeps its first colour"},
+         }},
         {"topic list popover",
          [&] {
              return new app::TopicListPopover(
@@ -284,8 +289,7 @@ TEST_F(AppearanceFollowTest, SheetsPickerAndPopoversFollowBothWays) {
                  desk::WordStudyResolution::resolve(QStringLiteral("loved"), 43003016,
                                                     *controller->stores().strongs()),
                  [](const QString&) {}, controller, 1.0);
-         },
-         true, "the Strong's chip and lemma keep their first colours"},
+         }},
     };
     const auto shown = [](QWidget* widget) {
         widget->show();
@@ -307,16 +311,6 @@ TEST_F(AppearanceFollowTest, SheetsPickerAndPopoversFollowBothWays) {
         const QImage switchedDark = built->grab().toImage();
         EXPECT_NE(compare(builtLight, switchedDark).pixels, 0) << "nothing changed";
         setAppearance(light);
-        if (c.knownDifference) {
-            // Still built and switched without failing; the photographs are compared once it is mended.
-            RecordProperty(c.name, c.knownDifference);
-            if (c.ownedByTheTest)
-                delete built.data();
-            else if (built)
-                built->close();
-            settle();
-            continue;
-        }
         expectSame(builtLight, built->grab().toImage(), QString(c.name) + " light to dark to light");
 
         setAppearance(platform::darkPalette());

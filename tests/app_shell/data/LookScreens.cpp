@@ -1,10 +1,14 @@
 // The window as a reader sees it, on the real databases in a real X window: the module rail, the notes
 // browser, the commentary comparison in a half-width pane and the Study Desk preset, at 1280 × 800 and
 // 1440 × 900, at the standard and the Extra Large interface text, light and dark. What holds text is
-// wide enough for it, the comparison stays within its pane and every pane of the preset keeps a usable
-// width; each scene is photographed into the artifacts folder ("look-…png") to be looked at.
+// wide enough for it (tab chips and the map's toolbar whole in their panes), the comparison stays within
+// its pane and every pane of the preset keeps a usable width; each scene is photographed into the artifacts
+// folder ("look-…png") to be looked at.
 #include "VaultKit/VaultBookmark.h"
 #include "app/panes/CompareCommentaryView.h"
+#include "app/panes/MapTabView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/TabChip.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/ModuleRail.h"
 #include "app/shell/TovramereStudyApp.h"
@@ -24,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -91,6 +96,24 @@ QStringList cutTexts(const QWidget* window) {
         if (button->isVisible() && !button->text().isEmpty() && button->objectName().startsWith("mode") &&
             button->width() < button->sizeHint().width())
             cut.append(button->objectName());
+    // A tab chip is whole inside its strip (a crowded one cuts the title with "…", not the chip), and
+    // the map's toolbar controls are whole inside their tab.
+    for (const auto* pane : window->findChildren<app::PaneView*>()) {
+        if (!pane->isVisible()) continue;
+        const QScrollArea* area = pane->tabStripArea();
+        for (const auto* chip : pane->tabChips()) {
+            const QRect seen(chip->mapTo(area->viewport(), QPoint(0, 0)), chip->size());
+            if (!QRect(QPoint(0, 0), area->viewport()->size()).contains(seen)) cut.append("tabChip");
+        }
+    }
+    for (const auto* map : window->findChildren<app::MapTabView*>()) {
+        if (!map->isVisible()) continue;
+        for (const auto* control :
+             map->findChildren<QWidget*>(QRegularExpression("^map(AllPlaces|ChapterOnly|"
+                                                            "Journeys|Era|Terrain|Measure)$")))
+            if (!map->rect().contains(QRect(control->mapTo(map, QPoint(0, 0)), control->size())))
+                cut.append(control->objectName());
+    }
     return cut;
 }
 

@@ -12,6 +12,7 @@
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
+#include "app/research/ResearchQueryText.h"
 #include "app/vault/EmptyStateView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
@@ -479,6 +480,8 @@ void LibraryTabView::renderContents() {
     markedHit_ = nullptr;
     if (!hits_.isEmpty()) {
         QTreeWidgetItem* matches = heading(QStringLiteral("Matches"));
+        // The question's words (and their spellings) are marked where the snippets hold them.
+        const QStringList terms = ResearchQueryText::emphasis(ResearchQueryText::trimmed(query_));
         for (const corpus::LibrarySection& hit : hits_) {
             // Title over at most two lines of snippet; plain item text keeps a long list cheap.
             const QFontMetrics metrics(uiFont(10 * factor_));
@@ -486,7 +489,12 @@ void LibraryTabView::renderContents() {
                                                2 * std::max(list_->viewport()->width() - 12, 120));
             auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
             hitRows_.insert(hit.ord, row);
-            row->setData(0, WrappedRowDelegate::maxLinesRole, 3);
+            // A title may take two lines: the snippet keeps its own two, where the match is.
+            row->setData(0, WrappedRowDelegate::maxLinesRole, 4);
+            QVariantList marks;
+            for (const desk::TextRange& r : desk::ResearchExcerpt::emphasised(snippet, terms))
+                marks.append(QPoint(int(hit.title.size() + 1 + r.start), int(r.length)));
+            if (!marks.isEmpty()) row->setData(0, WrappedRowDelegate::emphasisRole, marks);
             row->setData(0, ordRole, QVariant::fromValue<qlonglong>(hit.ord));
             row->setToolTip(0, hit.title);
             row->setFont(0, uiFont(10.5 * factor_, QFont::Medium));

@@ -138,6 +138,11 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
         laidHeight_ =
             maximum > 0 ? maximum + viewport()->height() : doc->documentLayout()->documentSize().height();
         placeFooter();
+    } else if (width() > 0) {
+        // The height the last text needed is held as the minimum until the next resize: a short
+        // entry after a long one would otherwise keep the long one's height, and the page around it
+        // could be scrolled on past its end into blank space.
+        setMinimumHeight(heightForWidth(width()));
     }
     updateGeometry();
 }
