@@ -1,6 +1,7 @@
 // The window's menu bar: File, Edit, View, Go, Layout, Session, Notes and Help. Every item is a thin
 // command over the shared models, a setting or a notification; its enabled state, title and tick
 // follow the models' change signals, so its shortcut works the same with the menus closed.
+#include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "app/shell/ChainChip.h"
 #include "app/shell/ContentView.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -93,6 +96,33 @@ void ContentView::buildMenus() {
     updateMenuStates();
 }
 
+void ContentView::requestQuit() {
+    const std::optional<QString> reason = models_.vault ? models_.vault->unwritableEdits() : std::nullopt;
+    if (!reason || !models_.vault->openNote()) {
+        QApplication::closeAllWindows();
+        return;
+    }
+    if (findChild<QMessageBox*>("quitWithUnsavedPrompt")) return;
+    const QString title = QStringLiteral("“") + models_.vault->openNote()->title + QStringLiteral("” can't be saved");
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    box->setObjectName("quitWithUnsavedPrompt");
+    box->setInformativeText(*reason + QStringLiteral("\n\nIf you quit now, your text is kept in “") +
+                            VaultKit::NoteRecovery::folder() +
+                            QStringLiteral("”, and the next launch tells you where it is."));
+    QPushButton* quit = box->addButton("Quit and Keep in Recovered Notes", QMessageBox::AcceptRole);
+    quit->setObjectName("quitAndRecoverButton");
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setObjectName("cancelButton");
+    box->setDefaultButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [box, quit] {
+        // Closing the windows from inside the prompt's own handler would delete it there.
+        if (box->clickedButton() == quit) QTimer::singleShot(0, qApp, [] { QApplication::closeAllWindows(); });
+    });
+    box->open();
+}
+
 void ContentView::buildFileAndEditMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("fileMenu");
@@ -106,7 +136,7 @@ void ContentView::buildFileAndEditMenus() {
     command(file, "dataModulesAction", "Data Modules…", {},
             [] { post(notification::manageModulesRequested); });
     file->addSeparator();
-    command(file, "quitAction", "Quit", {QKeySequence("Ctrl+Q")}, [] { QApplication::closeAllWindows(); });
+    command(file, "quitAction", "Quit", {QKeySequence("Ctrl+Q")}, [this] { requestQuit(); });
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->setObjectName("editMenu");

@@ -1,5 +1,6 @@
 #include "app/tabs/SharedNote.h"
 
+#include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKit/VaultPath.h"
 #include "platform/AppNotifications.h"
@@ -163,6 +164,23 @@ std::optional<QString> SharedNote::keepEditsInConflictCopy(const QDateTime& now)
     return vault_ ? vault_->relativePath(copy) : QFileInfo(copy).fileName();
 }
 
+void SharedNote::keepEditsAtQuit(const QDateTime& now) {
+    settle();
+    const auto path = filePath();
+    if (!path || !isDirty()) return;
+    try {
+        VaultKit::NoteRecovery::recordConflictCopy(*path, VaultKit::NoteConflict::writeCopy(*path, state_.text, now));
+    } catch (const std::exception&) {
+        try {
+            VaultKit::NoteRecovery::keep(*path, state_.text, now);
+        } catch (const std::exception& e) {
+            qWarning("edits to %s could not be kept anywhere at quit: %s", qPrintable(*path), e.what());
+            return;
+        }
+    }
+    state_.savedText = state_.text;  // kept: nothing is left to lose
+}
+
 SharedNotes& SharedNotes::shared() {
     static SharedNotes instance;
     return instance;
@@ -232,7 +250,11 @@ bool SharedNotes::takeFocusRequest(const QString& relPath) {
 }
 
 void SharedNotes::saveAll() {
-    for (const Entry& entry : std::as_const(notes_)) settle(entry.note);
+    // At quit no alert is seen any more: where kept edits went is told at the next launch.
+    for (const Entry& entry : std::as_const(notes_)) {
+        entry.note->flush();
+        if (entry.note->isDirty()) entry.note->keepEditsAtQuit(QDateTime::currentDateTime());
+    }
 }
 
 }  // namespace app

@@ -66,6 +66,9 @@ public:
     // After a refused save that nobody can resolve any more: the edits go to a conflict copy.
     // Its vault-relative path, or none when nothing needed keeping or it could not be written.
     std::optional<QString> keepEditsInConflictCopy(const QDateTime& now);
+    // At quit: unsaved edits go to a conflict copy beside the note or, when its folder refuses it,
+    // to the recovery folder (NoteRecovery); either is recorded for the next launch to announce.
+    void keepEditsAtQuit(const QDateTime& now);
     platform::Debouncer& autosave() { return autosave_; }
 
 signals:
