@@ -91,6 +91,9 @@ public:
     // One line for the reader after a failed save, move, rename or append; the notes panel shows it
     // and clears it.
     const std::optional<QString>& conflictMessage() const { return conflictMessage_; }
+    // Why the open note's last write failed when it was not a change on disk (a full disk, a
+    // read-only folder); none after a successful write or once another note is open.
+    const std::optional<QString>& saveFailure() const { return saveFailure_; }
     void clearConflictMessage();
 
     // The main thread's connection to the vault index; null until a vault is opened or when the
@@ -294,6 +297,8 @@ private:
     QTimer autosaveDeadline_;
     // The reason the last write of the open note failed (none after a success or another note).
     std::optional<QString> saveFailure_;
+    // While the quit prompt asks: a failed write is recorded, not announced (the prompt says it).
+    bool quietFailures_ = false;
     // The autosave being written: the note as handed over, and the write.
     struct InflightSave {
         NoteDocument document;

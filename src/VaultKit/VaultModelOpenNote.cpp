@@ -59,6 +59,7 @@ void VaultModel::reportSaveFailure(const QString& title, const std::exception& e
     qCWarning(vaultLog) << "note not saved:" << error.what();
     if (!always && saveFailure_ == reason) return;
     saveFailure_ = reason;
+    if (quietFailures_) return;
     setConflictMessage(saveFailureText(title, error));
 }
 
@@ -229,7 +230,10 @@ void VaultModel::followOpenNote() {
 std::optional<QString> VaultModel::unwritableEdits() {
     if (!openNote_ || !openNote_->isEdited()) return std::nullopt;
     stopAutosave();
-    if (saveOpenNote() || !openNote_ || !openNote_->isEdited()) return std::nullopt;
+    quietFailures_ = true;
+    const bool saved = saveOpenNote();
+    quietFailures_ = false;
+    if (saved || !openNote_ || !openNote_->isEdited()) return std::nullopt;
     // A change on disk is settled at quit by a conflict copy beside the note: nothing to ask.
     if (openNote_->diskChanged) return std::nullopt;
     return saveFailure_.value_or(QStringLiteral("The note could not be saved."));

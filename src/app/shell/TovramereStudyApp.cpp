@@ -209,7 +209,10 @@ void TovramereStudyApp::announceRecoveredNotes(QWidget* window) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(VaultKit::NoteRecovery::folder()));
         });
     }
-    box->addButton(QMessageBox::Ok)->setObjectName("okButton");
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
+    ok->setObjectName("okButton");
+    // A message box without an escape button refuses to close, and with it the quit (SIGTERM too).
+    box->setEscapeButton(ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

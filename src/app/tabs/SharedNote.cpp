@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace app {
 
 SharedNote::SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* parent)
@@ -104,16 +106,37 @@ void SharedNote::settle() {
     const VaultKit::QueuedNoteSave save = *std::exchange(inflight_, std::nullopt);
     const VaultKit::NoteWriter::Outcome outcome = save.wait();
     if (outcome.error) {
-        // Changed, deleted or unwritable: the reader chooses in the bar; nothing is lost meanwhile.
-        state_.diskChanged = true;
-        emit stateChanged();
-        emit saveRefused();
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const std::exception& e) {
+            failed(e);
+        }
         return;
     }
     saved(save.text(), *outcome.stamp);
 }
 
+void SharedNote::failed(const std::exception& error) {
+    struct stat st {};
+    const bool exists = path_ && ::lstat(QFile::encodeName(*path_).constData(), &st) == 0;
+    if (!dynamic_cast<const VaultKit::NoteWriter::SaveError*>(&error) && exists) {
+        // Full or read-only: no other program is involved, and nothing needs choosing.
+        const QString reason = VaultKit::NoteWriter::failureText(error);
+        if (failure_ != reason) {
+            failure_ = reason;
+            emit saveFailed(QStringLiteral("Couldn't save this note. ") + reason +
+                            QStringLiteral(" Your text is still here."));
+        }
+        return;
+    }
+    // Changed or deleted on disk: the reader chooses in the bar; nothing is lost meanwhile.
+    state_.diskChanged = true;
+    emit stateChanged();
+    emit saveRefused();
+}
+
 void SharedNote::saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp) {
+    failure_.reset();
     state_.stamp = stamp;
     state_.savedText = text;
     state_.missing = false;
@@ -132,11 +155,8 @@ bool SharedNote::save() {
     VaultKit::NoteWriter::Stamp stamp;
     try {
         stamp = VaultKit::NoteWriter::write(state_.text, *path, state_.stamp);
-    } catch (const std::exception&) {
-        // Changed, deleted or unwritable: the reader chooses in the bar; nothing is lost meanwhile.
-        state_.diskChanged = true;
-        emit stateChanged();
-        emit saveRefused();
+    } catch (const std::exception& e) {
+        failed(e);
         return false;
     }
     saved(state_.text, stamp);
@@ -205,6 +225,8 @@ std::shared_ptr<SharedNote> SharedNotes::acquire(VaultKit::VaultModel* vault, co
     if (!entry.note) {
         entry.note = std::make_shared<SharedNote>(vault, relPath);
         entry.note->autosave().setInterval(autosaveMs_);
+        // Typing that never pauses is still written this often.
+        entry.note->autosave().setLongestWait(VaultKit::VaultModel::autosaveLongestWaitMs);
         entry.note->load();
     }
     ++entry.views;

@@ -75,11 +75,18 @@ signals:
     void textChanged();
     void stateChanged();  // saved, conflicted, loaded
     void saveRefused();
+    // A write failed for a reason other than a change on disk (a full disk, a read-only folder):
+    // the reader's words for it, once per reason. The edits stay, and later autosaves try again.
+    void saveFailed(const QString& reason);
 
 private:
     // Waits for an autosave still being written and takes in its outcome.
     void settle();
     void saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp);
+    // A failed write: a change on disk (or a file gone) waits for the reader's choice; any other
+    // failure is said as what it is (saveFailed).
+    void failed(const std::exception& error);
+    std::optional<QString> failure_;
 
     QPointer<VaultKit::VaultModel> vault_;
     QString relPath_;
