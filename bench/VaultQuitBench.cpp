@@ -29,9 +29,13 @@ const QString& largeVault() {
         const QString root = dir.path() + "/vault";
         for (int i = 0; i < 3000; ++i)
             write(root + QString("/notes-%1/Note %2.md").arg(i % 30).arg(i),
-                  QString("# Note %1\nSee Rom 8:28 and [[Note %2]]. #study\n").arg(i).arg((i * 7) % 3000).toUtf8());
+                  QString("# Note %1\nSee Rom 8:28 and [[Note %2]]. #study\n")
+                      .arg(i)
+                      .arg((i * 7) % 3000)
+                      .toUtf8());
         QByteArray big = "# Big\n";
-        while (big.size() < 20 << 20) big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
+        while (big.size() < 20 << 20)
+            big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
         write(root + "/big.md", big);
         return root;
     }();

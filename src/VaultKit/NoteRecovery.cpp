@@ -27,9 +27,10 @@ QList<NoteRecovery::Entry> parse(const QByteArray& bytes) {
     for (const QJsonValue& value : list) {
         const QJsonObject item = value.toObject();
         NoteRecovery::Entry entry;
-        entry.kind = item.value(QStringLiteral("kind")).toString() == kindName(NoteRecovery::Entry::Kind::conflictCopy)
-                         ? NoteRecovery::Entry::Kind::conflictCopy
-                         : NoteRecovery::Entry::Kind::recovered;
+        entry.kind =
+            item.value(QStringLiteral("kind")).toString() == kindName(NoteRecovery::Entry::Kind::conflictCopy)
+                ? NoteRecovery::Entry::Kind::conflictCopy
+                : NoteRecovery::Entry::Kind::recovered;
         entry.notePath = item.value(QStringLiteral("note")).toString();
         entry.keptAt = item.value(QStringLiteral("keptAt")).toString();
         if (!entry.keptAt.isEmpty()) entries.append(entry);
@@ -62,7 +63,8 @@ QString NoteRecovery::keep(const QString& notePath, const QString& text, const Q
         const QString path =
             folder() + u'/' + stem + (n == 1 ? QString() : u' ' + QString::number(n)) + QStringLiteral(".md");
         try {
-            platform::FileWriteQueue::shared().call(path, [&] { platform::SaveFile::createExclusive(path, bytes); });
+            platform::FileWriteQueue::shared().call(
+                path, [&] { platform::SaveFile::createExclusive(path, bytes); });
         } catch (const platform::FileWriteError& e) {
             if (e.error == EEXIST && n < 99) continue;  // that name is taken: the next one
             throw;
@@ -87,7 +89,8 @@ void NoteRecovery::record(const Entry& entry) {
                 list.append(QJsonObject{{QStringLiteral("kind"), kindName(e.kind)},
                                         {QStringLiteral("note"), e.notePath},
                                         {QStringLiteral("keptAt"), e.keptAt}});
-            platform::SaveFile::write(path, QJsonDocument(QJsonObject{{QStringLiteral("notes"), list}}).toJson());
+            platform::SaveFile::write(path,
+                                      QJsonDocument(QJsonObject{{QStringLiteral("notes"), list}}).toJson());
         });
     } catch (const std::exception& e) {
         // The text itself is kept; only the announcement of where is lost.
@@ -114,18 +117,20 @@ QString NoteRecovery::announcement(const QList<Entry>& entries) {
             recovered += QStringLiteral("\n• “") + kept + QStringLiteral("”, the text of “") + note +
                          QStringLiteral("” (") + e.notePath + u')';
         else
-            copies += QStringLiteral("\n• “") + kept + QStringLiteral("” beside “") + note + QStringLiteral("” (") +
-                      QFileInfo(e.keptAt).absolutePath() + u')';
+            copies += QStringLiteral("\n• “") + kept + QStringLiteral("” beside “") + note +
+                      QStringLiteral("” (") + QFileInfo(e.keptAt).absolutePath() + u')';
     }
     QString text;
     if (!recovered.isEmpty())
-        text += QStringLiteral("When Tovramere Study last quit, some text could not be saved to its note, so it "
-                               "was kept in the folder “") +
+        text += QStringLiteral(
+                    "When Tovramere Study last quit, some text could not be saved to its note, so it "
+                    "was kept in the folder “") +
                 folder() + QStringLiteral("”. Notes to recover:") + recovered;
     if (!copies.isEmpty()) {
         if (!text.isEmpty()) text += QStringLiteral("\n\n");
-        text += QStringLiteral("When Tovramere Study last quit, some notes had changed on disk under your edits, "
-                               "so your versions were kept in conflict copies:") +
+        text += QStringLiteral(
+                    "When Tovramere Study last quit, some notes had changed on disk under your edits, "
+                    "so your versions were kept in conflict copies:") +
                 copies;
     }
     return text;

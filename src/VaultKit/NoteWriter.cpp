@@ -20,8 +20,8 @@ namespace {
 
 NoteWriter::FileError fileError(const QString& path) {
     const int error = errno;
-    return NoteWriter::FileError((path + ": " + QString::fromLocal8Bit(std::strerror(error))).toStdString(), error,
-                                 path);
+    return NoteWriter::FileError((path + ": " + QString::fromLocal8Bit(std::strerror(error))).toStdString(),
+                                 error, path);
 }
 
 // The error number and path a write failure carries, if any.

@@ -95,8 +95,8 @@ QStringList VaultIndexer::noteTags(const QString& text) {
     return tags;
 }
 
-NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text,
-                                    const std::atomic<bool>* stop) {
+NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString& relPath,
+                                    const QString& text, const std::atomic<bool>* stop) {
     NoteContent content;
     content.hash = contentHash(text);
     content.title = noteTitle(text, relPath);

@@ -13,8 +13,9 @@ namespace {
 // Not permitted, a full disk: said as it is, the edits kept.
 QString saveFailureText(const QString& title, const std::exception& e) {
     return QStringLiteral("Couldn't save “") + title + QStringLiteral("”. ") + NoteWriter::failureText(e) +
-           QStringLiteral(" Your text is still here; if it cannot be saved by the time you quit, it is kept in "
-                          "Recovered Notes.");
+           QStringLiteral(
+               " Your text is still here; if it cannot be saved by the time you quit, it is kept in "
+               "Recovered Notes.");
 }
 
 }  // namespace
@@ -152,9 +153,10 @@ bool VaultModel::flushOpenNote() {
     // "Reload" keeps them), so leaving never fails and never loses them.
     QString copy;
     if (!resolveOpenNoteConflict(NoteConflict::Choice::reload, &copy)) return false;
-    setConflictMessage(QStringLiteral("“") + openNote_->title +
-                       QStringLiteral("” changed on disk while you were editing. Your version was kept in “") +
-                       copy + QStringLiteral("” beside it."));
+    setConflictMessage(
+        QStringLiteral("“") + openNote_->title +
+        QStringLiteral("” changed on disk while you were editing. Your version was kept in “") + copy +
+        QStringLiteral("” beside it."));
     return true;
 }
 
@@ -273,15 +275,16 @@ std::optional<QString> VaultModel::saveBeforeQuit() {
     try {
         recovered = NoteRecovery::keep(document.url, document.text, now());
     } catch (const std::exception& e) {
-        qCCritical(vaultLog) << "edits to" << document.url << "could not be kept anywhere at quit:" << e.what();
+        qCCritical(vaultLog) << "edits to" << document.url
+                             << "could not be kept anywhere at quit:" << e.what();
         return std::nullopt;
     }
     NoteDocument kept = *openNote_;
     kept.savedText = kept.text;
     setOpenNote(kept);
     setConflictMessage(QStringLiteral("Your edits to “") + document.title +
-                       QStringLiteral("” could not be saved to the note, so they were kept in “") + recovered +
-                       QStringLiteral("”."));
+                       QStringLiteral("” could not be saved to the note, so they were kept in “") +
+                       recovered + QStringLiteral("”."));
     return recovered;
 }
 

@@ -20,8 +20,8 @@ namespace {
 // The failure of the system call just made, errno kept.
 FileWriteError failure(const QString& what, const QString& path) {
     const int error = errno;
-    return FileWriteError((what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(error))).toStdString(),
-                          error, path);
+    return FileWriteError(
+        (what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(error))).toStdString(), error, path);
 }
 
 struct InjectedFailure {

@@ -2,9 +2,9 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
-#include <utility>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace platform {
 

@@ -147,7 +147,10 @@ TEST_F(UnwritableVaultTest, TheTypedTextSurvivesQuitInTheRecoveryFolder) {
         ASSERT_TRUE(kept);
         EXPECT_EQ(*kept, platform::AppPaths::applicationSupport() +
                              "/Recovered Notes/Note (recovered 2026-12-17 0930)" +
-                             (f.error == ENOSPC ? "" : f.error == EROFS ? " 2" : " 3") + ".md");
+                             (f.error == ENOSPC  ? ""
+                              : f.error == EROFS ? " 2"
+                                                 : " 3") +
+                             ".md");
         EXPECT_EQ(vaulttest::readFile(*kept), (typed + "!").toUtf8());
         EXPECT_EQ(vaulttest::readFile(mountPoint.path() + "/Note.md"), "# Note\n\nbefore");
 

@@ -18,7 +18,8 @@ namespace {
 
 QMessageBox* messageBox(const QString& objectName) {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->objectName() == objectName && box->isVisible())
+        if (auto* box = qobject_cast<QMessageBox*>(widget);
+            box && box->objectName() == objectName && box->isVisible())
             return box;
     return nullptr;
 }
@@ -48,7 +49,8 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
     quit->trigger();
     QMessageBox* prompt = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (prompt = messageBox("quitWithUnsavedPrompt")); }, 5000));
-    EXPECT_TRUE(prompt->informativeText().contains("The folder is read-only")) << prompt->informativeText().toStdString();
+    EXPECT_TRUE(prompt->informativeText().contains("The folder is read-only"))
+        << prompt->informativeText().toStdString();
     EXPECT_TRUE(prompt->informativeText().contains(VaultKit::NoteRecovery::folder()));
     EXPECT_EQ(vault->conflictMessage(), std::nullopt);  // the prompt says it; no second alert
     prompt->findChild<QPushButton*>("cancelButton")->click();

@@ -25,8 +25,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace app {
@@ -103,7 +103,8 @@ void ContentView::requestQuit() {
         return;
     }
     if (findChild<QMessageBox*>("quitWithUnsavedPrompt")) return;
-    const QString title = QStringLiteral("“") + models_.vault->openNote()->title + QStringLiteral("” can't be saved");
+    const QString title =
+        QStringLiteral("“") + models_.vault->openNote()->title + QStringLiteral("” can't be saved");
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setObjectName("quitWithUnsavedPrompt");
     box->setInformativeText(*reason + QStringLiteral("\n\nIf you quit now, your text is kept in “") +
@@ -118,7 +119,8 @@ void ContentView::requestQuit() {
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::finished, this, [box, quit] {
         // Closing the windows from inside the prompt's own handler would delete it there.
-        if (box->clickedButton() == quit) QTimer::singleShot(0, qApp, [] { QApplication::closeAllWindows(); });
+        if (box->clickedButton() == quit)
+            QTimer::singleShot(0, qApp, [] { QApplication::closeAllWindows(); });
     });
     box->open();
 }

@@ -34,13 +34,13 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <algorithm>
-#include <cstdio>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
+#include <cstdio>
 
 namespace app {
 
@@ -205,9 +205,8 @@ void TovramereStudyApp::announceRecoveredNotes(QWidget* window) {
     if (recovered) {
         QPushButton* show = box->addButton("Show Folder", QMessageBox::ActionRole);
         show->setObjectName("showRecoveredFolderButton");
-        connect(show, &QPushButton::clicked, box, [] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(VaultKit::NoteRecovery::folder()));
-        });
+        connect(show, &QPushButton::clicked, box,
+                [] { QDesktopServices::openUrl(QUrl::fromLocalFile(VaultKit::NoteRecovery::folder())); });
     }
     QPushButton* ok = box->addButton(QMessageBox::Ok);
     ok->setObjectName("okButton");

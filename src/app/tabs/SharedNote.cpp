@@ -189,7 +189,8 @@ void SharedNote::keepEditsAtQuit(const QDateTime& now) {
     const auto path = filePath();
     if (!path || !isDirty()) return;
     try {
-        VaultKit::NoteRecovery::recordConflictCopy(*path, VaultKit::NoteConflict::writeCopy(*path, state_.text, now));
+        VaultKit::NoteRecovery::recordConflictCopy(
+            *path, VaultKit::NoteConflict::writeCopy(*path, state_.text, now));
     } catch (const std::exception&) {
         try {
             VaultKit::NoteRecovery::keep(*path, state_.text, now);

@@ -394,11 +394,11 @@ void NotesPanel::presentConflict() {
     if (!vault_ || !vault_->conflictMessage() || alert_ || !isVisible()) return;
     QPointer<VaultKit::VaultModel> vault = vault_;
     // A full disk or a read-only folder is no conflict, and is not called one.
-    const QString title = vault_->saveFailure() ? QStringLiteral("Couldn't Save") : QStringLiteral("Save Conflict");
-    alert_ = vaultprompts::showAlert(this, title, *vault_->conflictMessage(), "saveConflictAlert",
-                                     [vault] {
-                                         if (vault) vault->clearConflictMessage();
-                                     });
+    const QString title =
+        vault_->saveFailure() ? QStringLiteral("Couldn't Save") : QStringLiteral("Save Conflict");
+    alert_ = vaultprompts::showAlert(this, title, *vault_->conflictMessage(), "saveConflictAlert", [vault] {
+        if (vault) vault->clearConflictMessage();
+    });
 }
 
 QStringList NotesPanel::sectionHeaders() const { return headers_; }
