@@ -5,6 +5,7 @@
 #include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "app/shell/ContentView.h"
+#include "app/tabs/SharedNote.h"
 #include "platform/SaveFile.h"
 
 #include <QAction>
@@ -32,6 +33,9 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
         QFile note(vaultDir.path() + "/Note.md");
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("# Note\n\nbefore");
+        QFile tab(vaultDir.path() + "/Tab.md");
+        ASSERT_TRUE(tab.open(QIODevice::WriteOnly));
+        tab.write("# Tab\n");
     }
     app::TovramereStudyApp& app = start();
     VaultKit::VaultModel* vault = app.vault();
@@ -43,6 +47,9 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
     auto* window = app.openWindow();
     platform::SaveFile::injectFailure(EROFS, vaultDir.path());
     vault->editOpenNote("# Note\n\ntyped into a read-only vault");
+    // A note tab's note too.
+    const auto tabNote = app::SharedNotes::shared().acquire(vault, "Tab.md");
+    tabNote->setText("# Tab\n\ntyped in a tab");
 
     QAction* quit = window->findChild<QAction*>("quitAction");
     ASSERT_TRUE(quit);
@@ -52,6 +59,9 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
     EXPECT_TRUE(prompt->informativeText().contains("The folder is read-only"))
         << prompt->informativeText().toStdString();
     EXPECT_TRUE(prompt->informativeText().contains(VaultKit::NoteRecovery::folder()));
+    EXPECT_TRUE(prompt->informativeText().contains("“Tab.md”: The folder is read-only"))
+        << prompt->informativeText().toStdString();
+    EXPECT_EQ(prompt->text(), "2 notes can't be saved");
     EXPECT_EQ(vault->conflictMessage(), std::nullopt);  // the prompt says it; no second alert
     prompt->findChild<QPushButton*>("cancelButton")->click();
     testsupport::waitUntil([] { return false; }, 50);
@@ -66,6 +76,8 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
     platform::SaveFile::injectFailure(0);
     QDir recovered(VaultKit::NoteRecovery::folder());
+    ASSERT_EQ(recovered.entryList({"Tab (recovered *).md"}, QDir::Files).size(), 1);
+    app::SharedNotes::shared().release(tabNote);
     const QStringList files = recovered.entryList({"Note (recovered *).md"}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     QFile kept(recovered.filePath(files[0]));

@@ -8,6 +8,7 @@
 #include "app/shell/HelpDialogs.h"
 #include "app/shell/Logging.h"
 #include "app/shell/SessionChip.h"
+#include "app/tabs/SharedNote.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/SessionModel.h"
@@ -21,6 +22,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -97,19 +99,31 @@ void ContentView::buildMenus() {
 }
 
 void ContentView::requestQuit() {
-    const std::optional<QString> reason = models_.vault ? models_.vault->unwritableEdits() : std::nullopt;
-    if (!reason || !models_.vault->openNote()) {
+    // The notes panel's note and every note tab's note: what cannot be written, and why.
+    QStringList reasons;
+    QString first;
+    if (const auto reason = models_.vault ? models_.vault->unwritableEdits() : std::nullopt;
+        reason && models_.vault->openNote()) {
+        first = models_.vault->openNote()->title;
+        reasons.append(*reason);
+    }
+    for (const auto& [relPath, reason] : SharedNotes::shared().unwritableEdits()) {
+        if (first.isEmpty()) first = QFileInfo(relPath).completeBaseName();
+        reasons.append(QStringLiteral("“") + relPath + QStringLiteral("”: ") + reason);
+    }
+    if (reasons.isEmpty()) {
         QApplication::closeAllWindows();
         return;
     }
     if (findChild<QMessageBox*>("quitWithUnsavedPrompt")) return;
-    const QString title =
-        QStringLiteral("“") + models_.vault->openNote()->title + QStringLiteral("” can't be saved");
+    const QString title = reasons.size() == 1
+                              ? QStringLiteral("“") + first + QStringLiteral("” can't be saved")
+                              : QString::number(reasons.size()) + QStringLiteral(" notes can't be saved");
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setObjectName("quitWithUnsavedPrompt");
-    box->setInformativeText(*reason + QStringLiteral("\n\nIf you quit now, your text is kept in “") +
-                            VaultKit::NoteRecovery::folder() +
-                            QStringLiteral("”, and the next launch tells you where it is."));
+    box->setInformativeText(
+        reasons.join(u'\n') + QStringLiteral("\n\nIf you quit now, your text is kept in “") +
+        VaultKit::NoteRecovery::folder() + QStringLiteral("”, and the next launch tells you where it is."));
     QPushButton* quit = box->addButton("Quit and Keep in Recovered Notes", QMessageBox::AcceptRole);
     quit->setObjectName("quitAndRecoverButton");
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);

@@ -272,6 +272,17 @@ bool SharedNotes::takeFocusRequest(const QString& relPath) {
     return true;
 }
 
+QList<std::pair<QString, QString>> SharedNotes::unwritableEdits() {
+    QList<std::pair<QString, QString>> failing;
+    for (const Entry& entry : std::as_const(notes_)) {
+        entry.note->flush();
+        // A change on disk is settled at quit by a copy beside the note: nothing to ask.
+        if (entry.note->isDirty() && !entry.note->conflicted() && entry.note->saveFailure())
+            failing.append({entry.note->relPath(), *entry.note->saveFailure()});
+    }
+    return failing;
+}
+
 void SharedNotes::saveAll() {
     // At quit no alert is seen any more: where kept edits went is told at the next launch.
     for (const Entry& entry : std::as_const(notes_)) {

@@ -70,6 +70,9 @@ public:
     // to the recovery folder (NoteRecovery); either is recorded for the next launch to announce.
     void keepEditsAtQuit(const QDateTime& now);
     platform::Debouncer& autosave() { return autosave_; }
+    // Why the last write failed when it was no change on disk (a full disk, a read-only folder);
+    // none after a successful write.
+    const std::optional<QString>& saveFailure() const { return failure_; }
 
 signals:
     void textChanged();
@@ -111,6 +114,9 @@ public:
     std::shared_ptr<SharedNote> find(const QString& relPath) const;
     // At quit: every held note saved, or its edits kept in a conflict copy.
     void saveAll();
+    // Before quitting: writes every held note now; for each whose edits cannot be written (a full
+    // disk, a read-only folder), its path and the reason, so the reader can be asked first.
+    QList<std::pair<QString, QString>> unwritableEdits();
     // Asks the view of `relPath` to take the keyboard focus (caret at the end) when it next shows, or
     // at once when it is on screen: after actions whose next step is typing into the note.
     void requestFocus(const QString& relPath);
