@@ -1,3 +1,4 @@
 add_tovramere_benchmark(vaultkit_bench SOURCES VaultKitBench.cpp LIBS VaultKit)
 add_tovramere_benchmark(vault_hostile_bench SOURCES VaultHostileBench.cpp LIBS VaultKit)
 add_tovramere_benchmark(linked_text_bench SOURCES LinkedTextBench.cpp LIBS VaultKit)
+add_tovramere_benchmark(vault_quit_bench SOURCES VaultQuitBench.cpp LIBS VaultKit)

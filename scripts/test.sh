@@ -10,7 +10,4 @@ bash scripts/build-data.sh
 TOVRAMERE_REQUIRE_DATA="$(for b in scripts/build_*; do /usr/bin/python3 "$b" --products; done | tr '\n' ' ')"
 export TOVRAMERE_REQUIRE_DATA
 cd build
-# A test that fails is run once more before the run fails: the note-torture test still shows a rare
-# timing-dependent miss under a fully loaded machine since autosaves moved to the writer thread
-# (being chased); a second failure of any test fails the run.
-xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2
+xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -19,7 +19,16 @@ namespace VaultKit {
 namespace {
 
 NoteWriter::FileError fileError(const QString& path) {
-    return NoteWriter::FileError((path + ": " + QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    const int error = errno;
+    return NoteWriter::FileError((path + ": " + QString::fromLocal8Bit(std::strerror(error))).toStdString(),
+                                 error, path);
+}
+
+// The error number and path a write failure carries, if any.
+std::pair<int, QString> errorOf(const std::exception& e) {
+    if (const auto* w = dynamic_cast<const platform::FileWriteError*>(&e)) return {w->error, w->path};
+    if (const auto* f = dynamic_cast<const NoteWriter::FileError*>(&e)) return {f->error, f->path};
+    return {0, QString()};
 }
 
 QByteArray sha256(const QByteArray& data) {
@@ -96,6 +105,16 @@ bool exchange(const QByteArray& a, const QByteArray& b) {
 }
 
 }  // namespace
+
+QString NoteWriter::failureText(const std::exception& e) {
+    if (dynamic_cast<const SaveError*>(&e)) return QString::fromLatin1(SaveError::text);
+    const auto [error, path] = errorOf(e);
+    return platform::SaveFile::failureText(error, path);
+}
+
+bool NoteWriter::isUnwritable(const std::exception& e) {
+    return platform::SaveFile::isUnwritable(errorOf(e).first);
+}
 
 std::function<void(const QString&)>& NoteWriter::beforeReplaceHook() {
     static std::function<void(const QString&)> hook;

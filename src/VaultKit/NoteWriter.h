@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace VaultKit {
 
@@ -40,10 +41,19 @@ public:
     private:
         FileTime diskMtime_;
     };
-    // A file-system failure reading a file or its attributes (the system's own description).
+    // A file-system failure reading a file or its attributes (the system's own description), with
+    // the error number (0 when no system call failed) and the path.
     struct FileError : std::runtime_error {
-        using std::runtime_error::runtime_error;
+        explicit FileError(const std::string& what, int error = 0, QString path = {})
+            : std::runtime_error(what), error(error), path(std::move(path)) {}
+        int error;
+        QString path;
     };
+    // What a failed write says to the reader (platform::SaveFile::failureText), for any error a
+    // write throws; a conflict is not such a failure and gets the text of SaveError.
+    static QString failureText(const std::exception& error);
+    // Whether the failure says the place cannot take the note (a full disk, a read-only folder).
+    static bool isUnwritable(const std::exception& error);
 
     // What a save expects to find on disk: the file as it was read or last written. Fields the
     // caller does not know (inode 0, size −1, empty hash) are not compared.

@@ -45,8 +45,18 @@ std::optional<NoteWriter::Outcome> QueuedNoteSave::outcome() const {
 }
 
 NoteWriter::Outcome QueuedNoteSave::wait() const {
-    NoteWriter::waitForWrites(shared_->path);
-    return *outcome();
+    if (!outcome()) NoteWriter::waitForWrites(shared_->path);
+    NoteWriter::Outcome taken = *outcome();
+    // The write ran on the writer thread; the window hears of it only now. Another program may have
+    // written the file in between: taken as a plain success, the note would turn clean and then
+    // follow that program's text, and the reader's text would be on disk nowhere. Met as a conflict,
+    // the edits stay with the reader until they choose.
+    if (taken.stamp && !NoteWriter::isUnchanged(shared_->path, *taken.stamp)) {
+        const auto disk = FileTime::of(shared_->path);
+        taken.error = std::make_exception_ptr(NoteWriter::SaveError(disk.value_or(FileTime::distantPast())));
+        taken.stamp.reset();
+    }
+    return taken;
 }
 
 }  // namespace VaultKit

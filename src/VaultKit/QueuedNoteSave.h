@@ -23,9 +23,11 @@ public:
 
     const QString& text() const;
     const QString& path() const;
-    // The outcome once the write ran; none before.
+    // The outcome once the write ran, as the writer thread reported it; none before.
     std::optional<NoteWriter::Outcome> outcome() const;
-    // Waits for the write; its outcome.
+    // Waits for the write (when it has not run yet) and returns its outcome as the taker must see
+    // it now: a write that landed but whose file changed again before this call is a conflict
+    // (SaveError), since what is on disk is no longer the text handed over.
     NoteWriter::Outcome wait() const;
 
 private:

@@ -241,13 +241,15 @@ QList<TextRange> ReferenceParser::wikiLinkRanges(const QString& text) {
     return ranges;
 }
 
-QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit) const {
+QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit,
+                                           const std::atomic<bool>* stop) const {
     if (limit == 0) return {};
     const QList<TextRange> links = wikiLinkRanges(text);
     // Both lists run in text order: one cursor over the links keeps the overlap test linear.
     qsizetype nextLink = 0;
     QList<VerseRef> refs;
-    for (qsizetype from = 0; from < text.size();) {
+    for (qsizetype from = 0, step = 0; from < text.size(); ++step) {
+        if (stop && step % 64 == 0 && stop->load(std::memory_order_relaxed)) break;
         const QRegularExpressionMatch m = proseRegex().match(text, from);
         if (!m.hasMatch()) break;
         // A word that names no book before a number ("Azariah 2Ch 31:10") may have taken the numeral

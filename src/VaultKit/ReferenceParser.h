@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "VaultKit/BookTable.h"
 
 #include <QList>
@@ -57,7 +58,9 @@ public:
     std::optional<VerseRef> parse(const QString& text, RefKind kind, TextRange range) const;
     // Capitalised book-chapter:verse references in free text, outside wikilinks; at most `limit`.
     // A one-chapter book may be cited by verse alone ("Jude 12").
-    QList<VerseRef> proseRefs(const QString& text, qsizetype limit = -1) const;
+    // `stop`, when given and set, ends the search early (a pass asked to stop inside a large note).
+    QList<VerseRef> proseRefs(const QString& text, qsizetype limit = -1,
+                              const std::atomic<bool>* stop = nullptr) const;
     // At most `limit` links, in text order. Linear in the text's length (wikilinkRegex's matches,
     // found without its backtracking over long unclosed lines).
     QList<WikiLink> wikiLinks(const QString& text, qsizetype limit = -1) const;

@@ -96,7 +96,7 @@ QStringList VaultIndexer::noteTags(const QString& text) {
 }
 
 NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString& relPath,
-                                    const QString& text) {
+                                    const QString& text, const std::atomic<bool>* stop) {
     NoteContent content;
     content.hash = contentHash(text);
     content.title = noteTitle(text, relPath);
@@ -109,7 +109,7 @@ NoteContent VaultIndexer::parseNote(const ReferenceParser& parser, const QString
     }
     // Beyond these a note is a list, not prose: the first ones are indexed, the rest is not.
     if (content.refs.size() < maxRefsPerNote)
-        content.refs.append(parser.proseRefs(text, maxRefsPerNote - content.refs.size()));
+        content.refs.append(parser.proseRefs(text, maxRefsPerNote - content.refs.size(), stop));
     if (content.refs.size() > maxRefsPerNote) content.refs.resize(maxRefsPerNote);
     content.tags = noteTags(text);
     return content;
@@ -331,7 +331,7 @@ void VaultIndexer::unitWritten() {
 
 std::int64_t VaultIndexer::indexNote(const QString& relPath, const QString& text,
                                      const std::optional<NoteRow>& stored, double mtime) {
-    const NoteContent content = parseNote(parser_, relPath, text);
+    const NoteContent content = parseNote(parser_, relPath, text, cancel_);
     // Asked to stop while reading a large note: it is not written, keeps its old time and is
     // read again by the next pass.
     if (stopRequested()) throw Stopped();

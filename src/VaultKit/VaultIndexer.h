@@ -71,7 +71,9 @@ public:
     // shared key. The vault model answers a clicked link with the same map.
     static QHash<QString, std::int64_t> linkKeys(const QList<NoteRow>& notesByTitle);
 
-    static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text);
+    // `stop`, when set meanwhile, cuts the parse short (the caller then drops the result).
+    static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text,
+                                 const std::atomic<bool>* stop = nullptr);
     static QString noteTitle(const QString& text, const QString& relPath);
     static QStringList noteTags(const QString& text);
     static QString contentHash(const QString& text);

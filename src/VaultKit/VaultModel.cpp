@@ -27,8 +27,11 @@ VaultModel::VaultModel(platform::Settings& settings, std::unique_ptr<platform::S
       uiTest_(platform::LaunchFlags::current().uiTest()) {
     scanPool_.setMaxThreadCount(1);
     autosave_.setSingleShot(true);
-    autosave_.setInterval(2000);
+    autosave_.setInterval(autosaveDelayMs);
     connect(&autosave_, &QTimer::timeout, this, [this] { autosaveOpenNote(); });
+    autosaveDeadline_.setSingleShot(true);
+    autosaveDeadline_.setInterval(autosaveLongestWaitMs);
+    connect(&autosaveDeadline_, &QTimer::timeout, this, [this] { autosaveOpenNote(); });
     // File events arrive in bursts; one look per burst, soon after its start.
     follow_.setSingleShot(true);
     follow_.setInterval(100);
@@ -125,8 +128,13 @@ void VaultModel::migrateNotesFolder(const QString& folder) {
         setNotesFolder(QString::fromLatin1(legacyNotesFolder));
 }
 
+void VaultModel::stopBackgroundWork() {
+    stopScan_ = true;
+    scanPending_ = false;
+}
+
 void VaultModel::rescan() {
-    if (!vaultURL_ || indexPath_.isEmpty()) return;
+    if (!vaultURL_ || indexPath_.isEmpty() || stopScan_) return;
     if (scanning_) {
         scanPending_ = true;
         return;

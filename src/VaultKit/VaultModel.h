@@ -62,6 +62,9 @@ public:
     static constexpr const char* indexFileName = "vault-index.sqlite";
     static constexpr const char* searchDomain = "notes";
     static constexpr const char* dragPrefix = "vaultnote:";
+    static constexpr int autosaveDelayMs = 2000;
+    // Like the desk's own save: steady typing is written at least this often.
+    static constexpr int autosaveLongestWaitMs = 5000;
 
     // What the folder chooser is asked for; the application installs a chooser that shows a dialog.
     struct ChooserRequest {
@@ -88,6 +91,9 @@ public:
     // One line for the reader after a failed save, move, rename or append; the notes panel shows it
     // and clears it.
     const std::optional<QString>& conflictMessage() const { return conflictMessage_; }
+    // Why the open note's last write failed when it was not a change on disk (a full disk, a
+    // read-only folder); none after a successful write or once another note is open.
+    const std::optional<QString>& saveFailure() const { return saveFailure_; }
     void clearConflictMessage();
 
     // The main thread's connection to the vault index; null until a vault is opened or when the
@@ -110,6 +116,8 @@ public:
     void setUITest(bool uiTest) { uiTest_ = uiTest; }
     void setWatcherTiming(VaultWatcher::Timing timing) { watcherTiming_ = timing; }
     void setAutosaveDelay(int ms) { autosave_.setInterval(ms); }
+    // Under typing that never pauses, the edits are still written this often.
+    void setAutosaveLongestWait(int ms) { autosaveDeadline_.setInterval(ms); }
 
     // --- Opening and indexing ---
     // Opens the folder remembered by VaultBookmark, if it can still be listed.
@@ -193,7 +201,8 @@ public:
     void loadOpenNote(const NoteRow& row);
     // The reader's edit: the open note's text, announced, with the autosave restarted.
     void editOpenNote(const QString& text);
-    // Restarts the wait of the autosave (two seconds after the last edit).
+    // Restarts the wait of the autosave (two seconds after the last edit, and at most
+    // autosaveLongestWaitMs after the first edit not yet handed to the writer).
     void scheduleAutosave();
     // True from an edit until its autosave is written and its outcome taken in.
     bool isAutosavePending() const { return autosave_.isActive() || inflightSave_ != nullptr; }
@@ -210,8 +219,17 @@ public:
     // saveAsCopy the copy becomes the open note. False (and `conflictMessage`) when a write failed.
     // `copyRelPath` receives the vault-relative path of the copy written, if any.
     bool resolveOpenNoteConflict(NoteConflict::Choice choice, QString* copyRelPath = nullptr);
+    // At quit, first: a running pass stops before its next note and no new one starts, so quitting
+    // waits for no pass.
+    void stopBackgroundWork();
+    // Before quitting: writes the open note's edits now. When they cannot be written to the note
+    // for a reason other than a change on disk (a full disk, a read-only folder), returns that
+    // reason, so the reader can be asked before quitting; none otherwise.
+    std::optional<QString> unwritableEdits();
     // At quit: writes a pending autosave; edits that cannot be written go to a conflict copy beside
-    // the note. Returns the copy's vault-relative path when one was made.
+    // the note, or when even that fails to the recovery folder (NoteRecovery). Either is recorded
+    // for the next launch to announce. Returns where they went: the copy's vault-relative path, or
+    // the recovered file's path.
     std::optional<QString> saveBeforeQuit();
 
 signals:
@@ -252,6 +270,10 @@ private:
     void settleAutosave();
     void takeAutosaveOutcome();
     void markDiskChanged();
+    // A write of the open note failed for a reason other than a change on disk: said once per
+    // reason (an autosave every few seconds repeats none), the edits kept.
+    void reportSaveFailure(const QString& title, const std::exception& error, bool always);
+    void stopAutosave();
     void openNoteMoved(const QString& from, const QString& to);
     void scanFinished();
     void indexSpotlight();
@@ -272,6 +294,11 @@ private:
     std::optional<FolderNode> cachedTree_;
     std::int64_t cachedTreeRevision_ = -1;
     QTimer autosave_;
+    QTimer autosaveDeadline_;
+    // The reason the last write of the open note failed (none after a success or another note).
+    std::optional<QString> saveFailure_;
+    // While the quit prompt asks: a failed write is recorded, not announced (the prompt says it).
+    bool quietFailures_ = false;
     // The autosave being written: the note as handed over, and the write.
     struct InflightSave {
         NoteDocument document;

@@ -189,7 +189,7 @@ bool VaultModel::trashNote(const QString& relPath) {
     if (isOpen && !flushOpenNote()) return false;
     if (!NoteTrash::moveToTrash(*path, *VaultPath::canonical(*vaultURL_))) return false;
     if (isOpen) {
-        autosave_.stop();
+        stopAutosave();
         setOpenNote(std::nullopt);
     }
     rescan();
@@ -227,6 +227,9 @@ std::optional<QString> VaultModel::moveNote(const QString& relPath, const QStrin
         setConflictMessage(quoted(fileName) + QStringLiteral(" already exists in ") + where + u'.');
         return std::nullopt;
     }
+    // An autosave of the open note on its way is taken in first: heard of after the move, its
+    // outcome would name the old path and the note's own write would look like another program's.
+    if (openNote_ && openNote_->relPath == relPath) settleAutosave();
     try {
         if (!QFileInfo(*destination).isDir())
             throw std::runtime_error(

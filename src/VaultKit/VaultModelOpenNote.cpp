@@ -1,5 +1,6 @@
 // The note open beside the reader: loading, editing, the autosave, saving, reloading and closing.
 #include "VaultKit/Logging.h"
+#include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKit/VaultModelPaths.h"
 
@@ -9,10 +10,12 @@ namespace VaultKit {
 
 namespace {
 
-// Gone, not permitted, a full disk: said as it is, the edits kept.
+// Not permitted, a full disk: said as it is, the edits kept.
 QString saveFailureText(const QString& title, const std::exception& e) {
-    return QStringLiteral("Couldn't save “") + title + QStringLiteral("”: ") +
-           QString::fromLocal8Bit(e.what());
+    return QStringLiteral("Couldn't save “") + title + QStringLiteral("”. ") + NoteWriter::failureText(e) +
+           QStringLiteral(
+               " Your text is still here; if it cannot be saved by the time you quit, it is kept in "
+               "Recovered Notes.");
 }
 
 }  // namespace
@@ -29,6 +32,7 @@ void VaultModel::loadOpenNote(const NoteRow& row) {
         qCWarning(vaultLog) << "note not opened:" << e.what();
         return;  // unreadable (or not UTF-8): the open note stays
     }
+    saveFailure_.reset();
     setOpenNote(NoteDocument{row.id, *path, row.relPath, row.title, loaded.text, loaded.text, loaded.stamp});
 }
 
@@ -40,9 +44,28 @@ void VaultModel::editOpenNote(const QString& text) {
     scheduleAutosave();
 }
 
-void VaultModel::scheduleAutosave() { autosave_.start(); }
+void VaultModel::scheduleAutosave() {
+    autosave_.start();
+    // The longest wait runs from the first edit not yet handed to the writer.
+    if (!autosaveDeadline_.isActive()) autosaveDeadline_.start();
+}
+
+void VaultModel::stopAutosave() {
+    autosave_.stop();
+    autosaveDeadline_.stop();
+}
+
+void VaultModel::reportSaveFailure(const QString& title, const std::exception& error, bool always) {
+    const QString reason = NoteWriter::failureText(error);
+    qCWarning(vaultLog) << "note not saved:" << error.what();
+    if (!always && saveFailure_ == reason) return;
+    saveFailure_ = reason;
+    if (quietFailures_) return;
+    setConflictMessage(saveFailureText(title, error));
+}
 
 void VaultModel::autosaveOpenNote() {
+    stopAutosave();
     // An earlier autosave still on its way: its outcome decides what this one expects on disk.
     settleAutosave();
     // Changed on disk under the edits: nothing is written until the reader chooses.
@@ -55,14 +78,12 @@ void VaultModel::autosaveOpenNote() {
 }
 
 void VaultModel::settleAutosave() {
-    if (!inflightSave_) return;
-    inflightSave_->save.wait();
-    takeAutosaveOutcome();
+    if (inflightSave_) takeAutosaveOutcome();
 }
 
 void VaultModel::takeAutosaveOutcome() {
     const std::shared_ptr<InflightSave> inflight = std::exchange(inflightSave_, nullptr);
-    const NoteWriter::Outcome outcome = *inflight->save.outcome();
+    const NoteWriter::Outcome outcome = inflight->save.wait();
     const NoteDocument& document = inflight->document;
     if (outcome.error) {
         const bool current = openNote_ && openNote_->url == document.url;
@@ -73,8 +94,8 @@ void VaultModel::takeAutosaveOutcome() {
         } catch (const std::exception& e) {
             if (current && !vaultpaths::itemExists(document.url))
                 markDiskChanged();  // deleted or moved away under the edits: the reader chooses too
-            else
-                setConflictMessage(saveFailureText(document.title, e));
+            else if (current)
+                reportSaveFailure(document.title, e, false);
         }
         return;
     }
@@ -83,6 +104,7 @@ void VaultModel::takeAutosaveOutcome() {
     NoteDocument saved = *openNote_;
     saved.savedText = document.text;
     saved.loadedMtime = *outcome.stamp;
+    saveFailure_.reset();
     setOpenNote(saved);
     rescan();
 }
@@ -105,9 +127,10 @@ bool VaultModel::saveOpenNote() {
             return false;
         }
         // Not permitted, a full disk: said as it is, the edits kept.
-        setConflictMessage(saveFailureText(document.title, e));
+        reportSaveFailure(document.title, e, true);
         return false;
     }
+    saveFailure_.reset();
     NoteDocument saved = *openNote_;
     saved.savedText = document.text;
     saved.loadedMtime = stamp;
@@ -123,22 +146,23 @@ void VaultModel::markDiskChanged() {
 }
 
 bool VaultModel::flushOpenNote() {
-    autosave_.stop();
+    stopAutosave();
     if (saveOpenNote()) return true;
     if (!openNote_ || !openNote_->diskChanged) return false;
     // Leaving a note whose file changed under the edits: they are kept in a copy beside it (as
     // "Reload" keeps them), so leaving never fails and never loses them.
     QString copy;
     if (!resolveOpenNoteConflict(NoteConflict::Choice::reload, &copy)) return false;
-    setConflictMessage(QStringLiteral("“") + openNote_->title +
-                       QStringLiteral("” changed on disk while you were editing. Your version was kept in “") +
-                       copy + QStringLiteral("” beside it."));
+    setConflictMessage(
+        QStringLiteral("“") + openNote_->title +
+        QStringLiteral("” changed on disk while you were editing. Your version was kept in “") + copy +
+        QStringLiteral("” beside it."));
     return true;
 }
 
 bool VaultModel::resolveOpenNoteConflict(NoteConflict::Choice choice, QString* copyRelPath) {
     if (!openNote_) return false;
-    autosave_.stop();
+    stopAutosave();
     settleAutosave();
     if (!openNote_) return false;
     NoteDocument document = *openNote_;
@@ -205,31 +229,63 @@ void VaultModel::followOpenNote() {
     setOpenNote(document);
 }
 
+std::optional<QString> VaultModel::unwritableEdits() {
+    if (!openNote_ || !openNote_->isEdited()) return std::nullopt;
+    stopAutosave();
+    quietFailures_ = true;
+    const bool saved = saveOpenNote();
+    quietFailures_ = false;
+    if (saved || !openNote_ || !openNote_->isEdited()) return std::nullopt;
+    // A change on disk is settled at quit by a conflict copy beside the note: nothing to ask.
+    if (openNote_->diskChanged) return std::nullopt;
+    return saveFailure_.value_or(QStringLiteral("The note could not be saved."));
+}
+
 std::optional<QString> VaultModel::saveBeforeQuit() {
     if (!openNote_ || !openNote_->isEdited()) return std::nullopt;
-    autosave_.stop();
+    stopAutosave();
     if (saveOpenNote()) return std::nullopt;
     const NoteDocument document = *openNote_;
-    QString copy;
+    // Beside the note first (where the reader looks), as a conflict copy; the folder may refuse it.
+    std::optional<QString> copy;
     if (document.diskChanged) {
-        if (!resolveOpenNoteConflict(NoteConflict::Choice::reload, &copy)) return std::nullopt;
+        QString written;
+        if (resolveOpenNoteConflict(NoteConflict::Choice::reload, &written) && !written.isEmpty())
+            copy = written;
     } else {
-        // The note cannot take the edits: they go to a new file beside it rather than be lost.
         try {
             copy = relativePath(NoteConflict::writeCopy(document.url, document.text, now()));
         } catch (const std::exception& e) {
-            qCWarning(vaultLog) << "edits not kept at quit:" << e.what();
-            return std::nullopt;
+            qCWarning(vaultLog) << "no conflict copy beside the note at quit:" << e.what();
         }
-        NoteDocument kept = document;
+    }
+    if (copy) {
+        NoteDocument kept = *openNote_;
         kept.savedText = kept.text;  // safe in the copy: nothing left to lose
         setOpenNote(kept);
         rescan();
+        NoteRecovery::recordConflictCopy(document.url, *vaultURL_ + u'/' + *copy);
+        setConflictMessage(QStringLiteral("Your edits to “") + document.title +
+                           QStringLiteral("” could not be saved to the note, so they were saved as “") +
+                           vaultpaths::lastComponent(*copy) + QStringLiteral("” beside it."));
+        return copy;
     }
+    // Neither the note nor its folder takes the text: the application's own folder does.
+    QString recovered;
+    try {
+        recovered = NoteRecovery::keep(document.url, document.text, now());
+    } catch (const std::exception& e) {
+        qCCritical(vaultLog) << "edits to" << document.url
+                             << "could not be kept anywhere at quit:" << e.what();
+        return std::nullopt;
+    }
+    NoteDocument kept = *openNote_;
+    kept.savedText = kept.text;
+    setOpenNote(kept);
     setConflictMessage(QStringLiteral("Your edits to “") + document.title +
-                       QStringLiteral("” could not be saved to the note, so they were saved as “") +
-                       vaultpaths::lastComponent(copy) + QStringLiteral("” beside it."));
-    return copy;
+                       QStringLiteral("” could not be saved to the note, so they were kept in “") +
+                       recovered + QStringLiteral("”."));
+    return recovered;
 }
 
 }  // namespace VaultKit

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     for (const QString& message : platform::StateNotices::shared().messages()) tell(message);
     QObject::connect(&platform::StateNotices::shared(), &platform::StateNotices::reported, &application,
                      tell);
+    study.announceRecoveredNotes(window);
 
     // Under "-uitest" the instance says when it is ready and, after each routed request, where the
     // reader stands, for the tests to watch.

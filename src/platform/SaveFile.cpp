@@ -17,8 +17,30 @@
 namespace platform {
 namespace {
 
-std::string describe(const QString& what, const QString& path) {
-    return (what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(errno))).toStdString();
+// The failure of the system call just made, errno kept.
+FileWriteError failure(const QString& what, const QString& path) {
+    const int error = errno;
+    return FileWriteError(
+        (what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(error))).toStdString(), error, path);
+}
+
+struct InjectedFailure {
+    std::mutex mutex;
+    int error = 0;
+    QString folder;
+};
+
+InjectedFailure& injected() {
+    static InjectedFailure failure;
+    return failure;
+}
+
+int injectedFailureFor(const QString& path) {
+    InjectedFailure& failure = injected();
+    const std::lock_guard lock(failure.mutex);
+    if (failure.error == 0) return 0;
+    if (!failure.folder.isEmpty() && !path.startsWith(failure.folder + u'/')) return 0;
+    return failure.error;
 }
 
 void syncFolder(const QString& folder) {
@@ -51,6 +73,36 @@ void checkThread(const QString& path) {
 
 }  // namespace
 
+QString SaveFile::failureText(int error, const QString& path) {
+    QString what;
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            what = QStringLiteral("The disk is full");
+            break;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            what = QStringLiteral("The folder is read-only");
+            break;
+        default:
+            what = QStringLiteral("The file could not be written");
+            if (error) what += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    return path.isEmpty() ? what + u'.' : what + QStringLiteral(" (") + path + QStringLiteral(").");
+}
+
+bool SaveFile::isUnwritable(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM;
+}
+
+void SaveFile::injectFailure(int error, const QString& folder) {
+    InjectedFailure& failure = injected();
+    const std::lock_guard lock(failure.mutex);
+    failure.error = error;
+    failure.folder = folder;
+}
+
 void SaveFile::forbidThread(std::optional<std::thread::id> thread) {
     ThreadCheck& check = threadCheck();
     const std::lock_guard lock(check.mutex);
@@ -64,20 +116,24 @@ QString SaveFile::writeTemporary(const QString& path, const QByteArray& data) {
     checkThread(path);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw FileWriteError(("cannot create folder " + info.absolutePath()).toStdString());
+        throw failure(QStringLiteral("cannot create folder"), info.absolutePath());
+    if (const int error = injectedFailureFor(info.absoluteFilePath())) {
+        errno = error;
+        throw failure(QStringLiteral("cannot create temporary file for"), path);
+    }
     QByteArray tmpl = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw FileWriteError(describe("cannot create temporary file for", path));
+    if (fd < 0) throw failure(QStringLiteral("cannot create temporary file for"), path);
     const QString tmp = QFile::decodeName(tmpl);
     qint64 done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const auto err = describe("cannot write", path);
+            const auto err = failure(QStringLiteral("cannot write"), path);
             ::close(fd);
             ::unlink(tmpl.constData());
-            throw FileWriteError(err);
+            throw err;
         }
         done += n;
     }
@@ -86,9 +142,9 @@ QString SaveFile::writeTemporary(const QString& path, const QByteArray& data) {
     const bool replacing = ::stat(QFile::encodeName(path).constData(), &existing) == 0;
     ::fchmod(fd, replacing ? (existing.st_mode & 0777) : 0644);
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const auto err = describe("cannot flush", path);
+        const auto err = failure(QStringLiteral("cannot flush"), path);
         ::unlink(tmpl.constData());
-        throw FileWriteError(err);
+        throw err;
     }
     return tmp;
 }
@@ -116,9 +172,9 @@ void SaveFile::write(const QString& requested, const QByteArray& data) {
     const QString path = finalTarget(requested);
     const QString tmp = writeTemporary(path, data);
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const auto err = describe("cannot replace", path);
+        const auto err = failure(QStringLiteral("cannot replace"), path);
         ::unlink(QFile::encodeName(tmp).constData());
-        throw FileWriteError(err);
+        throw err;
     }
     syncFolder(QFileInfo(path).absolutePath());
 }
@@ -131,7 +187,7 @@ void SaveFile::createExclusive(const QString& path, const QByteArray& data) {
     ::unlink(QFile::encodeName(tmp).constData());
     if (rc != 0) {
         errno = savedErrno;
-        throw FileWriteError(describe("cannot create", path));
+        throw failure(QStringLiteral("cannot create"), path);
     }
     syncFolder(QFileInfo(path).absolutePath());
 }
@@ -139,13 +195,13 @@ void SaveFile::createExclusive(const QString& path, const QByteArray& data) {
 void SaveFile::moveNoReplace(const QString& from, const QString& to) {
     checkThread(to);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
-        throw FileWriteError(("cannot create folder " + QFileInfo(to).absolutePath()).toStdString());
+        throw failure(QStringLiteral("cannot create folder"), QFileInfo(to).absolutePath());
     // renameat2(RENAME_NOREPLACE) is atomic where the file system supports it; otherwise link+unlink.
     const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST) throw FileWriteError(describe("will not replace", to));
-        if (errno != EINVAL && errno != ENOSYS) throw FileWriteError(describe("cannot move to", to));
-        if (::link(a.constData(), b.constData()) != 0) throw FileWriteError(describe("cannot move to", to));
+        if (errno == EEXIST) throw failure(QStringLiteral("will not replace"), to);
+        if (errno != EINVAL && errno != ENOSYS) throw failure(QStringLiteral("cannot move to"), to);
+        if (::link(a.constData(), b.constData()) != 0) throw failure(QStringLiteral("cannot move to"), to);
         ::unlink(a.constData());
     }
     syncFolder(QFileInfo(from).absolutePath());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace VaultKit;
 
 namespace {
@@ -259,4 +261,15 @@ TEST(RefKind, TextRoundTrips) {
         EXPECT_EQ(refKindFromText(refKindText(kind)), kind);
     EXPECT_EQ(refKindText(RefKind::frontmatter), "frontmatter");
     EXPECT_FALSE(refKindFromText("Prose"));
+}
+
+// A pass asked to stop inside a large note ends its search there (the quit waits for no note).
+TEST(ReferenceParser, AStopEndsTheProseSearch) {
+    const BookTable table = BookTable::fromBooks({{1, "Genesis", {"gen"}}});
+    const ReferenceParser parser(table);
+    const QString text = QString("In the beginning, Gen 1:1.\n").repeated(200);
+    std::atomic<bool> stop = false;
+    EXPECT_EQ(parser.proseRefs(text, -1, &stop).size(), 200);
+    stop = true;
+    EXPECT_TRUE(parser.proseRefs(text, -1, &stop).isEmpty());
 }

@@ -150,6 +150,9 @@ public:
     bool isCurrentWindow() const;
     // The clock the study-session chip counts from (tests inject one).
     std::function<QDateTime()> sessionClock;
+    // File ▸ Quit: quits, unless the open note holds text that cannot be written where it belongs
+    // (a full disk, a read-only folder); then the reader is asked first ("quitWithUnsavedPrompt").
+    void requestQuit();
 
 signals:
     void columnsChanged(app::ContentView::Columns columns);

@@ -1,12 +1,14 @@
 // The window's menu bar: File, Edit, View, Go, Layout, Session, Notes and Help. Every item is a thin
 // command over the shared models, a setting or a notification; its enabled state, title and tick
 // follow the models' change signals, so its shortcut works the same with the menus closed.
+#include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "app/shell/ChainChip.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/HelpDialogs.h"
 #include "app/shell/Logging.h"
 #include "app/shell/SessionChip.h"
+#include "app/tabs/SharedNote.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/SessionModel.h"
@@ -20,10 +22,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace app {
@@ -93,6 +98,47 @@ void ContentView::buildMenus() {
     updateMenuStates();
 }
 
+void ContentView::requestQuit() {
+    // The notes panel's note and every note tab's note: what cannot be written, and why.
+    QStringList reasons;
+    QString first;
+    if (const auto reason = models_.vault ? models_.vault->unwritableEdits() : std::nullopt;
+        reason && models_.vault->openNote()) {
+        first = models_.vault->openNote()->title;
+        reasons.append(*reason);
+    }
+    for (const auto& [relPath, reason] : SharedNotes::shared().unwritableEdits()) {
+        if (first.isEmpty()) first = QFileInfo(relPath).completeBaseName();
+        reasons.append(QStringLiteral("“") + relPath + QStringLiteral("”: ") + reason);
+    }
+    if (reasons.isEmpty()) {
+        QApplication::closeAllWindows();
+        return;
+    }
+    if (findChild<QMessageBox*>("quitWithUnsavedPrompt")) return;
+    const QString title = reasons.size() == 1
+                              ? QStringLiteral("“") + first + QStringLiteral("” can't be saved")
+                              : QString::number(reasons.size()) + QStringLiteral(" notes can't be saved");
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    box->setObjectName("quitWithUnsavedPrompt");
+    box->setInformativeText(
+        reasons.join(u'\n') + QStringLiteral("\n\nIf you quit now, your text is kept in “") +
+        VaultKit::NoteRecovery::folder() + QStringLiteral("”, and the next launch tells you where it is."));
+    QPushButton* quit = box->addButton("Quit and Keep in Recovered Notes", QMessageBox::AcceptRole);
+    quit->setObjectName("quitAndRecoverButton");
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setObjectName("cancelButton");
+    box->setDefaultButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [box, quit] {
+        // Closing the windows from inside the prompt's own handler would delete it there.
+        if (box->clickedButton() == quit)
+            QTimer::singleShot(0, qApp, [] { QApplication::closeAllWindows(); });
+    });
+    box->open();
+}
+
 void ContentView::buildFileAndEditMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("fileMenu");
@@ -106,7 +152,7 @@ void ContentView::buildFileAndEditMenus() {
     command(file, "dataModulesAction", "Data Modules…", {},
             [] { post(notification::manageModulesRequested); });
     file->addSeparator();
-    command(file, "quitAction", "Quit", {QKeySequence("Ctrl+Q")}, [] { QApplication::closeAllWindows(); });
+    command(file, "quitAction", "Quit", {QKeySequence("Ctrl+Q")}, [this] { requestQuit(); });
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->setObjectName("editMenu");

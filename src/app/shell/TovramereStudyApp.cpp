@@ -2,6 +2,7 @@
 
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
+#include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/capture/MarketingShoot.h"
@@ -30,11 +31,17 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
+#include <cstdio>
 
 namespace app {
 
@@ -86,8 +93,13 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     vault_->openRememberedVault();
     // Edits the notes panel has not written yet are written at quit, or kept in a copy beside the
     // note when the note cannot take them.
+    // A running pass stops first, so the quit waits for no pass; edits that cannot be written at all
+    // go to the recovery folder, announced at the next launch (announceRecoveredNotes).
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, vault_.get(),
-            [vault = vault_.get()] { vault->saveBeforeQuit(); });
+            [vault = vault_.get()] {
+                vault->stopBackgroundWork();
+                vault->saveBeforeQuit();
+            });
     // The note tabs' notes likewise; edits a note cannot take are kept in a copy beside it.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &SharedNotes::shared(),
             [] { SharedNotes::shared().saveAll(); });
@@ -174,6 +186,40 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
 
     desk::AppRouter::shared().sessions = sessions_.get();
     step("router.sessions");
+}
+
+void TovramereStudyApp::announceRecoveredNotes(QWidget* window) {
+    QList<VaultKit::NoteRecovery::Entry> entries;
+    try {
+        entries = VaultKit::NoteRecovery::takeRecorded();
+    } catch (const std::exception& e) {
+        qWarning("recovered notes not read: %s", e.what());
+    }
+    if (entries.isEmpty()) return;
+    const bool recovered = std::any_of(entries.cbegin(), entries.cend(), [](const auto& e) {
+        return e.kind == VaultKit::NoteRecovery::Entry::Kind::recovered;
+    });
+    const QString title = recovered ? QStringLiteral("Recovered Notes") : QStringLiteral("Conflict Copies");
+    auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::NoButton, window);
+    box->setObjectName("recoveredNotesNotice");
+    box->setInformativeText(VaultKit::NoteRecovery::announcement(entries));
+    if (recovered) {
+        QPushButton* show = box->addButton("Show Folder", QMessageBox::ActionRole);
+        show->setObjectName("showRecoveredFolderButton");
+        connect(show, &QPushButton::clicked, box,
+                [] { QDesktopServices::openUrl(QUrl::fromLocalFile(VaultKit::NoteRecovery::folder())); });
+    }
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
+    ok->setObjectName("okButton");
+    // A message box without an escape button refuses to close, and with it the quit (SIGTERM too).
+    box->setEscapeButton(ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    if (flags_.uiTest()) {
+        std::printf("recovered notes announced: %lld\n", static_cast<long long>(entries.size()));
+        std::fflush(stdout);
+    }
 }
 
 TovramereStudyApp::~TovramereStudyApp() {

@@ -62,6 +62,9 @@ public:
     // Brings the study window the reader used last to the front, restored from the task bar: a
     // request forwarded from another launch is answered in view.
     void raiseWindow();
+    // Tells the reader, once, where the last run kept text it could not write to its notes (the
+    // recovery folder, conflict copies made at quit). Non-modal over `window`.
+    void announceRecoveredNotes(QWidget* window);
 
     const platform::LaunchFlags& flags() const { return flags_; }
     platform::Updater& updater() const { return *updater_; }

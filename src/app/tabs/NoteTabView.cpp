@@ -172,6 +172,8 @@ void NoteTabView::attach() {
     if (note_) return;
     note_ = SharedNotes::shared().acquire(controller_ ? controller_->vault() : nullptr, tab_.resourceID);
     connect(note_.get(), &SharedNote::textChanged, this, &NoteTabView::noteTextChanged);
+    connect(note_.get(), &SharedNote::saveFailed, this,
+            [this](const QString& reason) { conflictBar_->showNotice(reason); });
     connect(note_.get(), &SharedNote::stateChanged, this, &NoteTabView::render);
     if (controller_) controller_->setLastNoteRelPath(tab_.resourceID);
     if (controller_) {

@@ -1,5 +1,6 @@
 #include "app/tabs/SharedNote.h"
 
+#include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKit/VaultPath.h"
 #include "platform/AppNotifications.h"
@@ -7,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace app {
 
@@ -103,16 +106,37 @@ void SharedNote::settle() {
     const VaultKit::QueuedNoteSave save = *std::exchange(inflight_, std::nullopt);
     const VaultKit::NoteWriter::Outcome outcome = save.wait();
     if (outcome.error) {
-        // Changed, deleted or unwritable: the reader chooses in the bar; nothing is lost meanwhile.
-        state_.diskChanged = true;
-        emit stateChanged();
-        emit saveRefused();
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const std::exception& e) {
+            failed(e);
+        }
         return;
     }
     saved(save.text(), *outcome.stamp);
 }
 
+void SharedNote::failed(const std::exception& error) {
+    struct stat st {};
+    const bool exists = path_ && ::lstat(QFile::encodeName(*path_).constData(), &st) == 0;
+    if (!dynamic_cast<const VaultKit::NoteWriter::SaveError*>(&error) && exists) {
+        // Full or read-only: no other program is involved, and nothing needs choosing.
+        const QString reason = VaultKit::NoteWriter::failureText(error);
+        if (failure_ != reason) {
+            failure_ = reason;
+            emit saveFailed(QStringLiteral("Couldn't save this note. ") + reason +
+                            QStringLiteral(" Your text is still here."));
+        }
+        return;
+    }
+    // Changed or deleted on disk: the reader chooses in the bar; nothing is lost meanwhile.
+    state_.diskChanged = true;
+    emit stateChanged();
+    emit saveRefused();
+}
+
 void SharedNote::saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp) {
+    failure_.reset();
     state_.stamp = stamp;
     state_.savedText = text;
     state_.missing = false;
@@ -132,11 +156,8 @@ bool SharedNote::save() {
     VaultKit::NoteWriter::Stamp stamp;
     try {
         stamp = VaultKit::NoteWriter::write(state_.text, *path, state_.stamp);
-    } catch (const std::exception&) {
-        // Changed, deleted or unwritable: the reader chooses in the bar; nothing is lost meanwhile.
-        state_.diskChanged = true;
-        emit stateChanged();
-        emit saveRefused();
+    } catch (const std::exception& e) {
+        failed(e);
         return false;
     }
     saved(state_.text, stamp);
@@ -164,6 +185,24 @@ std::optional<QString> SharedNote::keepEditsInConflictCopy(const QDateTime& now)
     return vault_ ? vault_->relativePath(copy) : QFileInfo(copy).fileName();
 }
 
+void SharedNote::keepEditsAtQuit(const QDateTime& now) {
+    settle();
+    const auto path = filePath();
+    if (!path || !isDirty()) return;
+    try {
+        VaultKit::NoteRecovery::recordConflictCopy(
+            *path, VaultKit::NoteConflict::writeCopy(*path, state_.text, now));
+    } catch (const std::exception&) {
+        try {
+            VaultKit::NoteRecovery::keep(*path, state_.text, now);
+        } catch (const std::exception& e) {
+            qWarning("edits to %s could not be kept anywhere at quit: %s", qPrintable(*path), e.what());
+            return;
+        }
+    }
+    state_.savedText = state_.text;  // kept: nothing is left to lose
+}
+
 SharedNotes& SharedNotes::shared() {
     static SharedNotes instance;
     return instance;
@@ -188,6 +227,8 @@ std::shared_ptr<SharedNote> SharedNotes::acquire(VaultKit::VaultModel* vault, co
     if (!entry.note) {
         entry.note = std::make_shared<SharedNote>(vault, relPath);
         entry.note->autosave().setInterval(autosaveMs_);
+        // Typing that never pauses is still written this often.
+        entry.note->autosave().setLongestWait(VaultKit::VaultModel::autosaveLongestWaitMs);
         entry.note->load();
     }
     ++entry.views;
@@ -232,8 +273,23 @@ bool SharedNotes::takeFocusRequest(const QString& relPath) {
     return true;
 }
 
+QList<std::pair<QString, QString>> SharedNotes::unwritableEdits() {
+    QList<std::pair<QString, QString>> failing;
+    for (const Entry& entry : std::as_const(notes_)) {
+        entry.note->flush();
+        // A change on disk is settled at quit by a copy beside the note: nothing to ask.
+        if (entry.note->isDirty() && !entry.note->conflicted() && entry.note->saveFailure())
+            failing.append({entry.note->relPath(), *entry.note->saveFailure()});
+    }
+    return failing;
+}
+
 void SharedNotes::saveAll() {
-    for (const Entry& entry : std::as_const(notes_)) settle(entry.note);
+    // At quit no alert is seen any more: where kept edits went is told at the next launch.
+    for (const Entry& entry : std::as_const(notes_)) {
+        entry.note->flush();
+        if (entry.note->isDirty()) entry.note->keepEditsAtQuit(QDateTime::currentDateTime());
+    }
 }
 
 }  // namespace app

@@ -68,17 +68,30 @@ public:
     // After a refused save that nobody can resolve any more: the edits go to a conflict copy.
     // Its vault-relative path, or none when nothing needed keeping or it could not be written.
     std::optional<QString> keepEditsInConflictCopy(const QDateTime& now);
+    // At quit: unsaved edits go to a conflict copy beside the note or, when its folder refuses it,
+    // to the recovery folder (NoteRecovery); either is recorded for the next launch to announce.
+    void keepEditsAtQuit(const QDateTime& now);
     platform::Debouncer& autosave() { return autosave_; }
+    // Why the last write failed when it was no change on disk (a full disk, a read-only folder);
+    // none after a successful write.
+    const std::optional<QString>& saveFailure() const { return failure_; }
 
 signals:
     void textChanged();
     void stateChanged();  // saved, conflicted, loaded
     void saveRefused();
+    // A write failed for a reason other than a change on disk (a full disk, a read-only folder):
+    // the reader's words for it, once per reason. The edits stay, and later autosaves try again.
+    void saveFailed(const QString& reason);
 
 private:
     // Waits for an autosave still being written and takes in its outcome.
     void settle();
     void saved(const QString& text, const VaultKit::NoteWriter::Stamp& stamp);
+    // A failed write: a change on disk (or a file gone) waits for the reader's choice; any other
+    // failure is said as what it is (saveFailed).
+    void failed(const std::exception& error);
+    std::optional<QString> failure_;
 
     QPointer<VaultKit::VaultModel> vault_;
     QString relPath_;
@@ -103,6 +116,9 @@ public:
     std::shared_ptr<SharedNote> find(const QString& relPath) const;
     // At quit: every held note saved, or its edits kept in a conflict copy.
     void saveAll();
+    // Before quitting: writes every held note now; for each whose edits cannot be written (a full
+    // disk, a read-only folder), its path and the reason, so the reader can be asked first.
+    QList<std::pair<QString, QString>> unwritableEdits();
     // Asks the view of `relPath` to take the keyboard focus (caret at the end) when it next shows, or
     // at once when it is on screen: after actions whose next step is typing into the note.
     void requestFocus(const QString& relPath);

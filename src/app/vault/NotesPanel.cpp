@@ -404,10 +404,12 @@ void NotesPanel::presentConflict() {
     // A message waits in the model while the panel is hidden.
     if (!vault_ || !vault_->conflictMessage() || alert_ || !isVisible()) return;
     QPointer<VaultKit::VaultModel> vault = vault_;
-    alert_ = vaultprompts::showAlert(this, "Save Conflict", *vault_->conflictMessage(), "saveConflictAlert",
-                                     [vault] {
-                                         if (vault) vault->clearConflictMessage();
-                                     });
+    // A full disk or a read-only folder is no conflict, and is not called one.
+    const QString title =
+        vault_->saveFailure() ? QStringLiteral("Couldn't Save") : QStringLiteral("Save Conflict");
+    alert_ = vaultprompts::showAlert(this, title, *vault_->conflictMessage(), "saveConflictAlert", [vault] {
+        if (vault) vault->clearConflictMessage();
+    });
 }
 
 QStringList NotesPanel::sectionHeaders() const { return headers_; }

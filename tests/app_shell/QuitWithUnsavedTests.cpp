@@ -1,0 +1,97 @@
+// Quitting with text the vault cannot take (a read-only folder): Ctrl+Q asks first, Cancel keeps
+// the window and the text, quitting keeps the text in Recovered Notes, and the next launch says
+// where it is.
+#include "ShellFixture.h"
+#include "VaultKit/NoteRecovery.h"
+#include "VaultKit/VaultModel.h"
+#include "app/shell/ContentView.h"
+#include "app/tabs/SharedNote.h"
+#include "platform/SaveFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cerrno>
+
+namespace {
+
+QMessageBox* messageBox(const QString& objectName) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget);
+            box && box->objectName() == objectName && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
+    QTemporaryDir vaultDir;
+    {
+        QFile note(vaultDir.path() + "/Note.md");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("# Note\n\nbefore");
+        QFile tab(vaultDir.path() + "/Tab.md");
+        ASSERT_TRUE(tab.open(QIODevice::WriteOnly));
+        tab.write("# Tab\n");
+    }
+    app::TovramereStudyApp& app = start();
+    VaultKit::VaultModel* vault = app.vault();
+    vault->openVault(vaultDir.path());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning() && vault->index(); }, 20000));
+    const auto row = vault->index()->note("Note.md");
+    ASSERT_TRUE(row);
+    vault->loadOpenNote(*row);
+    auto* window = app.openWindow();
+    platform::SaveFile::injectFailure(EROFS, vaultDir.path());
+    vault->editOpenNote("# Note\n\ntyped into a read-only vault");
+    // A note tab's note too.
+    const auto tabNote = app::SharedNotes::shared().acquire(vault, "Tab.md");
+    tabNote->setText("# Tab\n\ntyped in a tab");
+
+    QAction* quit = window->findChild<QAction*>("quitAction");
+    ASSERT_TRUE(quit);
+    quit->trigger();
+    QMessageBox* prompt = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (prompt = messageBox("quitWithUnsavedPrompt")); }, 5000));
+    EXPECT_TRUE(prompt->informativeText().contains("The folder is read-only"))
+        << prompt->informativeText().toStdString();
+    EXPECT_TRUE(prompt->informativeText().contains(VaultKit::NoteRecovery::folder()));
+    EXPECT_TRUE(prompt->informativeText().contains("“Tab.md”: The folder is read-only"))
+        << prompt->informativeText().toStdString();
+    EXPECT_EQ(prompt->text(), "2 notes can't be saved");
+    EXPECT_EQ(vault->conflictMessage(), std::nullopt);  // the prompt says it; no second alert
+    prompt->findChild<QPushButton*>("cancelButton")->click();
+    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(vault->openNote()->text, "# Note\n\ntyped into a read-only vault");
+
+    quit->trigger();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (prompt = messageBox("quitWithUnsavedPrompt")); }, 5000));
+    prompt->findChild<QPushButton*>("quitAndRecoverButton")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 5000));
+    // What the application's aboutToQuit runs.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    platform::SaveFile::injectFailure(0);
+    QDir recovered(VaultKit::NoteRecovery::folder());
+    ASSERT_EQ(recovered.entryList({"Tab (recovered *).md"}, QDir::Files).size(), 1);
+    app::SharedNotes::shared().release(tabNote);
+    const QStringList files = recovered.entryList({"Note (recovered *).md"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile kept(recovered.filePath(files[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "# Note\n\ntyped into a read-only vault");
+
+    // The next launch tells where, once.
+    auto* next = app.openWindow();
+    app.announceRecoveredNotes(next);
+    QMessageBox* notice = messageBox("recoveredNotesNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->informativeText().contains(files[0])) << notice->informativeText().toStdString();
+    EXPECT_TRUE(notice->informativeText().contains(vaultDir.path() + "/Note.md"));
+    EXPECT_TRUE(notice->close());  // an escape button: the notice never holds up a quit
+    app.announceRecoveredNotes(next);
+    EXPECT_EQ(messageBox("recoveredNotesNotice"), nullptr);
+}
