@@ -6,6 +6,7 @@ the model exactly as the application will run it.
 """
 import collections
 import json
+import os
 import struct
 
 import numpy as np
@@ -14,6 +15,15 @@ from . import wordpiece
 
 SPECIALS = ["[PAD]", "[UNK]", "[CLS]", "[SEP]", "[MASK]"]
 SIF_A = 1e-3
+# The words that frame a reader's question rather than say what it is about: the research query's
+# own stop words (corpus/ResearchQuery.cpp) and the tails of contractions ("I'm" is "i ' m"). Rare in
+# the installed texts, so frequency alone gives them a large pooling weight ("does", "bible", "say"),
+# and a question's vector then points at other questions' wording instead of at its subject.
+QUESTION_WORDS = """how do i deal with what does it mean to be the a of and is for when my me in on that this
+should are or if any not no bible say about verses passages know teaching biblical whats why
+did who was were where which has have had can will would could from into unto they them their
+his her him she he its you your we our us an at by as so than then there these those been
+being am shall thou thee thy ye hath it m s t ll re ve d""".split()
 
 
 def build_vocabulary(word_counts, words_kept, min_count, suffixes_kept=2000):
@@ -78,6 +88,33 @@ def sif_weights(counts, specials_and_marks, a=SIF_A):
     w = a / (a + p)
     w[list(specials_and_marks)] = 0.0
     return w.astype(np.float32)
+
+
+def question_word_ids(vocab):
+    """The ids of QUESTION_WORDS that the vocabulary holds, sorted."""
+    return sorted({vocab[w] for w in QUESTION_WORDS if w in vocab})
+
+
+def read_package(folder):
+    """(vocabulary text, token table, pooling weights, removed directions or None) of a static model
+    package, as float32 arrays."""
+    with open(os.path.join(folder, "vocab.txt"), encoding="utf-8") as f:
+        vocab_text = f.read()
+    with open(os.path.join(folder, "weights.safetensors"), "rb") as f:
+        raw = f.read()
+    size = struct.unpack("<Q", raw[:8])[0]
+    header = json.loads(raw[8:8 + size])
+    tensors = {}
+    for name, entry in header.items():
+        if name == "__metadata__":
+            continue
+        if entry["dtype"] != "F16":
+            raise ValueError(f"{name}: expected F16, found {entry['dtype']}")
+        lo, hi = entry["data_offsets"]
+        data = np.frombuffer(raw[8 + size + lo:8 + size + hi], dtype="<f2")
+        tensors[name] = data.astype(np.float32).reshape(entry["shape"])
+    return (vocab_text, tensors["embeddings.word_embeddings.weight"], tensors["pooling.token_weights"],
+            tensors.get("pooling.removed_components"))
 
 
 def pool(table, weights, ids_list, components=None):

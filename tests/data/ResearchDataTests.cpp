@@ -1,6 +1,7 @@
 #include "corpus/KJVStore.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Resources.h"
+#include "semantic/SemanticSearch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 
 using desk::StoreRegistry;
@@ -32,6 +34,17 @@ struct ResearchData : ::testing::Test {
         corpus::KJVStore scripture(resource("kjv_core"));
         StoreRegistry registry(true);
         return registry.research(question, scripture, {});
+    }
+    // As a reader's desk asks when the research index is among the resources: the semantic hits
+    // fused into the verses.
+    StoreRegistry::ResearchResults askWithSemanticSearch(const QString& question) {
+        corpus::KJVStore scripture(resource("kjv_core"));
+        StoreRegistry registry(false);
+        const semantic::SemanticSearch* search = registry.semantic();
+        while (search && !search->isReady() && !search->failureMessage()) QThread::msleep(10);
+        auto results = registry.research(question, scripture, {});
+        EXPECT_EQ(results.semantic, StoreRegistry::ResearchResults::Semantic::on) << question.toStdString();
+        return results;
     }
 };
 
@@ -76,13 +89,20 @@ TEST_F(ResearchData, TheFamousPassageLeadsTheVerses) {
         {"why did Jesus weep", {43011035}, 5},                          // "Jesus wept": weep, wept
         {"why did Jesus curse the fig tree", {40021019, 41011014}, 5},  // the story as readers name it
     };
-    for (const Case& c : cases) {
-        const QList<std::int64_t> found = ids(ask(c.question).verses).mid(0, c.within);
-        QStringList shown;
-        for (std::int64_t id : found) shown.append(QString::number(id));
-        EXPECT_TRUE(std::any_of(c.anyOf.cbegin(), c.anyOf.cend(),
-                                [&](std::int64_t id) { return found.contains(id); }))
-            << c.question << ": " << shown.join(' ').toStdString();
+    // Full text alone, and with the semantic hits fused in when the index is built among the resources
+    // (the semantic list must not push the passage down).
+    const bool semantic = QFile::exists(resource("research"));
+    for (const bool withSemantic : {false, true}) {
+        if (withSemantic && !semantic) continue;
+        for (const Case& c : cases) {
+            const auto results = withSemantic ? askWithSemanticSearch(c.question) : ask(c.question);
+            const QList<std::int64_t> found = ids(results.verses).mid(0, c.within);
+            QStringList shown;
+            for (std::int64_t id : found) shown.append(QString::number(id));
+            EXPECT_TRUE(std::any_of(c.anyOf.cbegin(), c.anyOf.cend(),
+                                    [&](std::int64_t id) { return found.contains(id); }))
+                << c.question << (withSemantic ? " (semantic on)" : "") << ": " << shown.join(' ').toStdString();
+        }
     }
 }
 

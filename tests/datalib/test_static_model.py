@@ -3,6 +3,7 @@ vocabulary, the pooling the trainer measures with (it must equal the application
 the collapse measure."""
 import os
 import sys
+import tempfile
 import unittest
 
 import numpy as np
@@ -44,6 +45,33 @@ class Pooling(unittest.TestCase):
         self.assertLess(w[0], w[1])
         self.assertAlmostEqual(float(w[2]), 1.0)
         self.assertEqual(float(w[3]), 0.0)
+
+
+class Package(unittest.TestCase):
+    def test_a_written_package_reads_back_as_the_model_wrote_it(self):
+        # The trainer tunes a committed package in place of training anew: what it reads must be what
+        # the application runs (F16 rows, weights and removed direction, in that order and shape).
+        table = np.array([[0.5, -1.25], [3.0, 0.0], [1e-3, 2.0]], dtype=np.float32)
+        weights = np.array([0.0, 0.75, 1.0], dtype=np.float32)
+        component = np.array([[0.6, 0.8]], dtype=np.float32)
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "weights.safetensors"), "wb") as f:
+                f.write(sm.safetensors_f16(sm.package_tensors(table, weights, component)))
+            with open(os.path.join(folder, "vocab.txt"), "w", encoding="utf-8") as f:
+                f.write("[PAD]\nword\n")
+            vocab, t, w, c = sm.read_package(folder)
+        self.assertEqual(vocab, "[PAD]\nword\n")
+        np.testing.assert_allclose(t, table.astype(np.float16))
+        np.testing.assert_allclose(w, weights)
+        np.testing.assert_allclose(c, component.astype(np.float16))
+
+    def test_the_words_that_frame_a_question_are_found_in_the_vocabulary(self):
+        tok = sm.Tokenizer(sm.build_vocabulary({"what": 9, "does": 9, "bible": 5, "say": 5, "about": 5,
+                                                "gossip": 3, "m": 3}, 20, 1))
+        framing = {tok.tokens[i] for i in sm.question_word_ids(tok.vocab)}
+        self.assertLessEqual({"what", "does", "bible", "say", "about", "m"}, framing)
+        self.assertNotIn("gossip", framing)  # the subject keeps its weight
+        self.assertNotIn("##m", framing)  # a word's ending is not the word
 
 
 class Collapse(unittest.TestCase):
