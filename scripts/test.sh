@@ -10,4 +10,10 @@ bash scripts/build-data.sh
 TOVRAMERE_REQUIRE_DATA="$(for b in scripts/build_*; do /usr/bin/python3 "$b" --products; done | tr '\n' ' ')"
 export TOVRAMERE_REQUIRE_DATA
 cd build
-xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600
+# The tests of real windows under Xvfb (window placement, screenshots, timings seen by a window
+# manager-less X server) run after the rest, a few at a time: beside a full machine of other tests
+# their waits for the X server were what ran late.
+status=0
+xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600 -LE xvfb || status=$?
+xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j3 --timeout 600 -L xvfb || status=$?
+exit "$status"

@@ -1,5 +1,6 @@
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/Logging.h"
+#include "corpus/VerseID.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -146,7 +147,7 @@ QList<NoteRangeHit> VaultIndex::notesInRange(std::int64_t start, std::int64_t en
     // after start, or when it begins before that chapter and reaches start, which only a reference
     // across a chapter boundary does. Both parts read a narrow stretch of an index, where one
     // "begins at or before end" condition would read every reference of the books before.
-    const std::int64_t chapterStart = start - start % 1000;
+    const std::int64_t chapterStart = start - corpus::VerseID::verse(start);
     return rows<NoteRangeHit>(
         QStringLiteral("SELECT n.id, n.rel_path, n.title, n.mtime, r.verse_start, r.verse_end, r.kind\n"
                        "FROM (SELECT note_id, verse_start, verse_end, kind\n"

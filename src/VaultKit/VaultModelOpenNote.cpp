@@ -25,15 +25,19 @@ void VaultModel::loadOpenNote(const NoteRow& row) {
     if (!path) return;
     // The note open now is written first; when it cannot be, it stays open with its edits.
     if (!flushOpenNote()) return;
-    NoteWriter::Loaded loaded;
+    NoteFileState loaded;
     try {
-        loaded = NoteWriter::load(*path);  // the file's state is taken before its text
+        // The file's state is taken before its text. A file that is not valid UTF-8 opens with its
+        // invalid bytes replaced; it is written only once the reader edits it.
+        loaded = NoteConflict::load(*path);
     } catch (const std::exception& e) {
         qCWarning(vaultLog) << "note not opened:" << e.what();
-        return;  // unreadable (or not UTF-8): the open note stays
+        return;  // unreadable: the open note stays
     }
     saveFailure_.reset();
-    setOpenNote(NoteDocument{row.id, *path, row.relPath, row.title, loaded.text, loaded.text, loaded.stamp});
+    NoteDocument document{row.id, *path, row.relPath, row.title, {}, {}, {}};
+    document.setFileState(loaded);
+    setOpenNote(document);
 }
 
 void VaultModel::editOpenNote(const QString& text) {

@@ -3,7 +3,6 @@
 #include "corpus/Logging.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/VerseID.h"
-#include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
 
 #include <algorithm>
@@ -11,7 +10,8 @@
 namespace corpus {
 
 std::optional<std::int64_t> CommentaryHit::openingVerseID() const {
-    return VerseID::checkedMake(book, std::max<std::int64_t>(chapter, 1), std::max<std::int64_t>(verseStart, 1));
+    return VerseID::checkedMake(book, std::max<std::int64_t>(chapter, 1),
+                                std::max<std::int64_t>(verseStart, 1));
 }
 namespace {
 

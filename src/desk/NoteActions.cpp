@@ -3,6 +3,7 @@
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/VaultModel.h"
+#include "corpus/VerseID.h"
 #include "desk/CiteMenuModel.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -18,10 +19,10 @@ NoteActions::NoteMap NoteActions::gather(const QList<VaultKit::NoteRangeHit>& ro
     for (const VaultKit::NoteRangeHit& row : rows) {
         const std::int64_t start = row.ref.verseStart, end = row.ref.verseEnd;
         // A whole chapter (or a range up to a chapter's end) is no verse's note.
-        if (end % 1000 == 999) continue;
+        if (corpus::VerseID::verse(end) == 999) continue;
         const std::int64_t from = std::max(start, lo), to = std::min(end, hi);
         for (std::int64_t id = from; id <= to; ++id) {
-            QList<Note>& list = notes[id % 1000];
+            QList<Note>& list = notes[corpus::VerseID::verse(id)];
             const bool listed = std::any_of(list.cbegin(), list.cend(),
                                             [&](const Note& n) { return n.relPath == row.note.relPath; });
             if (!listed) list.append({row.note.title, row.note.relPath});
@@ -37,7 +38,7 @@ std::optional<NoteActions> NoteActions::build(const LayoutController& controller
     NoteActions actions;
     actions.chapter_ = chapter;
     actions.bookName_ = controller.reader().canon().name(book);
-    const std::int64_t lo = book * 1'000'000 + chapter * 1'000, hi = lo + 999;
+    const auto [lo, hi] = corpus::VerseID::chapterRange(book, chapter);
     if (VaultKit::VaultIndex* index = vault->index()) {
         try {
             actions.notes_ = gather(index->notesInRange(lo, hi), lo, hi);

@@ -114,12 +114,30 @@ TEST_F(OpenNoteTest, SameSizeRewriteInTheSameTickIsAConflict) {
     EXPECT_TRUE(vault->openNote()->diskChanged);
 }
 
-TEST_F(OpenNoteTest, ANonUTF8FileIsNotOpened) {
+TEST_F(OpenNoteTest, ANonUTF8FileOpensWithReplacementsAndIsWrittenOnlyOnceEdited) {
     open("Note.md");
-    write("Bad.md", QByteArray("# Bad\n\xff\xfe"));
+    const QByteArray bytes("# Caf\xe9\n\nold bytes \xff\xfe kept");
+    write("Latin.md", bytes);
     pass();
-    vault->loadOpenNote(row("Bad.md").value_or(NoteRow{99, "Bad.md", "Bad", 0}));
-    EXPECT_EQ(vault->openNote()->relPath, "Note.md");
+    // The index may leave such a file out; the row a reader clicked still names it.
+    const NoteRow latin = row("Latin.md").value_or(NoteRow{99, "Latin.md", "Latin", 0});
+    vault->loadOpenNote(latin);
+    ASSERT_TRUE(vault->openNote());
+    EXPECT_EQ(vault->openNote()->relPath, "Latin.md");
+    EXPECT_TRUE(vault->openNote()->text.contains(QChar::ReplacementCharacter));
+    EXPECT_FALSE(vault->openNote()->isEdited());
+    // Opening, an autosave tick, leaving and a pass write nothing: the file keeps its bytes.
+    vault->scheduleAutosave();
+    testsupport::waitUntil([] { return false; }, 150);
+    EXPECT_TRUE(vault->saveOpenNote());
+    open("Note.md");
+    settle();
+    EXPECT_EQ(read("Latin.md"), bytes);
+    // An edit is the reader's text: written as UTF-8.
+    vault->loadOpenNote(latin);
+    vault->editOpenNote("# Caf\u00e9\n\nmended");
+    EXPECT_TRUE(vault->saveOpenNote());
+    EXPECT_EQ(read("Latin.md"), QString("# Caf\u00e9\n\nmended").toUtf8());
 }
 
 TEST_F(OpenNoteTest, EditsAreWrittenBeforeTheNoteIsReplacedOrClosed) {

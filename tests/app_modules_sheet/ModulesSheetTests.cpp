@@ -1,8 +1,8 @@
 #include "DodozadAre/Tokens.h"
 #include "ModuleFixture.h"
+#include "SemanticFixture.h"
 #include "app/modules/ModulesSheet.h"
 #include "app/modules/ResearchIndexPickup.h"
-#include "SemanticFixture.h"
 #include "corpus/KJVStore.h"
 #include "desk/StoreRegistry.h"
 
@@ -440,8 +440,8 @@ TEST_F(ModulesSheetTest, AResearchIndexInstalledFromTheSheetServesTheNextSearch)
     testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
     const corpus::KJVStore scripture(kjv);
     const QString index = served.filePath("research.sqlite");
-    semanticfixture::writeFixtureIndex(index, {{1001003, "Let there be light"},
-                                               {19023002, "The Lord is my shepherd"}});
+    semanticfixture::writeFixtureIndex(
+        index, {{1001003, "Let there be light"}, {19023002, "The Lord is my shepherd"}});
     const QByteArray body = readAll(index);
     server.setReply("/modules.json",
                     replyOf(200, catalogJSON({entryJSON("research", body, server.url("/research.sqlite"))})));

@@ -8,11 +8,11 @@
 #include "VaultKit/VaultModel.h"
 #include "app/popovers/VersePopoverContent.h"
 #include "corpus/DictionaryStore.h"
+#include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Popover.h"
-#include "corpus/VerseID.h"
 
 #include <QSet>
 #include <QVBoxLayout>

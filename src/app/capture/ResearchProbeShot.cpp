@@ -35,9 +35,7 @@ QList<QWidget*> applicationWindows() {
     return windows;
 }
 
-std::int64_t verseIDOf(const corpus::CommentaryHit& hit) {
-    return hit.openingVerseID().value_or(0);
-}
+std::int64_t verseIDOf(const corpus::CommentaryHit& hit) { return hit.openingVerseID().value_or(0); }
 
 }  // namespace
 

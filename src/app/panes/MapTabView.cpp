@@ -5,6 +5,7 @@
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/UIFont.h"
 #include "corpus/ApparatusStore.h"
+#include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -13,7 +14,6 @@
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
-#include "corpus/VerseID.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -355,7 +355,8 @@ ResearchSections::Actions ResearchTabView::actions() {
     a.openVerse = [this, c](std::int64_t id) { c->focusVerse(id, targetPane()); };
     a.openCompare = [this, c](std::int64_t id) { c->openCommentaryCompare(id, std::nullopt, targetPane()); };
     a.openCommentary = [this, c](const corpus::CommentaryHit& hit) {
-        if (const auto verse = hit.openingVerseID()) c->openCommentarySource(hit.source, *verse, targetPane());
+        if (const auto verse = hit.openingVerseID())
+            c->openCommentarySource(hit.source, *verse, targetPane());
     };
     a.openDictionaryEntry = [this, c](const corpus::DictionaryEntry& entry) {
         c->openDictionaryEntry(entry.slug, entry.source, targetPane());

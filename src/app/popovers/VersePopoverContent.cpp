@@ -2,6 +2,7 @@
 
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/PopoverText.h"
+#include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/Popover.h"
@@ -31,9 +32,9 @@ RefPreviewContent* VersePopoverContent::content() const {
 void VersePopoverContent::setCommentaryPopover(platform::Popover* popover) { shared().commentary_ = popover; }
 
 QString VersePopoverContent::reference(std::int64_t verseID, const desk::LayoutController& controller) {
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = (verseID / 1'000) % 1'000;
-    return controller.chapterLabel(book, chapter) + u':' + QString::number(verseID % 1'000);
+    using namespace corpus;
+    return controller.chapterLabel(VerseID::book(verseID), VerseID::chapter(verseID)) + u':' +
+           QString::number(VerseID::verse(verseID));
 }
 
 void VersePopoverContent::present(std::int64_t verseID, desk::LayoutController& controller,
@@ -64,11 +65,10 @@ void VersePopoverContent::openInReader(std::int64_t verseID, desk::LayoutControl
 }
 
 void VersePopoverContent::navigateToVerse(std::int64_t verseID, desk::LayoutController& controller) {
-    if (verseID < 1'000'000 || verseID >= 67'000'000) return;
-    const std::int64_t book = verseID / 1'000'000;
-    const std::int64_t chapter = (verseID / 1'000) % 1'000;
-    const std::int64_t verse = verseID % 1'000;
-    if (chapter < 1) return;
+    if (!corpus::VerseID::isAcceptableTarget(verseID)) return;
+    const std::int64_t book = corpus::VerseID::book(verseID);
+    const std::int64_t chapter = corpus::VerseID::chapter(verseID);
+    const std::int64_t verse = corpus::VerseID::verse(verseID);
     controller.navigate(book, std::min(chapter, controller.chapterCount(book)), verse == 0 ? 1 : verse, true);
 }
 

@@ -46,13 +46,15 @@ std::optional<ResearchQueryText::Jump> ResearchQueryText::referenceJump(
     static const VaultKit::ReferenceParser parser;
     const auto ref = parser.parse(text, VaultKit::RefKind::prose, {0, text.size()});
     if (!ref) return std::nullopt;
-    const std::int64_t book = corpus::VerseID::book(ref->start), chapter = corpus::VerseID::chapter(ref->start),
+    const std::int64_t book = corpus::VerseID::book(ref->start),
+                       chapter = corpus::VerseID::chapter(ref->start),
                        verse = corpus::VerseID::verse(ref->start);
     QString label = bookName(book) + " " + QString::number(chapter);
     if (ref->start == ref->end)
         label += ":" + QString::number(verse);
     else if (corpus::VerseID::verse(ref->end) != 999)
-        label += ":" + QString::number(verse) + QStringLiteral("–") + QString::number(corpus::VerseID::verse(ref->end));
+        label += ":" + QString::number(verse) + QStringLiteral("–") +
+                 QString::number(corpus::VerseID::verse(ref->end));
     return Jump{label, ref->start};
 }
 

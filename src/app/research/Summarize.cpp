@@ -131,14 +131,13 @@ QList<Summarize::Row> Summarize::rows(const desk::ResearchResults& results,
     qsizetype taken = 0;
     for (const corpus::CommentaryHit& hit : results.commentary) {
         if (taken >= commentaryShown) break;
-        const std::int64_t id = hit.book * 1'000'000 + std::max<std::int64_t>(hit.chapter, 1) * 1000 +
-                                std::max<std::int64_t>(hit.verseStart, 1);
-        if (!shown.contains(id)) continue;
+        const std::optional<std::int64_t> id = hit.openingVerseID();
+        if (!id || !shown.contains(*id)) continue;
         QString reference = bookName(hit.book);
         if (hit.chapter > 0) reference += " " + QString::number(hit.chapter);
         if (hit.chapter > 0 && hit.verseStart > 0) reference += ":" + QString::number(hit.verseStart);
         out.append({int(out.size() + 1), commentatorName(hit.source) + " on " + reference,
-                    firstGraphemes(desk::ResearchExcerpt::plainSnippet(hit.excerpt), excerptGraphemes), id,
+                    firstGraphemes(desk::ResearchExcerpt::plainSnippet(hit.excerpt), excerptGraphemes), *id,
                     false});
         ++taken;
     }

@@ -8,6 +8,7 @@
 #include "app/vault/VaultPrompts.h"
 #include "app/vault/VaultViewStyle.h"
 #include "corpus/ScriptureTypes.h"
+#include "corpus/VerseID.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -89,17 +90,20 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
 }  // namespace
 
 QString NotesPanel::rangeLabel(std::int64_t first, std::int64_t last) {
-    const auto chapter = [](std::int64_t id) { return QString::number((id / 1000) % 1000); };
-    const auto verse = [](std::int64_t id) { return QString::number(id % 1000); };
+    using corpus::VerseID::book;
+    const auto chapter = [](std::int64_t id) { return QString::number(corpus::VerseID::chapter(id)); };
+    const auto verse = [](std::int64_t id) { return QString::number(corpus::VerseID::verse(id)); };
+    const auto sameChapter = [](std::int64_t a, std::int64_t b) {
+        return book(a) == book(b) && corpus::VerseID::chapter(a) == corpus::VerseID::chapter(b);
+    };
     if (first == last) return chapter(first) + u':' + verse(first);
-    if (last % 1000 == 999) return "ch. " + chapter(first);
-    if (first / 1000 == last / 1000) return chapter(first) + u':' + verse(first) + u'–' + verse(last);
+    if (corpus::VerseID::verse(last) == 999) return "ch. " + chapter(first);
+    if (sameChapter(first, last)) return chapter(first) + u':' + verse(first) + u'–' + verse(last);
     return chapter(first) + u':' + verse(first) + u'–' + chapter(last) + u':' + verse(last);
 }
 
 std::pair<std::int64_t, std::int64_t> NotesPanel::chapterRange(std::int64_t book, std::int64_t chapter) {
-    const std::int64_t start = book * 1'000'000 + chapter * 1'000;
-    return {start, start + 999};
+    return corpus::VerseID::chapterRange(book, chapter);
 }
 
 NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, QWidget* parent)
@@ -383,11 +387,11 @@ void NotesPanel::openLink(const VaultKit::EditorLink& link) {
         return;
     }
     const std::int64_t id = link.id;
-    const std::int64_t book = id / 1'000'000;
-    const std::int64_t chapter = id / 1000 - book * 1000;
-    if (id < 1'000'000 || id >= 67'000'000 || chapter < 1) return;
+    if (!corpus::VerseID::isAcceptableTarget(id)) return;
+    const std::int64_t book = corpus::VerseID::book(id);
+    const std::int64_t chapter = corpus::VerseID::chapter(id);
     if (desk::LayoutController* controller = desk::AppRouter::shared().controller) {
-        const std::int64_t verse = id % 1000 == 0 ? 1 : id % 1000;
+        const std::int64_t verse = std::max<std::int64_t>(1, corpus::VerseID::verse(id));
         controller->navigate(book, std::min(chapter, controller->chapterCount(book)), verse, true);
     } else if (reader_) {
         reader_->setBookNum(book);
