@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace benchsupport {
@@ -56,6 +58,25 @@ int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setU
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+void writeBenchFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) std::abort();
+    file.write(bytes);
+}
+
+void writeLinkedVault(const QString& root, int count, int folders) {
+    for (int i = 0; i < count; ++i)
+        writeBenchFile(root + QString("/notes-%1/Note %2.md").arg(i % folders).arg(i),
+                       QString("# Note %1\nSee Rom 8:28 and [[Note %2]]. #study\n")
+                           .arg(i)
+                           .arg((i * 7) % count)
+                           .toUtf8());
+    QByteArray big = "# Big\n";
+    while (big.size() < 20 << 20) big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
+    writeBenchFile(root + "/big.md", big);
 }
 
 }  // namespace benchsupport

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -23,4 +24,11 @@ void reportMillis(benchmark::State& state, const std::vector<double>& ms);
 // The main of a benchmark program whose views need a QApplication: makes one, runs `setUp` (fonts,
 // resource folders), then the benchmarks the command line selects.
 int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
+
+// Writes `bytes` to `path`, making its folders; aborts when it cannot (a bench without its files
+// would measure nothing).
+void writeBenchFile(const QString& path, const QByteArray& bytes);
+// `count` short notes that cite a verse and link one another, in `folders` folders under `root`, and
+// a 20 MB note "big.md": a vault whose pass takes long enough to be caught in the middle.
+void writeLinkedVault(const QString& root, int count, int folders);
 }  // namespace benchsupport

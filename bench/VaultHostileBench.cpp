@@ -5,6 +5,8 @@
 #include "VaultKit/VaultIndexer.h"
 #include "platform/Resources.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,34 +26,18 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) std::abort();
-    file.write(bytes);
-}
-
 const QString& hostileVault() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString root = dir.path() + "/vault";
-        for (int i = 0; i < 5000; ++i)
-            write(root + QString("/notes-%1/Note %2.md").arg(i % 50).arg(i),
-                  QString("# Note %1\nSee Rom 8:28 and [[Note %2]]. #study\n")
-                      .arg(i)
-                      .arg((i * 7) % 5000)
-                      .toUtf8());
-        QByteArray big = "# Big\n";
-        while (big.size() < 20 << 20)
-            big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
-        write(root + "/big.md", big);
-        write(root + "/line.md", QByteArray(5 << 20, 'w'));
+        benchsupport::writeLinkedVault(root, 5000, 50);
+        benchsupport::writeBenchFile(root + "/line.md", QByteArray(5 << 20, 'w'));
         QByteArray bomb = "# Bomb\n";
         while (bomb.size() < 3400 * 1024) bomb += "[[a]]";
-        write(root + "/bomb.md", bomb);
+        benchsupport::writeBenchFile(root + "/bomb.md", bomb);
         QByteArray binary(1 << 20, '\0');
         for (qsizetype i = 0; i < binary.size(); ++i) binary[i] = char((i * 131) % 256);
-        write(root + "/binary.md", binary);
+        benchsupport::writeBenchFile(root + "/binary.md", binary);
         ::mkfifo(QFile::encodeName(root + "/pipe.md").constData(), 0600);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -62,7 +48,7 @@ const QString& hostileVault() {
         ::close(fd);
         ::symlink("loop-b.md", QFile::encodeName(root + "/loop-a.md").constData());
         ::symlink("loop-a.md", QFile::encodeName(root + "/loop-b.md").constData());
-        write(root + "/closed/x.md", "# Closed");
+        benchsupport::writeBenchFile(root + "/closed/x.md", "# Closed");
         ::chmod(QFile::encodeName(root + "/closed").constData(), 0);
         return root;
     }();

@@ -7,6 +7,8 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,27 +18,11 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) std::abort();
-    file.write(bytes);
-}
-
 const QString& largeVault() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString root = dir.path() + "/vault";
-        for (int i = 0; i < 3000; ++i)
-            write(root + QString("/notes-%1/Note %2.md").arg(i % 30).arg(i),
-                  QString("# Note %1\nSee Rom 8:28 and [[Note %2]]. #study\n")
-                      .arg(i)
-                      .arg((i * 7) % 3000)
-                      .toUtf8());
-        QByteArray big = "# Big\n";
-        while (big.size() < 20 << 20)
-            big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
-        write(root + "/big.md", big);
+        benchsupport::writeLinkedVault(root, 3000, 30);
         return root;
     }();
     return path;
