@@ -237,8 +237,18 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
     }
     AtlasViewport wide = viewport_;
     wide.size = viewport_.size * 2;
-    QImage image((wide.size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
+    // The old cache's pixels are drawn over entirely; keeping its memory spares a jump of the map
+    // (a followed chapter, a chosen place) from mapping tens of megabytes afresh.
+    const QSize pixels = (wide.size * dpr).toSize();
+    QImage image;
+    if (baseCache_.image.size() == pixels && baseCache_.image.devicePixelRatio() == dpr &&
+        baseCache_.image.format() == QImage::Format_ARGB32_Premultiplied) {
+        image = std::move(baseCache_.image);
+        baseCache_.image = QImage();
+    } else {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+    }
     {
         QPainter cache(&image);
         cache.setRenderHint(QPainter::Antialiasing);
