@@ -6,32 +6,27 @@
 #include <QSet>
 
 namespace desk {
-namespace {
-
-template <typename Query>
-auto orEmpty(Query&& query) -> decltype(query()) {
-    return orNothing("drawer query", std::forward<Query>(query));
-}
-
-}  // namespace
-
 DrawerContent DrawerContent::load(const corpus::ApparatusStore* store, std::int64_t book,
                                   std::int64_t chapter) {
     DrawerContent content;
     if (!store) return content;
     content.hasStore = true;
-    content.profiles = orEmpty(
-        [&] { return store->profiles(book, chapter, corpus::ApparatusStore::ProfileVerses::omitted); });
-    content.topics = orEmpty([&] { return store->topicTags(book, chapter); });
+    content.profiles = orNothing("drawer query", [&] {
+        return store->profiles(book, chapter, corpus::ApparatusStore::ProfileVerses::omitted);
+    });
+    content.topics = orNothing("drawer query", [&] { return store->topicTags(book, chapter); });
     // An archaic word glossed at several verses is one row: the reader wants the meaning once.
     QSet<std::pair<QString, QString>> seenGlosses;
-    for (const corpus::GlossEntry& gloss : orEmpty([&] { return store->glosses(book, chapter); }))
+    for (const corpus::GlossEntry& gloss :
+         orNothing("drawer query", [&] { return store->glosses(book, chapter); }))
         if (!seenGlosses.contains({gloss.word.toCaseFolded(), gloss.definition})) {
             seenGlosses.insert({gloss.word.toCaseFolded(), gloss.definition});
             content.glosses.append(gloss);
         }
-    content.people = orEmpty([&] { return store->people(book, chapter); }).mid(0, peopleCap);
-    content.places = orEmpty([&] { return store->places(book, chapter); }).mid(0, placesCap);
+    content.people =
+        orNothing("drawer query", [&] { return store->people(book, chapter); }).mid(0, peopleCap);
+    content.places =
+        orNothing("drawer query", [&] { return store->places(book, chapter); }).mid(0, placesCap);
     return content;
 }
 

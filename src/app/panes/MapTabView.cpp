@@ -9,6 +9,7 @@
 #include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
@@ -50,26 +51,16 @@ const QString kViewport = QStringLiteral("viewport");
 const QString kTrace = QStringLiteral("trace");
 const QString kCheck = QStringLiteral("✓ ");
 
-// Store reads are treated as empty when they fail: the map stays usable on a damaged database.
-template <typename F>
-auto orEmpty(F&& read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 QList<corpus::GeoJourney> journeysOf(const desk::LayoutController& controller) {
     const corpus::GeoStore* geo = controller.stores().geo();
     if (!geo) return {};
-    return orEmpty([&] { return geo->journeys(); });
+    return desk::orNothing("map tab query", [&] { return geo->journeys(); });
 }
 
 QList<corpus::GeoEra> erasOf(const desk::LayoutController& controller) {
     const corpus::GeoStore* geo = controller.stores().geo();
     if (!geo) return {};
-    return orEmpty([&] { return geo->eras(); });
+    return desk::orNothing("map tab query", [&] { return geo->eras(); });
 }
 
 qsizetype perceivedLength(const QString& text) {
@@ -433,7 +424,7 @@ std::optional<QString> MapTabView::eraOfChapter(std::int64_t book, std::int64_t 
     if (book > 39) return QStringLiteral("nt");
     const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
     if (!apparatus) return std::nullopt;
-    const auto years = orEmpty([&] { return apparatus->chapterYears(book); });
+    const auto years = desk::orNothing("map tab query", [&] { return apparatus->chapterYears(book); });
     std::optional<std::int64_t> year;
     for (const corpus::ChapterYear& row : years)
         if (row.first == chapter) {
@@ -567,7 +558,7 @@ void MapTabView::followReader() {
     if (focus_ && focus_->id == id) return;
     QList<corpus::GeoPlace> places;
     if (const corpus::GeoStore* geo = store())
-        places = orEmpty([&] { return geo->placesInChapter(book, chapter); });
+        places = desk::orNothing("map tab query", [&] { return geo->placesInChapter(book, chapter); });
     const bool frame = !places.isEmpty();
     focus_ = MapFocus{std::move(id), std::move(places), frame};
 }
@@ -646,7 +637,7 @@ void MapTabView::searchPlaces(const QString& query) {
     hits_.clear();
     if (perceivedLength(query) >= 2)
         if (const corpus::GeoStore* geo = store())
-            hits_ = orEmpty([&] { return geo->searchPlaces(query, 12); });
+            hits_ = desk::orNothing("map tab query", [&] { return geo->searchPlaces(query, 12); });
     if (search_->text() != query) search_->setText(query);
     evaluate();
 }

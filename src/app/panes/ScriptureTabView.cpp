@@ -14,6 +14,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ScriptureTabState.h"
+#include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Debouncer.h"
 #include "platform/Settings.h"
@@ -34,16 +35,6 @@ using layout_model::Pane;
 using layout_model::TabDescriptor;
 
 namespace {
-
-// A failing store query counts as an empty answer for its part of the view.
-template <typename Query>
-auto orEmpty(Query query) -> decltype(query()) {
-    try {
-        return query();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 // The settings the tab's text is made from; the others leave it as it is.
 bool shapesTheText(const QString& key) {
@@ -218,8 +209,10 @@ std::optional<DodozadAre::ChapterApparatus> ScriptureTabView::apparatus(
     std::int64_t chapter) {
     const corpus::ApparatusStore* store = controller.stores().apparatus();
     if (!store) return std::nullopt;
-    const auto glosses = orEmpty([&] { return store->glosses(book, chapter); });
-    const auto topics = orEmpty([&] { return store->topicTags(book, chapter); });
+    const auto glosses =
+        desk::orNothing("scripture tab query", [&] { return store->glosses(book, chapter); });
+    const auto topics =
+        desk::orNothing("scripture tab query", [&] { return store->topicTags(book, chapter); });
     QMap<std::int64_t, QList<DodozadAre::RedSpan>> red;
     if (corpus::Canon::isGospel(book)) {
         const desk::ReaderModel& reader = controller.reader();
@@ -227,7 +220,8 @@ std::optional<DodozadAre::ChapterApparatus> ScriptureTabView::apparatus(
         // Red letters mark the verse text; a typeset chapter in dialogue style draws other text.
         const bool typeset = found && reader.hasDialogue(found->slug, chapter);
         if (style == desk::ReaderModel::TextStyle::traditional || !typeset)
-            red = orEmpty([&] { return reader.store().redLetterSpans(book, chapter); });
+            red = desk::orNothing("scripture tab query",
+                                  [&] { return reader.store().redLetterSpans(book, chapter); });
     }
     return DodozadAre::ChapterApparatus::assemble(glosses, topics, red);
 }

@@ -9,23 +9,10 @@
 #include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
 
 namespace app {
-
-namespace {
-
-// A store query whose failure reads as an empty result.
-template <typename F>
-auto orEmpty(F&& run) -> decltype(run()) {
-    try {
-        return run();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-}  // namespace
 
 QString PeopleModel::rawValue(Mode mode) {
     switch (mode) {
@@ -71,12 +58,12 @@ void PeopleModel::restoreSelection(const std::optional<QString>& position) {
     corpus::ApparatusStore* store = apparatus();
     if (!store) return;
     if (parsed->isPerson()) {
-        if (auto person = orEmpty([&] { return store->person(parsed->id); })) {
+        if (auto person = desk::orNothing("people tab query", [&] { return store->person(parsed->id); })) {
             mode_ = Mode::people;
             selectPerson(*person);
         }
     } else if (parsed->isPlace()) {
-        if (auto place = orEmpty([&] { return store->place(parsed->id); })) {
+        if (auto place = desk::orNothing("people tab query", [&] { return store->place(parsed->id); })) {
             mode_ = Mode::places;
             selectPlace(*place);
         }
@@ -89,11 +76,13 @@ void PeopleModel::search() {
     if (!store) return;
     switch (mode_) {
         case Mode::people:
-            people_ = orEmpty([&] { return store->searchPeople(query_, listLimit); });
+            people_ =
+                desk::orNothing("people tab query", [&] { return store->searchPeople(query_, listLimit); });
             distinguish();
             break;
         case Mode::places:
-            places_ = orEmpty([&] { return store->searchPlaces(query_, listLimit); });
+            places_ =
+                desk::orNothing("people tab query", [&] { return store->searchPlaces(query_, listLimit); });
             break;
         case Mode::timeline:
             break;
@@ -105,9 +94,11 @@ void PeopleModel::selectPerson(const corpus::Person& person) {
     selectedPerson_ = person;
     selectedPlace_.reset();
     corpus::ApparatusStore* store = apparatus();
-    verses_ =
-        store ? orEmpty([&] { return store->personVerses(person.id, verseLimit); }) : QList<std::int64_t>{};
-    verseTotal_ = store ? orEmpty([&] { return store->personVerseCount(person.id); }) : 0;
+    verses_ = store ? desk::orNothing("people tab query",
+                                      [&] { return store->personVerses(person.id, verseLimit); })
+                    : QList<std::int64_t>{};
+    verseTotal_ =
+        store ? desk::orNothing("people tab query", [&] { return store->personVerseCount(person.id); }) : 0;
     verseTotal_ = std::max<std::int64_t>(verseTotal_, verses_.size());
     emit changed();
 }
@@ -117,8 +108,10 @@ void PeopleModel::selectPlace(const corpus::Place& place) {
     selectedPerson_.reset();
     corpus::ApparatusStore* store = apparatus();
     verses_ =
-        store ? orEmpty([&] { return store->placeVerses(place.id, verseLimit); }) : QList<std::int64_t>{};
-    verseTotal_ = store ? orEmpty([&] { return store->placeVerseCount(place.id); }) : 0;
+        store ? desk::orNothing("people tab query", [&] { return store->placeVerses(place.id, verseLimit); })
+              : QList<std::int64_t>{};
+    verseTotal_ =
+        store ? desk::orNothing("people tab query", [&] { return store->placeVerseCount(place.id); }) : 0;
     verseTotal_ = std::max<std::int64_t>(verseTotal_, verses_.size());
     emit changed();
 }
@@ -197,7 +190,7 @@ QList<corpus::ChapterYear> PeopleModel::timelineYears() const {
     corpus::ApparatusStore* store = apparatus();
     if (!store) return {};
     const std::int64_t book = controller_.reader().bookNum();
-    return orEmpty([&] { return store->chapterYears(book); });
+    return desk::orNothing("people tab query", [&] { return store->chapterYears(book); });
 }
 
 std::int64_t PeopleModel::readerChapter() const { return controller_.reader().chapterNum(); }
@@ -252,7 +245,8 @@ void PeopleModel::distinguish() {
         if (!person.birthYear.isEmpty()) {
             note = QStringLiteral("born ") + person.birthYear;
         } else if (store) {
-            const QList<std::int64_t> first = orEmpty([&] { return store->personVerses(person.id, 1); });
+            const QList<std::int64_t> first =
+                desk::orNothing("people tab query", [&] { return store->personVerses(person.id, 1); });
             if (!first.isEmpty()) note = verseLabel(first.first());
         }
         distinctions_.insert(person.id, note);
