@@ -105,7 +105,8 @@ int runDesk(FirstPaint& watcher, Steps& step) {
         return 1;
     }
     step("reader");
-    desk::StoreRegistry stores(false);
+    // As the application: the meaning search warms up after the first paint, not before it.
+    desk::StoreRegistry stores(false, desk::StoreRegistry::SemanticWarmUp::onRequest);
     step("stores");
     desk::LayoutController controller(*reader, nullptr, stores, false);
     step("controller");

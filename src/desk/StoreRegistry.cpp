@@ -31,9 +31,10 @@ size_t qHash(const NoteHitLite& hit, size_t seed) noexcept {
     return qHashMulti(seed, hit.id, hit.title, hit.relPath, hit.excerpt);
 }
 
-StoreRegistry::StoreRegistry(bool uiTest) : StoreRegistry(uiTest, {}) {}
+StoreRegistry::StoreRegistry(bool uiTest, SemanticWarmUp warmUp) : StoreRegistry(uiTest, {}, warmUp) {}
 
-StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader semanticLoader) {
+StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader semanticLoader,
+                             SemanticWarmUp warmUp) {
     paths_ = {ModuleManager::path("dictionaries"), ModuleManager::path("strongs"),
               ModuleManager::path("commentary"), ModuleManager::path("library"),
               platform::Resources::path("apparatus", "sqlite")};
@@ -56,7 +57,7 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
         // by every copy of this registry (they share the search).
         semantic_ = std::make_shared<semantic::SemanticSearch>(researchIndex, modules + "/research-model",
                                                                std::move(semanticLoader));
-        if (QFileInfo(researchIndex).isFile()) loadSemantic();
+        if (warmUp == SemanticWarmUp::atOnce) warmUpSemantic();
     }
 
     if (!uiTest) {
@@ -81,18 +82,25 @@ semantic::SemanticSearch* StoreRegistry::semantic() const {
     return semantic_.get();
 }
 
+void StoreRegistry::warmUpSemantic() {
+    if (!semantic_ || !QFileInfo(semantic_->indexPath()).isFile() || semanticStarted_->exchange(true)) return;
+    loadSemantic();
+}
+
 bool StoreRegistry::researchIndexInstalled() {
     // Only a search still waiting for its index takes it now; one running on the bundled index
     // keeps it until the next launch, as every other module does.
     if (!semantic_ || semantic_->isReady() || !QFileInfo(semantic_->indexPath()).isFile() ||
         semantic_->indexPath() != platform::AppPaths::modulesFolder() + "/research.sqlite")
         return false;
+    semanticStarted_->store(true);
     loadSemantic();
     return true;
 }
 
-StoreRegistry::StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic)
-    : paths_(paths), semantic_(std::move(semantic)) {
+StoreRegistry::StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic,
+                             std::shared_ptr<std::atomic<bool>> semanticStarted)
+    : paths_(paths), semantic_(std::move(semantic)), semanticStarted_(std::move(semanticStarted)) {
     dictionary_ = openStore<corpus::DictionaryStore>(paths_.dictionary);
     strongs_ = openStore<corpus::StrongsStore>(paths_.strongs);
     commentary_ = openStore<corpus::CommentaryStore>(paths_.commentary);
@@ -103,8 +111,8 @@ StoreRegistry::StoreRegistry(const Paths& paths, std::shared_ptr<semantic::Seman
 StoreRegistry::~StoreRegistry() = default;
 
 StoreRegistry::Copier StoreRegistry::researchCopier() const {
-    return [paths = paths_, semantic = semantic_] {
-        return std::unique_ptr<StoreRegistry>(new StoreRegistry(paths, semantic));
+    return [paths = paths_, semantic = semantic_, started = semanticStarted_] {
+        return std::unique_ptr<StoreRegistry>(new StoreRegistry(paths, semantic, started));
     };
 }
 
@@ -127,6 +135,7 @@ const QList<corpus::TopicSummary>& StoreRegistry::topicIndex() {
 ResearchResults StoreRegistry::research(const QString& question, const corpus::KJVStore& scripture,
                                         const NotesSearch& searchNotes) {
     if (!research_) research_ = std::make_unique<ResearchSearch>(*this);
+    warmUpSemantic();  // a question before the window's first paint starts it too
     return research_->run(question, scripture, searchNotes);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,10 +34,16 @@ public:
     // The notes part of the research search: the desk controller's search of the vault index.
     using NotesSearch = ResearchSearch::NotesSearch;
 
+    // When the semantic search starts loading its engine: at once, or at warmUpSemantic() (the
+    // application calls it once its window has painted, so the load never competes with the first
+    // frame) or the first research question, whichever comes first.
+    enum class SemanticWarmUp { atOnce, onRequest };
+
     // uiTest: the user databases and the semantic search stay absent.
-    explicit StoreRegistry(bool uiTest);
+    explicit StoreRegistry(bool uiTest, SemanticWarmUp warmUp = SemanticWarmUp::atOnce);
     // The same, with the loader the semantic search builds its engine with (empty: the default).
-    StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader semanticLoader);
+    StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader semanticLoader,
+                  SemanticWarmUp warmUp = SemanticWarmUp::atOnce);
     ~StoreRegistry();
     StoreRegistry(const StoreRegistry&) = delete;
     StoreRegistry& operator=(const StoreRegistry&) = delete;
@@ -55,6 +62,8 @@ public:
     // the background and answers once `isReady`.
     // Null while there is no research index (a search waiting at the modules folder counts as none).
     semantic::SemanticSearch* semantic() const;
+    // Starts loading the semantic engine in the background, once, when there is an index to load.
+    void warmUpSemantic();
     // A research index was just installed in the modules folder: a search that had none loads it
     // now (true), without a relaunch.
     bool researchIndexInstalled();
@@ -78,7 +87,8 @@ private:
     struct Paths {
         std::optional<QString> dictionary, strongs, commentary, library, apparatus;
     };
-    StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic);
+    StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic,
+                  std::shared_ptr<std::atomic<bool>> semanticStarted);
 
     Paths paths_;
     std::unique_ptr<corpus::DictionaryStore> dictionary_;
@@ -95,6 +105,8 @@ private:
     // Shared with the warm-up task, which may outlive the registry.
     void loadSemantic();
     std::shared_ptr<semantic::SemanticSearch> semantic_;
+    // Whether the warm-up was started, shared with the research copies.
+    std::shared_ptr<std::atomic<bool>> semanticStarted_ = std::make_shared<std::atomic<bool>>(false);
     std::optional<QList<corpus::TopicSummary>> topicIndex_;
     std::unique_ptr<ResearchSearch> research_;
 };

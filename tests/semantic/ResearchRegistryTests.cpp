@@ -59,3 +59,37 @@ TEST(ResearchRegistry, TheInstalledIndexWarmsUpAndItsVersesAreFused) {
         QFile::exists(platform::AppPaths::modulesFolder() + "/research-model/model.mlmodelc/weights.bin"));
     platform::Resources::setFolderOverride({});
 }
+
+// The application asks for the warm-up after its first paint: until then (or the first question)
+// nothing of the engine is loaded or compiled.
+TEST(ResearchRegistry, AWarmUpOnRequestWaitsForTheRequestOrTheFirstQuestion) {
+    QTemporaryDir resources;
+    platform::Resources::setFolderOverride(resources.path());
+    const QString kjv = resources.path() + "/kjv_core.sqlite";
+    testsupport::buildDatabase(kjv, "kjv_core.sql");
+    testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
+    const corpus::KJVStore scripture(kjv);
+    for (const bool byQuestion : {false, true}) {
+        testsupport::TempHome home;
+        QDir().mkpath(platform::AppPaths::modulesFolder());
+        semanticfixture::writeFixtureIndex(platform::AppPaths::modulesFolder() + "/research.sqlite",
+                                           {{1001003, "Let there be light"}});
+        const QString compiled =
+            platform::AppPaths::modulesFolder() + "/research-model/model.mlmodelc/weights.bin";
+        StoreRegistry registry(false, StoreRegistry::SemanticWarmUp::onRequest);
+        ASSERT_NE(registry.semantic(), nullptr) << byQuestion;
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_FALSE(registry.semantic()->isReady()) << byQuestion;
+        EXPECT_FALSE(QFile::exists(compiled)) << byQuestion;
+        if (byQuestion) {
+            EXPECT_EQ(registry.research("light", scripture, {}).semantic, Semantic::loading);
+        } else {
+            registry.warmUpSemantic();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return registry.semantic()->isReady(); }, 30000))
+            << byQuestion;
+        EXPECT_TRUE(QFile::exists(compiled)) << byQuestion;
+        EXPECT_EQ(registry.research("light", scripture, {}).semantic, Semantic::on) << byQuestion;
+    }
+    platform::Resources::setFolderOverride({});
+}

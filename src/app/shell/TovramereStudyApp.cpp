@@ -129,7 +129,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     });
     step("vaultModel");
 
-    stores_ = std::make_unique<desk::StoreRegistry>(uiTest);
+    // The meaning search's engine loads once the first window has painted (or at the first question).
+    stores_ = std::make_unique<desk::StoreRegistry>(uiTest, desk::StoreRegistry::SemanticWarmUp::onRequest);
     step("storeRegistry");
 
     controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
@@ -304,6 +305,7 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     else
         WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
     WindowPlacement::scheduleKeepOnScreen();
+    if (windows_.size() == 1) platform::AfterFirstPaint::run(window, [this] { stores_->warmUpSemantic(); });
     // The screenshot mode starts when the first window is shown; it acts only under its flags.
     if (!shoot_ && windows_.size() == 1)
         shoot_ = MarketingShoot::start(flags_, *controller_, vault(), [this] {

@@ -75,7 +75,14 @@ struct NoteActionsScreens : ::testing::Test {
 };
 
 TEST_F(NoteActionsScreens, JohnThreeWithNoteDotsAndAVersesMenu) {
-    DodozadAre::RailTextView* view = text();
+    // Under a loaded machine the pane's text and its note actions arrive later than the set-up's wait.
+    DodozadAre::RailTextView* view = nullptr;
+    testsupport::waitUntil(
+        [&] {
+            view = text();
+            return view && view->noteActions && view->noteActions->notes(16).size() == 2;
+        },
+        15000);
     ASSERT_TRUE(view && view->noteActions);
     const QList<std::int64_t> dots = view->noteActions->sortedDotVerses();
     for (std::int64_t v : {3, 4, 5, 6, 7, 16, 19, 20, 21, 36}) EXPECT_TRUE(dots.contains(v)) << v;
