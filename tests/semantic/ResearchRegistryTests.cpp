@@ -15,16 +15,25 @@
 using desk::StoreRegistry;
 using Semantic = StoreRegistry::ResearchResults::Semantic;
 
+namespace {
+
+// The scripture of the research fixture in `folder`, made the resource folder; returns its path.
+QString researchScripture(const QString& folder) {
+    platform::Resources::setFolderOverride(folder);
+    const QString kjv = folder + "/kjv_core.sqlite";
+    testsupport::buildDatabase(kjv, "kjv_core.sql");
+    testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
+    return kjv;
+}
+
+}  // namespace
+
 // The desk's research search with the real semantic engine over a research index installed in a
 // temporary modules folder.
 TEST(ResearchRegistry, TheInstalledIndexWarmsUpAndItsVersesAreFused) {
     testsupport::TempHome home;
     QTemporaryDir resources;
-    platform::Resources::setFolderOverride(resources.path());
-    const QString kjv = resources.path() + "/kjv_core.sqlite";
-    testsupport::buildDatabase(kjv, "kjv_core.sql");
-    testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
-    const corpus::KJVStore scripture(kjv);
+    const corpus::KJVStore scripture(researchScripture(resources.path()));
     QDir().mkpath(platform::AppPaths::modulesFolder());
     semanticfixture::writeFixtureIndex(
         platform::AppPaths::modulesFolder() + "/research.sqlite",
@@ -64,11 +73,7 @@ TEST(ResearchRegistry, TheInstalledIndexWarmsUpAndItsVersesAreFused) {
 // nothing of the engine is loaded or compiled.
 TEST(ResearchRegistry, AWarmUpOnRequestWaitsForTheRequestOrTheFirstQuestion) {
     QTemporaryDir resources;
-    platform::Resources::setFolderOverride(resources.path());
-    const QString kjv = resources.path() + "/kjv_core.sqlite";
-    testsupport::buildDatabase(kjv, "kjv_core.sql");
-    testsupport::runSQL(kjv, testsupport::readFixture("research_kjv.sql"));
-    const corpus::KJVStore scripture(kjv);
+    const corpus::KJVStore scripture(researchScripture(resources.path()));
     for (const bool byQuestion : {false, true}) {
         testsupport::TempHome home;
         QDir().mkpath(platform::AppPaths::modulesFolder());
