@@ -83,7 +83,9 @@ semantic::SemanticSearch* StoreRegistry::semantic() const {
 }
 
 void StoreRegistry::warmUpSemantic() {
-    if (!semantic_ || !QFileInfo(semantic_->indexPath()).isFile() || semanticStarted_->exchange(true)) return;
+    // Every research question asks: once started, it costs no look at the disk.
+    if (!semantic_ || semanticStarted_->load()) return;
+    if (!QFileInfo(semantic_->indexPath()).isFile() || semanticStarted_->exchange(true)) return;
     loadSemantic();
 }
 

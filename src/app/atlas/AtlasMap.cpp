@@ -173,11 +173,6 @@ std::optional<AtlasMap::VerseTarget> AtlasMap::verseTarget(
     return VerseTarget{book, last > 0 ? std::min(chapter, last) : chapter, verse == 0 ? 1 : verse};
 }
 
-QString AtlasMap::verseLabel(const desk::LayoutController& controller, std::int64_t id) {
-    using corpus::VerseID::book, corpus::VerseID::chapter, corpus::VerseID::verse;
-    return controller.chapterLabel(book(id), chapter(id)) + ":" + QString::number(verse(id));
-}
-
 std::optional<PlacePopoverContent::Article> AtlasMap::placeArticle(const corpus::DictionaryStore& store,
                                                                    const corpus::DictionarySource& source,
                                                                    const corpus::GeoPlace& place) {
@@ -231,7 +226,7 @@ void AtlasMap::showPlacePopover(const DodozadAre::AtlasPlace& clicked, const QRe
     QPointer<AtlasMap> self(this);
     PlacePopoverContent::Actions actions;
     actions.label = [controller](std::int64_t id) {
-        return controller ? verseLabel(*controller, id) : QString::number(id);
+        return controller ? controller->verseLabel(id) : QString::number(id);
     };
     actions.onOpenVerse = [self](std::int64_t id) {
         if (self) self->openVerse(id);
@@ -293,7 +288,7 @@ void AtlasMap::createPlaceNote(const corpus::GeoPlace& place, const QList<std::i
     }
     QStringList labels;
     for (qsizetype i = 0; i < std::min<qsizetype>(verses.size(), 8); ++i)
-        labels << verseLabel(*controller, verses[i]);
+        labels << controller->verseLabel(verses[i]);
     // The vault refuses names that would leave it; a refusal writes nothing and opens nothing.
     if (const auto path =
             vault.createNote(QStringLiteral("Places"), place.name, placeNoteText(place, labels)))

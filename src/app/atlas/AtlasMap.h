@@ -81,8 +81,6 @@ public:
     // more; the chapter clamped to the book's count, verse 0 read as 1.
     static std::optional<VerseTarget> verseTarget(
         std::int64_t id, const std::function<std::int64_t(std::int64_t)>& chapterCount);
-    // "Genesis 28:19".
-    static QString verseLabel(const desk::LayoutController& controller, std::int64_t id);
     // The first of the source's headwords (three at most, by the place's name) that begins with the
     // name, ignoring case.
     static std::optional<PlacePopoverContent::Article> placeArticle(const corpus::DictionaryStore& store,

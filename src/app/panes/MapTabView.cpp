@@ -592,12 +592,7 @@ void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
         QStringLiteral("leg.") + journeyID(tab_.state).value_or(QString()) + u'.' + QString::number(i),
         placesForPoints(leg), true};
     lastPoints_ = points;
-    const std::int64_t v = points.at(i).verseID;
-    if (corpus::VerseID::isAcceptableTarget(v)) {
-        const std::int64_t book = corpus::VerseID::book(v), c = corpus::VerseID::chapter(v);
-        const std::int64_t verse = std::max<std::int64_t>(1, corpus::VerseID::verse(v));
-        controller_->navigate(book, std::min(c, controller_->chapterCount(book)), verse, true);
-    }
+    controller_->navigateToVerseID(points.at(i).verseID);
     evaluate();
 }
 

@@ -69,8 +69,7 @@ void ScriptureTabPopovers::openInWorkbench(desk::LayoutController& controller, c
 
 void ScriptureTabPopovers::openCrossReference(desk::LayoutController& controller, const QUuid& paneID,
                                               std::int64_t verseID) {
-    inActivePane(controller, paneID,
-                 [verseID](desk::LayoutController& c) { VersePopoverContent::navigateToVerse(verseID, c); });
+    inActivePane(controller, paneID, [verseID](desk::LayoutController& c) { c.navigateToVerseID(verseID); });
 }
 
 void ScriptureTabPopovers::lookUpWord(desk::LayoutController& controller, const QString& word,

@@ -2,7 +2,6 @@
 
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/PopoverText.h"
-#include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "platform/Popover.h"
@@ -31,12 +30,6 @@ RefPreviewContent* VersePopoverContent::content() const {
 
 void VersePopoverContent::setCommentaryPopover(platform::Popover* popover) { shared().commentary_ = popover; }
 
-QString VersePopoverContent::reference(std::int64_t verseID, const desk::LayoutController& controller) {
-    using namespace corpus;
-    return controller.chapterLabel(VerseID::book(verseID), VerseID::chapter(verseID)) + u':' +
-           QString::number(VerseID::verse(verseID));
-}
-
 void VersePopoverContent::present(std::int64_t verseID, desk::LayoutController& controller,
                                   std::function<void()> onClose, std::optional<PopoverAnchor> anchor) {
     VersePopoverContent& presenter = shared();
@@ -44,7 +37,7 @@ void VersePopoverContent::present(std::int64_t verseID, desk::LayoutController& 
                              .value_or(RefPreviewContent::notFoundText());
     QPointer<desk::LayoutController> weakController(&controller);
     platform::Popover* popover = presenter.popover();
-    auto* content = new RefPreviewContent(reference(verseID, controller), text, interfaceFactor(),
+    auto* content = new RefPreviewContent(controller.verseLabel(verseID), text, interfaceFactor(),
                                           [verseID, weakController] {
                                               if (weakController) openInReader(verseID, *weakController);
                                           });
@@ -61,15 +54,7 @@ void VersePopoverContent::openInReader(std::int64_t verseID, desk::LayoutControl
     VersePopoverContent& presenter = shared();
     if (presenter.popover_) presenter.popover_->close();
     if (presenter.commentary_) presenter.commentary_->close();
-    navigateToVerse(verseID, controller);
-}
-
-void VersePopoverContent::navigateToVerse(std::int64_t verseID, desk::LayoutController& controller) {
-    if (!corpus::VerseID::isAcceptableTarget(verseID)) return;
-    const std::int64_t book = corpus::VerseID::book(verseID);
-    const std::int64_t chapter = corpus::VerseID::chapter(verseID);
-    const std::int64_t verse = corpus::VerseID::verse(verseID);
-    controller.navigate(book, std::min(chapter, controller.chapterCount(book)), verse == 0 ? 1 : verse, true);
+    controller.navigateToVerseID(verseID);
 }
 
 void VersePopoverContent::popoverDidClose() {

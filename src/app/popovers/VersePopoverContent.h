@@ -34,11 +34,6 @@ public:
     // "Open in Reader": closes this popover and the commentary popover, then moves the reader to the
     // verse when it names a chapter of the canon (chapter clamped to the book, verse 0 read as 1).
     static void openInReader(std::int64_t verseID, desk::LayoutController& controller);
-    // A recorded navigation to the verse when it names a chapter of the canon (chapter clamped to
-    // the book, verse 0 read as 1); anything else leaves the reader where it is.
-    static void navigateToVerse(std::int64_t verseID, desk::LayoutController& controller);
-    // "John 3:16"; the book is "?" for a number the book list does not hold.
-    static QString reference(std::int64_t verseID, const desk::LayoutController& controller);
     // The commentary popover, closed with this one by "Open in Reader"; its presenter registers it.
     static void setCommentaryPopover(platform::Popover* popover);
 

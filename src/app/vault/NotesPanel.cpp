@@ -9,6 +9,7 @@
 #include "app/vault/VaultViewStyle.h"
 #include "corpus/ScriptureTypes.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -386,16 +387,13 @@ void NotesPanel::openLink(const VaultKit::EditorLink& link) {
         if (const auto note = vault_->resolveWikilink(link.target)) vault_->loadOpenNote(*note);
         return;
     }
-    const std::int64_t id = link.id;
-    if (!corpus::VerseID::isAcceptableTarget(id)) return;
-    const std::int64_t book = corpus::VerseID::book(id);
-    const std::int64_t chapter = corpus::VerseID::chapter(id);
+    const std::optional<corpus::VerseRef> ref = corpus::VerseRef::target(link.id);
+    if (!ref) return;
     if (desk::LayoutController* controller = desk::AppRouter::shared().controller) {
-        const std::int64_t verse = std::max<std::int64_t>(1, corpus::VerseID::verse(id));
-        controller->navigate(book, std::min(chapter, controller->chapterCount(book)), verse, true);
+        controller->navigateToVerseID(link.id);
     } else if (reader_) {
-        reader_->setBookNum(book);
-        reader_->setChapterNum(std::min(chapter, reader_->currentBook().chapterCount));
+        reader_->setBookNum(ref->book);
+        reader_->setChapterNum(std::min(ref->chapter, reader_->currentBook().chapterCount));
     }
 }
 

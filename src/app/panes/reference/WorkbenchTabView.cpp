@@ -528,7 +528,7 @@ std::optional<QString> WorkbenchTabView::bookName(std::int64_t book) const {
 }
 
 void WorkbenchTabView::occurrenceOpen(std::int64_t v) {
-    if (controller_) VersePopoverContent::navigateToVerse(v, *controller_);
+    if (controller_) controller_->navigateToVerseID(v);
 }
 
 bool WorkbenchTabView::handleURL(const QString& href) {
