@@ -50,14 +50,27 @@ void reportMillis(benchmark::State& state, const std::vector<double>& ms) {
     state.counters["p95_ms"] = percentile(ms, 0.95);
 }
 
-int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp) {
-    QApplication app(argc, argv);
-    if (setUp) setUp();
+namespace {
+
+int runBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+}  // namespace
+
+int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp) {
+    QApplication app(argc, argv);
+    if (setUp) setUp();
+    return runBenchmarks(argc, argv);
+}
+
+int runCoreBenchmarks(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return runBenchmarks(argc, argv);
 }
 
 void writeBenchFile(const QString& path, const QByteArray& bytes) {

@@ -24,6 +24,8 @@ void reportMillis(benchmark::State& state, const std::vector<double>& ms);
 // The main of a benchmark program whose views need a QApplication: makes one, runs `setUp` (fonts,
 // resource folders), then the benchmarks the command line selects.
 int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
+// The same with a core application, for benchmarks that need an event loop but no widgets.
+int runCoreBenchmarks(int argc, char** argv);
 
 // Writes `bytes` to `path`, making its folders; aborts when it cannot (a bench without its files
 // would measure nothing).

@@ -1,6 +1,9 @@
 #include "BenchVault.h"
 
+#include "BenchSupport.h"
+#include "VaultKit/BookTable.h"
 #include "platform/AppPaths.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -30,6 +33,14 @@ GeneratedVault::GeneratedVault(int count, const std::function<QString(int)>& tex
     timer.start();
     while (model->isScanning() && timer.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+int runVaultWidgetBenchmarks(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return runWidgetBenchmarks(argc, argv, [] {
+        platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
+        VaultKit::BookTable::shared();
+    });
 }
 
 }  // namespace benchsupport

@@ -18,4 +18,8 @@ struct GeneratedVault {
                    const std::function<void(const QString& root)>& extra = {});
 };
 
+// Offscreen widget benchmarks over a generated vault: the build's resources and the shipped book
+// table, which the vault's passes read references with.
+int runVaultWidgetBenchmarks(int argc, char** argv);
+
 }  // namespace benchsupport

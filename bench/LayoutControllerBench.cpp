@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -107,10 +108,5 @@ BENCHMARK(BM_RefuseHugeLaunchLayout)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the controller's save timer needs an event loop thread
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The controller's save timer needs an event loop thread.
+int main(int argc, char** argv) { return benchsupport::runCoreBenchmarks(argc, argv); }

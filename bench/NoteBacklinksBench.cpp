@@ -3,10 +3,8 @@
 // as every evaluation of the tab runs them (goal: 10 ms).
 #include "BenchSupport.h"
 #include "BenchVault.h"
-#include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
 #include "app/tabs/NoteBacklinks.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -49,10 +47,4 @@ BENCHMARK(BM_BacklinksSection)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return benchsupport::runWidgetBenchmarks(argc, argv, [] {
-        platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
-        VaultKit::BookTable::shared();
-    });
-}
+int main(int argc, char** argv) { return benchsupport::runVaultWidgetBenchmarks(argc, argv); }

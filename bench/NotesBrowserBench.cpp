@@ -3,12 +3,10 @@
 // (goal: 100 ms each).
 #include "BenchSupport.h"
 #include "BenchVault.h"
-#include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
 #include "app/vault/NoteListView.h"
 #include "app/vault/NotesBrowserTabView.h"
 #include "layout_model/TabDescriptor.h"
-#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -88,10 +86,4 @@ BENCHMARK(BM_RecentAfterAChange)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return benchsupport::runWidgetBenchmarks(argc, argv, [] {
-        platform::Resources::setFolderOverride(TOVRAMERE_RESOURCE_DIR);
-        VaultKit::BookTable::shared();
-    });
-}
+int main(int argc, char** argv) { return benchsupport::runVaultWidgetBenchmarks(argc, argv); }

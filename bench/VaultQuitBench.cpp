@@ -76,10 +76,4 @@ BENCHMARK(BM_QuitDuringAPass)->Arg(100)->Arg(700)->Arg(1500)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runCoreBenchmarks(argc, argv); }
