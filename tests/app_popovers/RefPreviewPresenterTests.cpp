@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -67,6 +69,38 @@ TEST_F(PresenterTest, WithoutAnActiveWindowNothingShowsButTheContentIsKept) {
     EXPECT_EQ(presenter.content()->text(), "The LORD is my shepherd");
     EXPECT_TRUE(presenter.hasCloseAction());
     EXPECT_EQ(closed, 0);
+}
+
+// The keyboard elsewhere (another program's window, or none on a bare display) while the reader
+// clicks a chip in one of our windows: the preview still opens, by the pointer in the chip's window.
+// A chip that is not on screen has no window to show it in.
+TEST_F(PresenterTest, AChipClickedWhileNoWindowIsActiveShowsItsPreviewInTheChipsWindow) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* chip = new app::RefChip(
+        43'003'016, "John 3:16", QFont(), 1.0, [](std::int64_t) { return QString("For God so loved"); },
+        [](std::int64_t) {}, &window);
+    chip->move(20, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QCursor::setPos(chip->mapToGlobal(chip->rect().center()));
+
+    chip->click();
+    auto& presenter = RefPreviewPresenter::shared();
+    ASSERT_NE(presenter.content(), nullptr);
+    EXPECT_EQ(presenter.content()->text(), "For God so loved");
+    EXPECT_TRUE(presenter.popover()->isShown());
+    EXPECT_GT(presenter.popover()->geometry().top(), window.mapToGlobal(chip->geometry().topLeft()).y());
+    presenter.popover()->hide();
+
+    app::RefChip offScreen(
+        43'003'017, "John 3:17", QFont(), 1.0, [](std::int64_t) { return QString("For God sent not"); },
+        [](std::int64_t) {});
+    offScreen.click();
+    EXPECT_EQ(presenter.content()->text(), "For God sent not");
+    EXPECT_FALSE(presenter.popover()->isShown());
 }
 
 TEST_F(PresenterTest, OpenStillRunsWhenThePresenterIsGone) {

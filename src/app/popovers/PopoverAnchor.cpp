@@ -18,8 +18,9 @@ PopoverAnchor PopoverAnchor::aroundText(const QRectF& rect, QWidget* view) {
     return {view, rect.adjusted(-2, -2, 2, 2).toAlignedRect()};
 }
 
-std::optional<PopoverAnchor> PopoverAnchor::atPointer(const QWidget* except) {
+std::optional<PopoverAnchor> PopoverAnchor::atPointer(const QWidget* except, QWidget* from) {
     QWidget* window = QApplication::activeWindow();
+    if (!window && from && from->isVisible()) window = from->window();
     if (!window || window == except) return std::nullopt;
     const QPoint pointer = window->mapFromGlobal(QCursor::pos());
     return PopoverAnchor{window, QRect(pointer - QPoint(2, 2), QSize(4, 4))};

@@ -22,9 +22,10 @@ struct PopoverAnchor {
 
     // A rectangle the reading view reports, grown by 2 points on every side.
     static PopoverAnchor aroundText(const QRectF& rect, QWidget* view);
-    // A 4 × 4 square centred on the pointer in the active window; none without an active window
-    // (or when the active window is `except`, a popover itself).
-    static std::optional<PopoverAnchor> atPointer(const QWidget* except = nullptr);
+    // A 4 × 4 square centred on the pointer in the active window. With no active window (the keyboard
+    // is elsewhere while the reader clicks one of our windows), in the window of `from`, the widget
+    // that asked, when it is on screen. None otherwise, and never in `except`, a popover itself.
+    static std::optional<PopoverAnchor> atPointer(const QWidget* except = nullptr, QWidget* from = nullptr);
 
     // Shows (or moves) the popover beside the anchor, below it when there is room.
     void show(platform::Popover& popover) const;

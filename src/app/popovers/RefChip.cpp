@@ -82,7 +82,7 @@ void RefChip::showPreview() {
         [open, id] {
             if (open) open(id);
         },
-        std::move(onClose));
+        std::move(onClose), this);
 }
 
 QSize RefChip::sizeHint() const {

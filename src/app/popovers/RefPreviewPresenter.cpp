@@ -33,7 +33,7 @@ std::function<void()> RefPreviewPresenter::closeThenOpen(RefPreviewPresenter* pr
 }
 
 void RefPreviewPresenter::show(const QString& label, const QString& text, double factor,
-                               std::function<void()> open, std::function<void()> onClose) {
+                               std::function<void()> open, std::function<void()> onClose, QWidget* from) {
     RefPreviewPresenter& presenter = shared();
     presenter.onClose_ = std::move(onClose);
     platform::Popover* popover = presenter.popover();
@@ -41,7 +41,7 @@ void RefPreviewPresenter::show(const QString& label, const QString& text, double
         new RefPreviewContent(label, text, factor, closeThenOpen(&presenter, std::move(open))));
 
     // The pointer where the application last saw it.
-    if (const auto anchor = PopoverAnchor::atPointer(popover)) anchor->show(*popover);
+    if (const auto anchor = PopoverAnchor::atPointer(popover, from)) anchor->show(*popover);
 }
 
 void RefPreviewPresenter::popoverDidClose() {

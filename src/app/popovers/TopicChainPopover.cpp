@@ -181,7 +181,7 @@ void TopicChainPopover::previewVerse(std::int64_t verseID) {
         [navigate, verseID] {
             if (navigate) navigate(verseID);
         },
-        &TopicChainPopover::restoreTransient);
+        &TopicChainPopover::restoreTransient, this);
 }
 
 void TopicChainPopover::restoreTransient() {
