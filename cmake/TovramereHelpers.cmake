@@ -21,11 +21,16 @@ function(add_tovramere_library name)
   target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# add_tovramere_test(name [GLOB] [SOURCES ...] [LIBS ...] [LABELS unit|widget|data|xvfb] [WIDGETS])
+# add_tovramere_test(name [GLOB] [SOURCES ...] [LIBS ...] [LABELS unit|widget|data|xvfb] [WIDGETS]
+#                    [TIMING regex ...])
 # GLOB takes every .cpp of the calling folder. WIDGETS links the QApplication main,
 # otherwise a QCoreApplication main is used. Tests get the resource and fixture folders.
+# The tests of one display (label xvfb) share its keyboard focus and active window: they hold the
+# lock "x_display", one at a time. TIMING names (as regular expressions over "Suite.Test") the tests
+# that measure real time; they get the label "timing" and the lock "timing", so that none of them
+# runs beside another, and the test command runs them apart from the busy part of the suite.
 function(add_tovramere_test name)
-  cmake_parse_arguments(ARG "GLOB;WIDGETS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB;WIDGETS" "" "SOURCES;LIBS;LABELS;TIMING" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(ARG_GLOB)
     file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -60,8 +65,21 @@ function(add_tovramere_test name)
   # The environment is set after discovery from a file of our own: a list passed through
   # gtest_discover_tests loses its separators and only the first variable would be applied.
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${env_file}
-       "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set(script "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n")
+  if("xvfb" IN_LIST ARG_LABELS)
+    string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK x_display)\n")
+  endif()
+  if(ARG_TIMING)
+    list(JOIN ARG_TIMING "|" timing)
+    string(APPEND script
+      "  foreach(test IN LISTS ${name}_TESTS)\n"
+      "    if(test MATCHES \"^(${timing})\")\n"
+      "      set_tests_properties(\${test} PROPERTIES LABELS \"${ARG_LABELS};timing\" RESOURCE_LOCK timing)\n"
+      "    endif()\n"
+      "  endforeach()\n")
+  endif()
+  string(APPEND script "endif()\n")
+  file(WRITE ${env_file} "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 

@@ -10,10 +10,11 @@ bash scripts/build-data.sh
 TOVRAMERE_REQUIRE_DATA="$(for b in scripts/build_*; do /usr/bin/python3 "$b" --products; done | tr '\n' ' ')"
 export TOVRAMERE_REQUIRE_DATA
 cd build
-# The tests of real windows under Xvfb (window placement, screenshots, timings seen by a window
-# manager-less X server) run after the rest, a few at a time: beside a full machine of other tests
-# their waits for the X server were what ran late.
+# The tests of real windows under Xvfb (window placement, screenshots) and the tests that measure
+# real time run after the rest, on a machine no longer full of other tests. The windows share one
+# display, its keyboard focus and active window, so they hold one lock and run one at a time
+# (beside at most one timing test, which hold a lock of their own).
 status=0
-xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600 -LE xvfb || status=$?
-xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j3 --timeout 600 -L xvfb || status=$?
+xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j"$(nproc)" --timeout 600 -LE 'xvfb|timing' || status=$?
+xvfb-run -a -s "-screen 0 1440x900x24" ctest --output-on-failure -j2 --timeout 600 -L 'xvfb|timing' || status=$?
 exit "$status"
