@@ -1,6 +1,7 @@
 // A process saving large notes killed at random moments: the note is always one whole version,
 // and the temporary files a killed save leaves are never indexed or opened.
-// Short by default; TOVRAMERE_KILL_ROUNDS sets the number of rounds.
+// Short by default; TOVRAMERE_KILL_ROUNDS sets the number of rounds. The moments come from a seed the
+// test prints; TOVRAMERE_KILL_SEED replays a run with it.
 #include "VaultKit/NoteWriter.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultModelFixture.h"
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 using namespace VaultKit;
 
@@ -60,7 +62,13 @@ TEST_F(NoteWriterKillTest, AKilledSaveLeavesOneWholeVersion) {
     write("Note.md", noteVersion(0).toUtf8());
     openAndSettle();
     const QString note = vaultPath("Note.md");
-    QRandomGenerator rng(QRandomGenerator::global()->generate());
+    bool seeded = false;
+    quint32 seed = qEnvironmentVariable("TOVRAMERE_KILL_SEED").toUInt(&seeded);
+    if (!seeded) seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    std::printf("kill moments from seed %u (TOVRAMERE_KILL_SEED=%u replays them)\n", seed, seed);
+    std::fflush(stdout);
+    SCOPED_TRACE("TOVRAMERE_KILL_SEED=" + std::to_string(seed));
 
     for (int round = 0; round < rounds; ++round) {
         QProcess child;
