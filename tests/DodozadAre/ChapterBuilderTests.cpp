@@ -42,6 +42,8 @@ struct StructureCase {
     QList<Block> blocks;
     QStringList expected;
 };
+// A failing case names itself and its book, not the bytes of the struct.
+void PrintTo(const StructureCase& c, std::ostream* os) { *os << c.name << " (" << c.book.toStdString() << ')'; }
 
 Block voiced(Block b, const QString& voice, const QString& to) {
     b.voice = voice;

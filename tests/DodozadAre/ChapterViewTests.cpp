@@ -67,6 +67,13 @@ struct GeometryCase {
     double column;
     double inset;
 };
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    *os << "width " << c.width << ", measure " << c.measure << (c.marginNotesInScrollArea ? ", margin notes" : "");
+}
+std::string geometryName(const ::testing::TestParamInfo<GeometryCase>& info) {
+    return "width" + std::to_string(info.param.width) + "_measure" + std::to_string(int(info.param.measure)) +
+           (info.param.marginNotesInScrollArea ? "_marginNotes" : "");
+}
 
 class RailTextViewGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -92,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RailTextViewGeometry,
                                            GeometryCase{600, 476, true, 390.32, 104.84},
                                            GeometryCase{300, 476, false, 240, 30},
                                            GeometryCase{120, 476, false, 100, 24},
-                                           GeometryCase{1000, 476, true, 476, 262}));
+                                           GeometryCase{1000, 476, true, 476, 262}),
+                         geometryName);
 
 TEST(RailTextViewLayout, FittedMeasureAndSmallChangesLeaveTheColumnAlone) {
     EXPECT_EQ(RailTextView::fittedMeasure(600, 476), 476);

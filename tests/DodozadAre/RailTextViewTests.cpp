@@ -175,6 +175,12 @@ struct GutterCase {
     bool topicList;
     QStringList expected;
 };
+void PrintTo(const GutterCase& c, std::ostream* os) {
+    *os << "gutter " << c.gutter << (c.topicList ? ", topic list" : ", no topic list");
+}
+std::string gutterName(const ::testing::TestParamInfo<GutterCase>& info) {
+    return "gutter" + std::to_string(info.param.gutter) + (info.param.topicList ? "_topicList" : "_noTopicList");
+}
 
 class MarginGutters : public RailTextViewTest, public ::testing::WithParamInterface<GutterCase> {};
 
@@ -214,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GutterCase{120,
                                  false,
                                  {"tag:\u25B8 FAITH", "tag:\u25B8 WATER", "tag:\u25B8 WELLS",
-                                  "tag:\u25B8 WORSHIP", "dot", "dot"}}));
+                                  "tag:\u25B8 WORSHIP", "dot", "dot"}}),
+    gutterName);
 
 TEST_F(RailTextViewTest, OverflowTagListsTheRestAndTagsStack) {
     ChapterView::Fields fields = verses(3);

@@ -29,6 +29,7 @@ struct ModuleCase {
     const char* item;        // an item of the module to merge
     const char* term;        // a word the merged item's full-text index must find
 };
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.id; }
 
 const ModuleCase kModules[] = {
     {"commentary", "entries", "sources", "entries", "source",
