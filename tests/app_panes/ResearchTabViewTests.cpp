@@ -17,6 +17,11 @@
 #include <QSemaphore>
 #include <QTest>
 
+namespace app {
+// A scope in a failure message by its stored name.
+inline void PrintTo(ResearchScope scope, std::ostream* os) { *os << rawValue(scope).toStdString(); }
+}  // namespace app
+
 using app::ResearchScope;
 using app::ResearchTabView;
 using layout_model::Pane;
@@ -119,16 +124,34 @@ TEST_F(ResearchTabTest, TypingSearchesOnceAfterThePauseAndReturnAtOnce) {
 }
 
 TEST_F(ResearchTabTest, ARestoredTabSearchesThenAppliesItsScopeAndTheDebouncedSearchResetsIt) {
-    open({{"q", "God"}, {"scope", "commentary"}});
+    // The tab as the tree first makes it, before the event loop has turned: neither the answer of the
+    // restored question nor the debounced search can have come yet, however busy the machine. The
+    // debounced search is held until the answer has been seen.
+    research = panestest::pane(
+        {panestest::tab(TabKind::search, std::nullopt, {{"q", "God"}, {"scope", "commentary"}})});
+    other = panestest::pane({panestest::tab(TabKind::scripture, QStringLiteral("1001001"))});
+    controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
+    controller->setSaveDebounceInterval(panestest::kSaveIntervalMs);
+    controller->replaceLayout(layout_model::Layout(panestest::split(research, other)));
+    controller->flushPendingSave();
+    tree = std::make_unique<app::LayoutTreeView>(environment());
+    tree->resize(1000, 600);
+    tree->show();  // renders the panes as it is shown, before any event is processed
+    ASSERT_TRUE(view(research));
+    auto* made = qobject_cast<ResearchTabView*>(view(research)->body());
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->searching());
+    made->debounceTimer().stop();
+    settle();
+    answered();
+
     ResearchTabView* tab = tabView();
+    ASSERT_EQ(tab, made);
     EXPECT_EQ(tab->query(), "God");
     EXPECT_EQ(tab->field()->text(), "God");
     EXPECT_FALSE(tab->results().verses.isEmpty());
-    // Applied after the search. On a heavily loaded machine the first render can outlast the
-    // debounce, whose search has then reset the scope already (checked below either way).
-    if (tab->scope() != ResearchScope::all) {
-        EXPECT_EQ(tab->scope(), ResearchScope::commentary);
-    }
+    // Applied after the search: the answer of the restored question (no commentary hits) keeps it.
+    EXPECT_EQ(tab->scope(), ResearchScope::commentary);
     tab->debounceTimer().setInterval(10);
     tab->debounceTimer().start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->scope() == ResearchScope::all; }, 2000));

@@ -275,6 +275,7 @@ void ResearchTabView::runSearch(const QString& query) {
     draft_.reset();
     draftError_.reset();
     ++searchGeneration_;
+    askedScope_ = scope_;
     const QString trimmed = ResearchQueryText::trimmed(query);
     if (!controller_) {
         resultsArrived(trimmed, {});
@@ -298,7 +299,9 @@ bool ResearchTabView::searching() const { return runner_ && runner_->busy(); }
 void ResearchTabView::resultsArrived(const QString& question, const desk::ResearchResults& results) {
     emphasis_ = ResearchQueryText::emphasis(question);
     results_ = results;
-    if (scope_ != Scope::all && hitCount(scope_) == 0) {
+    // The fallback looks at the scope the question was asked under: a scope chosen (or restored)
+    // while the answer was on its way is kept until a search made under it finds nothing.
+    if (scope_ != Scope::all && scope_ == askedScope_ && hitCount(scope_) == 0) {
         scope_ = Scope::all;
         writeScope();
     }

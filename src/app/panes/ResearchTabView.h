@@ -129,6 +129,8 @@ private:
     desk::ResearchResults results_;
     QStringList emphasis_;
     Scope scope_ = Scope::all;
+    // The scope in place when the last question was asked.
+    Scope askedScope_ = Scope::all;
     QTimer debounce_;
     QString pendingQuery_;
     Qt::KeyboardModifiers clickModifiers_;
