@@ -247,7 +247,7 @@ TEST_F(AtlasMapViewTest, ADragOfTwoSecondsIsReportedAboutThreeTimesEndingWithIts
     view.fit({view.data().places[0]});
     view.resize(810, 600);
     view.setLabelScale(1.25);
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(50));
     EXPECT_FALSE(view.isViewportReportScheduled());
 
     QPointF at(400, 300);
@@ -279,7 +279,7 @@ TEST_F(AtlasMapViewTest, NoReportAfterTheViewIsGone) {
     doomed->zoomAt(1.5, QPointF(200, 150));
     ASSERT_TRUE(doomed->isViewportReportScheduled());
     delete doomed;
-    QTest::qWait(120);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(4 * 30));
     EXPECT_EQ(calls, 0);
 }
 
@@ -308,10 +308,10 @@ TEST_F(AtlasMapViewTest, PropertySetsRepaintAndLabelScaleOnlyWhenChanged) {
     } counter;
     counter.paints = &paints;
     view.installEventFilter(&counter);
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(20));
     paints = 0;
     view.setLabelScale(1);
-    QTest::qWait(30);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(30));
     EXPECT_EQ(paints, 0);
     view.setLabelScale(1.12);
     EXPECT_TRUE(testsupport::waitUntil([&] { return paints > 0; }, 1000));

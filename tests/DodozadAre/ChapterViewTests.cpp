@@ -182,7 +182,7 @@ TEST_F(ReadingViewTest, FocusingAnUnknownVerseSpendsItsAttemptsAndNeverScrolls) 
     QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
     ChapterView::focusVerse(view->textView(), 77);
     ASSERT_TRUE(testsupport::waitUntil([&] { return steps.size() >= 20; }));
-    QTest::qWait(60);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(10 * kFast.focusRetryMs));
     EXPECT_EQ(steps.size(), 20);
     EXPECT_EQ(steps.last().at(1).toInt(), 0);
     EXPECT_EQ(scrollY(view), 0);
@@ -195,7 +195,7 @@ TEST_F(ReadingViewTest, AVerseAlreadyInPlaceIsCheckedFourMoreTimes) {
     QSignalSpy steps(view->textView(), &RailTextView::focusStepped);
     ChapterView::focusVerse(view->textView(), 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return steps.size() >= 4; }));
-    QTest::qWait(60);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(10 * kFast.focusRetryMs));
     EXPECT_EQ(steps.size(), 4);
     EXPECT_EQ(scrollY(view), 0);
 }
@@ -215,7 +215,7 @@ TEST_F(ReadingViewTest, FocusKeyFocusesOnceAndANewNonceAgain) {
 
     view->verticalScrollBar()->setValue(0);
     view->updateFields(fields);  // same verse, same nonce
-    QTest::qWait(80);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(10 * kFast.focusRetryMs));
     EXPECT_EQ(scrollY(view), 0);
 
     fields.focusNonce = "again";
@@ -230,7 +230,7 @@ TEST_F(ReadingViewTest, AFocusVerseOfAnotherBookWithTheSameChapterNumberIsNotFoc
     ChapterView* view = show(fields);
     fields.focusVerseID = make(2, 3, 30);  // Exodus 3:30
     view->updateFields(fields);
-    QTest::qWait(80);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(10 * kFast.focusRetryMs));
     EXPECT_EQ(scrollY(view), 0);
     fields.focusVerseID = make(1, 3, 30);
     view->updateFields(fields);
@@ -329,7 +329,7 @@ TEST_F(ReadingViewTest, ScrollingReportsTheSettledOffsetOnce) {
     ChapterView* view = show(fields);
     for (int y : {100, 200, 300}) view->verticalScrollBar()->setValue(y);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !offsets.empty(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(2 * kFast.scrollDebounceMs));
     EXPECT_EQ(offsets, std::vector<double>{300});
 }
 
@@ -344,7 +344,7 @@ TEST_F(ReadingViewTest, TopVisibleVerseIsReportedAfterStillness) {
     const int verse12 = int(*text->rectForVerse(12));
     for (int y : {40, 200, verse12}) view->verticalScrollBar()->setValue(y);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !verses.empty(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(2 * kFast.visibleVerseMs));
     EXPECT_EQ(verses, std::vector<std::int64_t>{12});
 
     // The header is above every verse: the first verse after it is reported.

@@ -46,7 +46,7 @@ TEST_F(DeskTest, BurstOfChangesWritesTheLaunchLayoutOnceAfterTheLast) {
 
     // Nothing else was pending: the file is not written again.
     QFile::remove(layoutFile());
-    QTest::qWait(LayoutController::saveDebounceMs * 3 / 2);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(LayoutController::saveDebounceMs * 3 / 2));
     EXPECT_FALSE(QFile::exists(layoutFile()));
 }
 
@@ -80,7 +80,7 @@ TEST_F(DeskTest, UITestIgnoresAndNeverWritesTheLaunchLayoutButSavesTheStudyDesk)
     EXPECT_FALSE(desk->hasPendingSave());
     desk->flushPendingSave();
     QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-    QTest::qWait(kSaveIntervalMs * 2);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(kSaveIntervalMs * 2));
     EXPECT_EQ(readFile(layoutFile()), stored);
 
     desk->saveStudyDesk();
@@ -124,7 +124,7 @@ TEST_F(DeskTest, UnusableLaunchLayoutGivesTheSeedDeskAndStaysUntouchedUntilTheFi
         EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::single("19023001")));
         EXPECT_EQ(desk->activePaneID(), desk->layout().panes().first().id);
         EXPECT_FALSE(desk->hasPendingSave());
-        QTest::qWait(kSaveIntervalMs + 50);
+        ASSERT_TRUE(testsupport::runTimersDueWithin(kSaveIntervalMs + 50));
         if (c.contents) {
             EXPECT_EQ(readFile(layoutFile()), *c.contents);
         } else if (!c.directory) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <stdexcept>
@@ -72,6 +73,19 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+    return true;
+}
+
+bool runTimersDueWithin(int ms) {
+    bool fired = false;
+    QTimer witness;
+    witness.setSingleShot(true);
+    witness.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&witness, &QTimer::timeout, [&fired] { fired = true; });
+    witness.start(ms);
+    if (!waitUntil([&] { return fired; }, ms + 60'000)) return false;
+    // What the timers due before it posted.
+    QCoreApplication::processEvents();
     return true;
 }
 

@@ -30,6 +30,12 @@ void installFixtureCanon();
 // Processes events until `predicate` holds or `timeoutMs` passes; returns the predicate's last value.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
+// Processes events until a timer of `ms` started now has fired, for the checks that something did
+// not happen. Timers run in the order they fall due, so every timer (and what it posted) due before
+// this one has run by then, however late a loaded machine runs them; a fixed wait gives no such
+// order. `ms` is longer than the interval of whatever must not have happened.
+bool runTimersDueWithin(int ms);
+
 // Starts an X server of its own in `server`: Xvfb with one screen of `screen` ("1440x900x24") on a
 // display number no other server uses. Answers the display (":N"), empty when none started.
 QString startXvfb(QProcess& server, const QString& screen);
