@@ -61,7 +61,7 @@ TEST_F(OpenNoteTest, TenEditsOneWriteAfterTheLast) {
     // Nothing to save: no write, no pass.
     const auto revision = vault->revision();
     vault->scheduleAutosave();
-    testsupport::waitUntil([] { return false; }, 150);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isAutosavePending(); }));
     EXPECT_TRUE(vault->saveOpenNote());
     EXPECT_FALSE(vault->isScanning());
     EXPECT_EQ(vault->revision(), revision);
@@ -128,7 +128,7 @@ TEST_F(OpenNoteTest, ANonUTF8FileOpensWithReplacementsAndIsWrittenOnlyOnceEdited
     EXPECT_FALSE(vault->openNote()->isEdited());
     // Opening, an autosave tick, leaving and a pass write nothing: the file keeps its bytes.
     vault->scheduleAutosave();
-    testsupport::waitUntil([] { return false; }, 150);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isAutosavePending(); }));
     EXPECT_TRUE(vault->saveOpenNote());
     open("Note.md");
     settle();

@@ -83,7 +83,7 @@ TEST_F(PanesTest, ChipClickSelectsEvenTheActiveTabAndCloseKeepsTheLastTab) {
     show(LayoutNode(pane({tab(TabKind::search)})));
     const Pane only = controller->layout().panes().first();
     view(only)->tabChips()[0]->closeButton()->click();
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(20));
     settle();
     EXPECT_EQ(controller->layout().panes().size(), 1);
     EXPECT_EQ(view(only)->tabChips().size(), 1);
@@ -400,7 +400,7 @@ TEST_F(PanesTest, TextSettingsReadoutResetAndClamps) {
         settings().setValue("bodySize", c.from);
         settle();
         named(menu, c.item)->trigger();
-        QTest::qWait(10);
+        ASSERT_TRUE(testsupport::runTimersDueWithin(10));
         EXPECT_EQ(settings().doubleValue("bodySize"), c.to) << c.from;
     }
 
@@ -482,7 +482,7 @@ struct DropTest : PanesTest {
         app::PaneDropDelegate delegate = view(target)->dropDelegate();
         if (at) delegate.dropUpdated(*at);
         const bool accepted = delegate.performDrop(data);
-        QTest::qWait(10);
+        EXPECT_TRUE(testsupport::runTimersDueWithin(10));
         settle();
         return accepted;
     }
@@ -553,7 +553,7 @@ TEST_F(DropTest, EveryDropClearsEveryHighlightAndNoTextIsRefused) {
     EXPECT_EQ(view(b)->dropZone(), std::nullopt);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toString(), "paneDropFinished");
-    QTest::qWait(10);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(10));
     EXPECT_EQ(controller->layout(), before);
 
     // A drag that leaves clears its zone; a plain hover clears a highlight a drag left behind.

@@ -163,7 +163,7 @@ TEST_F(ScriptureTest, ASettledScrollRunsNoChapterQueryAndRendersNoPane) {
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return controller->layout().pane(p.id)->tabs[0].state.value("scroll") == "45.1:400"; }));
     ASSERT_TRUE(controller->visibleVerseID());
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(100));
     settle();
     EXPECT_EQ(tree->renderCount(), renders);
     EXPECT_EQ(body(p), shownBody);
@@ -220,7 +220,7 @@ TEST_F(ScriptureTest, VisibleVerseIsReportedOnlyWhileSyncIsOn) {
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return controller->layout().pane(shown.id)->tabs[0].state.value("scroll") == "45.1:400";
         }));
-        QTest::qWait(100);
+        ASSERT_TRUE(testsupport::runTimersDueWithin(100));
         if (sync == "1") {
             ASSERT_TRUE(controller->visibleVerseID());
             EXPECT_GT(*controller->visibleVerseID(), 45001001);
@@ -343,7 +343,8 @@ TEST_F(ScriptureTest, ContinuousRowsPublishTheVisibleVerseOnlyWhileSyncIsOn) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return controller->visibleVerseID().has_value(); }));
             EXPECT_EQ(*controller->visibleVerseID() / 1000000, 43);
         } else {
-            QTest::qWait(200);  // several times the reporting pause of the test timing
+            // Several times the reporting pause of the test timing.
+            ASSERT_TRUE(testsupport::runTimersDueWithin(200));
             EXPECT_EQ(controller->visibleVerseID(), std::nullopt);
         }
         EXPECT_TRUE(controller->backStack().isEmpty());

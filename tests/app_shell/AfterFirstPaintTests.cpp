@@ -24,7 +24,7 @@ TEST(AfterFirstPaint, RunsOnceAfterTheWindowHasPaintedAndNeverForAWindowGone) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return runs == 1; }));
     EXPECT_TRUE(shownWhenRun);
     window.update();
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(50));
     EXPECT_EQ(runs, 1);
 
     // A window that never paints still gets the work after the fallback; one that goes first never.
@@ -38,6 +38,6 @@ TEST(AfterFirstPaint, RunsOnceAfterTheWindowHasPaintedAndNeverForAWindowGone) {
     AfterFirstPaint::run(
         gone.get(), [&] { ++dropped; }, 10);
     gone.reset();
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(5 * 10));
     EXPECT_EQ(dropped, 0);
 }

@@ -36,7 +36,7 @@ struct NoteTabTest : VaultViewsTest {
 
     void SetUp() override {
         VaultViewsTest::SetUp();
-        app::SharedNotes::shared().setAutosaveInterval(20);
+        app::SharedNotes::shared().setAutosaveInterval(autosaveMs);
         VaultKit::NoteWriter::beforeReplaceHook() = [this](const QString&) { ++saves; };
         NoteTabView::savePathProvider() = [this](QWidget*, const QString& name,
                                                  std::function<void(const QString&)>) {
@@ -62,6 +62,7 @@ struct NoteTabTest : VaultViewsTest {
         QTest::keyClicks(view->editor()->textView(), text);
     }
     void wait(int ms) { QTest::qWait(ms); }
+    static constexpr int autosaveMs = 20;
 };
 
 }  // namespace
@@ -353,7 +354,7 @@ TEST_F(NoteTabTest, LargeNotesOpenAsPlainTextAndStayUntouched) {
         EXPECT_TRUE(view->editor()->textView()->toPlainText().isEmpty());
         EXPECT_TRUE(bytes.startsWith(view->largeText()->toPlainText().left(500).toUtf8()));
         views.clear();
-        wait(60);  // past the autosave interval: nothing is written
+        ASSERT_TRUE(testsupport::runTimersDueWithin(3 * autosaveMs));  // past the autosave: nothing is written
         EXPECT_EQ(read(name), bytes);
     }
 
@@ -385,7 +386,7 @@ TEST_F(NoteTabTest, ANoteThatIsNotUTF8OpensAndIsWrittenOnlyWhenEdited) {
     EXPECT_FALSE(view->notFound()->isVisible());
     EXPECT_TRUE(view->editor()->textView()->toPlainText().startsWith(QStringLiteral("# Caf\uFFFD")));
     EXPECT_TRUE(view->invalidBytesNotice()->isVisible());
-    wait(60);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(3 * autosaveMs));
     EXPECT_EQ(read("Latin.md"), bytes);
     EXPECT_EQ(saves, 0);
 

@@ -154,7 +154,7 @@ TEST(Debouncer, BurstRunsOnceAfterTheLastScheduleAndFlushRunsNow) {
     EXPECT_EQ(runs, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return runs == 1; }, 2000));
     EXPECT_GE(ranAt, lastSchedule + 30);
-    testsupport::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(100));
     EXPECT_EQ(runs, 1);
 
     d.schedule([&] { runs += 10; });
