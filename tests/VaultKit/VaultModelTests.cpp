@@ -49,7 +49,7 @@ TEST_F(VaultModelTest, RequestsDuringAPassCoalesceIntoOneMore) {
     vault->rescan();
     settle();
     // Give a (wrong) third pass the time to show itself.
-    testsupport::waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(300));
     EXPECT_EQ(vault->revision(), 2);
     EXPECT_EQ(revisions.count(), 2);
 

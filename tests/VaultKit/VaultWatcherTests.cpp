@@ -11,9 +11,9 @@ using namespace VaultKit;
 
 namespace {
 
-// Lets the event loop run for a while (waitUntil with a condition that never holds).
+// Lets the event loop run until the timers due within `ms` have run.
 void settle(int ms) {
-    testsupport::waitUntil([] { return false; }, ms);
+    EXPECT_TRUE(testsupport::runTimersDueWithin(ms));
 }
 
 void append(const QString& path, const QByteArray& bytes) {

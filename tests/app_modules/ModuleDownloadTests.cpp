@@ -291,7 +291,7 @@ TEST_F(ModuleDownloadTest, StartsAndCancels) {
     EXPECT_EQ(seen["library"].first(), Phase::downloading(0));
     runToEnd("library");
     EXPECT_EQ(catalog->phase("library"), Phase::installed());
-    testsupport::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(100));
     EXPECT_EQ(incoming(), QStringList());
 }
 

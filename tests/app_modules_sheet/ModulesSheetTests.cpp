@@ -65,9 +65,7 @@ RowLook look(const ModulesSheet& sheet, const QString& id) {
 
 struct ModulesSheetTest : ModuleFixture {
     QString modules() const { return home.supportDir() + "/Modules"; }
-    void settle(int ms = 50) {
-        testsupport::waitUntil([] { return false; }, ms);
-    }
+    void settle(int ms = 50) { EXPECT_TRUE(testsupport::runTimersDueWithin(ms)); }
     // An external copy of `fixture` under `id`, with a sidecar when `version` is given.
     void installExternal(const QString& id, const QString& fixture, const std::optional<QString>& version) {
         QDir().mkpath(modules());

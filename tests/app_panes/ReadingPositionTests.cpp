@@ -53,7 +53,7 @@ struct ReadingPositionTest : PanesTest {
     QString title() const { return desk::TabKindPolicy::title(scripture(), reader->canon(), *stores); }
     // Lets the views settle for a while (their deferred scrolls, reports and appearances).
     void wait(int ms) {
-        QTest::qWait(ms);
+        EXPECT_TRUE(testsupport::runTimersDueWithin(ms));
         settle();
     }
 };

@@ -1,6 +1,7 @@
 // The library's contents rows wrap to their line limit at the list's width, and are measured again
 // when the list is resized.
 #include "app/panes/reference/WrappedRowDelegate.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QFontMetrics>
@@ -31,7 +32,7 @@ TEST(WrappedRowDelegate, RowsWrapToTheirLimitAtTheColumnsWidth) {
     tree.resize(200, 400);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(20));
     const int one = height(heading);                    // no limit: one line, elided
     const int gap = WrappedRowDelegate::wrappedRowGap;  // a wrapped row stands apart from the next
     EXPECT_EQ(height(row), one + line + gap);
@@ -40,7 +41,7 @@ TEST(WrappedRowDelegate, RowsWrapToTheirLimitAtTheColumnsWidth) {
 
     // Wide enough for one line: the rows are measured again.
     tree.resize(900, 400);
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(20));
     EXPECT_EQ(height(row), one);
     EXPECT_EQ(height(capped), one);
     EXPECT_EQ(height(hit), one + line + gap);

@@ -77,7 +77,7 @@ TEST_F(RealDictionary, EntryPageStartsAtTheTopAndEndsWithItsText) {
     ASSERT_TRUE(view->selected());
     auto* scroll = view->findChild<QScrollArea*>("dictionaryEntry");
     ASSERT_TRUE(scroll);
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::runTimersDueWithin(50));
     QScrollBar* bar = scroll->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "Moses is longer than the page";
     EXPECT_EQ(bar->value(), 0);
@@ -86,7 +86,7 @@ TEST_F(RealDictionary, EntryPageStartsAtTheTopAndEndsWithItsText) {
     for (const char* slug : {"pledge", "moses", "stealing"}) {
         SCOPED_TRACE(slug);
         view->open(QString::fromLatin1(slug));
-        QTest::qWait(50);
+        ASSERT_TRUE(testsupport::runTimersDueWithin(50));
         EXPECT_EQ(bar->value(), 0) << "a new entry opens at its top";
         // The page is as tall as the headword, the text and the margins, never taller than the view
         // needs to show them.

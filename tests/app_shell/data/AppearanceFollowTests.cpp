@@ -148,7 +148,7 @@ struct AppearanceFollowTest : ::testing::Test {
     // The followers' round, the fades, the debounced loads and the lazy layouts.
     static void settle() {
         testsupport::waitUntil([] { return !platform::AppearanceFollower::isPending(); }, 2000);
-        QTest::qWait(450);
+        EXPECT_TRUE(testsupport::runTimersDueWithin(450));
     }
     app::ContentView* openWindow() {
         app::ContentView* window = study->openWindow();

@@ -63,7 +63,7 @@ struct BodySizeBoundsTest : ::testing::Test {
             platform::LaunchFlags({"tovramere-study", "-uitest"}), app::TovramereStudyApp::Hooks{});
     }
 
-    static void settle() { QTest::qWait(300); }
+    static void settle() { EXPECT_TRUE(testsupport::runTimersDueWithin(300)); }
 
     // The note tab beside the chapter notes panel, then a research tab with rows.
     void show(TabKind kind, std::optional<QString> position, QMap<QString, QString> state = {}) {

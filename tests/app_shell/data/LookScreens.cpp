@@ -78,7 +78,7 @@ struct LookScreensTest : ::testing::Test {
 
     static void settle(int ms = 500) {
         testsupport::waitUntil([] { return !platform::AppearanceFollower::isPending(); }, 2000);
-        QTest::qWait(ms);
+        EXPECT_TRUE(testsupport::runTimersDueWithin(ms));
     }
 };
 
