@@ -43,15 +43,28 @@ double lineTop(const QTextDocument& document, const QTextBlock& block, int line)
     return box.top() + layout->lineAt(line).y();
 }
 
+// Found by halving over the blocks' tops rather than by a hit test, which walks the blocks from the
+// beginning of the note.
 ScrollAnchor anchorOf(const MarkdownTextView& view) {
-    const QTextCursor top = view.cursorForPosition(QPoint(0, 0));
-    const QTextBlock block = top.block();
-    if (!block.isValid()) return {};
-    const QTextLayout* layout = block.layout();
-    const int line =
-        layout ? std::max(0, layout->lineForTextPosition(top.positionInBlock()).lineNumber()) : 0;
+    const QTextDocument& document = *view.document();
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
     const double scroll = view.verticalScrollBar()->value();
-    return {block.blockNumber(), line, lineTop(*view.document(), block, line) - scroll};
+    // The last block whose top is at or above the top of the viewport (the first when none is).
+    int low = 0, high = document.blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (layout->blockBoundingRect(document.findBlockByNumber(middle)).top() <= scroll)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = document.findBlockByNumber(low);
+    if (!block.isValid()) return {};
+    // Its last line whose top is at or above the top of the viewport.
+    int line = 0;
+    if (const QTextLayout* lines = block.layout())
+        while (line + 1 < lines->lineCount() && lineTop(document, block, line + 1) <= scroll) ++line;
+    return {low, line, lineTop(document, block, line) - scroll};
 }
 
 void restoreAnchor(MarkdownTextView& view, const ScrollAnchor& anchor) {

@@ -196,12 +196,14 @@ QTextCharFormat MarkdownHighlighter::charFormat(const MarkdownStyle& style,
 }
 
 QTextBlockFormat MarkdownHighlighter::blockFormat(const MarkdownParagraph& p) const {
+    // Only what differs from Qt's defaults: the layout looks up a block's properties one by one, on
+    // every edit, for every block after the edit.
     QTextBlockFormat f;
     f.setLineHeight(p.lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    f.setBottomMargin(p.paragraphSpacing);
-    f.setTopMargin(p.spacingBefore);
-    f.setLeftMargin(p.headIndent);
-    f.setTextIndent(p.firstLineIndent - p.headIndent);
+    if (p.paragraphSpacing != 0) f.setBottomMargin(p.paragraphSpacing);
+    if (p.spacingBefore != 0) f.setTopMargin(p.spacingBefore);
+    if (p.headIndent != 0) f.setLeftMargin(p.headIndent);
+    if (p.firstLineIndent != p.headIndent) f.setTextIndent(p.firstLineIndent - p.headIndent);
     if (p.callout) f.setProperty(calloutProperty, true);
     return f;
 }

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCompleter;
@@ -88,6 +89,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -98,10 +100,14 @@ protected:
 
 private:
     void contentsChanged();
+    // `text`: the whole text, or the characters an edit added.
+    void followTextDirection(QStringView text, bool whole);
     void updateCompletion();
     void insertCompletion(const QString& entry);
     void applyColumn();
     void applyVerticalInset();
+    // Lays the text out again when the viewport's resolution changed.
+    void followResolution();
     qsizetype indexAt(const QPoint& viewportPoint) const;
 
     bool centersColumn_ = false;
@@ -109,10 +115,13 @@ private:
     QString text_;
     bool settingText_ = false;
     bool editPending_ = false;
+    int addedFrom_ = 0;  // the characters of the last change, until it is reported
+    int addedLength_ = 0;
     MarkdownSpans spans_;
     const MarkdownSpanModel* model_ = nullptr;
     QCompleter* completer_ = nullptr;
     QStringListModel* completionModel_ = nullptr;
+    std::unique_ptr<QPaintDevice> layoutDevice_;
     std::optional<qsizetype> pressIndex_;
     QPoint pressPoint_;
 
