@@ -83,6 +83,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool hasRightToLeftLetter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        // Hebrew is the first right-to-left script; nothing below it needs a look-up.
+        if (c < 0x0590) continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        const QChar::Direction direction = QChar::direction(c);
+        if (direction == QChar::DirR || direction == QChar::DirAL) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("markdownTextView"));
     setAcceptRichText(false);
@@ -103,13 +120,9 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &MarkdownTextView::insertCompletion);
 
-    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-        editPending_ = true;
-        addedFrom_ = from;
-        addedLength_ = added;
-    });
+    connect(document(), &QTextDocument::contentsChange, this, &MarkdownTextView::documentChange);
     connect(document(), &QTextDocument::contentsChanged, this, &MarkdownTextView::contentsChanged);
-    followTextDirection(text_, true);
+    readParagraphDirections(false);
 }
 
 MarkdownTextView::~MarkdownTextView() {
@@ -133,54 +146,62 @@ void MarkdownTextView::setText(const QString& text) {
     setPlainText(text);
     settingText_ = false;
     text_ = MarkdownHighlighter::documentText(*document());
-    followTextDirection(text_, true);
+    textChangePending_ = false;
+    readParagraphDirections(hasRightToLeftLetter(text_));
     applyVerticalInset();
     document()->clearUndoRedoStacks();
 }
 
-namespace {
-
-bool hasRightToLeftLetter(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        // Hebrew is the first right-to-left script; nothing below it needs a look-up.
-        if (c < 0x0590) continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-        const QChar::Direction direction = QChar::direction(c);
-        if (direction == QChar::DirR || direction == QChar::DirAL) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 // Qt finds a paragraph's direction by reading it up to its first letter whenever it lays the
 // paragraph out, and an edit lays out every paragraph after the edit: in a long note that reading
 // was a large part of each key. Without a right-to-left letter anywhere every paragraph reads left to
 // right, so the document says so once; the first right-to-left letter brings back the reading.
-void MarkdownTextView::followTextDirection(QStringView text, bool whole) {
+void MarkdownTextView::readParagraphDirections(bool read) {
     QTextOption option = document()->defaultTextOption();
-    Qt::LayoutDirection wanted = option.textDirection();
-    if (whole)
-        wanted = hasRightToLeftLetter(text) ? Qt::LayoutDirectionAuto : Qt::LeftToRight;
-    else if (wanted != Qt::LayoutDirectionAuto && hasRightToLeftLetter(text))
-        wanted = Qt::LayoutDirectionAuto;
+    const Qt::LayoutDirection wanted = read ? Qt::LayoutDirectionAuto : Qt::LeftToRight;
     if (option.textDirection() == wanted) return;
     option.setTextDirection(wanted);
     document()->setDefaultTextOption(option);
 }
 
+// The text follows each change as Qt reports it, before the change is laid out, so that the owner
+// can restyle within the change; reading the whole document back would cost a copy of the note per
+// key. A report whose figures do not add up falls back to the whole text.
+void MarkdownTextView::documentChange(int from, int removed, int added) {
+    editPending_ = true;
+    if (settingText_) return;
+    const qsizetype length = document()->characterCount() - 1;
+    const qsizetype oldLength = text_.size();
+    // Qt's figures may reach over the last paragraph's end, which the text leaves out.
+    const qsizetype oldEnd = std::min<qsizetype>(qsizetype(from) + removed, oldLength);
+    const qsizetype newEnd = std::min<qsizetype>(qsizetype(from) + added, length);
+    if (from < 0 || from > oldEnd || from > newEnd || oldLength - (oldEnd - from) + (newEnd - from) != length) {
+        QString now = MarkdownHighlighter::documentText(*document());
+        if (now == text_) return;
+        text_ = std::move(now);
+        textChangePending_ = true;
+        rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(text_);
+        return;
+    }
+    QTextCursor range(document());
+    range.setPosition(from);
+    range.setPosition(int(newEnd), QTextCursor::KeepAnchor);
+    QString piece = range.selectedText();
+    piece.replace(QChar::ParagraphSeparator, u'\n');
+    // Format changes are reported too; only a change of the characters is an edit.
+    if (QStringView(text_).sliced(from, oldEnd - from) == piece) return;
+    text_.replace(from, oldEnd - from, piece);
+    textChangePending_ = true;
+    rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(piece);
+}
+
 void MarkdownTextView::contentsChanged() {
     editPending_ = false;
-    if (settingText_) return;
-    // Format changes reach this signal too; only a change of the characters is an edit.
-    QString now = MarkdownHighlighter::documentText(*document());
-    if (now == text_) return;
-    text_ = std::move(now);
-    const qsizetype from = std::clamp<qsizetype>(addedFrom_, 0, text_.size());
-    followTextDirection(QStringView(text_).mid(from, std::clamp<qsizetype>(addedLength_, 0, text_.size() - from)),
-                        false);
+    if (settingText_ || !textChangePending_) return;
+    textChangePending_ = false;
+    // Once the change is laid out: a new direction lays the whole text out again.
+    if (std::exchange(rightToLeftAdded_, false)) readParagraphDirections(true);
     emit textEdited();
     // After the edit is laid out, so the list opens at the caret's new place.
     QTimer::singleShot(0, this, [this] { updateCompletion(); });
@@ -453,7 +474,10 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
                 break;
         }
     }
+    // Undo and redo rewrite the history; the owner must not add to it while they run.
+    typing_ = !event->matches(QKeySequence::Undo) && !event->matches(QKeySequence::Redo);
     QTextEdit::keyPressEvent(event);
+    typing_ = false;
 }
 
 }  // namespace VaultKit

@@ -54,6 +54,10 @@ public:
     // True between a change of the document and its report: the caret signals of an edit arrive
     // before the edit itself is reported.
     bool editPending() const { return editPending_; }
+    // True between a change of the characters and its report (`textEdited`); `text` is already new.
+    bool textChangePending() const { return textChangePending_; }
+    // True while a key typed into the view is handled (not an undo or redo).
+    bool typing() const { return typing_; }
 
     // Inserts a Markdown block at the caret with exactly one blank line around it, as one undo
     // step, and leaves the caret after it; false (nothing changed) for an empty block.
@@ -99,9 +103,10 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
+    void documentChange(int from, int removed, int added);
     void contentsChanged();
-    // `text`: the whole text, or the characters an edit added.
-    void followTextDirection(QStringView text, bool whole);
+    // Whether Qt reads each paragraph for its direction (a note with a right-to-left letter).
+    void readParagraphDirections(bool read);
     void updateCompletion();
     void insertCompletion(const QString& entry);
     void applyColumn();
@@ -115,8 +120,9 @@ private:
     QString text_;
     bool settingText_ = false;
     bool editPending_ = false;
-    int addedFrom_ = 0;  // the characters of the last change, until it is reported
-    int addedLength_ = 0;
+    bool textChangePending_ = false;
+    bool typing_ = false;
+    bool rightToLeftAdded_ = false;
     MarkdownSpans spans_;
     const MarkdownSpanModel* model_ = nullptr;
     QCompleter* completer_ = nullptr;

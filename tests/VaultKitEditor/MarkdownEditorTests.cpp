@@ -103,7 +103,7 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     caret(*editor, 13);
     int before = editor->restyleCount();
     QTest::keyClick(editor->textView(), Qt::Key_A);
-    EXPECT_EQ(editor->restyleCount(), before) << "styled on the next turn of the event loop";
+    EXPECT_EQ(editor->restyleCount(), before + 1) << "a typed key is styled with its edit";
     QApplication::processEvents();
     EXPECT_EQ(editor->restyleCount(), before + 1) << "typing: one restyle, the caret move adds none";
     ASSERT_EQ(edits.size(), 1);
@@ -116,12 +116,16 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     editor->flushRestyle();
     EXPECT_EQ(editor->restyleCount(), before + 2) << "one per arrow key";
 
-    // Keys that arrive together (a burst of typing) are styled once.
+    // Typed keys are styled each with its own edit (inside the layout Qt does for the edit, so a
+    // burst costs no layout beyond the keys' own); caret moves that arrive together are styled once.
     before = editor->restyleCount();
     QTest::keyClicks(editor->textView(), QStringLiteral("xyz"));
+    EXPECT_EQ(editor->restyleCount(), before + 3);
     QTest::keyClick(editor->textView(), Qt::Key_Left);
+    QTest::keyClick(editor->textView(), Qt::Key_Left);
+    QTest::keyClick(editor->textView(), Qt::Key_Right);
     QApplication::processEvents();
-    EXPECT_EQ(editor->restyleCount(), before + 1);
+    EXPECT_EQ(editor->restyleCount(), before + 4);
     EXPECT_EQ(editor->text(), QStringLiteral("## Notes\nbodxyzya text here"));
     QTest::keyClick(editor->textView(), Qt::Key_Right);
     editor->flushRestyle();
