@@ -121,8 +121,11 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
     applyColours();
 
     // After the view's own handler, which brings its text up to the change.
-    connect(view_->document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int) { documentChange(from); });
+    connect(view_->document(), &QTextDocument::contentsChange, this, [this](int from, int, int) {
+        // Qt lays out what it held with every change it reports.
+        laidOutInPlace_ = {};
+        documentChange(from);
+    });
     connect(view_, &MarkdownTextView::textEdited, this, &MarkdownEditor::textChanged);
     connect(view_, &QTextEdit::cursorPositionChanged, this, &MarkdownEditor::selectionChanged);
     connect(view_, &QTextEdit::selectionChanged, this, &MarkdownEditor::selectionChanged);
@@ -239,7 +242,7 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     const ScrollAnchor anchor = anchorOf(*view_, INT_MAX, false);
     QTextDocument& document = *view_->document();
     const auto outcome = highlighter_.restyle(document, view_->text(), model_, selection,
-                                              EditorPalette::of(view_->palette()), shapes);
+                                              EditorPalette::of(view_->palette()), shapes, &laidOutInPlace_);
     if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
         // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
         document.documentLayout()->documentSize();

@@ -117,6 +117,7 @@ private:
     int restyleCount_ = 0;
     MarkdownSpanModel model_;
     std::optional<MarkdownHighlighter::Shapes> pendingShapes_;
+    MarkdownHighlighter::LaidOutInPlace laidOutInPlace_;
     std::optional<ScrollAnchor> changeAnchor_;  // of a change styled within it, until it is reported
 };
 

@@ -73,6 +73,22 @@ protected:
         }
         return out;
     }
+    // Where every line of every block sits and how tall it is: what is drawn, for comparing two
+    // editors of the same width.
+    static QStringList geometry(const MarkdownEditor& editor) {
+        QStringList out;
+        const QTextDocument& document = *editor.textView()->document();
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+            const QRectF box = document.documentLayout()->blockBoundingRect(b);
+            QString line = QStringLiteral("%1 %2:").arg(box.top()).arg(box.height());
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QTextLine l = b.layout()->lineAt(i);
+                line += QStringLiteral(" %1,%2 %3+%4").arg(l.x()).arg(l.y()).arg(l.textStart()).arg(l.textLength());
+            }
+            out.append(line);
+        }
+        return out;
+    }
 };
 
 }  // namespace
@@ -247,6 +263,10 @@ TEST_F(MarkdownEditorTest, RandomEditsKeepTheLookOfAFreshEditorAndUndoRedoRestor
         auto fresh = make(editor->text());
         caret(*fresh, cursor.position(), cursor.anchor());
         ASSERT_EQ(look, looks(*fresh)) << "step " << step;
+        // Lines laid out again in place where a caret move left their heights alone sit where
+        // Qt's own layout puts them.
+        fresh->rehighlight();
+        ASSERT_EQ(geometry(*editor), geometry(*fresh)) << "step " << step;
 
         if (step % 20 == 19 && view->document()->isUndoAvailable()) {
             const QString text = editor->text();
@@ -318,6 +338,8 @@ TEST_F(MarkdownEditorTest, EveryKindOfEditKeepsTheTextAndTheLookOfAFreshEditor) 
         auto fresh = make(editor->text());
         caret(*fresh, cursor.position(), cursor.anchor());
         EXPECT_EQ(look, looks(*fresh)) << step.what;
+        fresh->rehighlight();
+        EXPECT_EQ(geometry(*editor), geometry(*fresh)) << step.what;
     }
 }
 
@@ -365,4 +387,36 @@ TEST_F(MarkdownEditorTest, HebrewParagraphsAreDrawnFromTheRight) {
     ASSERT_GE(typed.second, 0);
     EXPECT_GT(typed.first, english.first + 200);
     EXPECT_LT(inkColumns(*plain, 1).first, english.first + 5);
+}
+
+// A caret move lays the lines it restyles out again in place only when their number and heights
+// stay; revealed markup that pushes a word onto a new line is laid out by Qt, and everything after
+// it moves down, as in a fresh editor.
+TEST_F(MarkdownEditorTest, RevealedMarkupThatWrapsALineMovesWhatFollows) {
+    const auto lineCount = [](MarkdownEditor& editor) {
+        return editor.textView()->document()->begin().layout()->lineCount();
+    };
+    // Words before a link, as many as make the revealed brackets wrap the line.
+    QString text;
+    for (int words = 1; words < 200 && text.isEmpty(); ++words) {
+        const QString candidate = QStringLiteral("word ").repeated(words) +
+                                  QStringLiteral("[[Prayer journal]]\nnext line\nlast line");
+        auto probe = make(candidate);
+        caret(*probe, int(candidate.indexOf(u'\n')) + 3);
+        const int hidden = lineCount(*probe);
+        caret(*probe, int(candidate.indexOf(QStringLiteral("Prayer"))));
+        if (lineCount(*probe) != hidden) text = candidate;
+    }
+    ASSERT_FALSE(text.isEmpty()) << "no length wraps on revealing the brackets";
+
+    auto editor = make(text);
+    for (const int at : {int(text.indexOf(u'\n')) + 3, int(text.indexOf(QStringLiteral("Prayer"))),
+                         int(text.indexOf(u'\n')) + 2, int(text.size())}) {
+        caret(*editor, at);
+        auto fresh = make(text);
+        caret(*fresh, at);
+        fresh->rehighlight();  // laid out by Qt, whatever the caret move did
+        EXPECT_EQ(lineCount(*editor), lineCount(*fresh)) << at;
+        EXPECT_EQ(geometry(*editor), geometry(*fresh)) << at;
+    }
 }
