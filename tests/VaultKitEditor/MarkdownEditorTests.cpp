@@ -156,9 +156,15 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     EXPECT_EQ(editor->textView()->textCursor().position(), 15);
     EXPECT_EQ(editor->restyleCount(), before) << "a click at the caret";
 
-    // Moving onto the heading reveals its hashes; moving away hides them.
+    // Moving onto the heading reveals its hashes; moving away hides them. The heading's lines are
+    // laid out again in place, and the view is told to draw them again.
+    QSignalSpy drawn(editor->textView()->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
     caret(*editor, 4);
     EXPECT_FALSE(hiddenAt(*editor, 0));
+    const QRectF heading =
+        editor->textView()->document()->documentLayout()->blockBoundingRect(editor->textView()->document()->begin());
+    EXPECT_TRUE(std::any_of(drawn.cbegin(), drawn.cend(),
+                            [&](const QList<QVariant>& args) { return args.at(0).toRectF().contains(heading); }));
     caret(*editor, 12);
     EXPECT_TRUE(hiddenAt(*editor, 0));
 }
