@@ -404,10 +404,10 @@ MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& docume
     // change asked of Qt is laid out together with what it holds, over the whole stretch between).
     bool tryInPlace = false;
     if (inPlace) {
-        const qsizetype first = inPlace->first < 0 ? lines.constFirst()
-                                                   : std::min<qsizetype>(inPlace->first, lines.constFirst());
-        const qsizetype last = inPlace->first < 0 ? lines.constLast()
-                                                  : std::max<qsizetype>(inPlace->last, lines.constLast());
+        const qsizetype first =
+            inPlace->first < 0 ? lines.constFirst() : std::min<qsizetype>(inPlace->first, lines.constFirst());
+        const qsizetype last =
+            inPlace->first < 0 ? lines.constLast() : std::max<qsizetype>(inPlace->last, lines.constLast());
         tryInPlace = shapes == Shapes::keep && last - first < inPlaceSpan;
         if (!tryInPlace) inPlace->settle(document);
     }

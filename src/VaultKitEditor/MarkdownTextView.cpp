@@ -152,7 +152,6 @@ void MarkdownTextView::setText(const QString& text) {
     document()->clearUndoRedoStacks();
 }
 
-
 // Qt finds a paragraph's direction by reading it up to its first letter whenever it lays the
 // paragraph out, and an edit lays out every paragraph after the edit: in a long note that reading
 // was a large part of each key. Without a right-to-left letter anywhere every paragraph reads left to
@@ -176,7 +175,8 @@ void MarkdownTextView::documentChange(int from, int removed, int added) {
     // Qt's figures may reach over the last paragraph's end, which the text leaves out.
     const qsizetype oldEnd = std::min<qsizetype>(qsizetype(from) + removed, oldLength);
     const qsizetype newEnd = std::min<qsizetype>(qsizetype(from) + added, length);
-    if (from < 0 || from > oldEnd || from > newEnd || oldLength - (oldEnd - from) + (newEnd - from) != length) {
+    if (from < 0 || from > oldEnd || from > newEnd ||
+        oldLength - (oldEnd - from) + (newEnd - from) != length) {
         QString now = MarkdownHighlighter::documentText(*document());
         if (now == text_) return;
         text_ = std::move(now);

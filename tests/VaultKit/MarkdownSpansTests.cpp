@@ -178,12 +178,18 @@ TEST_F(MarkdownSpansTest, FrontMatterHidesWithItsLineFeedOnlyWithoutACaret) {
 // The front matter is found without the pattern; both must agree on every shape of opening.
 TEST_F(MarkdownSpansTest, FrontMatterIsWhatItsPatternMatches) {
     const QString texts[] = {
-        QStringLiteral("---\ntitle: A\n---\nBody"), QStringLiteral("---\n---"),
-        QStringLiteral("---\n"),                      QStringLiteral("---"),
-        QStringLiteral("---\ntitle\n"),               QStringLiteral("---\na\n----b\n---\n"),
-        QStringLiteral(" ---\na\n---"),               QStringLiteral("---\r\na\r\n---\r\n"),
-        QStringLiteral("---\na\u2028---\nb\n---"),   QStringLiteral("--- \na\n---"),
-        QStringLiteral("---\n\n\n--"),               QStringLiteral("---\na\n ---\n---x"),
+        QStringLiteral("---\ntitle: A\n---\nBody"),
+        QStringLiteral("---\n---"),
+        QStringLiteral("---\n"),
+        QStringLiteral("---"),
+        QStringLiteral("---\ntitle\n"),
+        QStringLiteral("---\na\n----b\n---\n"),
+        QStringLiteral(" ---\na\n---"),
+        QStringLiteral("---\r\na\r\n---\r\n"),
+        QStringLiteral("---\na\u2028---\nb\n---"),
+        QStringLiteral("--- \na\n---"),
+        QStringLiteral("---\n\n\n--"),
+        QStringLiteral("---\na\n ---\n---x"),
     };
     for (const QString& text : texts) {
         const auto m = MarkdownSpans::frontMatterRegex().match(text);

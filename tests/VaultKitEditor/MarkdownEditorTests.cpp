@@ -83,7 +83,11 @@ protected:
             QString line = QStringLiteral("%1 %2:").arg(box.top()).arg(box.height());
             for (int i = 0; i < b.layout()->lineCount(); ++i) {
                 const QTextLine l = b.layout()->lineAt(i);
-                line += QStringLiteral(" %1,%2 %3+%4").arg(l.x()).arg(l.y()).arg(l.textStart()).arg(l.textLength());
+                line += QStringLiteral(" %1,%2 %3+%4")
+                            .arg(l.x())
+                            .arg(l.y())
+                            .arg(l.textStart())
+                            .arg(l.textLength());
             }
             out.append(line);
         }
@@ -161,10 +165,11 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     QSignalSpy drawn(editor->textView()->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
     caret(*editor, 4);
     EXPECT_FALSE(hiddenAt(*editor, 0));
-    const QRectF heading =
-        editor->textView()->document()->documentLayout()->blockBoundingRect(editor->textView()->document()->begin());
-    EXPECT_TRUE(std::any_of(drawn.cbegin(), drawn.cend(),
-                            [&](const QList<QVariant>& args) { return args.at(0).toRectF().contains(heading); }));
+    const QRectF heading = editor->textView()->document()->documentLayout()->blockBoundingRect(
+        editor->textView()->document()->begin());
+    EXPECT_TRUE(std::any_of(drawn.cbegin(), drawn.cend(), [&](const QList<QVariant>& args) {
+        return args.at(0).toRectF().contains(heading);
+    }));
     caret(*editor, 12);
     EXPECT_TRUE(hiddenAt(*editor, 0));
 }
@@ -294,7 +299,9 @@ TEST_F(MarkdownEditorTest, EveryKindOfEditKeepsTheTextAndTheLookOfAFreshEditor) 
     auto editor = make(editortest::richNote());
     MarkdownTextView* view = editor->textView();
     const int fence = int(editortest::richNote().indexOf(QStringLiteral("## Notes")));
-    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(view, Qt::Key(k), modifiers); };
+    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(view, Qt::Key(k), modifiers);
+    };
     const auto type = [&](const QString& text) {
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -306,9 +313,18 @@ TEST_F(MarkdownEditorTest, EveryKindOfEditKeepsTheTextAndTheLookOfAFreshEditor) 
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"typing at the end", [&] { caret(*editor, int(editor->text().size())); type(QStringLiteral("3. Why?")); }},
-        {"typing in the front matter", [&] { caret(*editor, 8); type(QStringLiteral("x, ")); }},
-        {"a fence opened and closed by keys", [&] {
+        {"typing at the end",
+         [&] {
+             caret(*editor, int(editor->text().size()));
+             type(QStringLiteral("3. Why?"));
+         }},
+        {"typing in the front matter",
+         [&] {
+             caret(*editor, 8);
+             type(QStringLiteral("x, "));
+         }},
+        {"a fence opened and closed by keys",
+         [&] {
              caret(*editor, fence);
              type(QStringLiteral("```"));
              key(Qt::Key_Return);
@@ -316,22 +332,57 @@ TEST_F(MarkdownEditorTest, EveryKindOfEditKeepsTheTextAndTheLookOfAFreshEditor) 
              type(QStringLiteral("```"));
              key(Qt::Key_Return);
          }},
-        {"a line feed inside a callout", [&] { caret(*editor, int(editor->text().indexOf(QStringLiteral("work together")))); key(Qt::Key_Return); }},
-        {"backspace joining two lines", [&] { caret(*editor, int(editor->text().indexOf(QStringLiteral("- [x]")))); key(Qt::Key_Backspace); }},
-        {"a selection over lines typed over", [&] { caret(*editor, 40, 10); type(QStringLiteral("#")); }},
-        {"a selection over lines deleted", [&] { caret(*editor, 120, 60); key(Qt::Key_Delete); }},
-        {"a paste", [&] {
-             QApplication::clipboard()->setText(QStringLiteral("pasted **line**\n> [!verse] John 3:16\n> For God"));
+        {"a line feed inside a callout",
+         [&] {
+             caret(*editor, int(editor->text().indexOf(QStringLiteral("work together"))));
+             key(Qt::Key_Return);
+         }},
+        {"backspace joining two lines",
+         [&] {
+             caret(*editor, int(editor->text().indexOf(QStringLiteral("- [x]"))));
+             key(Qt::Key_Backspace);
+         }},
+        {"a selection over lines typed over",
+         [&] {
+             caret(*editor, 40, 10);
+             type(QStringLiteral("#"));
+         }},
+        {"a selection over lines deleted",
+         [&] {
+             caret(*editor, 120, 60);
+             key(Qt::Key_Delete);
+         }},
+        {"a paste",
+         [&] {
+             QApplication::clipboard()->setText(
+                 QStringLiteral("pasted **line**\n> [!verse] John 3:16\n> For God"));
              caret(*editor, 30);
              view->paste();
          }},
         {"undo by key", [&] { key(Qt::Key_Z, Qt::ControlModifier); }},
         {"redo by key", [&] { key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
         {"undo from the menu", [&] { view->undo(); }},
-        {"a block inserted", [&] { caret(*editor, 25); editor->setPendingInsertion(QStringLiteral("> [!cite] Henry\n> text")); }},
-        {"typing at the very start", [&] { caret(*editor, 0); type(QStringLiteral("Z")); }},
-        {"everything deleted", [&] { view->selectAll(); key(Qt::Key_Backspace); }},
-        {"typing into the empty note", [&] { type(QStringLiteral("# New")); key(Qt::Key_Return); type(QStringLiteral("body")); }},
+        {"a block inserted",
+         [&] {
+             caret(*editor, 25);
+             editor->setPendingInsertion(QStringLiteral("> [!cite] Henry\n> text"));
+         }},
+        {"typing at the very start",
+         [&] {
+             caret(*editor, 0);
+             type(QStringLiteral("Z"));
+         }},
+        {"everything deleted",
+         [&] {
+             view->selectAll();
+             key(Qt::Key_Backspace);
+         }},
+        {"typing into the empty note",
+         [&] {
+             type(QStringLiteral("# New"));
+             key(Qt::Key_Return);
+             type(QStringLiteral("body"));
+         }},
     };
     for (const Step& step : steps) {
         step.run();

@@ -105,7 +105,8 @@ TEST(MarkdownEditorScreens, TypingHalfwayDownALongNote) {
 
     const QImage image = editor.grab().toImage();
     QDir().mkpath(testsupport::artifactsDir());
-    const QString path = testsupport::artifactsDir() + QStringLiteral("/markdown-editor-long-note-typing.png");
+    const QString path =
+        testsupport::artifactsDir() + QStringLiteral("/markdown-editor-long-note-typing.png");
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     std::cout << "screenshot " << path.toStdString() << '\n';
 }
