@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace VaultKit {
 
@@ -31,17 +32,18 @@ std::optional<EditorColor>& storedBackground() {
 
 using ScrollAnchor = MarkdownEditor::ScrollAnchor;
 
-// Tops of blocks and lines in document coordinates. `asDrawn` reads the layout as it stands, as
-// inside a change, where asking the layout for a block would lay out the document in the middle
-// of the change; otherwise the layout first lays out what is not yet laid out.
-double blockTop(const QTextDocument& document, const QTextBlock& block, bool asDrawn) {
-    if (!asDrawn) return document.documentLayout()->blockBoundingRect(block).top();
+// Tops of blocks and lines in document coordinates, read from the layout as it stands: asking the
+// layout for a block's rectangle would first lay out everything up to it (a fresh text is laid
+// out in steps), and inside a change would lay out a document in the middle of its change. A block
+// not laid out yet lies below everything laid out (Qt lays a document out from its beginning).
+double blockTop(const QTextBlock& block) {
     const QTextLayout* layout = block.layout();
-    return layout ? layout->position().y() : 0;
+    if (!layout || layout->lineCount() == 0) return std::numeric_limits<double>::infinity();
+    return layout->position().y();
 }
 
-double lineTop(const QTextDocument& document, const QTextBlock& block, int line, bool asDrawn) {
-    const double top = blockTop(document, block, asDrawn);
+double lineTop(const QTextBlock& block, int line) {
+    const double top = blockTop(block);
     const QTextLayout* layout = block.layout();
     if (!layout || line >= layout->lineCount()) return top;
     return top + layout->lineAt(line).y();
@@ -49,33 +51,32 @@ double lineTop(const QTextDocument& document, const QTextBlock& block, int line,
 
 // Found by halving over the blocks' tops (up to `lastBlock`) rather than by a hit test, which walks
 // the blocks from the beginning of the note.
-ScrollAnchor anchorOf(const MarkdownTextView& view, int lastBlock, bool asDrawn) {
+ScrollAnchor anchorOf(const MarkdownTextView& view, int lastBlock) {
     const QTextDocument& document = *view.document();
     const double scroll = view.verticalScrollBar()->value();
     // The last block whose top is at or above the top of the viewport (the first when none is).
     int low = 0, high = std::min(lastBlock, document.blockCount() - 1);
     while (low < high) {
         const int middle = low + (high - low + 1) / 2;
-        if (blockTop(document, document.findBlockByNumber(middle), asDrawn) <= scroll)
+        if (blockTop(document.findBlockByNumber(middle)) <= scroll)
             low = middle;
         else
             high = middle - 1;
     }
     const QTextBlock block = document.findBlockByNumber(low);
-    if (!block.isValid()) return {};
+    if (!block.isValid() || std::isinf(blockTop(block))) return {};
     // Its last line whose top is at or above the top of the viewport.
     int line = 0;
     if (const QTextLayout* lines = block.layout())
-        while (line + 1 < lines->lineCount() && lineTop(document, block, line + 1, asDrawn) <= scroll) ++line;
-    return {low, line, lineTop(document, block, line, asDrawn) - scroll};
+        while (line + 1 < lines->lineCount() && lineTop(block, line + 1) <= scroll) ++line;
+    return {low, line, lineTop(block, line) - scroll};
 }
 
-void restoreAnchor(MarkdownTextView& view, const ScrollAnchor& anchor, bool asDrawn) {
+void restoreAnchor(MarkdownTextView& view, const ScrollAnchor& anchor) {
     if (anchor.block < 0) return;
     const QTextBlock block = view.document()->findBlockByNumber(anchor.block);
-    if (!block.isValid()) return;
-    const int wanted =
-        int(std::lround(lineTop(*view.document(), block, anchor.line, asDrawn) - anchor.offset));
+    if (!block.isValid() || std::isinf(blockTop(block))) return;
+    const int wanted = int(std::lround(lineTop(block, anchor.line) - anchor.offset));
     QScrollBar* bar = view.verticalScrollBar();
     if (bar->value() != wanted) bar->setValue(wanted);
 }
@@ -239,14 +240,14 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     ++restyleCount_;
     lastSelection_ = currentSelection();
     const std::optional<TextRange> selection = readOnly_ ? std::nullopt : lastSelection_;
-    const ScrollAnchor anchor = anchorOf(*view_, INT_MAX, false);
+    const ScrollAnchor anchor = anchorOf(*view_, INT_MAX);
     QTextDocument& document = *view_->document();
     const auto outcome = highlighter_.restyle(document, view_->text(), model_, selection,
                                               EditorPalette::of(view_->palette()), shapes, &laidOutInPlace_);
     if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
         // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
         document.documentLayout()->documentSize();
-        restoreAnchor(*view_, anchor, false);
+        restoreAnchor(*view_, anchor);
     }
     isRehighlighting_ = false;
 }
@@ -290,10 +291,10 @@ void MarkdownEditor::documentChange(int from) {
     const QTextDocument& document = *view_->document();
     const QTextBlock edited = document.findBlock(from);
     const double scroll = view_->verticalScrollBar()->value();
-    if (!edited.isValid() || blockTop(document, edited, true) <= scroll) return;
+    if (!edited.isValid() || blockTop(edited) <= scroll) return;
     // The lines above the edit are laid out as the reader sees them; the first on screen stays put
     // even if the new look reaches above the edit.
-    changeAnchor_ = anchorOf(*view_, edited.blockNumber() - 1, true);
+    changeAnchor_ = anchorOf(*view_, edited.blockNumber() - 1);
     pendingShapes_.reset();
     isRehighlighting_ = true;
     ++restyleCount_;
@@ -313,7 +314,7 @@ void MarkdownEditor::textChanged() {
     if (const auto anchor = std::exchange(changeAnchor_, std::nullopt)) {
         // Styled with the change, which is laid out by now.
         view_->document()->documentLayout()->documentSize();
-        restoreAnchor(*view_, *anchor, true);
+        restoreAnchor(*view_, *anchor);
         return;
     }
     // Shapes changed by an edit join that edit, so undo brings text and shape back together; while
