@@ -109,7 +109,9 @@ struct OpenEditor {
         editor.textView()->setTextCursor(caret);
         QApplication::processEvents();
     }
-    void key(int key, const QString& text = {}) {
+    // Not inlined, so that an instruction count can be taken over keys alone
+    // (valgrind --tool=callgrind --toggle-collect='*OpenEditor::key*').
+    [[gnu::noinline]] void key(int key, const QString& text = {}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(editor.textView(), &press);
         // The restyle waits for the next turn of the event loop; it is part of the key.

@@ -21,6 +21,10 @@ TextRange moved(TextRange r, qsizetype from, qsizetype oldEnd, qsizetype newEnd)
     return {start, std::max<qsizetype>(at(r.end(), true), start) - start};
 }
 
+bool beginsFence(const QString& text, qsizetype lineStart) {
+    return QStringView(text).sliced(lineStart).startsWith(u"```");
+}
+
 }  // namespace
 
 void MarkdownSpanModel::reset() {
@@ -103,6 +107,11 @@ QList<qsizetype> MarkdownSpanModel::update(const QString& text, std::optional<Te
         // Lines wholly before or after the edit keep their look; the lines it touched are made anew.
         const qsizetype firstLine = lineOf(from);
         const qsizetype lastLine = lineOf(oldEnd);
+        // Fences pair the lines that begin with their marker, in order: an edit that neither touched
+        // nor made such a line leaves every fence where it was, moved with the text.
+        bool fenceLineTouched = false;
+        for (qsizetype line = firstLine; line <= lastLine && !fenceLineTouched; ++line)
+            fenceLineTouched = beginsFence(text_, lines_.at(line).start);
         const qsizetype keptAfter = lastLine + 1;  // first old line kept after the edit
         const qsizetype delta = newLength - oldLength;
         const qsizetype scanEnd = keptAfter < lines_.size() ? lines_.at(keptAfter).start + delta : newLength;
@@ -116,13 +125,22 @@ QList<qsizetype> MarkdownSpanModel::update(const QString& text, std::optional<Te
         lines_.insert(firstLine, made.size(), Line{});
         std::move(made.begin(), made.end(), lines_.begin() + firstLine);
         text_ = text;
-        for (qsizetype i = 0; i < made.size(); ++i) dirty.append(firstLine + i);
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            dirty.append(firstLine + i);
+            fenceLineTouched = fenceLineTouched || beginsFence(text_, lines_.at(firstLine + i).start);
+        }
 
         // Fenced code and front matter: what differs between the layers before and after the edit.
-        MarkdownLayers now = MarkdownSpans::layers(text_);
         MarkdownLayers was;
         for (const TextRange& r : layers_.fences) was.fences.append(moved(r, from, oldEnd, newEnd));
         if (layers_.frontMatter) was.frontMatter = moved(*layers_.frontMatter, from, oldEnd, newEnd);
+        MarkdownLayers now;
+        if (fenceLineTouched)
+            now = MarkdownSpans::layers(text_);
+        else {
+            now.fences = was.fences;
+            now.frontMatter = MarkdownSpans::frontMatter(text_);
+        }
         for (const TextRange& r : was.fences)
             if (!now.fences.contains(r)) dirtyRange(r);
         for (const TextRange& r : now.fences)

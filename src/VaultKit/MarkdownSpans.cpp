@@ -347,8 +347,22 @@ MarkdownLayers MarkdownSpans::layers(const QString& text) {
     // Both searches start only at a line beginning with their marker; a note without one costs a scan.
     if (text.contains(QStringLiteral("```")))
         for (auto it = fenceRegex().globalMatch(text); it.hasNext();) out.fences.append(whole(it.next()));
-    if (const auto m = frontMatterRegex().match(text); m.hasMatch()) out.frontMatter = whole(m);
+    out.frontMatter = frontMatter(text);
     return out;
+}
+
+// What `frontMatterRegex` matches, found by hand: a regular expression reads the whole note to check
+// its encoding before every match, and this runs on every key.
+std::optional<TextRange> MarkdownSpans::frontMatter(const QString& text) {
+    if (!text.startsWith(QStringLiteral("---\n"))) return std::nullopt;
+    // The first line from the second on that begins with "---" closes it.
+    for (qsizetype line = 4; line < text.size();) {
+        if (QStringView(text).sliced(line).startsWith(u"---")) return TextRange{0, line + 3};
+        line = text.indexOf(u'\n', line);
+        if (line < 0) break;
+        ++line;
+    }
+    return std::nullopt;
 }
 
 MarkdownSpans MarkdownSpans::build(const QString& text, std::optional<TextRange> selection,

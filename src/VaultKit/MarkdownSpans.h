@@ -94,6 +94,8 @@ struct MarkdownSpans {
                                               const ReferenceParser& parser, double fontSize,
                                               QList<TextRange>* proseRanges = nullptr);
     static MarkdownLayers layers(const QString& text);
+    // The front matter alone (the layers' second part).
+    static std::optional<TextRange> frontMatter(const QString& text);
 
     // The base paragraph of a body size.
     static MarkdownParagraph baseParagraph(double fontSize);

@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace VaultKit {
 
@@ -28,37 +30,53 @@ std::optional<EditorColor>& storedBackground() {
     return color;
 }
 
-// The first line at the top of the viewport and how far it sat from the top, so that a restyle
-// that changes heights above or within it can put it back where the reader saw it.
-struct ScrollAnchor {
-    int block = -1;
-    int line = 0;
-    double offset = 0;
-};
+using ScrollAnchor = MarkdownEditor::ScrollAnchor;
 
-double lineTop(const QTextDocument& document, const QTextBlock& block, int line) {
-    const QRectF box = document.documentLayout()->blockBoundingRect(block);
+// Tops of blocks and lines in document coordinates, read from the layout as it stands: asking the
+// layout for a block's rectangle would first lay out everything up to it (a fresh text is laid
+// out in steps), and inside a change would lay out a document in the middle of its change. A block
+// not laid out yet lies below everything laid out (Qt lays a document out from its beginning).
+double blockTop(const QTextBlock& block) {
     const QTextLayout* layout = block.layout();
-    if (!layout || line >= layout->lineCount()) return box.top();
-    return box.top() + layout->lineAt(line).y();
+    if (!layout || layout->lineCount() == 0) return std::numeric_limits<double>::infinity();
+    return layout->position().y();
 }
 
-ScrollAnchor anchorOf(const MarkdownTextView& view) {
-    const QTextCursor top = view.cursorForPosition(QPoint(0, 0));
-    const QTextBlock block = top.block();
-    if (!block.isValid()) return {};
+double lineTop(const QTextBlock& block, int line) {
+    const double top = blockTop(block);
     const QTextLayout* layout = block.layout();
-    const int line =
-        layout ? std::max(0, layout->lineForTextPosition(top.positionInBlock()).lineNumber()) : 0;
+    if (!layout || line >= layout->lineCount()) return top;
+    return top + layout->lineAt(line).y();
+}
+
+// Found by halving over the blocks' tops (up to `lastBlock`) rather than by a hit test, which walks
+// the blocks from the beginning of the note.
+ScrollAnchor anchorOf(const MarkdownTextView& view, int lastBlock) {
+    const QTextDocument& document = *view.document();
     const double scroll = view.verticalScrollBar()->value();
-    return {block.blockNumber(), line, lineTop(*view.document(), block, line) - scroll};
+    // The last block whose top is at or above the top of the viewport (the first when none is).
+    int low = 0, high = std::min(lastBlock, document.blockCount() - 1);
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (blockTop(document.findBlockByNumber(middle)) <= scroll)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = document.findBlockByNumber(low);
+    if (!block.isValid() || std::isinf(blockTop(block))) return {};
+    // Its last line whose top is at or above the top of the viewport.
+    int line = 0;
+    if (const QTextLayout* lines = block.layout())
+        while (line + 1 < lines->lineCount() && lineTop(block, line + 1) <= scroll) ++line;
+    return {low, line, lineTop(block, line) - scroll};
 }
 
 void restoreAnchor(MarkdownTextView& view, const ScrollAnchor& anchor) {
     if (anchor.block < 0) return;
     const QTextBlock block = view.document()->findBlockByNumber(anchor.block);
-    if (!block.isValid()) return;
-    const int wanted = int(std::lround(lineTop(*view.document(), block, anchor.line) - anchor.offset));
+    if (!block.isValid() || std::isinf(blockTop(block))) return;
+    const int wanted = int(std::lround(lineTop(block, anchor.line) - anchor.offset));
     QScrollBar* bar = view.verticalScrollBar();
     if (bar->value() != wanted) bar->setValue(wanted);
 }
@@ -103,6 +121,12 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
     view_->setSpanModel(&model_);
     applyColours();
 
+    // After the view's own handler, which brings its text up to the change.
+    connect(view_->document(), &QTextDocument::contentsChange, this, [this](int from, int, int) {
+        // Qt lays out what it held with every change it reports.
+        laidOutInPlace_ = {};
+        documentChange(from);
+    });
     connect(view_, &MarkdownTextView::textEdited, this, &MarkdownEditor::textChanged);
     connect(view_, &QTextEdit::cursorPositionChanged, this, &MarkdownEditor::selectionChanged);
     connect(view_, &QTextEdit::selectionChanged, this, &MarkdownEditor::selectionChanged);
@@ -216,10 +240,10 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     ++restyleCount_;
     lastSelection_ = currentSelection();
     const std::optional<TextRange> selection = readOnly_ ? std::nullopt : lastSelection_;
-    const ScrollAnchor anchor = anchorOf(*view_);
+    const ScrollAnchor anchor = anchorOf(*view_, INT_MAX);
     QTextDocument& document = *view_->document();
     const auto outcome = highlighter_.restyle(document, view_->text(), model_, selection,
-                                              EditorPalette::of(view_->palette()), shapes);
+                                              EditorPalette::of(view_->palette()), shapes, &laidOutInPlace_);
     if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
         // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
         document.documentLayout()->documentSize();
@@ -256,12 +280,43 @@ bool MarkdownEditor::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+// A key typed where the reader sees it is styled inside the change, before Qt lays the change out:
+// the one layout of the edit then takes in the new look too, where a restyle afterwards would lay
+// out every paragraph after the edit a second time. Undo and redo, edits from elsewhere and edits
+// that begin above the top of the viewport wait for the next turn of the event loop as before.
+void MarkdownEditor::documentChange(int from) {
+    if (isRehighlighting_ || !view_->typing() || !view_->textChangePending()) return;
+    // A restyle already waiting that puts its shapes in a step of their own keeps its turn.
+    if (pendingShapes_ && *pendingShapes_ != MarkdownHighlighter::Shapes::keep) return;
+    const QTextDocument& document = *view_->document();
+    const QTextBlock edited = document.findBlock(from);
+    const double scroll = view_->verticalScrollBar()->value();
+    if (!edited.isValid() || blockTop(edited) <= scroll) return;
+    // The lines above the edit are laid out as the reader sees them; the first on screen stays put
+    // even if the new look reaches above the edit.
+    changeAnchor_ = anchorOf(*view_, edited.blockNumber() - 1);
+    pendingShapes_.reset();
+    isRehighlighting_ = true;
+    ++restyleCount_;
+    lastSelection_ = currentSelection();
+    const std::optional<TextRange> selection = readOnly_ ? std::nullopt : lastSelection_;
+    highlighter_.restyle(*view_->document(), view_->text(), model_, selection,
+                         EditorPalette::of(view_->palette()), MarkdownHighlighter::Shapes::joinPreviousEdit);
+    isRehighlighting_ = false;
+}
+
 void MarkdownEditor::textChanged() {
     QString text = view_->text();
     if (lineEnding_ != u"\n") text.replace(u'\n', lineEnding_);
     text_ = std::move(text);
     emit textEdited(text_);
     if (isRehighlighting_) return;
+    if (const auto anchor = std::exchange(changeAnchor_, std::nullopt)) {
+        // Styled with the change, which is laid out by now.
+        view_->document()->documentLayout()->documentSize();
+        restoreAnchor(*view_, *anchor);
+        return;
+    }
     // Shapes changed by an edit join that edit, so undo brings text and shape back together; while
     // undoing or redoing they already match the text.
     const bool undoing = view_->document()->availableRedoSteps() > 0;

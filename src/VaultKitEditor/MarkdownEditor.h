@@ -74,6 +74,14 @@ public:
     static QColor backgroundColor(bool dark);
     static void setBackgroundColor(const EditorColor& color);
 
+    // The first line at the top of the viewport and how far it sat from the top, so that a restyle
+    // that changes heights above or within it can put it back where the reader saw it.
+    struct ScrollAnchor {
+        int block = -1;
+        int line = 0;
+        double offset = 0;
+    };
+
 signals:
     void textEdited(const QString& text);
     void pendingInsertionChanged(const std::optional<QString>& block);
@@ -83,6 +91,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void documentChange(int from);
     void textChanged();
     void selectionChanged();
     void openEditorLink(const QString& url);
@@ -108,6 +117,8 @@ private:
     int restyleCount_ = 0;
     MarkdownSpanModel model_;
     std::optional<MarkdownHighlighter::Shapes> pendingShapes_;
+    MarkdownHighlighter::LaidOutInPlace laidOutInPlace_;
+    std::optional<ScrollAnchor> changeAnchor_;  // of a change styled within it, until it is reported
 };
 
 }  // namespace VaultKit

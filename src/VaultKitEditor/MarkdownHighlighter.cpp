@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,70 @@ private:
     QList<std::pair<int, int>> dirty_;  // contiguous position ranges whose layout must be redone
 };
 
+// The most blocks laid out in place before Qt is asked to lay them out after all: what it holds is
+// laid out in full with the next change, and a long stretch of that would cost more than it spared.
+constexpr int inPlaceSpan = 16;
+
+// The lines of a laid-out block, as `relayoutInPlace` compares them.
+struct LineGeometry {
+    QPointF position;
+    qreal width, ascent, descent, leading;
+};
+using BlockGeometry = QVarLengthArray<LineGeometry, 4>;
+
+BlockGeometry geometryOf(const QTextBlock& block) {
+    BlockGeometry lines;
+    if (const QTextLayout* layout = block.layout())
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.append({line.position(), line.width(), line.ascent(), line.descent(), line.leading()});
+        }
+    return lines;
+}
+
+// Lays `block` out again with its new formats at the widths and places its lines had (`was`, taken
+// before the formats changed, which discards the lines), when that gives as many lines of the same
+// heights, none wider than its width: then each line keeps its place and the block its height.
+// False otherwise (the block must then be laid out by Qt).
+bool relayoutInPlace(const QTextBlock& block, const BlockGeometry& was) {
+    QTextLayout* layout = block.layout();
+    if (!layout || was.isEmpty()) return false;
+    const qsizetype count = was.size();
+    bool same = true;
+    layout->beginLayout();
+    for (qsizetype i = 0;; ++i) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            same = i == count;
+            break;
+        }
+        if (i == count) {
+            same = false;
+            break;
+        }
+        line.setLeadingIncluded(true);
+        line.setLineWidth(was[i].width);
+        line.setPosition(was[i].position);
+        if (line.ascent() != was[i].ascent || line.descent() != was[i].descent ||
+            line.leading() != was[i].leading || line.naturalTextWidth() > was[i].width) {
+            same = false;
+            break;
+        }
+    }
+    layout->endLayout();
+    return same;
+}
+
 }  // namespace
+
+void MarkdownHighlighter::LaidOutInPlace::settle(QTextDocument& document) {
+    if (first < 0) return;
+    const QTextBlock from = document.findBlockByNumber(first);
+    const QTextBlock to = document.findBlockByNumber(last);
+    first = last = -1;
+    if (from.isValid() && to.isValid())
+        document.markContentsDirty(from.position(), to.position() + to.length() - from.position());
+}
 
 MarkdownHighlighter::MarkdownHighlighter(ReferenceParser parser, double fontSize,
                                          std::optional<QString> bodyFamily, double pointScale)
@@ -196,12 +260,14 @@ QTextCharFormat MarkdownHighlighter::charFormat(const MarkdownStyle& style,
 }
 
 QTextBlockFormat MarkdownHighlighter::blockFormat(const MarkdownParagraph& p) const {
+    // Only what differs from Qt's defaults: the layout looks up a block's properties one by one, on
+    // every edit, for every block after the edit.
     QTextBlockFormat f;
     f.setLineHeight(p.lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    f.setBottomMargin(p.paragraphSpacing);
-    f.setTopMargin(p.spacingBefore);
-    f.setLeftMargin(p.headIndent);
-    f.setTextIndent(p.firstLineIndent - p.headIndent);
+    if (p.paragraphSpacing != 0) f.setBottomMargin(p.paragraphSpacing);
+    if (p.spacingBefore != 0) f.setTopMargin(p.spacingBefore);
+    if (p.headIndent != 0) f.setLeftMargin(p.headIndent);
+    if (p.firstLineIndent != p.headIndent) f.setTextIndent(p.firstLineIndent - p.headIndent);
     if (p.callout) f.setProperty(calloutProperty, true);
     return f;
 }
@@ -328,11 +394,24 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
 MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& document, const QString& text,
                                                            MarkdownSpanModel& model,
                                                            std::optional<TextRange> selection,
-                                                           const EditorPalette& palette,
-                                                           Shapes shapes) const {
+                                                           const EditorPalette& palette, Shapes shapes,
+                                                           LaidOutInPlace* inPlace) const {
     Restyled out;
     const QList<qsizetype> lines = model.update(text, selection, parser_, fontSize_);
     if (lines.isEmpty()) return out;
+
+    // In place only for a caret move's few neighbouring lines, near what Qt already holds (any
+    // change asked of Qt is laid out together with what it holds, over the whole stretch between).
+    bool tryInPlace = false;
+    if (inPlace) {
+        const qsizetype first =
+            inPlace->first < 0 ? lines.constFirst() : std::min<qsizetype>(inPlace->first, lines.constFirst());
+        const qsizetype last =
+            inPlace->first < 0 ? lines.constLast() : std::max<qsizetype>(inPlace->last, lines.constLast());
+        tryInPlace = shapes == Shapes::keep && last - first < inPlaceSpan;
+        if (!tryInPlace) inPlace->settle(document);
+    }
+    bool laidOutByQt = false;
 
     BlockPass pass(document, shapes);
     QTextBlock block = document.findBlockByNumber(int(lines.constFirst()));
@@ -356,13 +435,24 @@ MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& docume
                 ranges.append(
                     {int(run.range.location), int(to - run.range.location), charFormat(run.style, palette)});
         }
+        const BlockGeometry was = tryInPlace ? geometryOf(block) : BlockGeometry();
         block.layout()->setFormats(ranges);
         // A block restyled here is no longer what the whole-document pass last applied.
         block.setUserData(nullptr);
         ++out.restyledBlocks;
+        if (tryInPlace && relayoutInPlace(block, was)) {
+            const int number = int(line);
+            inPlace->first = inPlace->first < 0 ? number : std::min(inPlace->first, number);
+            inPlace->last = std::max(inPlace->last, number);
+            emit document.documentLayout()->update(document.documentLayout()->blockBoundingRect(block));
+            continue;
+        }
+        laidOutByQt = true;
         pass.restyled(block);
     }
     pass.finish();
+    // Qt laid out what it held together with this pass's own blocks.
+    if (inPlace && laidOutByQt) *inPlace = {};
     return out;
 }
 

@@ -61,12 +61,27 @@ public:
         int restyledBlocks = 0;
         int reshapedBlocks = 0;
     };
+    // Blocks a caret move laid out again in place (see `restyle`): Qt still holds their change, and
+    // lays it out with the next change of the document, whatever that is. The caller keeps this
+    // between restyles and forgets it at every change Qt reports (which lays out what it held).
+    struct LaidOutInPlace {
+        int first = -1;  // block numbers; none when first < 0
+        int last = -1;
+        // Has Qt lay out what it holds now, alone.
+        void settle(QTextDocument& document);
+    };
     // Restyles only the blocks whose look changed since the model last saw the document: the edited
     // ones and whatever their change reaches, or those around the old and new selection. A model
     // that was reset (new text, palette, size) restyles every block.
     // `text` is the document's text as `documentText` gives it (a view keeps it at hand).
+    //
+    // With `inPlace`, the few neighbouring lines a caret move restyles are laid out again where
+    // they stand when their lines keep their number and heights, as concealing or revealing markup
+    // mostly leaves them: nothing after them moves, and Qt's layout, which walks every paragraph
+    // after a change, is spared. Lines that do change height are laid out by Qt as before.
     Restyled restyle(QTextDocument& document, const QString& text, MarkdownSpanModel& model,
-                     std::optional<TextRange> selection, const EditorPalette& palette, Shapes shapes) const;
+                     std::optional<TextRange> selection, const EditorPalette& palette, Shapes shapes,
+                     LaidOutInPlace* inPlace = nullptr) const;
 
     // The document's text as the span model reads it: block separators as "\n", every other
     // character (tabs, no-break spaces, U+2028) as it is.

@@ -5,6 +5,7 @@
 #include "VaultKitEditor/MarkdownHighlighter.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCompleter>
 #include <QContextMenuEvent>
@@ -25,6 +26,80 @@
 
 namespace VaultKit {
 
+namespace {
+
+// What the document layout measures against in place of the viewport: the viewport's figures, with
+// its logical resolution kept at hand. The layout asks for that resolution for every paragraph after
+// an edit, and a widget answers it by looking up its screen each time.
+class LayoutDevice final : public QPaintDevice {
+public:
+    explicit LayoutDevice(QWidget* viewport) : viewport_(viewport) { refresh(); }
+    // True when the resolution changed (the window went to another screen).
+    bool refresh() {
+        const int x = viewport_->logicalDpiX(), y = viewport_->logicalDpiY();
+        const bool changed = x != dpiX_ || y != dpiY_;
+        dpiX_ = x;
+        dpiY_ = y;
+        return changed;
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return viewport_->width();
+            case PdmHeight:
+                return viewport_->height();
+            case PdmWidthMM:
+                return viewport_->widthMM();
+            case PdmHeightMM:
+                return viewport_->heightMM();
+            case PdmNumColors:
+                return viewport_->colorCount();
+            case PdmDepth:
+                return viewport_->depth();
+            case PdmDpiX:
+                return dpiX_;
+            case PdmDpiY:
+                return dpiY_;
+            case PdmPhysicalDpiX:
+                return viewport_->physicalDpiX();
+            case PdmPhysicalDpiY:
+                return viewport_->physicalDpiY();
+            case PdmDevicePixelRatio:
+                return int(viewport_->devicePixelRatio());
+            case PdmDevicePixelRatioScaled:
+                return int(viewport_->devicePixelRatio() * devicePixelRatioFScale());
+        }
+        return QPaintDevice::metric(metric);
+    }
+
+private:
+    QWidget* viewport_;
+    int dpiX_ = 0;
+    int dpiY_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+bool hasRightToLeftLetter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        // Hebrew is the first right-to-left script; nothing below it needs a look-up.
+        if (c < 0x0590) continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        const QChar::Direction direction = QChar::direction(c);
+        if (direction == QChar::DirR || direction == QChar::DirAL) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("markdownTextView"));
     setAcceptRichText(false);
@@ -33,6 +108,8 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
     document()->setUndoRedoEnabled(true);
+    layoutDevice_ = std::make_unique<LayoutDevice>(viewport());
+    document()->documentLayout()->setPaintDevice(layoutDevice_.get());
 
     completionModel_ = new QStringListModel(this);
     completer_ = new QCompleter(completionModel_, this);
@@ -43,11 +120,17 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &MarkdownTextView::insertCompletion);
 
-    connect(document(), &QTextDocument::contentsChange, this, [this] { editPending_ = true; });
+    connect(document(), &QTextDocument::contentsChange, this, &MarkdownTextView::documentChange);
     connect(document(), &QTextDocument::contentsChanged, this, &MarkdownTextView::contentsChanged);
+    readParagraphDirections(false);
 }
 
-MarkdownTextView::~MarkdownTextView() = default;
+MarkdownTextView::~MarkdownTextView() {
+    // The document outlives this part of the view; it must not measure against a device gone.
+    if (QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        layout && layout->paintDevice() == layoutDevice_.get())
+        layout->setPaintDevice(viewport());
+}
 
 MarkdownTextView* MarkdownTextView::lastFocused() { return lastFocused_.data(); }
 
@@ -63,17 +146,62 @@ void MarkdownTextView::setText(const QString& text) {
     setPlainText(text);
     settingText_ = false;
     text_ = MarkdownHighlighter::documentText(*document());
+    textChangePending_ = false;
+    readParagraphDirections(hasRightToLeftLetter(text_));
     applyVerticalInset();
     document()->clearUndoRedoStacks();
 }
 
+// Qt finds a paragraph's direction by reading it up to its first letter whenever it lays the
+// paragraph out, and an edit lays out every paragraph after the edit: in a long note that reading
+// was a large part of each key. Without a right-to-left letter anywhere every paragraph reads left to
+// right, so the document says so once; the first right-to-left letter brings back the reading.
+void MarkdownTextView::readParagraphDirections(bool read) {
+    QTextOption option = document()->defaultTextOption();
+    const Qt::LayoutDirection wanted = read ? Qt::LayoutDirectionAuto : Qt::LeftToRight;
+    if (option.textDirection() == wanted) return;
+    option.setTextDirection(wanted);
+    document()->setDefaultTextOption(option);
+}
+
+// The text follows each change as Qt reports it, before the change is laid out, so that the owner
+// can restyle within the change; reading the whole document back would cost a copy of the note per
+// key. A report whose figures do not add up falls back to the whole text.
+void MarkdownTextView::documentChange(int from, int removed, int added) {
+    editPending_ = true;
+    if (settingText_) return;
+    const qsizetype length = document()->characterCount() - 1;
+    const qsizetype oldLength = text_.size();
+    // Qt's figures may reach over the last paragraph's end, which the text leaves out.
+    const qsizetype oldEnd = std::min<qsizetype>(qsizetype(from) + removed, oldLength);
+    const qsizetype newEnd = std::min<qsizetype>(qsizetype(from) + added, length);
+    if (from < 0 || from > oldEnd || from > newEnd ||
+        oldLength - (oldEnd - from) + (newEnd - from) != length) {
+        QString now = MarkdownHighlighter::documentText(*document());
+        if (now == text_) return;
+        text_ = std::move(now);
+        textChangePending_ = true;
+        rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(text_);
+        return;
+    }
+    QTextCursor range(document());
+    range.setPosition(from);
+    range.setPosition(int(newEnd), QTextCursor::KeepAnchor);
+    QString piece = range.selectedText();
+    piece.replace(QChar::ParagraphSeparator, u'\n');
+    // Format changes are reported too; only a change of the characters is an edit.
+    if (QStringView(text_).sliced(from, oldEnd - from) == piece) return;
+    text_.replace(from, oldEnd - from, piece);
+    textChangePending_ = true;
+    rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(piece);
+}
+
 void MarkdownTextView::contentsChanged() {
     editPending_ = false;
-    if (settingText_) return;
-    // Format changes reach this signal too; only a change of the characters is an edit.
-    QString now = MarkdownHighlighter::documentText(*document());
-    if (now == text_) return;
-    text_ = std::move(now);
+    if (settingText_ || !textChangePending_) return;
+    textChangePending_ = false;
+    // Once the change is laid out: a new direction lays the whole text out again.
+    if (std::exchange(rightToLeftAdded_, false)) readParagraphDirections(true);
     emit textEdited();
     // After the edit is laid out, so the list opens at the caret's new place.
     QTimer::singleShot(0, this, [this] { updateCompletion(); });
@@ -114,10 +242,21 @@ void MarkdownTextView::applyColumn() {
 }
 
 void MarkdownTextView::resizeEvent(QResizeEvent* event) {
+    followResolution();
     // The column's margins first: the text edit then lays the text out at the column's width, not
     // at the width the viewport had before the margins moved.
     applyColumn();
     QTextEdit::resizeEvent(event);
+}
+
+bool MarkdownTextView::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) followResolution();
+    return QTextEdit::event(event);
+}
+
+void MarkdownTextView::followResolution() {
+    if (static_cast<LayoutDevice*>(layoutDevice_.get())->refresh())
+        document()->markContentsDirty(0, document()->characterCount());
 }
 
 void MarkdownTextView::paintEvent(QPaintEvent* event) {
@@ -335,7 +474,10 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
                 break;
         }
     }
+    // Undo and redo rewrite the history; the owner must not add to it while they run.
+    typing_ = !event->matches(QKeySequence::Undo) && !event->matches(QKeySequence::Redo);
     QTextEdit::keyPressEvent(event);
+    typing_ = false;
 }
 
 }  // namespace VaultKit

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCompleter;
@@ -53,6 +54,10 @@ public:
     // True between a change of the document and its report: the caret signals of an edit arrive
     // before the edit itself is reported.
     bool editPending() const { return editPending_; }
+    // True between a change of the characters and its report (`textEdited`); `text` is already new.
+    bool textChangePending() const { return textChangePending_; }
+    // True while a key typed into the view is handled (not an undo or redo).
+    bool typing() const { return typing_; }
 
     // Inserts a Markdown block at the caret with exactly one blank line around it, as one undo
     // step, and leaves the caret after it; false (nothing changed) for an empty block.
@@ -88,6 +93,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -97,11 +103,16 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
+    void documentChange(int from, int removed, int added);
     void contentsChanged();
+    // Whether Qt reads each paragraph for its direction (a note with a right-to-left letter).
+    void readParagraphDirections(bool read);
     void updateCompletion();
     void insertCompletion(const QString& entry);
     void applyColumn();
     void applyVerticalInset();
+    // Lays the text out again when the viewport's resolution changed.
+    void followResolution();
     qsizetype indexAt(const QPoint& viewportPoint) const;
 
     bool centersColumn_ = false;
@@ -109,10 +120,14 @@ private:
     QString text_;
     bool settingText_ = false;
     bool editPending_ = false;
+    bool textChangePending_ = false;
+    bool typing_ = false;
+    bool rightToLeftAdded_ = false;
     MarkdownSpans spans_;
     const MarkdownSpanModel* model_ = nullptr;
     QCompleter* completer_ = nullptr;
     QStringListModel* completionModel_ = nullptr;
+    std::unique_ptr<QPaintDevice> layoutDevice_;
     std::optional<qsizetype> pressIndex_;
     QPoint pressPoint_;
 

@@ -55,6 +55,9 @@ const QStringList pieces{
     QStringLiteral("]]"),
     QStringLiteral("\n"),
     QStringLiteral("`"),
+    QStringLiteral("``"),
+    QStringLiteral("line\u2028```\n"),
+    QStringLiteral("tab\t```\r\n```\n"),
 };
 
 }  // namespace

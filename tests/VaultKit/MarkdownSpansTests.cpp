@@ -175,6 +175,30 @@ TEST_F(MarkdownSpansTest, FrontMatterHidesWithItsLineFeedOnlyWithoutACaret) {
     EXPECT_TRUE(hidden(bare, 0, 7));
 }
 
+// The front matter is found without the pattern; both must agree on every shape of opening.
+TEST_F(MarkdownSpansTest, FrontMatterIsWhatItsPatternMatches) {
+    const QString texts[] = {
+        QStringLiteral("---\ntitle: A\n---\nBody"),
+        QStringLiteral("---\n---"),
+        QStringLiteral("---\n"),
+        QStringLiteral("---"),
+        QStringLiteral("---\ntitle\n"),
+        QStringLiteral("---\na\n----b\n---\n"),
+        QStringLiteral(" ---\na\n---"),
+        QStringLiteral("---\r\na\r\n---\r\n"),
+        QStringLiteral("---\na\u2028---\nb\n---"),
+        QStringLiteral("--- \na\n---"),
+        QStringLiteral("---\n\n\n--"),
+        QStringLiteral("---\na\n ---\n---x"),
+    };
+    for (const QString& text : texts) {
+        const auto m = MarkdownSpans::frontMatterRegex().match(text);
+        const std::optional<TextRange> byPattern =
+            m.hasMatch() ? std::optional(TextRange{m.capturedStart(), m.capturedLength()}) : std::nullopt;
+        EXPECT_EQ(MarkdownSpans::frontMatter(text), byPattern) << text.toStdString();
+    }
+}
+
 TEST_F(MarkdownSpansTest, ListsIndentAndTasksStrike) {
     const QString text = QStringLiteral("- item\n  - nested\n- [x] done\n- [X] done\n- [ ] open\n1. first");
     const MarkdownSpans s = build(text, std::nullopt);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <functional>
 
 using namespace VaultKit;
 
@@ -70,6 +73,26 @@ protected:
         }
         return out;
     }
+    // Where every line of every block sits and how tall it is: what is drawn, for comparing two
+    // editors of the same width.
+    static QStringList geometry(const MarkdownEditor& editor) {
+        QStringList out;
+        const QTextDocument& document = *editor.textView()->document();
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+            const QRectF box = document.documentLayout()->blockBoundingRect(b);
+            QString line = QStringLiteral("%1 %2:").arg(box.top()).arg(box.height());
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QTextLine l = b.layout()->lineAt(i);
+                line += QStringLiteral(" %1,%2 %3+%4")
+                            .arg(l.x())
+                            .arg(l.y())
+                            .arg(l.textStart())
+                            .arg(l.textLength());
+            }
+            out.append(line);
+        }
+        return out;
+    }
 };
 
 }  // namespace
@@ -103,7 +126,7 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     caret(*editor, 13);
     int before = editor->restyleCount();
     QTest::keyClick(editor->textView(), Qt::Key_A);
-    EXPECT_EQ(editor->restyleCount(), before) << "styled on the next turn of the event loop";
+    EXPECT_EQ(editor->restyleCount(), before + 1) << "a typed key is styled with its edit";
     QApplication::processEvents();
     EXPECT_EQ(editor->restyleCount(), before + 1) << "typing: one restyle, the caret move adds none";
     ASSERT_EQ(edits.size(), 1);
@@ -116,12 +139,16 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     editor->flushRestyle();
     EXPECT_EQ(editor->restyleCount(), before + 2) << "one per arrow key";
 
-    // Keys that arrive together (a burst of typing) are styled once.
+    // Typed keys are styled each with its own edit (inside the layout Qt does for the edit, so a
+    // burst costs no layout beyond the keys' own); caret moves that arrive together are styled once.
     before = editor->restyleCount();
     QTest::keyClicks(editor->textView(), QStringLiteral("xyz"));
+    EXPECT_EQ(editor->restyleCount(), before + 3);
     QTest::keyClick(editor->textView(), Qt::Key_Left);
+    QTest::keyClick(editor->textView(), Qt::Key_Left);
+    QTest::keyClick(editor->textView(), Qt::Key_Right);
     QApplication::processEvents();
-    EXPECT_EQ(editor->restyleCount(), before + 1);
+    EXPECT_EQ(editor->restyleCount(), before + 4);
     EXPECT_EQ(editor->text(), QStringLiteral("## Notes\nbodxyzya text here"));
     QTest::keyClick(editor->textView(), Qt::Key_Right);
     editor->flushRestyle();
@@ -133,9 +160,16 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     EXPECT_EQ(editor->textView()->textCursor().position(), 15);
     EXPECT_EQ(editor->restyleCount(), before) << "a click at the caret";
 
-    // Moving onto the heading reveals its hashes; moving away hides them.
+    // Moving onto the heading reveals its hashes; moving away hides them. The heading's lines are
+    // laid out again in place, and the view is told to draw them again.
+    QSignalSpy drawn(editor->textView()->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
     caret(*editor, 4);
     EXPECT_FALSE(hiddenAt(*editor, 0));
+    const QRectF heading = editor->textView()->document()->documentLayout()->blockBoundingRect(
+        editor->textView()->document()->begin());
+    EXPECT_TRUE(std::any_of(drawn.cbegin(), drawn.cend(), [&](const QList<QVariant>& args) {
+        return args.at(0).toRectF().contains(heading);
+    }));
     caret(*editor, 12);
     EXPECT_TRUE(hiddenAt(*editor, 0));
 }
@@ -240,6 +274,10 @@ TEST_F(MarkdownEditorTest, RandomEditsKeepTheLookOfAFreshEditorAndUndoRedoRestor
         auto fresh = make(editor->text());
         caret(*fresh, cursor.position(), cursor.anchor());
         ASSERT_EQ(look, looks(*fresh)) << "step " << step;
+        // Lines laid out again in place where a caret move left their heights alone sit where
+        // Qt's own layout puts them.
+        fresh->rehighlight();
+        ASSERT_EQ(geometry(*editor), geometry(*fresh)) << "step " << step;
 
         if (step % 20 == 19 && view->document()->isUndoAvailable()) {
             const QString text = editor->text();
@@ -251,5 +289,191 @@ TEST_F(MarkdownEditorTest, RandomEditsKeepTheLookOfAFreshEditorAndUndoRedoRestor
             EXPECT_EQ(editor->text(), text);
             ASSERT_EQ(looks(*editor), look) << "after undo and redo, step " << step;
         }
+    }
+}
+
+// The view follows Qt's report of each change instead of reading the note back, and a typed key is
+// styled inside its own change: whatever the edit, the text must be the document's and the look
+// that of a fresh editor on the same text and caret.
+TEST_F(MarkdownEditorTest, EveryKindOfEditKeepsTheTextAndTheLookOfAFreshEditor) {
+    auto editor = make(editortest::richNote());
+    MarkdownTextView* view = editor->textView();
+    const int fence = int(editortest::richNote().indexOf(QStringLiteral("## Notes")));
+    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(view, Qt::Key(k), modifiers);
+    };
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(view, &press);
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"typing at the end",
+         [&] {
+             caret(*editor, int(editor->text().size()));
+             type(QStringLiteral("3. Why?"));
+         }},
+        {"typing in the front matter",
+         [&] {
+             caret(*editor, 8);
+             type(QStringLiteral("x, "));
+         }},
+        {"a fence opened and closed by keys",
+         [&] {
+             caret(*editor, fence);
+             type(QStringLiteral("```"));
+             key(Qt::Key_Return);
+             caret(*editor, int(editor->text().indexOf(QStringLiteral("### Questions"))));
+             type(QStringLiteral("```"));
+             key(Qt::Key_Return);
+         }},
+        {"a line feed inside a callout",
+         [&] {
+             caret(*editor, int(editor->text().indexOf(QStringLiteral("work together"))));
+             key(Qt::Key_Return);
+         }},
+        {"backspace joining two lines",
+         [&] {
+             caret(*editor, int(editor->text().indexOf(QStringLiteral("- [x]"))));
+             key(Qt::Key_Backspace);
+         }},
+        {"a selection over lines typed over",
+         [&] {
+             caret(*editor, 40, 10);
+             type(QStringLiteral("#"));
+         }},
+        {"a selection over lines deleted",
+         [&] {
+             caret(*editor, 120, 60);
+             key(Qt::Key_Delete);
+         }},
+        {"a paste",
+         [&] {
+             QApplication::clipboard()->setText(
+                 QStringLiteral("pasted **line**\n> [!verse] John 3:16\n> For God"));
+             caret(*editor, 30);
+             view->paste();
+         }},
+        {"undo by key", [&] { key(Qt::Key_Z, Qt::ControlModifier); }},
+        {"redo by key", [&] { key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"undo from the menu", [&] { view->undo(); }},
+        {"a block inserted",
+         [&] {
+             caret(*editor, 25);
+             editor->setPendingInsertion(QStringLiteral("> [!cite] Henry\n> text"));
+         }},
+        {"typing at the very start",
+         [&] {
+             caret(*editor, 0);
+             type(QStringLiteral("Z"));
+         }},
+        {"everything deleted",
+         [&] {
+             view->selectAll();
+             key(Qt::Key_Backspace);
+         }},
+        {"typing into the empty note",
+         [&] {
+             type(QStringLiteral("# New"));
+             key(Qt::Key_Return);
+             type(QStringLiteral("body"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        QApplication::processEvents();
+        editor->flushRestyle();
+        EXPECT_EQ(view->text(), MarkdownHighlighter::documentText(*view->document())) << step.what;
+        EXPECT_EQ(editor->text(), view->text()) << step.what;
+        const QTextCursor cursor = view->textCursor();
+        const QStringList look = looks(*editor);
+        auto fresh = make(editor->text());
+        caret(*fresh, cursor.position(), cursor.anchor());
+        EXPECT_EQ(look, looks(*fresh)) << step.what;
+        fresh->rehighlight();
+        EXPECT_EQ(geometry(*editor), geometry(*fresh)) << step.what;
+    }
+}
+
+// A note without a right-to-left letter is laid out left to right without Qt reading each paragraph
+// for its direction; a Hebrew paragraph, loaded or typed, is still drawn from the right.
+TEST_F(MarkdownEditorTest, HebrewParagraphsAreDrawnFromTheRight) {
+    // The columns of the viewport that hold ink on the lines of `block`.
+    const auto inkColumns = [](MarkdownEditor& editor, int block) {
+        MarkdownTextView* view = editor.textView();
+        const QTextBlock b = view->document()->findBlockByNumber(block);
+        const QRectF box = view->document()->documentLayout()->blockBoundingRect(b).translated(
+            0, -view->verticalScrollBar()->value());
+        const QImage image = view->viewport()->grab().toImage();
+        const QColor base = view->palette().color(QPalette::Base);
+        int left = image.width(), right = -1;
+        for (int y = std::max(0, int(box.top())); y < std::min(image.height(), int(box.bottom())); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < qGray(base.rgb()) - 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left, right};
+    };
+    auto plain = make(QStringLiteral("In the beginning\nwas the Word"));
+    EXPECT_EQ(plain->textView()->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    const auto english = inkColumns(*plain, 1);
+    ASSERT_GE(english.second, 0);
+
+    auto loaded = make(QStringLiteral("In the beginning\nבְּרֵאשִׁית בָּרָא"));
+    const auto hebrew = inkColumns(*loaded, 1);
+    ASSERT_GE(hebrew.second, 0);
+    EXPECT_GT(hebrew.first, english.first + 200) << "a loaded Hebrew line starts at the right";
+    EXPECT_LT(inkColumns(*loaded, 0).first, english.first + 5) << "the English line stays at the left";
+
+    // Typed into the left-to-right note: the new paragraph moves to the right as it is typed.
+    caret(*plain, int(plain->text().size()));
+    QTest::keyClick(plain->textView(), Qt::Key_Return);
+    for (const QChar c : QStringLiteral("בָּרָא")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(plain->textView(), &press);
+    }
+    QApplication::processEvents();
+    plain->flushRestyle();
+    const auto typed = inkColumns(*plain, 2);
+    ASSERT_GE(typed.second, 0);
+    EXPECT_GT(typed.first, english.first + 200);
+    EXPECT_LT(inkColumns(*plain, 1).first, english.first + 5);
+}
+
+// A caret move lays the lines it restyles out again in place only when their number and heights
+// stay; revealed markup that pushes a word onto a new line is laid out by Qt, and everything after
+// it moves down, as in a fresh editor.
+TEST_F(MarkdownEditorTest, RevealedMarkupThatWrapsALineMovesWhatFollows) {
+    const auto lineCount = [](MarkdownEditor& editor) {
+        return editor.textView()->document()->begin().layout()->lineCount();
+    };
+    // Words before a link, as many as make the revealed brackets wrap the line.
+    QString text;
+    for (int words = 1; words < 200 && text.isEmpty(); ++words) {
+        const QString candidate = QStringLiteral("word ").repeated(words) +
+                                  QStringLiteral("[[Prayer journal]]\nnext line\nlast line");
+        auto probe = make(candidate);
+        caret(*probe, int(candidate.indexOf(u'\n')) + 3);
+        const int hidden = lineCount(*probe);
+        caret(*probe, int(candidate.indexOf(QStringLiteral("Prayer"))));
+        if (lineCount(*probe) != hidden) text = candidate;
+    }
+    ASSERT_FALSE(text.isEmpty()) << "no length wraps on revealing the brackets";
+
+    auto editor = make(text);
+    for (const int at : {int(text.indexOf(u'\n')) + 3, int(text.indexOf(QStringLiteral("Prayer"))),
+                         int(text.indexOf(u'\n')) + 2, int(text.size())}) {
+        caret(*editor, at);
+        auto fresh = make(text);
+        caret(*fresh, at);
+        fresh->rehighlight();  // laid out by Qt, whatever the caret move did
+        EXPECT_EQ(lineCount(*editor), lineCount(*fresh)) << at;
+        EXPECT_EQ(geometry(*editor), geometry(*fresh)) << at;
     }
 }
