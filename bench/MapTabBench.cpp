@@ -1,5 +1,6 @@
 // A move of the reader to another chapter until the map tab has repainted on its new focus, over the
-// real databases at 1440 × 900. The counters give the median and the 95th percentile in milliseconds.
+// real databases at 1440 × 900. The counters give the median and the 95th percentile in milliseconds,
+// and the CPU time a move takes. MAP_TAB_BENCH_TRACE=1 prints each move.
 #include "BenchSupport.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/Fonts.h"
@@ -18,9 +19,44 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace {
+
+double cpuMillis(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// One move: the reader goes to the chapter and the map repaints. Its own function, so that an
+// instruction counter can be told to count it alone.
+[[gnu::noinline]] void followTo(desk::LayoutController& controller, DodozadAre::AtlasMapView& view, QImage& image,
+                                std::int64_t chapter) {
+    controller.navigate(44, chapter, 1, false);
+    QPainter painter(&image);
+    view.drawMap(painter);
+}
+
+// Saves the move's picture, lets the map come to rest, and saves its resting picture as well.
+void dumpMove(DodozadAre::AtlasMapView& view, QImage& image, const QString& stem) {
+    image.save(stem + QStringLiteral("-move.png"));
+    QElapsedTimer waited;
+    waited.start();
+    while (view.isSettling() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    for (int pass = 0; pass < 2; ++pass) {  // the first repaint at rest, then the one from its cache
+        QPainter painter(&image);
+        view.drawMap(painter);
+        painter.end();
+        image.save(stem + QStringLiteral("-rest%1.png").arg(pass));
+    }
+}
 
 QString resourceDir() { return qEnvironmentVariable("TOVRAMERE_RESOURCES", TOVRAMERE_RESOURCE_DIR); }
 
@@ -53,19 +89,33 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
         view->drawMap(painter);
     }
     std::vector<double> ms;
+    std::vector<double> mainCpu;
+    // MAP_TAB_BENCH_DUMP=folder keeps each move's picture, and the picture once the map has come to
+    // rest, for comparing the drawing of two builds (it slows the moves: not for timing).
+    const QString dump = qEnvironmentVariable("MAP_TAB_BENCH_DUMP");
     std::int64_t chapter = 13;
+    const double processBefore = cpuMillis(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         chapter = chapter == 28 ? 1 : chapter + 1;  // through Acts
         QElapsedTimer clock;
         clock.start();
-        controller.navigate(44, chapter, 1, false);
-        QPainter painter(&image);
-        view->drawMap(painter);
-        painter.end();
+        const double cpuBefore = cpuMillis(CLOCK_THREAD_CPUTIME_ID);
+        followTo(controller, *view, image, chapter);
         ms.push_back(clock.nsecsElapsed() / 1e6);
+        mainCpu.push_back(cpuMillis(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
+        if (qEnvironmentVariableIsSet("MAP_TAB_BENCH_TRACE"))
+            std::fprintf(stderr, "Acts %d (zoom %.1f): %.2f ms, %.2f ms CPU\n", int(chapter), view->zoom(),
+                         ms.back(), mainCpu.back());
         benchmark::DoNotOptimize(image.constBits());
+        if (!dump.isEmpty()) dumpMove(*view, image, dump + QStringLiteral("/acts-%1").arg(chapter, 2, 10, QChar('0')));
     }
     benchsupport::reportMillis(state, ms);
+    // CPU time holds still on a loaded machine where the wall clock does not: the main thread's per
+    // move, and the whole process's (the helpers that draw off the main thread included) per move.
+    state.counters["main_cpu_median_ms"] = benchsupport::percentile(mainCpu, 0.50);
+    state.counters["main_cpu_p95_ms"] = benchsupport::percentile(mainCpu, 0.95);
+    state.counters["process_cpu_ms"] =
+        (cpuMillis(CLOCK_PROCESS_CPUTIME_ID) - processBefore) / double(std::max<size_t>(ms.size(), 1));
     platform::Resources::setFolderOverride({});
 }
 BENCHMARK(BM_FollowReaderToNextChapter)->Unit(benchmark::kMillisecond)->Iterations(40);

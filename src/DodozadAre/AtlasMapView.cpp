@@ -54,6 +54,8 @@ void AtlasMapView::setLabelScale(double scale) {
     // A NaN differs from everything, itself included.
     if (scale == labelScale_) return;
     labelScale_ = scale;
+    // The kept letters hold on to the font engines of the old sizes.
+    glyphOutlines_.clear();
     update();
 }
 

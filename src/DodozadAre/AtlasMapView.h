@@ -1,5 +1,6 @@
 #pragma once
 #include "DodozadAre/AtlasData.h"
+#include "DodozadAre/AtlasGlyphOutlines.h"
 #include "DodozadAre/AtlasLabelLayout.h"
 #include "DodozadAre/AtlasPlaceFilter.h"
 #include "DodozadAre/AtlasUnderlay.h"
@@ -137,6 +138,7 @@ private:
     void clickAt(QPointF point);
     QSizeF measureText(const QString& text, const AtlasLabelFont& font) const;
     QFont fontFor(const AtlasLabelFont& font) const;
+    double ascentOf(const AtlasLabelFont& spec, const QFont& font) const;
 
     // Layers of the paint pass.
     void drawBaseCached(QPainter& painter);
@@ -284,6 +286,11 @@ private:
     void drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& font, QPointF topLeft,
                           const QColor& land, const QColor& ink);
     mutable QString fontsFamily_;
+    // The overview inset's sea and land, and what they were drawn for.
+    QImage overviewInset_;
+    quint64 overviewInsetKey_ = 0;
+    // The outlines of the letters of the labels drawn so far, for the next new label.
+    mutable AtlasGlyphOutlines glyphOutlines_;
 };
 
 }  // namespace DodozadAre

@@ -53,8 +53,8 @@ QFont AtlasMapView::fontFor(const AtlasLabelFont& spec) const {
         fonts_.clear();
         ascents_.clear();
         textSizes_.clear();
-        ascents_.clear();
         sprites_.clear();
+        glyphOutlines_.clear();
     }
     auto found = fonts_.constFind(spec);
     if (found != fonts_.constEnd()) return *found;
@@ -87,13 +87,17 @@ QSizeF AtlasMapView::measureText(const QString& text, const AtlasLabelFont& spec
     return size;
 }
 
+double AtlasMapView::ascentOf(const AtlasLabelFont& spec, const QFont& font) const {
+    auto ascent = ascents_.constFind(spec);
+    if (ascent == ascents_.constEnd()) ascent = ascents_.insert(spec, QFontMetricsF(font).ascent());
+    return *ascent;
+}
+
 void AtlasMapView::drawText(QPainter& painter, const QString& text, const AtlasLabelFont& spec,
                             QPointF topLeft) {
     const QFont font = fontFor(spec);
-    auto ascent = ascents_.find(spec);
-    if (ascent == ascents_.end()) ascent = ascents_.insert(spec, QFontMetricsF(font).ascent());
     painter.setFont(font);
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + *ascent), text);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + ascentOf(spec, font)), text);
 }
 
 void AtlasMapView::drawSprite(QPainter& painter, SpriteKey key, QPointF at, double pad, QSizeF size,
@@ -136,8 +140,8 @@ void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, cons
     // them all again is the dearest part of the repaint.
     drawSprite(painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec), 1,
                [&](QPainter& p, QPointF origin) {
-                   QPainterPath glyphs;
-                   glyphs.addText(origin.x(), origin.y() + QFontMetricsF(font).ascent(), font, text);
+                   const QPainterPath glyphs =
+                       glyphOutlines_.text(font, text, QPointF(origin.x(), origin.y() + ascentOf(spec, font)));
                    // The outline is 2.5 % of the font size wide: under a pixel at every label size.
                    // The raster engine draws so thin a pen as a one-pixel line at the pen's fraction
                    // of opacity, the same amount of land around each glyph; filling the stroke's
@@ -525,17 +529,30 @@ void AtlasMapView::drawOverview(QPainter& painter) {
     };
     QPainterPath rounded;
     rounded.addRoundedRect(frame, 5, 5);
-    painter.setPen(Qt::NoPen);
-    painter.fillPath(rounded, Tokens::mapSea().resolve(appearance));
-    painter.save();
-    painter.setClipPath(rounded, Qt::IntersectClip);
-    painter.setBrush(Tokens::mapLand().resolve(appearance));
-    for (const QPolygonF& polygon : baseMap_->coarseLand()) {
-        QPolygonF mapped(polygon.size());
-        for (qsizetype i = 0; i < polygon.size(); ++i) mapped[i] = inset(polygon[i].x(), polygon[i].y());
-        painter.drawPolygon(mapped, Qt::WindingFill);
+    // The inset's sea and land change only with the data, the appearance and the pixel ratio, and
+    // filling every land outline again took as long as the labels of a chapter already seen. The
+    // frame sits on whole pixels, so the kept picture lands on the same pixels.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const quint64 key = qHashMulti(0, int(appearance), dataGeneration_, dpr);
+    if (overviewInset_.isNull() || overviewInsetKey_ != key) {
+        overviewInset_ = QImage((frame.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        overviewInset_.setDevicePixelRatio(dpr);
+        overviewInset_.fill(Qt::transparent);
+        overviewInsetKey_ = key;
+        QPainter p(&overviewInset_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-frame.topLeft());
+        p.setPen(Qt::NoPen);
+        p.fillPath(rounded, Tokens::mapSea().resolve(appearance));
+        p.setClipPath(rounded, Qt::IntersectClip);
+        p.setBrush(Tokens::mapLand().resolve(appearance));
+        for (const QPolygonF& polygon : baseMap_->coarseLand()) {
+            QPolygonF mapped(polygon.size());
+            for (qsizetype i = 0; i < polygon.size(); ++i) mapped[i] = inset(polygon[i].x(), polygon[i].y());
+            p.drawPolygon(mapped, Qt::WindingFill);
+        }
     }
-    painter.restore();
+    painter.drawImage(frame.topLeft(), overviewInset_);
     const double hw = viewport_.halfWidth();
     const double hh = viewport_.halfHeight();
     QRectF view(inset(viewport_.centerLon - hw, viewport_.centerLat + hh),

@@ -422,6 +422,26 @@ TEST_F(AtlasMapImageTest, TheOverviewInsetShowsOnlyAboveZoom45) {
     EXPECT_EQ(render().pixelColor(inInset), sea);
 }
 
+// The inset's sea and land are kept between repaints: they follow new data and the appearance.
+TEST_F(AtlasMapImageTest, TheOverviewInsetFollowsTheDataAndTheAppearance) {
+    AtlasData data = AtlasData::empty();
+    data.features.append({"land", {{20, 25}, {50, 25}, {50, 40}, {20, 40}}});
+    view.setData(data);
+    view.setViewport(35, 32, 90);
+    const QPoint inLand(800 - 160 + 74, 12 + 41);  // the inset's middle: 30.25° E, 33.5° N
+    const QPoint inSea(800 - 160 + 4, 12 + 41);    // 9.1° E
+    QImage image = render();
+    EXPECT_EQ(image.pixelColor(inLand), land);
+    EXPECT_EQ(image.pixelColor(inSea), sea);
+    data.features = {{"land", {{8, 23.5}, {48.5, 23.5}, {48.5, 43.5}, {8, 43.5}}}};
+    view.setData(data);
+    EXPECT_EQ(render().pixelColor(inSea), land);
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Window, QColor("#202020"));
+    view.setPalette(dark);
+    EXPECT_EQ(render().pixelColor(inSea), Tokens::mapLand().resolve(Appearance::dark));
+}
+
 TEST_F(AtlasMapImageTest, TheIsolationNoteShowsOnlyWhenNothingIsIsolated) {
     const struct {
         bool only;
