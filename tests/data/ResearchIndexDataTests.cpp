@@ -141,6 +141,8 @@ TEST(ResearchIndexData, TheVerseSpaceIsNotCollapsedAndQuestionsFindTheirVerses) 
         {"The Lord is my shepherd", {19023001}},
         {"Should I forgive someone who keeps hurting me?",
          {40006012, 40006014, 40018021, 40018022, 41011025}},
+        // Gal 5:22 only comes near the top once the much-referenced verses weigh more (42nd without).
+        {"What is the fruit of the Spirit?", {48005022, 48005023}},
     };
     for (const Case& c : cases) {
         QList<std::int32_t> top;
