@@ -81,10 +81,6 @@ private:
     int dpiY_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 bool hasRightToLeftLetter(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
