@@ -33,9 +33,13 @@ while read -r sum file; do builder_sum["$file"]=$sum; done < <(sha1sum "${builde
 
 ms() { local t=${EPOCHREALTIME/./}; echo $(( t / 1000 )); }
 start=$(ms)
+# Later builders read the products of earlier ones (the research index reads the cross-references
+# of the apparatus), so a builder's checksum takes in every builder before it.
+chain=$shared_sum
 for b in "${builders[@]}"; do
   stamp="$stamps/${b##*/}"
-  sum="${builder_sum[$b]}-$shared_sum"
+  chain="$chain-${builder_sum[$b]}"
+  sum=$chain
   needed=$force
   lines=()
   [ -f "$stamp" ] && mapfile -t lines < "$stamp"
