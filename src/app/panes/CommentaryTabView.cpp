@@ -178,7 +178,7 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     : TabBody(tab.id, parent),
       env_(env),
       controller_(*env.controller),
-      settings_(env.settings ? *env.settings : platform::Settings::standard()),
+      settings_(env.settingsOrStandard()),
       paneID_(pane.id),
       tab_(tab) {
     setObjectName(QStringLiteral("commentaryTab"));

@@ -155,7 +155,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
                        const layout_model::TabDescriptor& tab, QWidget* parent)
     : TabBody(tab.id, parent),
       controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
+      settings_(&env.settingsOrStandard()),
       paneID_(pane.id),
       tab_(tab) {
     setObjectName(QStringLiteral("mapTab"));

@@ -102,7 +102,7 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
                                  const layout_model::TabDescriptor& tab, QWidget* parent)
     : TabBody(tab.id, parent),
       controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
+      settings_(&env.settingsOrStandard()),
       paneID_(pane.id) {
     setObjectName(QStringLiteral("researchTab"));
     const double factor = scaleFactor();
