@@ -40,7 +40,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
     const layout_model::Pane pane(
         QUuid::createUuid(), {layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})}, 0);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-    controller.navigate(44, 13, 1, false);
+    controller.navigator().navigate(44, 13, 1, false);
     app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
     app::MapTabView map(env, pane, pane.tabs.first());
     map.resize(1440, 900);
@@ -58,7 +58,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
         chapter = chapter == 28 ? 1 : chapter + 1;  // through Acts
         QElapsedTimer clock;
         clock.start();
-        controller.navigate(44, chapter, 1, false);
+        controller.navigator().navigate(44, chapter, 1, false);
         QPainter painter(&image);
         view->drawMap(painter);
         painter.end();

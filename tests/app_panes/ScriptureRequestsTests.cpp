@@ -76,7 +76,7 @@ struct RequestsTest : PanesTest {
         }
         vault = std::make_unique<VaultKit::VaultModel>(settings());
         controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
-        controller->setSaveDebounceInterval(kSaveIntervalMs);
+        controller->persistence().setDebounceInterval(kSaveIntervalMs);
         vault->openVault(vaultDir.path());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
     }
@@ -244,7 +244,7 @@ TEST_F(RequestsTest, NoteDotsAndTheContextMenusNoteEntries) {
               QStringList({"New Note on John 3:16", "Capture to Today’s Note"}));
 
     // The note opened last is the append target; shown in a note view, the verse goes to it.
-    controller->openNote("Studies/Romans 1.md", notes.id);
+    controller->opener().openNote("Studies/Romans 1.md", notes.id);
     settle();
     ASSERT_TRUE(controller->shownNotes().contains("Studies/Romans 1.md"));
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
@@ -261,7 +261,7 @@ TEST_F(RequestsTest, NoteDotsAndTheContextMenusNoteEntries) {
     EXPECT_EQ(posted.last().at(1).toMap().value("relPath").toString(), "Studies/Romans 1.md");
 
     // Not shown any more: straight into the file.
-    controller->closeNoteTabs("Studies/Romans 1.md");
+    controller->opener().closeNoteTabs("Studies/Romans 1.md");
     settle();
     turns();
     ASSERT_FALSE(controller->shownNotes().contains("Studies/Romans 1.md"));

@@ -401,7 +401,7 @@ void LibraryTabView::activatePane() {
     QTimer::singleShot(0, controller_, [controller, paneID] {
         if (!controller) return;
         controller->setActivePaneID(paneID);
-        controller->syncReaderToActiveTab();
+        controller->navigator().syncReaderToActiveTab();
     });
 }
 

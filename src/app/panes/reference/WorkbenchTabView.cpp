@@ -490,7 +490,7 @@ std::optional<QString> WorkbenchTabView::bookName(std::int64_t book) const {
 }
 
 void WorkbenchTabView::occurrenceOpen(std::int64_t v) {
-    if (controller_) controller_->navigateToVerseID(v);
+    if (controller_) controller_->navigator().navigateToVerseID(v);
 }
 
 bool WorkbenchTabView::handleURL(const QString& href) {
@@ -552,7 +552,7 @@ QString WorkbenchTabView::occurrenceReference(std::int64_t v) const {
 void WorkbenchTabView::openWordNote() {
     if (!controller_ || !entry_) return;
     if (const std::optional<QString> existing = existingWordNote()) {
-        controller_->openNote(*existing);
+        controller_->opener().openNote(*existing);
         return;
     }
     VaultKit::VaultModel* vault = controller_->vault();
@@ -563,7 +563,7 @@ void WorkbenchTabView::openWordNote() {
     const QString body = VaultKit::NoteScaffold::wordStudyNote(entry_->lemma, entry_->translit, entry_->id,
                                                                entry_->definition, references);
     if (const std::optional<QString> path = vault->createNote(QStringLiteral("Words"), wordNoteTitle(), body))
-        controller_->openNote(*path);
+        controller_->opener().openNote(*path);
     renderHeader();
 }
 
