@@ -17,16 +17,8 @@ class QSplitter;
 class QStackedWidget;
 class QHBoxLayout;
 
-namespace desk {
-class LayoutController;
-}
-namespace platform {
-class Settings;
-}
-
 namespace app {
 
-struct PaneEnvironment;
 class CiteMenu;
 class EmptyStateView;
 class ProseView;

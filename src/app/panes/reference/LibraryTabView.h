@@ -21,16 +21,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QHBoxLayout;
 
-namespace desk {
-class LayoutController;
-}
-namespace platform {
-class Settings;
-}
-
 namespace app {
 
-struct PaneEnvironment;
 class CiteMenu;
 class EmptyStateView;
 class ProseView;

@@ -27,16 +27,8 @@ namespace corpus {
 class StrongsStore;
 }
 
-namespace desk {
-class LayoutController;
-}
-namespace platform {
-class Settings;
-}
-
 namespace app {
 
-struct PaneEnvironment;
 class EmptyStateView;
 class WorkbenchHeader;
 class WorkbenchResultModel;
