@@ -61,9 +61,9 @@ void navigateLoop(benchmark::State& state, bool uiTest) {
     for (auto _ : state) {
         genesis = !genesis;
         if (genesis)
-            desk.controller->navigate(1, 1, 1, true);
+            desk.controller->navigator().navigate(1, 1, 1, true);
         else
-            desk.controller->navigate(43, 3, 16, true);
+            desk.controller->navigator().navigate(43, 3, 16, true);
     }
     // How many tabs follow the reader, as a check that the moves really re-point them.
     int following = 0;

@@ -36,7 +36,7 @@ double cpuMillis(clockid_t clock) {
 // instruction counter can be told to count it alone.
 [[gnu::noinline]] void followTo(desk::LayoutController& controller, DodozadAre::AtlasMapView& view, QImage& image,
                                 std::int64_t chapter) {
-    controller.navigate(44, chapter, 1, false);
+    controller.navigator().navigate(44, chapter, 1, false);
     QPainter painter(&image);
     view.drawMap(painter);
 }
@@ -76,7 +76,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
     const layout_model::Pane pane(
         QUuid::createUuid(), {layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})}, 0);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-    controller.navigate(44, 13, 1, false);
+    controller.navigator().navigate(44, 13, 1, false);
     app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
     app::MapTabView map(env, pane, pane.tabs.first());
     map.resize(1440, 900);

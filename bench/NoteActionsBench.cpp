@@ -46,7 +46,7 @@ struct Vault {
         vault->openVault(folder.path());
         while (vault->isScanning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         fill(*vault->index());
-        controller->openNote(QStringLiteral("Studies/Romans 1.md"));  // an append target
+        controller->opener().openNote(QStringLiteral("Studies/Romans 1.md"));  // an append target
     }
     ~Vault() { platform::AppPaths::setApplicationSupportOverride({}); }
 

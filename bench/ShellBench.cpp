@@ -83,9 +83,9 @@ void BM_ChapterStep(benchmark::State& state) {
         const int before = counter.paints;
         const auto start = std::chrono::steady_clock::now();
         if ((step++ / 40) % 2 == 0)
-            controller.nextChapter();
+            controller.navigator().nextChapter();
         else
-            controller.previousChapter();
+            controller.navigator().previousChapter();
         spinUntil([&] { return counter.paints > before; });
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -123,7 +123,7 @@ void BM_Quit(benchmark::State& state) {
         if (tab) tab->chapterView()->textView()->viewport()->installEventFilter(&counter);
         spinUntil([&] { return counter.paints > 0; });
         // A reader steps a chapter and quits straight away: whatever that started is pending.
-        study->controller()->nextChapter();
+        study->controller()->navigator().nextChapter();
         QCoreApplication::processEvents();
 
         const auto start = std::chrono::steady_clock::now();

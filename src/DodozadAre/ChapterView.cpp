@@ -1,6 +1,7 @@
 #include "DodozadAre/ChapterView.h"
 
 #include "DodozadAre/ChapterBuilder.h"
+#include "DodozadAre/ChapterCallbacks.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
 #include "platform/AppearanceFollower.h"
@@ -87,20 +88,10 @@ QString ChapterView::focusKey(std::int64_t verseID, const QString& nonce) {
 }
 
 void ChapterView::handCallbacks(RailTextView& view, const Fields& fields) {
-    view.onMagnify = fields.onMagnify;
-    view.onWordLookup = fields.onWordLookup;
-    view.onTopicClick = fields.onTopicClick;
-    view.onTopicList = fields.onTopicList;
-    view.onWordStudy = fields.onWordStudy;
-    view.onInterlinear = fields.onInterlinear;
-    view.onCrossRefs = fields.onCrossRefs;
-    view.onCommentaryHub = fields.onCommentaryHub;
-    view.onVersePeek = fields.onVersePeek;
+    ChapterCallbacks::hand(view, fields, fields.onChapterNav);
     view.noteActions = fields.noteActions;
     view.referenceLabel = fields.referenceLabel;
     view.calloutFormatter = fields.calloutFormatter;
-    view.onChapterNav = fields.onChapterNav;
-    view.onTopVisibleVerse = fields.onVisibleVerse;
 }
 
 void ChapterView::configure(RailTextView& view, const Fields& fields) {

@@ -83,7 +83,7 @@ void RailMarginColumn::build() {
     const double C = view_.textContainerWidth();
     const double s = view_.tokenScale;
     const bool wide = g >= 110;
-    const bool compact = g >= 46 && g < 110 && bool(view_.onTopicList);
+    const bool compact = g >= 46 && g < 110 && view_.offers(RailTextView::Request::topicList);
 
     QList<Anchor> anchors;
     QList<QPair<std::int64_t, double>> dots;
@@ -146,7 +146,7 @@ void RailMarginColumn::build() {
                               {}});
                 y += height;
             }
-            if (topics.size() >= 4 && view_.onTopicList) {
+            if (topics.size() >= 4 && view_.offers(RailTextView::Request::topicList)) {
                 specs.append({QStringLiteral("+%1 more").arg(topics.size() - 3),
                               QRectF(C + g + 12, y, room, line), font, Tokens::muted().resolve(),
                               Qt::AlignLeft, false, QString(), QString(), anchor.verse, topics.mid(3)});
@@ -213,11 +213,12 @@ QWidget* RailMarginColumn::topicTagView(const LabelSpec& spec) {
     const bool hasList = !spec.listTopics.isEmpty();
     bool button;
     if (hasID && !hasList)
-        button = bool(view_.onTopicClick);
+        button = view_.offers(RailTextView::Request::topicClick);
     else if (hasID)
-        button = view_.onTopicClick || view_.onTopicList;
+        button =
+            view_.offers(RailTextView::Request::topicClick) || view_.offers(RailTextView::Request::topicList);
     else
-        button = hasList && view_.onTopicList;
+        button = hasList && view_.offers(RailTextView::Request::topicList);
 
     if (!button) {
         auto* label = new QLabel(view_.viewport());
@@ -242,7 +243,7 @@ QWidget* RailMarginColumn::topicTagView(const LabelSpec& spec) {
     tag->setText(spec.text);
     tag->setStyle(spec.font, spec.color, spec.alignment, spec.wraps);
     tag->setGeometry(spec.frame.toRect());
-    if (hasList && view_.onTopicList) {
+    if (hasList && view_.offers(RailTextView::Request::topicList)) {
         QStringList names;
         for (const MarginNote::Topic& topic : spec.listTopics) names.append(topic.name);
         tag->setToolTip(names.join(QStringLiteral(", ")));
@@ -259,9 +260,10 @@ void RailMarginColumn::topicTagClicked(QWidget* sender) {
     auto* tag = qobject_cast<TopicTagButton*>(sender);
     if (!tag) return;
     if (!tag->listTopics.isEmpty()) {
-        if (view_.onTopicList) view_.onTopicList(tag->verse, tag->listTopics, tag);
-    } else if (view_.onTopicClick) {
-        view_.onTopicClick(tag->topicID, tag->topicName, tag->verse, tag);
+        if (view_.offers(RailTextView::Request::topicList))
+            emit view_.topicListRequested(tag->verse, tag->listTopics, tag);
+    } else if (view_.offers(RailTextView::Request::topicClick)) {
+        emit view_.topicClicked(tag->topicID, tag->topicName, tag->verse, tag);
     }
 }
 

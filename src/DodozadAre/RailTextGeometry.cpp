@@ -284,7 +284,7 @@ void RailTextGeometry::attachClipObserver() {
 }
 
 void RailTextGeometry::debounceTopVisibleVerse() {
-    if (!view_.onTopVisibleVerse) return;
+    if (!view_.offers(RailTextView::Request::topVisibleVerse)) return;
     visibleVerseDebounce_->schedule([this] { reportTopVisibleVerse(); });
 }
 
@@ -295,7 +295,8 @@ void RailTextGeometry::reportTopVisibleVerse() {
     const double top = bounds->top();
     if (!(frame->top() <= top && top < frame->bottom())) return;
     const auto verse = verseAtY(top - frame->top() + 24);
-    if (verse && view_.onTopVisibleVerse) view_.onTopVisibleVerse(*verse);
+    if (verse && view_.offers(RailTextView::Request::topVisibleVerse))
+        emit view_.topVisibleVerseChanged(*verse);
 }
 
 }  // namespace DodozadAre

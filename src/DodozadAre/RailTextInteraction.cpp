@@ -28,6 +28,8 @@
 
 namespace DodozadAre {
 
+using Request = RailTextView::Request;
+
 namespace Attr = ChapterTextAttributes;
 
 namespace {
@@ -219,31 +221,31 @@ bool RailTextInteraction::mouseDown(QMouseEvent* event, int clickCount) {
         const auto [start, count] = doubleClickAtIndex(index);
         const QString word = trimmedWord(text.toPlainText().mid(start, count));
         if (!word.isEmpty()) {
-            if (view_.onWordLookup) view_.onWordLookup(*verse, word);
+            if (view_.offers(Request::wordLookup)) emit view_.wordLookupRequested(*verse, word);
             return true;
         }
     }
     if (command) return false;
     if (const auto delta = Attr::chapterNavDeltaAt(text, index)) {
-        if (view_.onChapterNav) view_.onChapterNav(*delta);
+        if (view_.offers(Request::chapterNav)) emit view_.chapterNavRequested(*delta);
         return true;
     }
-    if (clickCount == 2 && view_.onWordStudy && verse) {
+    if (clickCount == 2 && view_.offers(Request::wordStudy) && verse) {
         const auto [start, count] = doubleClickAtIndex(index);
         const QString word = trimmedWord(text.toPlainText().mid(start, count));
         if (!word.isEmpty()) {
             view_.selectWordAsUsual(event);
             const QRectF anchor = firstRectForCharacterRange(start, count);
             QTimer::singleShot(0, &view_, [view = &view_, v = *verse, word, anchor] {
-                if (view->onWordStudy) view->onWordStudy(v, word, anchor, view);
+                if (view->offers(Request::wordStudy)) emit view->wordStudyRequested(v, word, anchor, view);
             });
             return true;
         }
     }
-    if (const auto number = Attr::verseNumberTapAt(text, index); number && view_.onVersePeek) {
+    if (const auto number = Attr::verseNumberTapAt(text, index); number && view_.offers(Request::versePeek)) {
         const QRectF anchor = firstRectForCharacterRange(index, 1);
-        QTimer::singleShot(0, &view_, [view = &view_, peek = view_.onVersePeek, v = *number, anchor] {
-            peek(v, anchor, view);
+        QTimer::singleShot(0, &view_, [view = &view_, v = *number, anchor] {
+            emit view->versePeekRequested(v, anchor, view);
         });
         return true;
     }
@@ -366,13 +368,13 @@ void RailTextInteraction::showGlossPopover(const QString& word, const QString& d
 // --- Context menu ---
 
 namespace {
-using VerseRectCallback = RailTextView::VerseRectCallback;
+using VerseRequest = void (RailTextView::*)(qint64, const QRectF&, RailTextView*);
 
-void scheduleVerseAction(RailTextView& view, const VerseRectCallback RailTextView::*callback,
+void scheduleVerseAction(RailTextView& view, RailTextView::Request request, VerseRequest signal,
                          std::int64_t verse, const QRectF& anchor) {
-    // The view's callback as it is when the menu has closed, if the view is still there.
-    QTimer::singleShot(0, &view, [view = &view, callback, verse, anchor] {
-        if (const VerseRectCallback& run = view->*callback) run(verse, anchor, view);
+    // Asked once the menu has closed, if the view is still there and the host still answers.
+    QTimer::singleShot(0, &view, [view = &view, request, signal, verse, anchor] {
+        if (view->offers(request)) emit(view->*signal)(verse, anchor, view);
     });
 }
 }  // namespace
@@ -380,9 +382,9 @@ void scheduleVerseAction(RailTextView& view, const VerseRectCallback RailTextVie
 QMenu* RailTextInteraction::buildContextMenu(const QPoint& point) {
     QMenu* menu = view_.createStandardContextMenu(point);
     const int length = view_.textLength();
-    if ((!view_.noteActions && !view_.onInterlinear && !view_.onCrossRefs && !view_.onCommentaryHub) ||
-        length == 0)
-        return menu;
+    const bool verseItems = view_.offers(Request::interlinear) || view_.offers(Request::crossRefs) ||
+                            view_.offers(Request::commentaryHub);
+    if ((!view_.noteActions && !verseItems) || length == 0) return menu;
     const int index = characterIndexForInsertionAtPoint(point);
     const QTextCursor selection = view_.textCursor();
     const int position = selection.hasSelection() ? selection.selectionStart() : std::min(index, length - 1);
@@ -415,19 +417,22 @@ QMenu* RailTextInteraction::buildContextMenu(const QPoint& point) {
             items.append(today);
         }
     }
-    if (view_.onInterlinear || view_.onCrossRefs || view_.onCommentaryHub) {
+    if (verseItems) {
         const QRectF anchor = firstRectForCharacterRange(position, 1);
-        const std::pair<const char*, VerseRectCallback RailTextView::*> verseItems[] = {
-            {"View Interlinear", &RailTextView::onInterlinear},
-            {"Cross-References", &RailTextView::onCrossRefs},
-            {"All Commentators\u2026", &RailTextView::onCommentaryHub}};
-        for (const auto& [title, callback] : verseItems) {
-            if (!(view_.*callback)) continue;
-            auto* item = new QAction(QString::fromUtf8(title), menu);
+        const struct {
+            const char* title;
+            Request request;
+            VerseRequest signal;
+        } verseActions[] = {
+            {"View Interlinear", Request::interlinear, &RailTextView::interlinearRequested},
+            {"Cross-References", Request::crossRefs, &RailTextView::crossRefsRequested},
+            {"All Commentators\u2026", Request::commentaryHub, &RailTextView::commentaryHubRequested}};
+        for (const auto& action : verseActions) {
+            if (!view_.offers(action.request)) continue;
+            auto* item = new QAction(QString::fromUtf8(action.title), menu);
             QObject::connect(item, &QAction::triggered, &view_,
-                             [view = &view_, member = callback, v = *verse, anchor] {
-                                 scheduleVerseAction(*view, member, v, anchor);
-                             });
+                             [view = &view_, request = action.request, signal = action.signal, v = *verse,
+                              anchor] { scheduleVerseAction(*view, request, signal, v, anchor); });
             items.append(item);
         }
     }

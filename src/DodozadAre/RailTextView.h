@@ -61,7 +61,9 @@ struct ReadingTiming {
 // "app.tovramere.verse-callout" beside the plain text.
 //
 // A "verse" here is the chapter-local number the text carries in verseID. The view knows nothing
-// of the desk: every reaction to the reader is an optional callback set by the host. Deferred work
+// of the desk: it offers a gesture, tag or menu item only when the host says it answers that request
+// (setOffered), and then asks with the request's signal; the text's labels and callouts are the
+// host's functions. Deferred work
 // (focus retries, the top-visible-verse report) is owned by the view, so a closed view drops it.
 // Main thread only.
 //
@@ -89,27 +91,34 @@ public:
     // gives the notes' own callout form.
     using CalloutFormatter = std::function<QString(const QString& label, const QStringList& lines)>;
 
+    // The requests the view can make of its host, one signal each.
+    enum class Request {
+        magnify,
+        wordLookup,
+        topicClick,
+        topicList,
+        wordStudy,
+        interlinear,
+        commentaryHub,
+        versePeek,
+        crossRefs,
+        chapterNav,
+        topVisibleVerse,
+    };
+
     explicit RailTextView(QWidget* parent = nullptr);
     ~RailTextView() override;
 
     // --- Properties set by the host ---
     double tokenScale = 1.4;  // design-unit scale: a tenth of the body size
     double measure = 476;     // wanted column width: 34 × body size
-    MagnifyCallback onMagnify;
     QMap<std::int64_t, MarginNote> marginNotes;
-    WordLookupCallback onWordLookup;
-    TopicClickCallback onTopicClick;
-    TopicListCallback onTopicList;
-    WordStudyCallback onWordStudy;
-    VerseRectCallback onInterlinear;
-    VerseRectCallback onCommentaryHub;
-    VerseRectCallback onVersePeek;
-    VerseRectCallback onCrossRefs;
     std::optional<ReadingNoteActions> noteActions;
-    ChapterNavCallback onChapterNav;
-    VerseCallback onTopVisibleVerse;
     ReferenceLabel referenceLabel;
     CalloutFormatter calloutFormatter;
+    // Whether the host answers a request: the view offers what leads to it only then.
+    void setOffered(Request request, bool offered);
+    bool offers(Request request) const { return offered_ & bit(request); }
 
     void setTiming(ReadingTiming timing);
     ReadingTiming timing() const { return timing_; }
@@ -236,6 +245,23 @@ public:
     QMenu* noteMenu() const { return margin_->noteMenu(); }
 
 signals:
+    // A pinch, with its magnification.
+    void magnifyRequested(double magnification);
+    // Ctrl-click on a word.
+    void wordLookupRequested(qint64 verse, const QString& word);
+    void topicClicked(const QString& topicID, const QString& topicName, qint64 verse, QWidget* anchor);
+    void topicListRequested(qint64 verse, const QList<MarginNote::Topic>& topics, QWidget* anchor);
+    // A double click on a word, a turn after the word was selected.
+    void wordStudyRequested(qint64 verse, const QString& word, const QRectF& anchor, RailTextView* view);
+    // The context menu's verse items and a click on a verse number, a turn later.
+    void interlinearRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
+    void commentaryHubRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
+    void versePeekRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
+    void crossRefsRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
+    // A click on the previous (-1) or next (+1) chapter link.
+    void chapterNavRequested(qint64 delta);
+    // The verse at the top of what the reader sees, once scrolling has settled.
+    void topVisibleVerseChanged(qint64 verse);
     // One focusing step ran (diagnostics and tests): the attempts left after it and the stable
     // checks counted so far.
     void focusStepped(qint64 verse, int attemptsLeft, int stableChecks);
@@ -260,7 +286,10 @@ private:
     // The text edit's own double-click handling: selects the word under the pointer.
     void selectWordAsUsual(QMouseEvent* event);
 
+    static std::uint32_t bit(Request request) { return std::uint32_t{1} << int(request); }
+
     ReadingTiming timing_;
+    std::uint32_t offered_ = 0;  // a bit per Request
     bool tracksTextHeight_ = false;
     // Made in the constructor, in this order; each keeps a reference to the view.
     std::unique_ptr<RailTextGeometry> geometry_;

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     QPointer<desk::LayoutController> controller(study.controller());
     const auto trace = [uiTest, controller] {
         if (!uiTest || !controller) return;
-        std::printf("position %lld %s\n", static_cast<long long>(controller->currentVerseID()),
+        std::printf("position %lld %s\n", static_cast<long long>(controller->navigator().currentVerseID()),
                     controller->reader().referenceTitle().toUtf8().constData());
         std::fflush(stdout);
     };

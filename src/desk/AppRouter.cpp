@@ -62,10 +62,10 @@ bool AppRouter::acceptsNoteLink(const QString& path) const {
     const auto file = VaultKit::VaultPath::resolve(*controller->vault()->vaultURL(), path);
     struct stat st {};
     if (!file || ::stat(QFile::encodeName(*file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (controller->isNoteOpen(path)) return true;  // shown again in its tab
+    if (controller->opener().isNoteOpen(path)) return true;  // shown again in its tab
     qsizetype tabs = 0;
     for (const layout_model::Pane& pane : controller->layout().panes()) tabs += pane.tabs.size();
-    return tabs < LayoutController::maxDeskTabs;
+    return tabs < DeskPersistence::maxDeskTabs;
 }
 
 void AppRouter::openNoteFromOutside(const QString& path) {
@@ -101,9 +101,9 @@ void AppRouter::handleVerseLink(QStringView rest) {
     const auto id = corpus::StrictInteger::parse(component);
     if (!id || !controller) return;
     if (*id >= corpus::VerseID::firstCanonical && *id <= corpus::VerseID::lastCanonical) {
-        if (controller->navigateToVerseID(*id) && controller)
-            linkAnswer_ =
-                QStringLiteral("Opened ") + controller->verseLabel(controller->currentVerseID()) + u'.';
+        if (controller->navigator().navigateToVerseID(*id) && controller)
+            linkAnswer_ = QStringLiteral("Opened ") +
+                          controller->navigator().verseLabel(controller->navigator().currentVerseID()) + u'.';
     }
 }
 
@@ -143,8 +143,8 @@ std::optional<QString> AppRouter::openPassage(const QString& text) {
     const auto start = passageStart ? passageStart(text) : std::nullopt;
     if (!start) return std::nullopt;
     // A reference that names no chapter to move to was not read, whatever the reader shows.
-    if (!controller->navigateToVerseID(start->verseID) || !controller) return std::nullopt;
-    return controller->verseLabel(controller->currentVerseID(), !start->namesVerse);
+    if (!controller->navigator().navigateToVerseID(start->verseID) || !controller) return std::nullopt;
+    return controller->navigator().verseLabel(controller->navigator().currentVerseID(), !start->namesVerse);
 }
 
 QString OpenPassageIntent::perform(AppRouter& router) const {

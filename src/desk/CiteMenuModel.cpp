@@ -78,7 +78,7 @@ std::optional<QString> createNoteAndCite(const QString& title, const QString& bl
     const auto path = vault->createNote(QStringLiteral("Research"), VaultKit::NoteScaffold::fileName(title),
                                         VaultKit::NoteScaffold::questionNote(title) + block + u'\n');
     if (!path) return std::nullopt;
-    controller.openNote(*path);
+    controller.opener().openNote(*path);
     return path;
 }
 

@@ -1,18 +1,23 @@
 #include "desk/LayoutController.h"
 
 #include "corpus/VerseID.h"
-#include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
+#include "desk/ReadingPreferences.h"
+#include "desk/TabKindPolicy.h"
 #include "layout_model/SeedLayouts.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace desk {
 
 using layout_model::Layout;
 using layout_model::LayoutNode;
 using layout_model::Pane;
+using layout_model::SplitEdge;
+using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
 LayoutController::LayoutController(ReaderModel& reader, VaultModel* vault, StoreRegistry& stores, bool uiTest,
@@ -22,17 +27,21 @@ LayoutController::LayoutController(ReaderModel& reader, VaultModel* vault, Store
       vault_(vault),
       stores_(stores),
       uiTest_(uiTest),
-      persistence_(uiTest) {
+      persistence_(std::make_unique<DeskPersistence>(uiTest)),
+      history_(std::make_unique<DeskHistory>()),
+      navigator_(std::make_unique<DeskNavigator>(*this)),
+      opener_(std::make_unique<TabOpener>(*this)),
+      threads_(std::make_unique<DeskThreads>(*this)) {
     const QString position = currentPosition();
-    std::optional<Layout> restored = persistence_.restoreLaunchLayout();
+    std::optional<Layout> restored = persistence_->restoreLaunchLayout();
     layout_ = restored ? std::move(*restored) : layout_model::SeedLayouts::single(position);
     activateFirstPane();
-    syncReaderToActiveTab();
+    navigator_->syncReaderToActiveTab();
     constructed_ = true;
 
     // A change made just before quitting would otherwise be lost with the pending timer.
     if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &LayoutController::flushPendingSave);
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { persistence_->flush(); });
 }
 
 LayoutController::~LayoutController() = default;
@@ -41,13 +50,17 @@ LayoutController::~LayoutController() = default;
 
 void LayoutController::setLayout(Layout layout) {
     layout_ = std::move(layout);
-    if (constructed_) scheduleSave();
+    if (constructed_) persistence_->scheduleSave(layout_);
     emit layoutChanged();
 }
 
 void LayoutController::setActivePaneID(std::optional<QUuid> id) {
     activePaneID_ = id;
-    activePaneIDDidSet();
+    if (activePaneID_) {
+        recentPaneIDs_.removeAll(*activePaneID_);
+        recentPaneIDs_.prepend(*activePaneID_);
+        while (recentPaneIDs_.size() > maxRecentPanes) recentPaneIDs_.removeLast();
+    }
     emit activePaneIDChanged();
 }
 
@@ -59,26 +72,6 @@ void LayoutController::setVisibleVerseID(std::optional<std::int64_t> id) {
 void LayoutController::setLastNoteRelPath(std::optional<QString> path) {
     lastNoteRelPath_ = std::move(path);
     emit lastNoteRelPathChanged();
-}
-
-void LayoutController::setBackStack(QList<std::int64_t> stack) {
-    history_.back = std::move(stack);
-    emit backStackChanged();
-}
-
-void LayoutController::setForwardStack(QList<std::int64_t> stack) {
-    history_.forward = std::move(stack);
-    emit forwardStackChanged();
-}
-
-void LayoutController::setFollowedChain(std::optional<FollowedChain> chain) {
-    followedChain_ = std::move(chain);
-    emit followedChainChanged();
-}
-
-void LayoutController::setTracedJourney(std::optional<TracedJourney> journey) {
-    tracedJourney_ = std::move(journey);
-    emit tracedJourneyChanged();
 }
 
 // --- Active pane ---
@@ -93,13 +86,6 @@ std::optional<Pane> LayoutController::activePane() const {
     return panes.first();
 }
 
-void LayoutController::activePaneIDDidSet() {
-    if (!activePaneID_) return;
-    recentPaneIDs_.removeAll(*activePaneID_);
-    recentPaneIDs_.prepend(*activePaneID_);
-    while (recentPaneIDs_.size() > maxRecentPanes) recentPaneIDs_.removeLast();
-}
-
 void LayoutController::activateFirstPane() {
     const QList<Pane> panes = layout_.panes();
     setActivePaneID(panes.isEmpty() ? std::nullopt : std::optional<QUuid>(panes.first().id));
@@ -112,22 +98,10 @@ QString LayoutController::currentPosition() const {
     return QString::number(id.value_or(0));
 }
 
-// --- Persistence ---
-
-QString LayoutController::launchLayoutPath() { return DeskPersistence::launchLayoutPath(); }
-
-QString LayoutController::studyDeskPath() { return DeskPersistence::studyDeskPath(); }
-
-std::optional<QByteArray> LayoutController::encodeLayout(const Layout& layout) {
-    return DeskPersistence::encodeLayout(layout);
-}
-
-void LayoutController::scheduleSave() { persistence_.scheduleSave(layout_); }
-
-void LayoutController::flushPendingSave() { persistence_.flush(); }
+// --- The desks ---
 
 QString LayoutController::layoutJSON() const {
-    const auto bytes = encodeLayout(layout_);
+    const auto bytes = DeskPersistence::encodeLayout(layout_);
     if (!bytes) return QStringLiteral("{}");
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(*bytes);
@@ -137,27 +111,8 @@ QString LayoutController::layoutJSON() const {
 void LayoutController::replaceLayout(Layout layout) {
     setLayout(std::move(layout));
     activateFirstPane();
-    syncReaderToActiveTab();
-    syncReaderToShownScripture();
-}
-
-void LayoutController::syncReaderToShownScripture() {
-    // The title, the location chip and the notes panel follow the reader: when the first pane
-    // holds no scripture (a notes browser, say), the reader goes to the first scripture tab shown,
-    // so that every label names the chapter the panes show.
-    if (const std::optional<Pane> active = activePane())
-        if (const auto tab = active->activeTabDescriptor(); tab && tab->kind == TabKind::scripture) return;
-    for (const Pane& pane : layout_.panes()) {
-        const std::optional<layout_model::TabDescriptor> tab = pane.activeTabDescriptor();
-        if (!tab || tab->kind != TabKind::scripture || !tab->position) continue;
-        const std::optional<corpus::VerseRef> ref = corpus::VerseRef::parseTarget(*tab->position);
-        if (!ref) continue;
-        if (ref->book != reader_.bookNum() || ref->chapter != reader_.chapterNum()) {
-            reader_.setBookNum(ref->book);
-            reader_.setChapterNum(ref->chapter);
-        }
-        return;
-    }
+    navigator_->syncReaderToActiveTab();
+    navigator_->syncReaderToShownScripture();
 }
 
 void LayoutController::applyDesk(std::int64_t number) {
@@ -168,7 +123,7 @@ void LayoutController::applyDesk(std::int64_t number) {
         position = QString::number(*visibleVerseID_);
     if (number < 1 || number > 5) return;
     std::optional<Layout> desk;
-    if (number == 5) desk = loadStudyDesk(position);
+    if (number == 5) desk = persistence_->loadStudyDesk(position);
     if (!desk) desk = layout_model::presetDeskLayout(int(number), position);
     if (!desk) return;
     replacedDesk_ = layout_;
@@ -183,16 +138,129 @@ void LayoutController::undoDeskChange() {
     replacedDesk_ = layout_;
     setLayout(std::move(back));
     activateFirstPane();
-    syncReaderToActiveTab();
+    navigator_->syncReaderToActiveTab();
     emit canUndoDeskChangeChanged();
 }
 
-void LayoutController::saveStudyDesk() { persistence_.saveStudyDesk(layout_); }
+// --- Tabs ---
 
-std::optional<Layout> LayoutController::loadStudyDesk(const QString& position) const {
-    return persistence_.loadStudyDesk(position);
+void LayoutController::writeBack(const Pane& pane) {
+    Layout updated = layout_;
+    updated.replacePane(pane);
+    setLayout(std::move(updated));
 }
 
-void LayoutController::deleteStudyDesk() { persistence_.deleteStudyDesk(); }
+void LayoutController::selectTab(std::int64_t index, const QUuid& paneID) {
+    std::optional<Pane> pane = layout_.pane(paneID);
+    if (!pane) return;
+    pane->activeTab = pane->tabs.isEmpty() ? 0 : std::clamp<std::int64_t>(index, 0, pane->tabs.size() - 1);
+    writeBack(*pane);
+    setActivePaneID(paneID);
+    navigator_->syncReaderToActiveTab();
+}
+
+void LayoutController::closeTab(const QUuid& tabID) {
+    std::optional<Pane> pane = layout_.paneContainingTab(tabID);
+    if (!pane) return;
+    const bool onlyTab = std::all_of(pane->tabs.cbegin(), pane->tabs.cend(),
+                                     [&](const TabDescriptor& tab) { return tab.id == tabID; });
+    if (onlyTab) {
+        Layout updated = layout_;
+        const bool removed = updated.removePane(pane->id);
+        // Assigned even when the last pane refused to go, so the close still schedules a save.
+        setLayout(std::move(updated));
+        if (removed) {
+            const QList<Pane> panes = layout_.panes();
+            setActivePaneID(panes.isEmpty() ? std::nullopt : std::optional<QUuid>(panes.first().id));
+        }
+        return;
+    }
+    pane->tabs.removeIf([&](const TabDescriptor& tab) { return tab.id == tabID; });
+    pane->activeTab = std::min<std::int64_t>(pane->activeTab, pane->tabs.size() - 1);
+    writeBack(*pane);
+}
+
+void LayoutController::closeActiveTab() {
+    const std::optional<Pane> pane = activePane();
+    if (!pane) return;
+    if (const auto tab = pane->activeTabDescriptor()) closeTab(tab->id);
+}
+
+std::optional<QUuid> LayoutController::addTab(TabKind kind, std::optional<QUuid> paneID) {
+    if (kind == TabKind::canvas) return std::nullopt;
+    if (!paneID) {
+        const std::optional<Pane> active = activePane();
+        if (active) paneID = active->id;
+    }
+    if (!paneID) return std::nullopt;
+    std::optional<Pane> pane = layout_.pane(*paneID);
+    if (!pane) return std::nullopt;
+
+    const std::optional<QString> position =
+        TabKindPolicy::followsReader(kind) ? std::optional(currentPosition()) : std::nullopt;
+    const TabDescriptor tab = TabDescriptor::make(kind, TabKindPolicy::defaultResource(kind), position);
+    pane->tabs.append(tab);
+    pane->activeTab = pane->tabs.size() - 1;
+    writeBack(*pane);
+    setActivePaneID(pane->id);
+    return tab.id;
+}
+
+void LayoutController::addTabAtEdge(TabKind kind, const QUuid& paneID, std::optional<SplitEdge> edge) {
+    const std::optional<QUuid> tabID = addTab(kind, paneID);
+    if (tabID && edge) moveTab(*tabID, paneID, edge);
+}
+
+void LayoutController::moveTab(const QUuid& tabID, const QUuid& paneID, std::optional<SplitEdge> edge) {
+    Layout updated = layout_;
+    updated.moveTab(tabID, paneID, edge);
+    setLayout(std::move(updated));
+    const std::optional<Pane> holder = layout_.paneContainingTab(tabID);
+    setActivePaneID(holder ? std::optional<QUuid>(holder->id) : std::nullopt);
+    navigator_->syncReaderToActiveTab();
+}
+
+void LayoutController::setTabState(const QUuid& tabID, const QString& key, const QString& value) {
+    std::optional<Pane> pane = layout_.paneContainingTab(tabID);
+    if (!pane) return;
+    for (TabDescriptor& tab : pane->tabs) {
+        if (tab.id != tabID) continue;
+        tab.state.insert(key, value);
+        break;
+    }
+    writeBack(*pane);
+}
+
+LayoutNode LayoutController::setSplitRatio(const LayoutNode& node, const QList<bool>& path, double ratio) {
+    const layout_model::Split* split = node.asSplit();
+    if (!split) return node;
+    layout_model::Split changed = *split;
+    if (path.isEmpty()) {
+        // The lower bound first, written so that a NaN fails the test and becomes 0.15.
+        double clamped = ratio >= 0.15 ? ratio : 0.15;
+        clamped = clamped <= 0.85 ? clamped : 0.85;
+        changed.ratio = clamped;
+        return LayoutNode(std::move(changed));
+    }
+    const QList<bool> rest = path.mid(1);
+    if (path.first())
+        changed.first = setSplitRatio(split->first, rest, ratio);
+    else
+        changed.second = setSplitRatio(split->second, rest, ratio);
+    return LayoutNode(std::move(changed));
+}
+
+// --- Reading text size ---
+
+double LayoutController::bodySize() {
+    return ReadingPreferences::storedBodySize(platform::Settings::standard());
+}
+
+void LayoutController::adjustBodySize(double delta) {
+    // A stored size outside the range (written elsewhere) is brought back by this adjustment.
+    const double clamped = ReadingPreferences::steppedBodySize(bodySize(), delta);
+    platform::Settings::standard().setValue(ReadingPreferences::bodySizeKey, clamped);
+    emit bodySizeChanged(clamped);
+}
 
 }  // namespace desk

@@ -85,7 +85,7 @@ void NoteActions::captureToday(LayoutController& controller, std::int64_t verse,
 }
 
 void NoteActions::openNote(LayoutController& controller, const QString& relPath) {
-    controller.openNote(relPath);
+    controller.opener().openNote(relPath);
 }
 
 }  // namespace desk

@@ -184,16 +184,16 @@ QString emptyText(const QString& untrimmedQuery) {
 void open(const QuickOpenResult& result, LayoutController& controller) {
     switch (result.kind) {
         case QuickOpenResult::Kind::verse:
-            controller.navigateToVerseID(result.verseID);
+            controller.navigator().navigateToVerseID(result.verseID);
             return;
         case QuickOpenResult::Kind::note:
-            controller.openNote(result.note.relPath);
+            controller.opener().openNote(result.note.relPath);
             return;
         case QuickOpenResult::Kind::lemma:
-            controller.openWorkbench(result.lemma.id);
+            controller.opener().openWorkbench(result.lemma.id);
             return;
         case QuickOpenResult::Kind::ask:
-            controller.openSearch(result.query);
+            controller.opener().openSearch(result.query);
             return;
     }
 }

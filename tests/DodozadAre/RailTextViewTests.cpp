@@ -20,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+using RailRequest = DodozadAre::RailTextView::Request;
+
 using namespace DodozadAre;
 using samples::attrib;
 using samples::narr;
@@ -353,9 +355,11 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, pointAt(positionOf("created") + 2));
     EXPECT_EQ(view->textCursor().selectedText(), "beginning");
     // With a handler: the word without its punctuation, and its verse.
-    view->onWordLookup = [&](std::int64_t verse, const QString& word) {
-        lookups.push_back(QString::number(verse) + ":" + word);
-    };
+    view->setOffered(RailRequest::wordLookup, true);
+    QObject::connect(view, &DodozadAre::RailTextView::wordLookupRequested,
+                     [&](std::int64_t verse, const QString& word) {
+                         lookups.push_back(QString::number(verse) + ":" + word);
+                     });
     QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, pointAt(positionOf("heaven") + 1));
     EXPECT_EQ(lookups, std::vector<QString>{"1:heaven"});
     // Ctrl-click on punctuation alone: the text edit handles it (the selection goes).
@@ -373,9 +377,10 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     const int numberTwo = positionOf("2And");
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(numberTwo));
     EXPECT_FALSE(view->glossPopover() && view->glossPopover()->isShown());
-    view->onVersePeek = [&](std::int64_t verse, const QRectF&, RailTextView*) {
-        peeks.push_back(QString::number(verse));
-    };
+    view->setOffered(RailRequest::versePeek, true);
+    QObject::connect(
+        view, &DodozadAre::RailTextView::versePeekRequested,
+        [&](std::int64_t verse, const QRectF&, RailTextView*) { peeks.push_back(QString::number(verse)); });
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(numberTwo));
     EXPECT_TRUE(peeks.empty());  // deferred to a later turn
     EXPECT_TRUE(testsupport::waitUntil([&] { return !peeks.empty(); }));
@@ -414,10 +419,12 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     EXPECT_FALSE(view->glossPopover()->isShown());
 
     // A double click on a word: selected as usual, then word study on a later turn.
-    view->onWordStudy = [&](std::int64_t verse, const QString& word, const QRectF& anchor, RailTextView*) {
-        studies.push_back(QString::number(verse) + ":" + word);
-        EXPECT_FALSE(anchor.isEmpty());
-    };
+    view->setOffered(RailRequest::wordStudy, true);
+    QObject::connect(view, &DodozadAre::RailTextView::wordStudyRequested,
+                     [&](std::int64_t verse, const QString& word, const QRectF& anchor, RailTextView*) {
+                         studies.push_back(QString::number(verse) + ":" + word);
+                         EXPECT_FALSE(anchor.isEmpty());
+                     });
     doubleClick(target, pointAt(positionOf("earth") + 1));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !studies.empty(); }));
     EXPECT_EQ(studies, std::vector<QString>{"2:earth"});
@@ -475,7 +482,8 @@ TEST_F(RailTextViewTest, ContextMenuOffersVerseItemsFirst) {
     select(0, 0);
     fields.noteActions->captureToday = nullptr;
     view->noteActions = fields.noteActions;
-    view->onInterlinear = view->onCrossRefs = view->onCommentaryHub = nullptr;
+    for (RailRequest request : {RailRequest::interlinear, RailRequest::crossRefs, RailRequest::commentaryHub})
+        view->setOffered(request, false);
     menu.reset(view->buildContextMenu(pointAt(positionOf("Verse 2") + 3)));
     EXPECT_EQ(titles(menu.get()).mid(0, 2), (QStringList{"New Note on 3:2", "—"}));
     menu->actions()[0]->trigger();

@@ -335,7 +335,7 @@ TEST_F(MarketingShootTest, SocialNotesSceneOpensTheSampleNoteBesideTheReader) {
     EXPECT_EQ(panes[1].tabs[1].kind, TabKind::note);
     EXPECT_EQ(panes[1].tabs[1].resourceID, MarketingShoot::sampleNotePath(*vault));
     EXPECT_EQ(panes[1].tabs[1].state.value("noteMode"), "read");
-    EXPECT_EQ(controller->currentVerseID(), 43008012);
+    EXPECT_EQ(controller->navigator().currentVerseID(), 43008012);
     EXPECT_EQ(platform::Settings::standard().doubleValue("bodySize"), 15.0);
     EXPECT_EQ(window.geometry(), QRect(60, 60, 1440, 621));
     EXPECT_EQ(filesIn(output()), (QStringList{"mkt-notes-dark.png", "mkt-notes-light.png"}));
@@ -355,7 +355,7 @@ TEST_F(MarketingShootTest, PanesSceneBuildsFourPanes) {
               (QList<TabKind>{TabKind::scripture, TabKind::dictionary, TabKind::commentary, TabKind::map}));
     EXPECT_EQ(panes[1].tabs[0].position, "tabernacles-feast-of");
     EXPECT_EQ(panes[1].tabs[0].state.value("dict"), "easton");
-    EXPECT_EQ(controller->currentVerseID(), 43008001);
+    EXPECT_EQ(controller->navigator().currentVerseID(), 43008001);
     EXPECT_EQ(filesIn(output()), (QStringList{"mkt-panes-dark.png", "mkt-panes-light.png"}));
 }
 
@@ -402,7 +402,7 @@ TEST_F(MarketingShootTest, PeekWithoutCommentaryStillPhotographsTheCrossReferenc
     EXPECT_TRUE(files.contains("mkt-crossrefs-dark.png")) << files.join(' ').toStdString();
     EXPECT_TRUE(files.contains("mkt-crossrefs-pop0.png"));
     EXPECT_TRUE(files.filter("peek").isEmpty());
-    EXPECT_EQ(controller->currentVerseID(), 43008012);
+    EXPECT_EQ(controller->navigator().currentVerseID(), 43008012);
     EXPECT_EQ(reading.window.geometry(), QRect(60, 60, 1440, 854));
 
     runToEnd(shoot->topicsScene(controller.get(), &reading.window, output()));

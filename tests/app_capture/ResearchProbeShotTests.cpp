@@ -102,7 +102,7 @@ TEST_F(ProbeTest, TheShotScriptOpensBesideTheResearchTab) {
         // A single-pane desk: the companion is split off beside it, and counted.
         ASSERT_FALSE(process.err.isEmpty());
         const QString companionID =
-            controller->companionPane(active->id, false).toString(QUuid::WithoutBraces);
+            controller->opener().companionPane(active->id, false).toString(QUuid::WithoutBraces);
         EXPECT_EQ(process.err.first(),
                   "shot: open " + *c.openWord + " beside=" + companionID.left(4).toUpper() + " panes=2");
         EXPECT_EQ(process.err.mid(1), c.opened);

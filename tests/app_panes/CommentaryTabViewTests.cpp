@@ -203,14 +203,14 @@ TEST_F(CommentaryTest, HeadingsJumpTheReaderAndCompareOpensTheRightVerse) {
     EXPECT_EQ(CommentaryTabView::entryHeading(note, 3), QString::fromUtf8("VERSE 16–17"));
     EXPECT_EQ(CommentaryTabView::entryHelp(note), QString::fromUtf8("Jump the reader to verse 16–17"));
 
-    const auto back = controller->backStack().size();
+    const auto back = controller->history().backStack().size();
     view->jumpReaderToVerse(view->entries().first(), 43, 3);  // an overview does nothing
-    EXPECT_EQ(controller->backStack().size(), back);
+    EXPECT_EQ(controller->history().backStack().size(), back);
     view->jumpReaderToVerse(note, 43, 3);
     EXPECT_EQ(reader->bookNum(), 43);
     EXPECT_EQ(reader->chapterNum(), 3);
     EXPECT_EQ(controller->visibleVerseID(), 43003016);
-    EXPECT_EQ(controller->backStack().size(), back + 1);
+    EXPECT_EQ(controller->history().backStack().size(), back + 1);
 
     // Links: only numeric verse hosts open a preview; the rest are not handled as verses.
     EXPECT_FALSE(view->handleURL("verse://abc"));
@@ -250,7 +250,7 @@ TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
     QTemporaryDir vaultDir;
     auto vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
     controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
-    controller->setSaveDebounceInterval(kSaveIntervalMs);
+    controller->persistence().setDebounceInterval(kSaveIntervalMs);
     const Pane p = pane({tab(TabKind::commentary, "45002000", {{"source", "mhcc"}})});
     show(LayoutNode(p), {700, 400});
     CommentaryTabView* view = body(p);

@@ -81,7 +81,7 @@ TEST_F(ContinuousTest, GrowsDownwardWithTheReaderFollowingWithoutHistory) {
     settle();
     EXPECT_EQ(reader->bookNum(), 43);
     EXPECT_GE(reader->chapterNum(), 4);
-    EXPECT_TRUE(controller->backStack().isEmpty());
+    EXPECT_TRUE(controller->history().backStack().isEmpty());
     QList<Ref> unique = view.chapters();
     std::sort(unique.begin(), unique.end(), [](const Ref& a, const Ref& b) {
         return ContinuousReadingView::rowID(a) < ContinuousReadingView::rowID(b);

@@ -61,7 +61,7 @@ TEST_F(PanesTest, ShortDividerMovementChangesNothing) {
     dragDivider(tree->splitView({})->divider(), {{505, 300}});
     settle();
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FALSE(controller->hasPendingSave());
+    EXPECT_FALSE(controller->persistence().hasPendingSave());
     EXPECT_EQ(view(t.a)->width(), 497);
 }
 
@@ -77,7 +77,7 @@ TEST_F(PanesTest, DragMovesAtOnceAndStoresTheClampedRatioOnceAfterwards) {
     EXPECT_DOUBLE_EQ(outer->shownRatio(), 0.15);
     EXPECT_EQ(view(t.a)->width(), 147);
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FALSE(controller->hasPendingSave());
+    EXPECT_FALSE(controller->persistence().hasPendingSave());
 
     sendMouse(outer->divider(), QEvent::MouseButtonRelease, {0, 0}, Qt::NoButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return changes.count() > 0; }));
@@ -89,8 +89,8 @@ TEST_F(PanesTest, DragMovesAtOnceAndStoresTheClampedRatioOnceAfterwards) {
     EXPECT_DOUBLE_EQ(root->second.asSplit()->ratio, 0.3);
     EXPECT_EQ(view(t.a)->width(), 147);
     // One save, one interval after the drag.
-    EXPECT_TRUE(controller->hasPendingSave());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !controller->hasPendingSave(); }));
+    EXPECT_TRUE(controller->persistence().hasPendingSave());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !controller->persistence().hasPendingSave(); }));
     platform::FileWriteQueue::shared().waitFor(layoutFile());  // written on the writer thread
     QFile file(layoutFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -201,7 +201,7 @@ TEST_F(PanesTest, BodySurvivesUnrelatedPublishesAndATabSwitchBuildsANewOne) {
     controller->setVisibleVerseID(43003016);
     controller->setTabState(b.tabs[0].id, "query", "grace");
     controller->setActivePaneID(b.id);
-    controller->setBackStack({1001001});
+    controller->history().setBackStack({1001001});
     settings().setValue("bodySize", 18);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tree->isRenderPending(); }));
     flushDeletes();

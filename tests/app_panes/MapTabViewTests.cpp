@@ -47,7 +47,7 @@ struct MapTest : PanesTest {
     void traceDavid(MapTabView* map) {
         controller->setTabState(map->tabID(), "journey", "trace");
         controller->setTabState(map->tabID(), "follow", "0");
-        controller->setTracedJourney(desk::LayoutController::TracedJourney{
+        controller->threads().setTracedJourney(desk::DeskThreads::TracedJourney{
             "David", {point(1, "Bethlehem"), point(2, "Hebron"), point(3, "Jerusalem")}});
         settle();
     }
@@ -129,7 +129,7 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
     EXPECT_EQ(map->step(), 0);
     EXPECT_EQ(map->focus()->id, "leg.rome.0");
     EXPECT_EQ(map->focus()->places.size(), 1);
-    EXPECT_EQ(controller->currentVerseID(), 1001001);
+    EXPECT_EQ(controller->navigator().currentVerseID(), 1001001);
     // Verse 0 and chapter 0: the leg is highlighted, the reader stays.
     map->stepForward();
     EXPECT_EQ(map->focus()->id, "leg.rome.1");
@@ -180,8 +180,8 @@ TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {
     map->stepForward();
     EXPECT_EQ(map->step(), 2);
     // Same name, fewer points: the step cannot point past them.
-    controller->setTracedJourney(
-        desk::LayoutController::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
+    controller->threads().setTracedJourney(
+        desk::DeskThreads::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
     settle();
     EXPECT_EQ(map->step(), std::nullopt);
     EXPECT_EQ(map->stepBarSubtitle(), "step through the journey");
@@ -195,7 +195,7 @@ TEST_F(MapTest, MenusFollowTheirContentAcrossMovesAndTraces) {
     const QList<QAction*> before = map->journeysButton()->menu()->actions();
     const QList<QString> titles = map->journeyMenuTitles();
     EXPECT_EQ(titles.value(0), "✓ None");
-    for (std::int64_t chapter : {2, 3, 13}) controller->navigate(44, chapter, 1, false);
+    for (std::int64_t chapter : {2, 3, 13}) controller->navigator().navigate(44, chapter, 1, false);
     settle();
     EXPECT_EQ(map->focus()->id, "44.13");
     EXPECT_EQ(map->journeysButton()->menu()->actions(), before);
@@ -212,8 +212,8 @@ TEST_F(MapTest, MenusFollowTheirContentAcrossMovesAndTraces) {
     EXPECT_EQ(map->journeyMenuTitles().last(), "✓ David");
     EXPECT_EQ(map->journeyMenuTitles().first(), "None");
     // The same name with other points: the traced item reselects the new points.
-    controller->setTracedJourney(
-        desk::LayoutController::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
+    controller->threads().setTracedJourney(
+        desk::DeskThreads::TracedJourney{"David", {point(1, "Bethlehem"), point(2, "Hebron")}});
     settle();
     map->journeysButton()->menu()->actions().last()->trigger();
     EXPECT_EQ(map->focus()->id, "journey.trace.reselect");
@@ -357,7 +357,7 @@ TEST_F(MapTest, StepBarFollowsTheMapAcrossHidingTracesAndResizes) {
 
     // Hidden (another tab of the pane in front), a new trace comes and the window changes size.
     map->hide();
-    controller->setTracedJourney(desk::LayoutController::TracedJourney{
+    controller->threads().setTracedJourney(desk::DeskThreads::TracedJourney{
         "Paul", {point(1, "Damascus"), point(2, "Jerusalem"), point(3, "Tarsus"), point(4, "Antioch")}});
     settle();
     map->window()->resize(760, 520);
@@ -485,7 +485,7 @@ TEST_F(MapTest, PlaceNotesAndVersesGoThroughTheController) {
     EXPECT_EQ(noteTabs().size(), 1);
 
     // Verses: chapter 0 stays; one past Genesis's last chapter goes to the last; verse 0 reads 1.
-    controller->navigate(45, 1, 1, false);
+    controller->navigator().navigate(45, 1, 1, false);
     atlas->openVerse(1'000'005);
     EXPECT_EQ(reader->bookNum(), 45);
     atlas->openVerse(1'051'000);

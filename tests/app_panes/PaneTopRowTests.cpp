@@ -144,7 +144,7 @@ TEST_F(PanesTest, AVisibleVersePublishRebuildsNoChip) {
     QList<QPointer<TabChip>> before;
     for (TabChip* chip : view(a)->tabChips()) before << chip;
     controller->setVisibleVerseID(43003017);
-    controller->navigate(45, 1, 1, true);  // re-points the scripture tab: a new title, same chip
+    controller->navigator().navigate(45, 1, 1, true);  // re-points the scripture tab: a new title, same chip
     settle();
     flushDeletes();
     const QList<TabChip*> after = view(a)->tabChips();
@@ -177,7 +177,7 @@ TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
     EXPECT_TRUE(shown(7));
     // A scroll of the reader's own is kept while the active tab stays.
     area->horizontalScrollBar()->setValue(0);
-    controller->navigate(45, 1, 1, true);
+    controller->navigator().navigate(45, 1, 1, true);
     EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
     controller->selectTab(2, a.id);
     EXPECT_TRUE(shown(2));
@@ -282,12 +282,12 @@ TEST_F(PanesTest, ToolbarControlsPerActiveKind) {
     EXPECT_EQ(bar->syncToggle()->width(), 30);
     // Back is disabled until a navigation records history.
     EXPECT_FALSE(bar->backButton()->isEnabled());
-    controller->navigate(45, 1, 1, true);
+    controller->navigator().navigate(45, 1, 1, true);
     settle();
     EXPECT_TRUE(bar->backButton()->isEnabled());
     EXPECT_FALSE(bar->forwardButton()->isEnabled());
     bar->backButton()->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !controller->forwardStack().isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !controller->history().forwardStack().isEmpty(); }));
     settle();
     EXPECT_TRUE(bar->forwardButton()->isEnabled());
 }
@@ -412,7 +412,7 @@ TEST_F(PanesTest, TextSettingsReadoutResetAndClamps) {
 
 TEST_F(PanesTest, PassageStudyTakesTheTabPositionElseTheReader) {
     show(LayoutNode(pane({tab(TabKind::scripture, "43003016")})));
-    controller->navigate(45, 1, 1, true);
+    controller->navigator().navigate(45, 1, 1, true);
     struct Case {
         std::optional<QString> position;
         corpus::ChapterRef passage;

@@ -137,10 +137,10 @@ struct PanesTest : ::testing::Test {
     void show(const LayoutNode& root, QSize size = {1000, 600}) {
         if (!controller) {
             controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
-            controller->setSaveDebounceInterval(kSaveIntervalMs);
+            controller->persistence().setDebounceInterval(kSaveIntervalMs);
         }
         controller->replaceLayout(Layout(root));
-        controller->flushPendingSave();
+        controller->persistence().flush();
         showTree(size);
     }
     void showTree(QSize size = {1000, 600}) {

@@ -62,17 +62,17 @@ TEST_F(ReadingPositionTest, AThreadStepIntoAChapterTheColumnHoldsShowsThatChapte
     showAt("1011031", "continuous");
     ASSERT_TRUE(testsupport::waitUntil([&] { return column() && column()->chapters().size() >= 2; }, 3000));
     ASSERT_EQ(column()->chapters().at(1), (corpus::ChapterRef{1, 12}));
-    controller->setFollowedChain(
-        desk::LayoutController::FollowedChain{"t", "Journey", {1011031, 1012005}, 0});
+    controller->threads().setFollowedChain(
+        desk::DeskThreads::FollowedChain{"t", "Journey", {1011031, 1012005}, 0});
     for (int tries = 0; tries < 3; ++tries) {
-        controller->stepChain(+1);
+        controller->threads().stepChain(+1);
         wait(400);
         EXPECT_EQ(reader->chapterNum(), 12);
         EXPECT_EQ(title(), "Genesis 12");
         ASSERT_NE(row(12), nullptr);
         EXPECT_TRUE(row(12)->isVerseInPlace(5, true));
         EXPECT_EQ(row(12)->markedVerse(), 5);
-        controller->stepChain(-1);
+        controller->threads().stepChain(-1);
         wait(400);
         EXPECT_EQ(reader->chapterNum(), 11);
         ASSERT_NE(row(11), nullptr);

@@ -131,9 +131,9 @@ TEST_F(ResearchTabTest, ARestoredTabSearchesThenAppliesItsScopeAndTheDebouncedSe
         {panestest::tab(TabKind::search, std::nullopt, {{"q", "God"}, {"scope", "commentary"}})});
     other = panestest::pane({panestest::tab(TabKind::scripture, QStringLiteral("1001001"))});
     controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
-    controller->setSaveDebounceInterval(panestest::kSaveIntervalMs);
+    controller->persistence().setDebounceInterval(panestest::kSaveIntervalMs);
     controller->replaceLayout(layout_model::Layout(panestest::split(research, other)));
-    controller->flushPendingSave();
+    controller->persistence().flush();
     tree = std::make_unique<app::LayoutTreeView>(environment());
     tree->resize(1000, 600);
     tree->show();  // renders the panes as it is shown, before any event is processed

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using RailRequest = DodozadAre::RailTextView::Request;
+
 namespace panestest {
 namespace {
 
@@ -74,7 +76,7 @@ struct RequestsTest : PanesTest {
         }
         vault = std::make_unique<VaultKit::VaultModel>(settings());
         controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
-        controller->setSaveDebounceInterval(kSaveIntervalMs);
+        controller->persistence().setDebounceInterval(kSaveIntervalMs);
         vault->openVault(vaultDir.path());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
     }
@@ -112,15 +114,17 @@ TEST_F(RequestsTest, EachStoreBringsItsGesturesAndMenuItems) {
     // The pane fixture has the apparatus store only.
     DodozadAre::RailTextView* text = showJohn3();
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->onCrossRefs && text->onTopicClick && text->onTopicList && text->onWordLookup);
-    EXPECT_FALSE(text->onWordStudy || text->onInterlinear || text->onCommentaryHub || text->onVersePeek);
+    EXPECT_TRUE(text->offers(RailRequest::crossRefs) && text->offers(RailRequest::topicClick) &&
+                text->offers(RailRequest::topicList) && text->offers(RailRequest::wordLookup));
+    EXPECT_FALSE(text->offers(RailRequest::wordStudy) || text->offers(RailRequest::interlinear) ||
+                 text->offers(RailRequest::commentaryHub) || text->offers(RailRequest::versePeek));
     EXPECT_EQ(text->noteActions, std::nullopt);  // no vault
     EXPECT_EQ(menuTitles(text, "For God so loved").filter("…"), QStringList());
     EXPECT_TRUE(menuTitles(text, "For God so loved").contains("Cross-References"));
     EXPECT_FALSE(menuTitles(text, "For God so loved").contains("View Interlinear"));
     // A Ctrl-click without the Strong's store opens nothing.
     const layout_model::Layout before = controller->layout();
-    text->onWordLookup(16, "loved");
+    emit text->wordLookupRequested(16, "loved");
     turns();
     EXPECT_EQ(controller->layout(), before);
 
@@ -129,7 +133,8 @@ TEST_F(RequestsTest, EachStoreBringsItsGesturesAndMenuItems) {
     allStores();
     text = showJohn3();
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->onWordStudy && text->onInterlinear && text->onCommentaryHub && text->onVersePeek);
+    EXPECT_TRUE(text->offers(RailRequest::wordStudy) && text->offers(RailRequest::interlinear) &&
+                text->offers(RailRequest::commentaryHub) && text->offers(RailRequest::versePeek));
     const QStringList titles = menuTitles(text, "For God so loved");
     for (const char* item : {"View Interlinear", "Cross-References", "All Commentators…"})
         EXPECT_TRUE(titles.contains(QString::fromUtf8(item))) << item;
@@ -140,20 +145,21 @@ TEST_F(RequestsTest, EachStoreBringsItsGesturesAndMenuItems) {
     stores = std::make_unique<desk::StoreRegistry>(false);
     text = showJohn3();
     ASSERT_TRUE(text);
-    EXPECT_FALSE(text->onCrossRefs || text->onTopicClick || text->onTopicList);
-    EXPECT_TRUE(text->onWordStudy && text->onInterlinear);
+    EXPECT_FALSE(text->offers(RailRequest::crossRefs) || text->offers(RailRequest::topicClick) ||
+                 text->offers(RailRequest::topicList));
+    EXPECT_TRUE(text->offers(RailRequest::wordStudy) && text->offers(RailRequest::interlinear));
 }
 
 TEST_F(RequestsTest, CommentaryPeekAndHubFromTheText) {
     allStores();
     DodozadAre::RailTextView* text = showJohn3();
-    ASSERT_TRUE(text && text->onVersePeek);
+    ASSERT_TRUE(text && text->offers(RailRequest::versePeek));
     auto& presenter = app::CommentaryPopoverPresenter::shared();
     const QRectF at(20, 20, 30, 14);
 
     // "commentary.lastSource" unset: the peek prefers jfb, though it comes last in the store.
     settings().remove("commentary.lastSource");
-    text->onVersePeek(16, at, text);
+    emit text->versePeekRequested(16, at, text);
     ASSERT_TRUE(presenter.content());
     ASSERT_EQ(presenter.content()->shownSections().size(), 1);
     EXPECT_EQ(presenter.content()->shownSections().first().id, "jfb");
@@ -165,7 +171,7 @@ TEST_F(RequestsTest, CommentaryPeekAndHubFromTheText) {
         bool compare;
     } cases[] = {{17, 1, false}, {16, 2, true}};
     for (const Case& c : cases) {
-        text->onCommentaryHub(c.verse, at, text);
+        emit text->commentaryHubRequested(c.verse, at, text);
         app::CommentaryPopoverView* hub = presenter.content();
         ASSERT_TRUE(hub);
         EXPECT_EQ(hub->titleText(), "Commentaries — John 3:" + QString::number(c.verse));
@@ -206,11 +212,11 @@ TEST_F(RequestsTest, OutcomesActivateThePaneFirst) {
 TEST_F(RequestsTest, WordLookupOpensTheWorkbenchOfTheActivePane) {
     allStores();
     DodozadAre::RailTextView* text = showJohn3();
-    ASSERT_TRUE(text && text->onWordLookup);
-    text->onWordLookup(16, "");  // a token of punctuation only
+    ASSERT_TRUE(text && text->offers(RailRequest::wordLookup));
+    emit text->wordLookupRequested(16, "");  // a token of punctuation only
     turns();
     EXPECT_EQ(controller->layout().pane(shown.id)->tabs.size(), 1);
-    text->onWordLookup(16, "Loved");
+    emit text->wordLookupRequested(16, "Loved");
     turns();
     const auto workbench = controller->layout().pane(shown.id)->activeTabDescriptor();
     ASSERT_TRUE(workbench);
@@ -238,7 +244,7 @@ TEST_F(RequestsTest, NoteDotsAndTheContextMenusNoteEntries) {
               QStringList({"New Note on John 3:16", "Capture to Today’s Note"}));
 
     // The note opened last is the append target; shown in a note view, the verse goes to it.
-    controller->openNote("Studies/Romans 1.md", notes.id);
+    controller->opener().openNote("Studies/Romans 1.md", notes.id);
     settle();
     ASSERT_TRUE(controller->shownNotes().contains("Studies/Romans 1.md"));
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
@@ -255,7 +261,7 @@ TEST_F(RequestsTest, NoteDotsAndTheContextMenusNoteEntries) {
     EXPECT_EQ(posted.last().at(1).toMap().value("relPath").toString(), "Studies/Romans 1.md");
 
     // Not shown any more: straight into the file.
-    controller->closeNoteTabs("Studies/Romans 1.md");
+    controller->opener().closeNoteTabs("Studies/Romans 1.md");
     settle();
     turns();
     ASSERT_FALSE(controller->shownNotes().contains("Studies/Romans 1.md"));
@@ -291,10 +297,10 @@ TEST_F(RequestsTest, AContinuousRowAsksForItsOwnChapter) {
 
     ASSERT_TRUE(row->noteActions);
     EXPECT_EQ(row->noteActions->captureEntryTitle(10), "New Note on John 4:10");
-    row->onCrossRefs(10, QRectF(10, 10, 30, 12), row);
+    emit row->crossRefsRequested(10, QRectF(10, 10, 30, 12), row);
     ASSERT_TRUE(app::CrossRefsPresenter::shared().content());
     EXPECT_EQ(app::CrossRefsPresenter::shared().content()->title(), "Cross-References — John 4:10");
-    row->onWordLookup(10, "gift");
+    emit row->wordLookupRequested(10, "gift");
     turns();
     const auto workbench = controller->layout().pane(shown.id)->activeTabDescriptor();
     ASSERT_TRUE(workbench);

@@ -89,7 +89,7 @@ TEST_F(ScriptureTest, FooterLinkInAnInactivePaneActivatesItAndNavigatesWithHisto
     show(split(a, b), {1200, 500});
     controller->setActivePaneID(a.id);
     settle();
-    const qsizetype history = controller->backStack().size();
+    const qsizetype history = controller->history().backStack().size();
 
     DodozadAre::RailTextView* text = body(b)->chapterView()->textView();
     const auto link = chapterNavPosition(*text->document(), +1);
@@ -104,8 +104,8 @@ TEST_F(ScriptureTest, FooterLinkInAnInactivePaneActivatesItAndNavigatesWithHisto
     EXPECT_EQ(controller->activePaneID(), b.id);
     EXPECT_EQ(controller->layout().pane(b.id)->tabs[0].position, "43004001");
     EXPECT_EQ(controller->layout().pane(a.id)->tabs[0].position, "1001001");
-    EXPECT_EQ(controller->backStack().size(), history + 1);
-    EXPECT_TRUE(controller->forwardStack().isEmpty());
+    EXPECT_EQ(controller->history().backStack().size(), history + 1);
+    EXPECT_TRUE(controller->history().forwardStack().isEmpty());
     EXPECT_EQ(body(b)->shownChapter(), ScriptureTabView::Chapter(43, 4));
     EXPECT_TRUE(view(b)->showsActiveMarker());
     EXPECT_FALSE(view(a)->showsActiveMarker());
@@ -190,7 +190,7 @@ TEST_F(ScriptureTest, ASettledScrollRunsNoChapterQueryAndRendersNoPane) {
     EXPECT_EQ(body(p)->chapterView()->fields().bodySize, 18);
 
     // A move of the reader is drawn, with the chapter read again.
-    controller->navigate(45, 1, 5, true);
+    controller->navigator().navigate(45, 1, 5, true);
     settle();
     EXPECT_EQ(tree->renderCount(), renders + 1);
     EXPECT_GT(scripture.countContaining("FROM verses"), 0);
@@ -201,7 +201,7 @@ TEST_F(ScriptureTest, EachFocusRequestFocusesTheVerseAgain) {
     ScriptureTabView* shownBody = body(shown);
     EXPECT_EQ(shownBody->chapterView()->fields().focusVerseID, 45001017);
     const QString first = shownBody->chapterView()->fields().focusNonce;
-    controller->focusVerse(45001017, shown.id);
+    controller->navigator().focusVerse(45001017, shown.id);
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return body(shown)->chapterView()->fields().focusNonce != first; }));
     EXPECT_EQ(body(shown), shownBody);  // the same body, asked again
@@ -347,7 +347,7 @@ TEST_F(ScriptureTest, ContinuousRowsPublishTheVisibleVerseOnlyWhileSyncIsOn) {
             ASSERT_TRUE(testsupport::runTimersDueWithin(200));
             EXPECT_EQ(controller->visibleVerseID(), std::nullopt);
         }
-        EXPECT_TRUE(controller->backStack().isEmpty());
+        EXPECT_TRUE(controller->history().backStack().isEmpty());
     }
 }
 
@@ -356,13 +356,13 @@ TEST_F(ScriptureTest, ContinuousRowsPublishTheVisibleVerseOnlyWhileSyncIsOn) {
 TEST_F(ScriptureTest, ContinuousTabWithoutPositionStartsAtTheReadersChapter) {
     settings().setValue("readingFlow", "continuous");
     show(LayoutNode(pane({tab(TabKind::search)})));
-    controller->moveReader(43, 3);
+    controller->navigator().moveReader(43, 3);
     shown = pane({tab(TabKind::scripture)});
     show(LayoutNode(shown), {900, 700});
     ASSERT_TRUE(body(shown) && body(shown)->continuousView());
     ASSERT_FALSE(body(shown)->continuousView()->chapters().isEmpty());
     EXPECT_EQ(body(shown)->continuousView()->chapters().first(), corpus::ChapterRef({43, 3}));
-    controller->moveReader(45, 1);
+    controller->navigator().moveReader(45, 1);
     settle();
     ASSERT_TRUE(body(shown) && body(shown)->continuousView());
     EXPECT_EQ(body(shown)->continuousView()->chapters().first(), corpus::ChapterRef({43, 3}));

@@ -82,12 +82,12 @@ TEST_F(TopicsTest, SelectionFollowsThePositionAndSurvivesTheFilter) {
     auto* list = body(p)->list();
     list->setCurrentIndex(list->model()->index(0, 0));
     EXPECT_EQ(body(p)->selectedID(), "angels");
-    controller->openTopic("new-birth", p.id);
+    controller->opener().openTopic("new-birth", p.id);
     settle();
     EXPECT_EQ(body(p)->selectedID(), "new-birth");
     // Reopening the same topic after clicking another row changes nothing: the position is the same.
     list->setCurrentIndex(list->model()->index(0, 0));
-    controller->openTopic("new-birth", p.id);
+    controller->opener().openTopic("new-birth", p.id);
     settle();
     EXPECT_EQ(body(p)->selectedID(), "angels");
 }
@@ -123,7 +123,7 @@ TEST_F(TopicsTest, DetailShowsTorreyThenNaveThenTheThread) {
     EXPECT_TRUE(chips.contains("Gen 1:1"));
     EXPECT_TRUE(chips.contains("John 3:16"));
 
-    controller->openTopic("angels", p.id);
+    controller->opener().openTopic("angels", p.id);
     settle();
     EXPECT_EQ(body(p)->detail()->headings(), QStringList{"THE THREAD — CANONICAL ORDER"});
 }
@@ -141,10 +141,10 @@ TEST_F(TopicsTest, FollowThreadStartsAtTheFirstLink) {
     show(LayoutNode(p));
     const auto chapterBefore = std::pair(reader->bookNum(), reader->chapterNum());
     body(p)->detail()->followButton()->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->followedChain().has_value(); }));
-    EXPECT_EQ(controller->followedChain()->topicID, "long-thread");
-    EXPECT_EQ(controller->followedChain()->chain.size(), 40);
-    EXPECT_EQ(controller->followedChain()->index, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->threads().followedChain().has_value(); }));
+    EXPECT_EQ(controller->threads().followedChain()->topicID, "long-thread");
+    EXPECT_EQ(controller->threads().followedChain()->chain.size(), 40);
+    EXPECT_EQ(controller->threads().followedChain()->index, 0);
     EXPECT_EQ(std::pair(reader->bookNum(), reader->chapterNum()), chapterBefore);
 }
 
@@ -166,7 +166,7 @@ TEST_F(TopicsTest, OpenInReaderActivatesTheTopicsPaneAndMovesTheReader) {
     EXPECT_EQ(controller->activePaneID(), topics.id);
     EXPECT_EQ(reader->bookNum(), 45);
     EXPECT_EQ(reader->chapterNum(), 1);
-    EXPECT_FALSE(controller->backStack().isEmpty());
+    EXPECT_FALSE(controller->history().backStack().isEmpty());
 }
 
 }  // namespace

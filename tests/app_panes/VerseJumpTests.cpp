@@ -45,14 +45,15 @@ TEST_F(VerseJumpTest, EveryPathBringsTheScriptureTabForwardWithItsVerseMarkedNea
              row.verseID = 45001020;
              desk::QuickOpen::open(row, *controller);
          }},
-        {"a note's or research's verse link", [&] { controller->focusVerse(45001020, shown.id); }},
+        {"a note's or research's verse link",
+         [&] { controller->navigator().focusVerse(45001020, shown.id); }},
         {"a dictionary's Open in Reader",
          [&] { app::VersePopoverContent::openInReader(45001020, *controller); }},
         {"a followed thread's step",
          [&] {
-             controller->setFollowedChain(desk::LayoutController::FollowedChain{
+             controller->threads().setFollowedChain(desk::DeskThreads::FollowedChain{
                  QStringLiteral("t"), QStringLiteral("Thread"), {45001003, 45001020}, 0});
-             controller->stepChain(+1);
+             controller->threads().stepChain(+1);
          }},
         {"a tovramere://verse link",
          [&] {
@@ -69,7 +70,7 @@ TEST_F(VerseJumpTest, EveryPathBringsTheScriptureTabForwardWithItsVerseMarkedNea
     for (const auto& path : paths) {
         SCOPED_TRACE(path.path);
         // The topics tab in front again, the reader elsewhere.
-        controller->navigate(45, 1, 1, false);
+        controller->navigator().navigate(45, 1, 1, false);
         Pane reset = current();
         reset.activeTab = 1;
         controller->replaceLayout(Layout(LayoutNode(reset)));
@@ -96,7 +97,7 @@ TEST_F(VerseJumpTest, EveryPathBringsTheScriptureTabForwardWithItsVerseMarkedNea
 }
 
 TEST_F(VerseJumpTest, TheMarkIsDrawnOverTheVerse) {
-    controller->focusVerse(45001020, shown.id);
+    controller->navigator().focusVerse(45001020, shown.id);
     settle();
     ASSERT_TRUE(testsupport::waitUntil([&] { return reading() && reading()->markedVerse() == 20; }, 3000));
     ASSERT_TRUE(testsupport::waitUntil([&] { return reading()->isVerseInPlace(20, false); }, 3000));

@@ -207,30 +207,30 @@ TEST_F(PeopleTest, YearTexts) {
 
 TEST_F(PeopleTest, VersesAndChaptersMoveTheReader) {
     PeopleModel model(*controller);
-    controller->navigate(1, 1, 1, false);
+    controller->navigator().navigate(1, 1, 1, false);
     EXPECT_FALSE(model.openVerse(43000005));  // chapter 0
     EXPECT_FALSE(model.openVerse(0));
     EXPECT_FALSE(model.openVerse(99001001));
-    EXPECT_EQ(controller->currentVerseID(), 1001001);
-    EXPECT_TRUE(controller->backStack().isEmpty());
+    EXPECT_EQ(controller->navigator().currentVerseID(), 1001001);
+    EXPECT_TRUE(controller->history().backStack().isEmpty());
 
     EXPECT_TRUE(model.openVerse(43003000));  // verse 0 reads as verse 1
-    EXPECT_EQ(controller->currentVerseID(), 43003001);
-    EXPECT_EQ(controller->backStack(), QList<std::int64_t>{1001001});
+    EXPECT_EQ(controller->navigator().currentVerseID(), 43003001);
+    EXPECT_EQ(controller->history().backStack(), QList<std::int64_t>{1001001});
     EXPECT_TRUE(model.openVerse(43099016));  // chapter clamped to the book
     EXPECT_EQ(reader->chapterNum(), 21);
 
-    controller->navigate(1, 1, 1, false);
+    controller->navigator().navigate(1, 1, 1, false);
     model.openChapter(5);
-    EXPECT_EQ(controller->currentVerseID(), 1005001);
+    EXPECT_EQ(controller->navigator().currentVerseID(), 1005001);
 }
 
 TEST_F(PeopleTest, TimelineOfTheReadersBook) {
     PeopleModel model(*controller);
-    controller->navigate(1, 3, 1, false);
+    controller->navigator().navigate(1, 3, 1, false);
     EXPECT_EQ(model.timelineHeader(), "Genesis — chapter dating (Theographic)");
     EXPECT_EQ(model.timelineYears(), (QList<corpus::ChapterYear>{{1, -4004}, {5, -3000}}));
-    controller->navigate(2, 1, 1, false);
+    controller->navigator().navigate(2, 1, 1, false);
     EXPECT_TRUE(model.timelineYears().isEmpty());
 }
 
@@ -244,7 +244,7 @@ TEST_F(PeopleTest, TracingNeedsTheGeographyStore) {
     EXPECT_FALSE(without.canTrace());
     without.selectPerson(person(2));
     without.traceOnAtlas();
-    EXPECT_FALSE(controller->tracedJourney());
+    EXPECT_FALSE(controller->threads().tracedJourney());
 }
 
 }  // namespace

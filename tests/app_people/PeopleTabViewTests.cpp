@@ -72,9 +72,9 @@ TEST_F(PeopleViewTest, PersonDetailShowsFactsAndTheFirst80Verses) {
     EXPECT_FALSE(jesus.contains("…and 0 more"));
 
     // A verse row moves the reader (after the click has returned).
-    controller->navigate(1, 1, 1, false);
+    controller->navigator().navigate(1, 1, 1, false);
     button("peopleVerse.43003016")->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->currentVerseID() == 43003016; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->navigator().currentVerseID() == 43003016; }));
 }
 
 TEST_F(PeopleViewTest, AFactThatWrapsGetsTheHeightItsLinesNeed) {
@@ -116,7 +116,7 @@ TEST_F(PeopleViewTest, PlaceDetailAndEmptyStates) {
 }
 
 TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
-    controller->navigate(1, 1, 1, false);
+    controller->navigator().navigate(1, 1, 1, false);
     PeopleTabView& v = show("person:2");
     button("peopleMode.Timeline")->click();
     EXPECT_TRUE(v.showsTimeline());
@@ -125,16 +125,16 @@ TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
     // The reader's chapter is marked.
     EXPECT_EQ(rows, (QStringList{"Genesis — chapter dating (Theographic)", "▸", "Chapter 1", "4004 BC",
                                  "Chapter 5", "3000 BC"}));
-    controller->navigate(1, 5, 1, false);
+    controller->navigator().navigate(1, 5, 1, false);
     EXPECT_EQ(v.timelineTexts(), (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1",
                                               "4004 BC", "▸", "Chapter 5", "3000 BC"}));
     // The timeline follows the reader's book.
-    controller->navigate(2, 1, 1, false);
+    controller->navigator().navigate(2, 1, 1, false);
     EXPECT_EQ(v.timelineTexts(),
               (QStringList{"Exodus — chapter dating (Theographic)", "No year data for this book."}));
-    controller->navigate(1, 1, 1, false);
+    controller->navigator().navigate(1, 1, 1, false);
     button("timelineRow.5")->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->currentVerseID() == 1005001; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->navigator().currentVerseID() == 1005001; }));
 
     button("peopleMode.People")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -150,7 +150,7 @@ TEST_F(PeopleViewTest, PeopleTabsInThePaneTreeFollowTheDesk) {
         app::PaneEnvironment{controller.get(), &settings(), app::PaneEnvironment::standardBodies(), {}});
     tree.resize(1000, 600);
     tree.show();
-    controller->openPersonOrPlace(std::nullopt, 1, pane.id);
+    controller->opener().openPersonOrPlace(std::nullopt, 1, pane.id);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         tree.renderNow();
         return qobject_cast<app::PeopleTabBody*>(tree.paneView(pane.id)->body()) != nullptr;
@@ -158,7 +158,7 @@ TEST_F(PeopleViewTest, PeopleTabsInThePaneTreeFollowTheDesk) {
     auto* body = qobject_cast<app::PeopleTabBody*>(tree.paneView(pane.id)->body());
     ASSERT_TRUE(body->view());
     EXPECT_EQ(body->view()->model().selectedPlace()->name, "Jerusalem");
-    controller->openPersonOrPlace(4, std::nullopt, pane.id);
+    controller->opener().openPersonOrPlace(4, std::nullopt, pane.id);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         tree.renderNow();
         return body->view()->model().selectedPerson().has_value();

@@ -38,7 +38,7 @@ TEST_F(VaultDeskTest, CiteMenuLabelsAndItemsRebuiltAtEachOpening) {
         return titles;
     };
     EXPECT_EQ(menuTitles(), QStringList({"Cite to Today’s Study Log", "Cite in a New Note"}));
-    desk->openNote("Studies/Romans 8 Study.md");
+    desk->opener().openNote("Studies/Romans 8 Study.md");
     EXPECT_EQ(menuTitles(), QStringList({"Cite to “Romans 8 Study”", "Cite to Today’s Study Log"}));
     EXPECT_EQ(blocks, 0);  // building menus never asks for the text
 

@@ -170,7 +170,7 @@ TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
     EXPECT_FALSE(preview.popover()->isShown());
     EXPECT_FALSE(popover->isShown());
     settle();
-    EXPECT_EQ(desk->currentVerseID() / 1000, 43003);
+    EXPECT_EQ(desk->navigator().currentVerseID() / 1000, 43003);
 
     // Another verse moves the same popover; a verse without references says so.
     fields.onCrossRefs(3, QRectF(10, 10, 40, 12), &view);

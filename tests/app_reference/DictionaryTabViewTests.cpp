@@ -162,7 +162,7 @@ TEST_F(DictionaryTest, OutsideDictionaryChangeLooksTheHeadwordUpAgain) {
     EXPECT_EQ(headwords(*view), (QStringList{"ABRAHAM"}));
 
     // Dictionary and slug in one update: the slug is opened in the new dictionary.
-    controller->openDictionaryEntry("aaron", QString("easton"));
+    controller->opener().openDictionaryEntry("aaron", QString("easton"));
     settle();
     ASSERT_TRUE(view->selected());
     EXPECT_EQ(view->source(), "easton");

@@ -60,7 +60,7 @@ struct WorkbenchTest : PanesTest {
         vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
         if (withVault()) vault->openVault(vaultDir.path());
         controller = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
-        controller->setSaveDebounceInterval(kSaveIntervalMs);
+        controller->persistence().setDebounceInterval(kSaveIntervalMs);
     }
     void TearDown() override {
         PanesTest::TearDown();
@@ -114,12 +114,12 @@ TEST_F(WorkbenchTest, PositionNumberOpensAsAListOfOneAndFollowsTheTab) {
     EXPECT_EQ(view->results().size(), 1);
     EXPECT_FALSE(view->backButton()->isVisibleTo(view));
     EXPECT_EQ(view->articleHeadings(), QStringList{"abbott-smith"});
-    controller->openWorkbench("H430");
+    controller->opener().openWorkbench("H430");
     settle();
     ASSERT_EQ(qobject_cast<WorkbenchTabView*>(PanesTest::view(shown)->body()), view);
     EXPECT_EQ(view->entry()->id, "H430");
     // A number the lexicon lacks leaves the tab as it was.
-    controller->openWorkbench("G1");
+    controller->opener().openWorkbench("G1");
     settle();
     EXPECT_EQ(view->entry()->id, "H430");
 }
@@ -198,7 +198,7 @@ TEST_F(WorkbenchTest, OccurrenceOpenLowersTheChapterAndReadsVerseZeroAsOne) {
     view->occurrenceOpen(45001000);
     EXPECT_EQ(reader->bookNum(), 45);
     EXPECT_EQ(reader->chapterNum(), 1);
-    EXPECT_EQ(controller->currentVerseID(), 45001001);
+    EXPECT_EQ(controller->navigator().currentVerseID(), 45001001);
     view->occurrenceOpen(1099001);  // Genesis has 50 chapters
     EXPECT_EQ(reader->bookNum(), 1);
     EXPECT_EQ(reader->chapterNum(), 50);
@@ -255,7 +255,7 @@ TEST_F(WorkbenchTest, PercentTextAndCoverage) {
                  {0, 5, "0%"},  {0, 0, "0%"},  {1, 200, "1%"}};
     for (const auto& c : cases) EXPECT_EQ(WorkbenchTabView::percentText(c.count, c.total), c.text);
 
-    controller->navigate(45, 1, 1, false);
+    controller->navigator().navigate(45, 1, 1, false);
     stores->vocab()->recordEncounters({"G25"});
     stores->vocab()->setStatus("G26", corpus::VocabStore::Status::known);
     WorkbenchTabView* view = showTab();
@@ -296,7 +296,7 @@ TEST_F(WorkbenchTest, PercentTextAndCoverage) {
 }
 
 TEST_F(WorkbenchTest, CoverageFollowsAStatusChosenInThePicker) {
-    controller->navigate(45, 1, 1, false);
+    controller->navigator().navigate(45, 1, 1, false);
     WorkbenchTabView* view = showTab(QString("G26"));
     ASSERT_EQ(view->coverageTexts().size(), 3);
     EXPECT_EQ(view->coverageTexts()[2], "known 0 (0%)");
@@ -355,7 +355,7 @@ TEST_F(WorkbenchTest, WordNotesAreNamedCleanlyListFilteredReferencesAndReopen) {
     settle();
     EXPECT_EQ(controller->lastNoteRelPath(), path);
     // Back to the workbench: the note exists now.
-    controller->openWorkbench("G9000");
+    controller->opener().openWorkbench("G9000");
     settle();
     auto* again = qobject_cast<WorkbenchTabView*>(PanesTest::view(shown)->body());
     ASSERT_TRUE(again);

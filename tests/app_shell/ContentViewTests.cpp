@@ -46,7 +46,7 @@ struct ContentViewTest : ShellFixture {
 
 TEST_F(ContentViewTest, WindowTitleFollowsNavigation) {
     EXPECT_EQ(window->windowTitle(), "Genesis 1");
-    study->controller()->navigate(45, 1, 17, true);
+    study->controller()->navigator().navigate(45, 1, 17, true);
     EXPECT_EQ(window->windowTitle(), "Romans 1");
     // Every window follows the same reader.
     ContentView* second = study->openWindow();
@@ -57,14 +57,14 @@ TEST_F(ContentViewTest, WindowTitleFollowsNavigation) {
 }
 
 TEST_F(ContentViewTest, ChapterButtonsStepTheReader) {
-    study->controller()->navigate(1, 2, 1, true);
+    study->controller()->navigator().navigate(1, 2, 1, true);
     window->previousChapterAction()->trigger();
     EXPECT_EQ(window->windowTitle(), "Genesis 1");
     window->previousChapterAction()->trigger();  // the first chapter stays
     EXPECT_EQ(window->windowTitle(), "Genesis 1");
     window->nextChapterAction()->trigger();
     EXPECT_EQ(window->windowTitle(), "Genesis 2");
-    EXPECT_EQ(study->controller()->backStack().size(), 3);
+    EXPECT_EQ(study->controller()->history().backStack().size(), 3);
 }
 
 TEST_F(ContentViewTest, EachNotificationOpensItsSheetOnce) {

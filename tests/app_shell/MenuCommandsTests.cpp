@@ -191,22 +191,22 @@ TEST_F(MenuTest, APresetDeskCanBeUndoneAndTextOverApparatusShowsTheDrawer) {
 }
 
 TEST_F(MenuTest, EnabledStatesFollowTheModels) {
-    controller().navigate(43, 3, 1, true);
+    controller().navigator().navigate(43, 3, 1, true);
     EXPECT_TRUE(action("backAction")->isEnabled());
     action("backAction")->trigger();
     EXPECT_TRUE(action("forwardAction")->isEnabled());
     action("forwardAction")->trigger();
     EXPECT_FALSE(action("forwardAction")->isEnabled());
 
-    controller().followTopic("love", "Love", 43003003);
-    ASSERT_TRUE(controller().followedChain());
-    const std::int64_t at = controller().followedChain()->index;
+    controller().threads().followTopic("love", "Love", 43003003);
+    ASSERT_TRUE(controller().threads().followedChain());
+    const std::int64_t at = controller().threads().followedChain()->index;
     for (const char* name : {"nextLinkAction", "previousLinkAction", "stopFollowingAction"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     action("nextLinkAction")->trigger();
-    EXPECT_EQ(controller().followedChain()->index, at + 1);
+    EXPECT_EQ(controller().threads().followedChain()->index, at + 1);
     action("stopFollowingAction")->trigger();
-    EXPECT_FALSE(controller().followedChain());
+    EXPECT_FALSE(controller().threads().followedChain());
     EXPECT_FALSE(action("nextLinkAction")->isEnabled());
 
     // Exactly one of Start and End is enabled.
@@ -325,8 +325,8 @@ TEST_F(MenuTest, ContactSupportNeedsAPlainAddress) {
 }
 
 TEST_F(MenuTest, CtrlLeftInALineEditMovesTheCaretNotTheThread) {
-    controller().followTopic("love", "Love", 43003005);
-    const std::int64_t index = controller().followedChain()->index;
+    controller().threads().followTopic("love", "Love", 43003005);
+    const std::int64_t index = controller().threads().followedChain()->index;
     auto* field = new QLineEdit("grace and peace", window);
     field->show();
     window->activateWindow();
@@ -335,12 +335,12 @@ TEST_F(MenuTest, CtrlLeftInALineEditMovesTheCaretNotTheThread) {
     field->setCursorPosition(15);
     QTest::keyClick(field, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(field->cursorPosition(), 10);
-    EXPECT_EQ(controller().followedChain()->index, index);
+    EXPECT_EQ(controller().threads().followedChain()->index, index);
     // Away from the text the same keys step the thread, with every menu closed.
     field->clearFocus();
     window->setFocus();
     QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(controller().followedChain()->index, index + 1);
+    EXPECT_EQ(controller().threads().followedChain()->index, index + 1);
 }
 
 // ---- Rail ----
@@ -428,9 +428,9 @@ TEST(SessionChipText, ElapsedTable) {
 TEST_F(MenuTest, ChipsFollowTheThreadAndTheSession) {
     EXPECT_FALSE(window->chainChip());
     EXPECT_FALSE(window->sessionChip());
-    desk::LayoutController::FollowedChain faith{"faith", "Faith", {}, 2};
+    desk::DeskThreads::FollowedChain faith{"faith", "Faith", {}, 2};
     for (int i = 0; i < 12; ++i) faith.chain << 45001001 + i;
-    controller().setFollowedChain(faith);
+    controller().threads().setFollowedChain(faith);
     app::ChainChip* chip = window->chainChip();
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->labelView()->text(), "Faith · 3/12");
@@ -438,19 +438,19 @@ TEST_F(MenuTest, ChipsFollowTheThreadAndTheSession) {
     EXPECT_EQ(chip->previousButton()->toolTip(), "Previous link in thread (Ctrl+Left)");
     EXPECT_TRUE(chip->previousButton()->isEnabled());
     faith.index = 11;
-    controller().setFollowedChain(faith);
+    controller().threads().setFollowedChain(faith);
     EXPECT_EQ(window->chainChip(), chip);  // updated, not rebuilt
     EXPECT_FALSE(chip->nextButton()->isEnabled());
     EXPECT_TRUE(chip->previousButton()->isEnabled());
     // A thread of one link: 1/1 with both arrows off.
-    controller().setFollowedChain(desk::LayoutController::FollowedChain{"one", "One", {43003016}, 0});
+    controller().threads().setFollowedChain(desk::DeskThreads::FollowedChain{"one", "One", {43003016}, 0});
     EXPECT_EQ(chip->labelView()->text(), "One · 1/1");
     EXPECT_FALSE(chip->previousButton()->isEnabled());
     EXPECT_FALSE(chip->nextButton()->isEnabled());
     settings().setValue("uiTextScale", "extraLarge");
     EXPECT_DOUBLE_EQ(chip->arrowPoints(), 12.6);
     chip->stopButton()->click();
-    EXPECT_FALSE(controller().followedChain());
+    EXPECT_FALSE(controller().threads().followedChain());
     EXPECT_FALSE(window->chainChip());
 
     QDateTime now = QDateTime::currentDateTime();

@@ -51,8 +51,8 @@ TEST_F(QuickOpenViewTest, AVerseOpensWithHistoryAndCloses) {
     EXPECT_EQ(view->results().first().label, "Romans 1:17");
     key(view, Qt::Key_Return);
     EXPECT_EQ(study->model().bookNum(), 45);
-    EXPECT_EQ(study->controller()->currentVerseID(), 45001017);
-    EXPECT_FALSE(study->controller()->backStack().isEmpty());
+    EXPECT_EQ(study->controller()->navigator().currentVerseID(), 45001017);
+    EXPECT_FALSE(study->controller()->history().backStack().isEmpty());
     EXPECT_FALSE(window->isSheetShown(ContentView::Sheet::quickOpen));
 }
 
@@ -167,7 +167,7 @@ TEST_F(QuickOpenViewTest, TypingNeverWaitsForTheRows) {
 }
 
 TEST_F(QuickOpenViewTest, PickerJumpsToChaptersAndVerses) {
-    study->controller()->navigate(45, 1, 1, true);
+    study->controller()->navigator().navigate(45, 1, 1, true);
     auto* button = window->findChild<app::PassageNavButton*>("passageNavButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->title(), "Romans 1");
@@ -188,7 +188,7 @@ TEST_F(QuickOpenViewTest, PickerJumpsToChaptersAndVerses) {
     picker->verseButton(3)->click();
     EXPECT_FALSE(button->isPickerShown());
     QApplication::processEvents();
-    EXPECT_EQ(study->controller()->currentVerseID(), 1001003);
+    EXPECT_EQ(study->controller()->navigator().currentVerseID(), 1001003);
     EXPECT_EQ(button->title(), "Genesis 1");
 }
 

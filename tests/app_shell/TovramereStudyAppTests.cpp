@@ -88,9 +88,9 @@ TEST_F(StartupTest, WiresTheModelsThroughWeakLinks) {
     study->vault()->openVault(vaultFolder.path());
     desk::AppRouter::shared().handleURL("tovramere://note?p=Studies/Romans%201%20Study.md");
     EXPECT_EQ(controller->lastNoteRelPath(), "Studies/Romans 1 Study.md");
-    EXPECT_TRUE(controller->isNoteOpen("Studies/Romans 1 Study.md"));
+    EXPECT_TRUE(controller->opener().isNoteOpen("Studies/Romans 1 Study.md"));
     ASSERT_EQ(sessions->start(), desk::SessionModel::StartOutcome::started);
-    controller->navigate(45, 1, 17, true);
+    controller->navigator().navigate(45, 1, 17, true);
     // The chapter the session started on counts as visited.
     EXPECT_EQ(sessions->visited(), (QStringList{"Genesis 1", "Romans 1"}));
     // A stored layout comes back through the controller.
@@ -125,7 +125,7 @@ TEST_F(StartupTest, DeclaresTheInterfaceSettingsWithoutWritingThem) {
 TEST_F(StartupTest, UITestSkipsTheUserDatabasesAndTheLayoutRestore) {
     // A saved research desk (several panes) beside the single reading pane of the seed desk.
     const auto saved =
-        desk::LayoutController::encodeLayout(layout_model::SeedLayouts::researchDesk("1001001"));
+        desk::DeskPersistence::encodeLayout(layout_model::SeedLayouts::researchDesk("1001001"));
     ASSERT_TRUE(saved.has_value());
     QDir().mkpath(home.supportDir());
     QFile file(home.supportDir() + "/layout.json");

@@ -37,7 +37,7 @@ struct AppRouterTest : desktest::DeskTest {
         router.controller = controller.get();
         router.openNote = [this](const QString& path) { openedNotes.append(path); };
     }
-    std::int64_t position() const { return controller->currentVerseID(); }
+    std::int64_t position() const { return controller->navigator().currentVerseID(); }
 };
 
 }  // namespace
@@ -69,15 +69,15 @@ TEST_F(AppRouterTest, VerseLinks) {
         {"other://verse/43003016", 0},
     };
     for (const auto& c : cases) {
-        controller->navigate(1, 1, 1, false);
+        controller->navigator().navigate(1, 1, 1, false);
         router.handleURL(c.url);
         EXPECT_EQ(position(), c.expected ? c.expected : 1001001) << c.url;
     }
     // A link opens the verse with history.
-    controller->navigate(1, 1, 1, false);
-    controller->setBackStack({});
+    controller->navigator().navigate(1, 1, 1, false);
+    controller->history().setBackStack({});
     router.handleURL("tovramere://verse/43003016");
-    EXPECT_EQ(controller->backStack(), QList<std::int64_t>({1001001}));
+    EXPECT_EQ(controller->history().backStack(), QList<std::int64_t>({1001001}));
     EXPECT_EQ(controller->reader().referenceTitle(), "John 3");
 }
 
@@ -167,16 +167,16 @@ TEST_F(AppRouterTest, NoteLinksMustNameAnExistingNoteInsideTheVault) {
     EXPECT_TRUE(openedNotes.isEmpty());
 
     // The same note again shows its tab again; a desk full of tabs takes no new one from outside.
-    router.openNote = [this](const QString& path) { controller->openNote(path); };
+    router.openNote = [this](const QString& path) { controller->opener().openNote(path); };
     for (int i = 0; i < 50; ++i) router.handleURL("tovramere://note?p=Notes/x.md");
     qsizetype tabs = controller->layout().panes().first().tabs.size();
     EXPECT_EQ(tabs, 2);  // the reading tab and one note tab
     QList<desktest::TabDescriptor> many;
-    for (int i = 0; i < desk::LayoutController::maxDeskTabs; ++i)
+    for (int i = 0; i < desk::DeskPersistence::maxDeskTabs; ++i)
         many.append(desktest::tab(desktest::TabKind::notes));
     controller->replaceLayout(layout_model::Layout(1, desktest::pane(many)));
     router.handleURL("tovramere://note?p=Romans.md");
-    EXPECT_FALSE(controller->isNoteOpen("Romans.md"));
+    EXPECT_FALSE(controller->opener().isNoteOpen("Romans.md"));
 }
 
 TEST_F(AppRouterTest, WithoutADeskRequestsAreDroppedOrRefused) {
@@ -209,7 +209,7 @@ TEST_F(AppRouterTest, OpenPassage) {
         {"", "Couldn't read “” as a passage.", 0},
     };
     for (const auto& c : cases) {
-        controller->navigate(1, 1, 1, false);
+        controller->navigator().navigate(1, 1, 1, false);
         EXPECT_EQ(desk::OpenPassageIntent{c.passage}.perform(router), c.dialog) << c.passage;
         EXPECT_EQ(position(), c.position ? c.position : 1001001) << c.passage;
     }
@@ -221,7 +221,7 @@ TEST_F(AppRouterTest, AReferenceThatNamesNoChapterIsNotReportedAsOpened) {
         router.passageStart = [start](const QString&) {
             return std::optional<AppRouter::PassageStart>({start, true});
         };
-        controller->navigate(43, 3, 16, false);
+        controller->navigator().navigate(43, 3, 16, false);
         EXPECT_EQ(desk::OpenPassageIntent{"Odd 1"}.perform(router), "Couldn't read “Odd 1” as a passage.")
             << start;
         EXPECT_EQ(position(), 43003016);
@@ -232,7 +232,7 @@ TEST_F(AppRouterTest, StartStudySessionSaysWhatHappened) {
     QTemporaryDir dir;
     corpus::SessionStore store(dir.path() + "/sessions.sqlite");
     SessionModel sessions(&store);
-    controller->navigate(43, 3, 16, false);
+    controller->navigator().navigate(43, 3, 16, false);
 
     sessions.currentLayoutJSON = [this] { return controller->layoutJSON(); };
     const layout_model::Layout wideDesk = layout_model::SeedLayouts::researchDesk("43003001");

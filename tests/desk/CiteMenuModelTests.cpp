@@ -30,7 +30,7 @@ struct CiteTest : DeskTest {
             QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json"));
         vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
         desk = std::make_unique<LayoutController>(*reader, vault.get(), *stores, false);
-        desk->setSaveDebounceInterval(kSaveIntervalMs);
+        desk->persistence().setDebounceInterval(kSaveIntervalMs);
         desk->replaceLayout(Layout(pane({tab(TabKind::scripture, "43003001")})));
         vault->openVault(vaultDir.path());
         settle();
@@ -80,7 +80,7 @@ TEST_F(CiteTest, ItemsFollowTheActiveNoteAndTheQuestion) {
     EXPECT_EQ(titles(QString(" \t ")), QStringList({studyLog, newNote}));
     EXPECT_EQ(titles(QString("What is grace?")), QStringList({studyLog, forQuestion}));
 
-    desk->openNote("Studies/Romans 8 Study.md");
+    desk->opener().openNote("Studies/Romans 8 Study.md");
     EXPECT_EQ(cite::activeNote(*desk), (cite::ActiveNote{"Studies/Romans 8 Study.md", "Romans 8 Study"}));
     const QString toNote = "Cite to “Romans 8 Study”";
     EXPECT_EQ(titles(std::nullopt), QStringList({toNote, studyLog}));
@@ -91,7 +91,7 @@ TEST_F(CiteTest, ItemsFollowTheActiveNoteAndTheQuestion) {
 TEST_F(CiteTest, AShownNoteGetsTheNotificationOthersTheFile) {
     const QString relPath = "Tovramere Study/Romans.md";
     writeFile(file(relPath), "# Romans\n");
-    desk->openNote(relPath);  // open in a tab, but no view shows it yet
+    desk->opener().openNote(relPath);  // open in a tab, but no view shows it yet
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
 
     cite::appendToNote("> quote", relPath, *desk);

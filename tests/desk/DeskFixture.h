@@ -101,7 +101,7 @@ struct DeskTest : ::testing::Test {
 
     std::unique_ptr<desk::LayoutController> make(bool uiTest = false) {
         auto controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, uiTest);
-        controller->setSaveDebounceInterval(kSaveIntervalMs);
+        controller->persistence().setDebounceInterval(kSaveIntervalMs);
         return controller;
     }
 
@@ -122,7 +122,7 @@ struct VaultDeskTest : DeskTest {
             QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json"));
         vault = std::make_unique<VaultKit::VaultModel>(platform::Settings::standard());
         desk = std::make_unique<desk::LayoutController>(*reader, vault.get(), *stores, false);
-        desk->setSaveDebounceInterval(kSaveIntervalMs);
+        desk->persistence().setDebounceInterval(kSaveIntervalMs);
     }
     void TearDown() override {
         settleVault();
@@ -154,7 +154,7 @@ struct ControllerTest : DeskTest {
     // Puts `layout` on the desk with its first pane active, and lets the pending save go.
     void install(const layout_model::Layout& layout) {
         desk->replaceLayout(layout);
-        desk->flushPendingSave();
+        desk->persistence().flush();
     }
 };
 

@@ -9,6 +9,7 @@
 
 using namespace desktest;
 namespace SeedLayouts = layout_model::SeedLayouts;
+using desk::DeskPersistence;
 using desk::LayoutController;
 using platform::StateNotices;
 
@@ -30,7 +31,7 @@ QStringList damagedCopies(const QString& folder, const QString& name) {
 // desk), the reader is told once, and after the next save the original bytes are still there (in
 // the damaged copy) — or, for what could not be read at all, the file was never touched.
 TEST_F(DeskTest, DamagedLaunchLayoutsAreKeptAsideOrLeftAlone) {
-    const QByteArray tooMany = Layout(1, manyPanes(LayoutController::maxDeskPanes + 1)).encoded();
+    const QByteArray tooMany = Layout(1, manyPanes(DeskPersistence::maxDeskPanes + 1)).encoded();
     enum class Expect { movedAside, untouched };
     struct Case {
         const char* name;
@@ -65,9 +66,9 @@ TEST_F(DeskTest, DamagedLaunchLayoutsAreKeptAsideOrLeftAlone) {
         EXPECT_EQ(desk->layout().panes().size(), 1);
         EXPECT_EQ(StateNotices::shared().messages().size(), 1);
         desk->addTab(TabKind::notes);
-        desk->flushPendingSave();
+        desk->persistence().flush();
         desk->addTab(TabKind::search);
-        desk->flushPendingSave();
+        desk->persistence().flush();
         EXPECT_EQ(StateNotices::shared().messages().size(), 1);
 
         if (c.expect == Expect::movedAside) {
@@ -94,7 +95,7 @@ TEST_F(DeskTest, ALinkedLaunchLayoutIsWrittenThroughItsLink) {
     auto desk = make();
     EXPECT_GT(desk->layout().panes().size(), 1);
     desk->addTab(TabKind::notes);
-    desk->flushPendingSave();
+    desk->persistence().flush();
     EXPECT_EQ(QFileInfo(layoutFile()).symLinkTarget(), target);
     EXPECT_EQ(*Layout::decodeValidated(readFile(target)), desk->layout());
 }
@@ -105,17 +106,17 @@ TEST_F(DeskTest, ADamagedStudyDeskIsKeptAsideWhenADeskIsSaved) {
     auto desk = make();
     desk->applyDesk(5);  // refused: the workspace desk
     EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::workspace(desk->currentPosition())));
-    desk->saveStudyDesk();
+    desk->persistence().saveStudyDesk(desk->layout());
     const QStringList aside = damagedCopies(home.supportDir(), "studydesk.json");
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(home.supportDir() + "/" + aside.first()), "{\"schemaVersion\": 1, ");
     EXPECT_EQ(StateNotices::shared().messages().size(), 1);
-    EXPECT_TRUE(desk->loadStudyDesk(desk->currentPosition()).has_value());
+    EXPECT_TRUE(desk->persistence().loadStudyDesk(desk->currentPosition()).has_value());
 
     // One that cannot be read is not written over.
     QFile::remove(studyDeskFile());
     QDir().mkpath(studyDeskFile());
-    desk->saveStudyDesk();
+    desk->persistence().saveStudyDesk(desk->layout());
     EXPECT_TRUE(QFileInfo(studyDeskFile()).isDir());
 }
 
@@ -124,7 +125,7 @@ TEST_F(DeskTest, DesksBeyondTheBoundsAreRefusedAndReasonableOnesKept) {
         int panes;
         bool kept;
     } cases[] = {
-        {LayoutController::maxDeskPanes, true}, {LayoutController::maxDeskPanes + 1, false}, {16384, false}};
+        {DeskPersistence::maxDeskPanes, true}, {DeskPersistence::maxDeskPanes + 1, false}, {16384, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panes);
         QDir(home.supportDir()).removeRecursively();
@@ -134,19 +135,19 @@ TEST_F(DeskTest, DesksBeyondTheBoundsAreRefusedAndReasonableOnesKept) {
     }
     // Many tabs in one pane count as well.
     QList<TabDescriptor> tabs;
-    for (int i = 0; i <= LayoutController::maxDeskTabs; ++i) tabs.append(tab(TabKind::notes));
+    for (int i = 0; i <= DeskPersistence::maxDeskTabs; ++i) tabs.append(tab(TabKind::notes));
     writeFile(layoutFile(), Layout(1, pane(tabs)).encoded());
     EXPECT_EQ(make()->layout().panes().first().tabs.size(), 1);
 }
 
 TEST_F(DeskTest, ContinuousChangesAreStillSavedAtTheLongestWait) {
     auto desk = make();
-    desk->setSaveDebounceInterval(300);
+    desk->persistence().setDebounceInterval(300);
     QElapsedTimer clock;
     clock.start();
     std::int64_t i = 0;
     // A change every 100 ms for longer than the longest wait: the debounce alone would never fire.
-    while (clock.elapsed() < LayoutController::saveLongestWaitMs + 1500 && !QFile::exists(layoutFile())) {
+    while (clock.elapsed() < DeskPersistence::saveLongestWaitMs + 1500 && !QFile::exists(layoutFile())) {
         desk->setTabState(desk->layout().panes().first().tabs.first().id, "scroll", QString::number(++i));
         testsupport::waitUntil([] { return false; }, 100);
     }

@@ -16,7 +16,7 @@ struct NavigationTest : DeskTest {
     void SetUp() override {
         DeskTest::SetUp();
         desk = make();
-        desk->setOnNavigate([this](const QString& label) { announced << label; });
+        desk->navigator().setOnNavigate([this](const QString& label) { announced << label; });
     }
     std::int64_t encounters(const QString& id) const { return stores->vocab()->encounterCount(id); }
     At readerAt() const { return {reader->bookNum(), reader->chapterNum()}; }
@@ -29,70 +29,70 @@ struct NavigationTest : DeskTest {
 
 TEST_F(NavigationTest, NavigateMovesTheReaderRepointsCountsAndAnnounces) {
     QSignalSpy visible(desk.get(), &LayoutController::visibleVerseIDChanged);
-    desk->navigate(43, 3, 16, true);
+    desk->navigator().navigate(43, 3, 16, true);
     EXPECT_EQ(readerAt(), At(43, 3));
     EXPECT_EQ(settings->intValue("position.book"), 43);
     EXPECT_EQ(desk->layout().panes().first().tabs.first().position, "43003016");
     EXPECT_EQ(desk->visibleVerseID(), 43003016);
     EXPECT_EQ(visible.count(), 1);
-    EXPECT_EQ(desk->backStack(), QList<std::int64_t>{1001001});
+    EXPECT_EQ(desk->history().backStack(), QList<std::int64_t>{1001001});
     EXPECT_EQ(announced, QStringList{"John 3"});
-    EXPECT_TRUE(desk->hasPendingSave());
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
     EXPECT_EQ(encounters("G25"), 1);
     EXPECT_EQ(encounters("G2316"), 1);
     EXPECT_EQ(encounters("H430"), 0);
 
     // To the verse already shown: the stacks stay exactly as they were, everything else still happens.
-    desk->setForwardStack({19023001});
-    desk->navigate(43, 3, 16, true);
-    EXPECT_EQ(desk->backStack(), QList<std::int64_t>{1001001});
-    EXPECT_EQ(desk->forwardStack(), QList<std::int64_t>{19023001});
+    desk->history().setForwardStack({19023001});
+    desk->navigator().navigate(43, 3, 16, true);
+    EXPECT_EQ(desk->history().backStack(), QList<std::int64_t>{1001001});
+    EXPECT_EQ(desk->history().forwardStack(), QList<std::int64_t>{19023001});
     EXPECT_EQ(announced.size(), 2);
     EXPECT_EQ(encounters("G25"), 2);  // every navigate counts the whole chapter again
 
     // Another verse of the same chapter counts again too; a missing book is announced with "?".
-    desk->navigate(43, 3, 17, false);
+    desk->navigator().navigate(43, 3, 17, false);
     EXPECT_EQ(encounters("G2316"), 3);
-    desk->navigate(70, 2, 1, false);
+    desk->navigator().navigate(70, 2, 1, false);
     EXPECT_EQ(announced.last(), "? 2");
 
     // Numbers whose identifier would overflow name no verse: nothing moves.
     const auto before = readerAt();
-    desk->navigate(std::numeric_limits<std::int64_t>::max(), 1, 1, true);
-    desk->navigate(1, std::numeric_limits<std::int64_t>::min(), 1, true);
+    desk->navigator().navigate(std::numeric_limits<std::int64_t>::max(), 1, 1, true);
+    desk->navigator().navigate(1, std::numeric_limits<std::int64_t>::min(), 1, true);
     EXPECT_EQ(readerAt(), before);
     EXPECT_EQ(announced.size(), 4);
 }
 
 TEST_F(NavigationTest, HistoryKeepsAHundredAndStepsBothWays) {
-    for (int i = 1; i <= 101; ++i) desk->navigate(19, i, 1, true);
-    ASSERT_EQ(desk->backStack().size(), 100);
+    for (int i = 1; i <= 101; ++i) desk->navigator().navigate(19, i, 1, true);
+    ASSERT_EQ(desk->history().backStack().size(), 100);
     // The first move pushed Genesis 1:1; the 101st push dropped it.
-    EXPECT_EQ(desk->backStack().first(), 19001001);
-    EXPECT_EQ(desk->backStack().last(), 19100001);
+    EXPECT_EQ(desk->history().backStack().first(), 19001001);
+    EXPECT_EQ(desk->history().backStack().last(), 19100001);
 
-    desk->goBack();
+    desk->navigator().goBack();
     EXPECT_EQ(readerAt(), At(19, 100));
-    EXPECT_EQ(desk->forwardStack(), QList<std::int64_t>{19101001});
-    EXPECT_EQ(desk->backStack().size(), 99);
-    desk->goForward();
+    EXPECT_EQ(desk->history().forwardStack(), QList<std::int64_t>{19101001});
+    EXPECT_EQ(desk->history().backStack().size(), 99);
+    desk->navigator().goForward();
     EXPECT_EQ(readerAt(), At(19, 101));
-    EXPECT_TRUE(desk->forwardStack().isEmpty());
-    EXPECT_EQ(desk->backStack().size(), 100);
+    EXPECT_TRUE(desk->history().forwardStack().isEmpty());
+    EXPECT_EQ(desk->history().backStack().size(), 100);
 
     // A recorded move after stepping back leaves nothing to go forward to.
-    desk->goBack();
-    desk->navigate(43, 3, 16, true);
-    EXPECT_TRUE(desk->forwardStack().isEmpty());
+    desk->navigator().goBack();
+    desk->navigator().navigate(43, 3, 16, true);
+    EXPECT_TRUE(desk->history().forwardStack().isEmpty());
 }
 
 TEST_F(NavigationTest, EmptyHistoryAndOutOfRangeEntries) {
-    QSignalSpy back(desk.get(), &LayoutController::backStackChanged);
-    QSignalSpy forward(desk.get(), &LayoutController::forwardStackChanged);
-    desk->goBack();
-    desk->goForward();
+    QSignalSpy back(&desk->history(), &desk::DeskHistory::backStackChanged);
+    QSignalSpy forward(&desk->history(), &desk::DeskHistory::forwardStackChanged);
+    desk->navigator().goBack();
+    desk->navigator().goForward();
     EXPECT_EQ(back.count() + forward.count(), 0);
-    EXPECT_TRUE(desk->forwardStack().isEmpty());
+    EXPECT_TRUE(desk->history().forwardStack().isEmpty());
     EXPECT_TRUE(announced.isEmpty());
 
     // Entries outside the canon are dropped without moving; chapter 0 becomes 1, verse 0 becomes 1, and
@@ -107,12 +107,12 @@ TEST_F(NavigationTest, EmptyHistoryAndOutOfRangeEntries) {
         {22999010, At(22, 8), 22008010}, {2005003, At(2, 1), 2001003},  // not in the book list: one chapter
     };
     for (const auto& c : cases) {
-        desk->navigate(1, 1, 1, false);
-        desk->setBackStack({c.entry});
-        desk->setForwardStack({});
-        desk->goBack();
-        EXPECT_TRUE(desk->backStack().isEmpty()) << c.entry;
-        EXPECT_EQ(desk->forwardStack(), QList<std::int64_t>{1001001}) << c.entry;
+        desk->navigator().navigate(1, 1, 1, false);
+        desk->history().setBackStack({c.entry});
+        desk->history().setForwardStack({});
+        desk->navigator().goBack();
+        EXPECT_TRUE(desk->history().backStack().isEmpty()) << c.entry;
+        EXPECT_EQ(desk->history().forwardStack(), QList<std::int64_t>{1001001}) << c.entry;
         EXPECT_EQ(readerAt(), c.lands.value_or(At(1, 1))) << c.entry;
         if (c.lands) {
             EXPECT_EQ(desk->visibleVerseID(), c.verse) << c.entry;
@@ -146,7 +146,7 @@ TEST_F(NavigationTest, LinkedPanesFollowAndOthersDoNot) {
         SCOPED_TRACE(c.from);
         desk->replaceLayout(desk6);
         desk->setActivePaneID(c.active.id);
-        desk->navigate(19, 23, 2, true);
+        desk->navigator().navigate(19, 23, 2, true);
         for (const Pane& p : all) {
             const Pane now = *desk->layout().pane(p.id);
             for (qsizetype t = 0; t < p.tabs.size(); ++t) {
@@ -164,7 +164,7 @@ TEST_F(NavigationTest, LinkedPanesFollowAndOthersDoNot) {
     desk->replaceLayout(desk6);
     desk->setActivePaneID(notes.id);
     QSignalSpy published(desk.get(), &LayoutController::layoutChanged);
-    desk->navigate(43, 3, 1, true);
+    desk->navigator().navigate(43, 3, 1, true);
     EXPECT_EQ(published.count(), 5);
 }
 
@@ -187,49 +187,49 @@ TEST_F(NavigationTest, ChapterStepsAcrossBooksAndAtTheEnds) {
         {{0, 0}, false, {0, 0}},      // below the start
     };
     for (const auto& c : cases) {
-        desk->navigate(c.from.first, c.from.second, 7, false);
+        desk->navigator().navigate(c.from.first, c.from.second, 7, false);
         if (c.next)
-            desk->nextChapter();
+            desk->navigator().nextChapter();
         else
-            desk->previousChapter();
+            desk->navigator().previousChapter();
         EXPECT_EQ(readerAt(), c.lands)
             << c.from.first << ":" << c.from.second << (c.next ? " next" : " previous");
         EXPECT_EQ(corpus::VerseID::verse(*desk->visibleVerseID()), 1);
         // The chapter steps record history.
-        EXPECT_EQ(desk->backStack().last(), c.from.first * 1'000'000 + c.from.second * 1'000 + 7);
+        EXPECT_EQ(desk->history().backStack().last(), c.from.first * 1'000'000 + c.from.second * 1'000 + 7);
     }
 
     using Adjacent = std::optional<At>;
-    EXPECT_EQ(desk->adjacentChapter(1, 1, -1), Adjacent());
-    EXPECT_EQ(desk->adjacentChapter(66, 22, 1), Adjacent());
-    EXPECT_EQ(desk->adjacentChapter(2, 1, 0), Adjacent(At(1, 50)));
-    EXPECT_EQ(desk->adjacentChapter(43, 21, 5), Adjacent(At(44, 1)));
-    EXPECT_EQ(desk->adjacentChapter(43, 3, 1), Adjacent(At(43, 4)));
-    EXPECT_EQ(desk->adjacentChapter(43, 3, -9), Adjacent(At(43, 2)));
+    EXPECT_EQ(desk->navigator().adjacentChapter(1, 1, -1), Adjacent());
+    EXPECT_EQ(desk->navigator().adjacentChapter(66, 22, 1), Adjacent());
+    EXPECT_EQ(desk->navigator().adjacentChapter(2, 1, 0), Adjacent(At(1, 50)));
+    EXPECT_EQ(desk->navigator().adjacentChapter(43, 21, 5), Adjacent(At(44, 1)));
+    EXPECT_EQ(desk->navigator().adjacentChapter(43, 3, 1), Adjacent(At(43, 4)));
+    EXPECT_EQ(desk->navigator().adjacentChapter(43, 3, -9), Adjacent(At(43, 2)));
 
-    EXPECT_EQ(desk->chapterLabel(99, 4), "? 4");
-    EXPECT_EQ(desk->chapterLabel(22, 8), "Song of Solomon 8");
-    EXPECT_EQ(desk->chapterCount(99), 1);
-    EXPECT_EQ(desk->chapterCount(19), 150);
+    EXPECT_EQ(desk->navigator().chapterLabel(99, 4), "? 4");
+    EXPECT_EQ(desk->navigator().chapterLabel(22, 8), "Song of Solomon 8");
+    EXPECT_EQ(desk->navigator().chapterCount(99), 1);
+    EXPECT_EQ(desk->navigator().chapterCount(19), 150);
 }
 
 TEST_F(NavigationTest, MoveReaderCountsOnlyWhenTheChapterChanges) {
-    desk->moveReader(1, 1);  // the reader's own chapter: nothing at all
+    desk->navigator().moveReader(1, 1);  // the reader's own chapter: nothing at all
     EXPECT_TRUE(announced.isEmpty());
     EXPECT_EQ(encounters("H430"), 0);
 
-    desk->moveReader(43, 3);
-    desk->moveReader(43, 3);
+    desk->navigator().moveReader(43, 3);
+    desk->navigator().moveReader(43, 3);
     EXPECT_EQ(readerAt(), At(43, 3));
     EXPECT_EQ(announced, QStringList{"John 3"});
     EXPECT_EQ(encounters("G25"), 1);
     // No history, no tab re-pointing, no visible verse.
-    EXPECT_TRUE(desk->backStack().isEmpty());
+    EXPECT_TRUE(desk->history().backStack().isEmpty());
     EXPECT_EQ(desk->layout().panes().first().tabs.first().position, "1001001");
     EXPECT_EQ(desk->visibleVerseID(), std::nullopt);
 
-    desk->moveReader(1, 1);
-    desk->moveReader(43, 3);
+    desk->navigator().moveReader(1, 1);
+    desk->navigator().moveReader(43, 3);
     EXPECT_EQ(encounters("G25"), 2);
     EXPECT_EQ(encounters("H430"), 1);
 }
@@ -245,17 +245,17 @@ TEST_F(NavigationTest, SyncFollowsOnlyUsablePositions) {
         {"+43003016", true},  {"66022999", true},
     };
     for (const auto& c : cases) {
-        desk->moveReader(1, 1);
+        desk->navigator().moveReader(1, 1);
         announced.clear();
         const Pane p = pane({tab(TabKind::scripture, QString(c.position))});
         desk->replaceLayout(Layout(p));
         EXPECT_EQ(readerAt() != At(1, 1), c.follows) << c.position;
         // Syncing is silent: no history and no announcement.
         EXPECT_TRUE(announced.isEmpty());
-        EXPECT_TRUE(desk->backStack().isEmpty());
+        EXPECT_TRUE(desk->history().backStack().isEmpty());
     }
     // The shown tab decides: a scripture tab behind a notes tab is not followed.
-    desk->moveReader(1, 1);
+    desk->navigator().moveReader(1, 1);
     desk->replaceLayout(Layout(pane({tab(TabKind::scripture, "43003016"), tab(TabKind::notes)}, "A", 1)));
     EXPECT_EQ(readerAt(), At(1, 1));
     // Nor does it count encounters (only the moves back to Genesis 1 did).
@@ -265,14 +265,14 @@ TEST_F(NavigationTest, SyncFollowsOnlyUsablePositions) {
 TEST_F(NavigationTest, CurrentVerseIsTheVisibleOneElseVerseOneOfTheReader) {
     reader->setBookNum(19);
     reader->setChapterNum(23);
-    EXPECT_EQ(desk->currentVerseID(), 19023001);
+    EXPECT_EQ(desk->navigator().currentVerseID(), 19023001);
     EXPECT_EQ(desk->currentPosition(), "19023001");
     desk->setVisibleVerseID(19023003);
-    EXPECT_EQ(desk->currentVerseID(), 19023003);
+    EXPECT_EQ(desk->navigator().currentVerseID(), 19023003);
     EXPECT_EQ(desk->currentPosition(), "19023001");
     // The recorded history entry is the visible verse.
-    desk->navigate(43, 3, 16, true);
-    EXPECT_EQ(desk->backStack(), QList<std::int64_t>{19023003});
+    desk->navigator().navigate(43, 3, 16, true);
+    EXPECT_EQ(desk->history().backStack(), QList<std::int64_t>{19023003});
 }
 
 struct NavigationWithoutStrongsTest : NavigationTest {
@@ -284,8 +284,8 @@ struct NavigationWithoutStrongsTest : NavigationTest {
 
 TEST_F(NavigationWithoutStrongsTest, MissingStoreSkipsCounting) {
     ASSERT_EQ(stores->strongs(), nullptr);
-    desk->navigate(43, 3, 16, true);
-    desk->moveReader(1, 1);
+    desk->navigator().navigate(43, 3, 16, true);
+    desk->navigator().moveReader(1, 1);
     EXPECT_EQ(encounters("G25"), 0);
     EXPECT_EQ(readerAt(), At(1, 1));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 using namespace desktest;
+using desk::DeskPersistence;
 using desk::LayoutController;
 namespace SeedLayouts = layout_model::SeedLayouts;
 
@@ -27,7 +28,7 @@ QString storedScroll(const QString& path) {
 
 TEST_F(DeskTest, BurstOfChangesWritesTheLaunchLayoutOnceAfterTheLast) {
     auto desk = make();
-    desk->setSaveDebounceInterval(LayoutController::saveDebounceMs);  // the real pause, 300 ms gaps
+    desk->persistence().setDebounceInterval(DeskPersistence::saveDebounceMs);  // the real pause, 300 ms gaps
     const QUuid first = desk->layout().panes().first().tabs.first().id;
     QElapsedTimer sinceLast;
     for (int i = 1; i <= 3; ++i) {
@@ -40,27 +41,27 @@ TEST_F(DeskTest, BurstOfChangesWritesTheLaunchLayoutOnceAfterTheLast) {
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(layoutFile()); }, 15000));
     // Timers may fire a few percent early; never before most of the pause has passed.
-    EXPECT_GE(sinceLast.elapsed(), LayoutController::saveDebounceMs * 9 / 10);
+    EXPECT_GE(sinceLast.elapsed(), DeskPersistence::saveDebounceMs * 9 / 10);
     EXPECT_EQ(storedScroll(layoutFile()), "3");
-    EXPECT_FALSE(desk->hasPendingSave());
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
 
     // Nothing else was pending: the file is not written again.
     QFile::remove(layoutFile());
-    ASSERT_TRUE(testsupport::runTimersDueWithin(LayoutController::saveDebounceMs * 3 / 2));
+    ASSERT_TRUE(testsupport::runTimersDueWithin(DeskPersistence::saveDebounceMs * 3 / 2));
     EXPECT_FALSE(QFile::exists(layoutFile()));
 }
 
 TEST_F(DeskTest, PendingSaveIsWrittenWhenTheApplicationQuits) {
     auto desk = make();
-    desk->setSaveDebounceInterval(60'000);
-    desk->flushPendingSave();  // nothing pending: nothing written
+    desk->persistence().setDebounceInterval(60'000);
+    desk->persistence().flush();  // nothing pending: nothing written
     EXPECT_FALSE(QFile::exists(layoutFile()));
 
     desk->setTabState(desk->layout().panes().first().tabs.first().id, "scroll", "7");
-    ASSERT_TRUE(desk->hasPendingSave());
+    ASSERT_TRUE(desk->persistence().hasPendingSave());
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
     EXPECT_EQ(storedScroll(layoutFile()), "7");
-    EXPECT_FALSE(desk->hasPendingSave());
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(DeskTest, UITestIgnoresAndNeverWritesTheLaunchLayoutButSavesTheStudyDesk) {
@@ -76,14 +77,14 @@ TEST_F(DeskTest, UITestIgnoresAndNeverWritesTheLaunchLayoutButSavesTheStudyDesk)
     desk->setTabState(desk->layout().panes().first().tabs.first().id, "scroll", "1");
     desk->addTab(TabKind::map);
     desk->applyDesk(2);
-    desk->navigate(19, 23, 1, true);
-    EXPECT_FALSE(desk->hasPendingSave());
-    desk->flushPendingSave();
+    desk->navigator().navigate(19, 23, 1, true);
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
+    desk->persistence().flush();
     QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
     ASSERT_TRUE(testsupport::runTimersDueWithin(kSaveIntervalMs * 2));
     EXPECT_EQ(readFile(layoutFile()), stored);
 
-    desk->saveStudyDesk();
+    desk->persistence().saveStudyDesk(desk->layout());
     const auto saved = Layout::decodeValidated(readFile(studyDeskFile()));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, desk->layout());
@@ -123,7 +124,7 @@ TEST_F(DeskTest, UnusableLaunchLayoutGivesTheSeedDeskAndStaysUntouchedUntilTheFi
         auto desk = make();
         EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::single("19023001")));
         EXPECT_EQ(desk->activePaneID(), desk->layout().panes().first().id);
-        EXPECT_FALSE(desk->hasPendingSave());
+        EXPECT_FALSE(desk->persistence().hasPendingSave());
         ASSERT_TRUE(testsupport::runTimersDueWithin(kSaveIntervalMs + 50));
         if (c.contents) {
             EXPECT_EQ(readFile(layoutFile()), *c.contents);
@@ -137,7 +138,7 @@ TEST_F(DeskTest, UnusableLaunchLayoutGivesTheSeedDeskAndStaysUntouchedUntilTheFi
     writeFile(layoutFile(), newer);
     auto desk = make();
     desk->addTab(TabKind::notes);
-    desk->flushPendingSave();
+    desk->persistence().flush();
     const auto written = Layout::decodeValidated(readFile(layoutFile()));
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(*written, desk->layout());
@@ -155,7 +156,7 @@ TEST_F(DeskTest, StoredLayoutIsRestoredAndTheReaderFollowsItsShownScriptureTab) 
     EXPECT_EQ(desk->recentPaneIDs(), QList<QUuid>{first});
     EXPECT_EQ(reader->bookNum(), 43);
     EXPECT_EQ(reader->chapterNum(), 3);
-    EXPECT_FALSE(desk->hasPendingSave());
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(DeskTest, LayoutJSONRoundTripsAndUnwritableLayoutsGiveEmptyObject) {
@@ -166,14 +167,14 @@ TEST_F(DeskTest, LayoutJSONRoundTripsAndUnwritableLayoutsGiveEmptyObject) {
     EXPECT_EQ(*decoded, desk->layout());
 
     // A ratio JSON cannot hold: no text, and the save writes nothing rather than an unreadable file.
-    desk->flushPendingSave();
+    desk->persistence().flush();
     QFile::remove(layoutFile());
     desk->setLayout(
         Layout(split(pane({tab(TabKind::notes)}), pane({tab(TabKind::map)}), Axis::horizontal, NAN)));
     EXPECT_EQ(desk->layoutJSON(), "{}");
-    desk->flushPendingSave();
+    desk->persistence().flush();
     EXPECT_FALSE(QFile::exists(layoutFile()));
-    desk->saveStudyDesk();
+    desk->persistence().saveStudyDesk(desk->layout());
     EXPECT_FALSE(QFile::exists(studyDeskFile()));
 }
 
@@ -189,7 +190,7 @@ TEST_F(DeskTest, ReplaceLayoutActivatesTheFirstPaneAndMovesTheReader) {
     EXPECT_EQ(desk->recentPaneIDs().first(), next.panes().first().id);
     EXPECT_EQ(reader->bookNum(), 66);
     EXPECT_EQ(reader->chapterNum(), 22);
-    EXPECT_TRUE(desk->hasPendingSave());
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(DeskTest, PresetDesksOneToFiveApplyAndOtherNumbersDoNothing) {
@@ -201,9 +202,9 @@ TEST_F(DeskTest, PresetDesksOneToFiveApplyAndOtherNumbersDoNothing) {
         desk->applyDesk(number);  // desk 5 without a saved study desk is the workspace
         EXPECT_EQ(shape(desk->layout()), shape(*layout_model::presetDeskLayout(number, "43003001")));
         EXPECT_EQ(desk->activePaneID(), desk->layout().panes().first().id);
-        EXPECT_TRUE(desk->hasPendingSave());
+        EXPECT_TRUE(desk->persistence().hasPendingSave());
     }
-    desk->flushPendingSave();
+    desk->persistence().flush();
     const Layout before = desk->layout();
     QSignalSpy published(desk.get(), &LayoutController::layoutChanged);
     for (std::int64_t number : {std::int64_t(0), std::int64_t(6), std::int64_t(-1), std::int64_t(1) << 40}) {
@@ -211,7 +212,7 @@ TEST_F(DeskTest, PresetDesksOneToFiveApplyAndOtherNumbersDoNothing) {
         EXPECT_EQ(desk->layout(), before) << number;
     }
     EXPECT_EQ(published.count(), 0);
-    EXPECT_FALSE(desk->hasPendingSave());
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(DeskTest, ADeskReplacedByAPresetComesBackWithUndo) {
@@ -244,9 +245,9 @@ TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
     const QUuid map = *desk->addTab(TabKind::map);
     desk->setTabState(map, "era", "judges");
     const Layout saved = desk->layout();
-    desk->saveStudyDesk();
+    desk->persistence().saveStudyDesk(desk->layout());
 
-    desk->navigate(19, 23, 4, true);
+    desk->navigator().navigate(19, 23, 4, true);
     desk->applyDesk(1);
     desk->applyDesk(5);
     const QList<Pane> panes = desk->layout().panes();
@@ -267,8 +268,8 @@ TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
         }
     }
 
-    desk->deleteStudyDesk();
-    desk->deleteStudyDesk();  // nothing to remove: ignored
+    desk->persistence().deleteStudyDesk();
+    desk->persistence().deleteStudyDesk();  // nothing to remove: ignored
     EXPECT_FALSE(QFile::exists(studyDeskFile()));
     desk->applyDesk(5);
     EXPECT_EQ(shape(desk->layout()), shape(SeedLayouts::workspace("19023004")));
@@ -277,15 +278,15 @@ TEST_F(DeskTest, StudyDeskComesBackAtTheReadersChapterWithFreshTabIds) {
 // The desk files are written on the writer thread: the window's thread never waits for the disk.
 TEST_F(DeskTest, DeskFilesAreWrittenOffTheWindowsThread) {
     auto desk = make();
-    desk->setSaveDebounceInterval(10);
+    desk->persistence().setDebounceInterval(10);
     platform::SaveFile::forbidThread(std::this_thread::get_id());
     desk->setTabState(desk->layout().panes().first().tabs.first().id, "scroll", "5");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !desk->hasPendingSave(); }, 5000));
-    desk->flushPendingSave();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !desk->persistence().hasPendingSave(); }, 5000));
+    desk->persistence().flush();
     EXPECT_EQ(storedScroll(layoutFile()), "5");
-    desk->saveStudyDesk();
+    desk->persistence().saveStudyDesk(desk->layout());
     EXPECT_TRUE(Layout::decodeValidated(readFile(studyDeskFile())).has_value());
-    desk->deleteStudyDesk();
+    desk->persistence().deleteStudyDesk();
     EXPECT_FALSE(QFile::exists(studyDeskFile()));
     platform::FileWriteQueue::shared().waitForAll();
     EXPECT_EQ(platform::SaveFile::forbiddenWrites(), 0);

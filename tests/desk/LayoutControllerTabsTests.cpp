@@ -34,7 +34,7 @@ TEST_F(TabsTest, SelectTabClampsTheIndexActivatesThePaneAndSyncsTheReader) {
     desk->selectTab(0, three.id);
     EXPECT_EQ(reader->bookNum(), 19);
     EXPECT_EQ(reader->chapterNum(), 23);
-    EXPECT_TRUE(desk->hasPendingSave());
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
 
     const Layout before = desk->layout();
     desk->selectTab(0, QUuid::createUuid());
@@ -74,7 +74,7 @@ TEST_F(TabsTest, ClosingTabs) {
     desk->closeTab(lone.tabs.first().id);
     EXPECT_EQ(desk->layout().panes(), QList<Pane>{lone});
     EXPECT_EQ(desk->activePaneID(), elsewhere);
-    EXPECT_TRUE(desk->hasPendingSave());
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
 
     // The only tab of one of two panes: the pane goes, its split collapses, the other becomes active.
     const Pane left = pane({tab(TabKind::notes)});
@@ -149,13 +149,13 @@ TEST_F(TabsTest, AddTabBuildsEachKindAtTheReadersChapter) {
     desk->setActivePaneID(first);
     ASSERT_TRUE(desk->addTab(TabKind::map).has_value());
     EXPECT_EQ(desk->layout().pane(first)->tabs.size(), 2);
-    desk->flushPendingSave();
+    desk->persistence().flush();
     const Layout before = desk->layout();
     EXPECT_FALSE(desk->addTab(TabKind::canvas).has_value());
     EXPECT_FALSE(desk->addTab(TabKind::canvas, first).has_value());
     EXPECT_FALSE(desk->addTab(TabKind::map, QUuid::createUuid()).has_value());
     EXPECT_EQ(desk->layout(), before);
-    EXPECT_FALSE(desk->hasPendingSave());
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(TabsTest, AddingAtAnEdgeAndMovingTabs) {
@@ -182,12 +182,12 @@ TEST_F(TabsTest, AddingAtAnEdgeAndMovingTabs) {
     EXPECT_EQ(reader->chapterNum(), 3);
 
     // An unknown tab moves nothing, leaves no active pane, and still schedules a save.
-    desk->flushPendingSave();
+    desk->persistence().flush();
     const Layout before = desk->layout();
     desk->moveTab(QUuid::createUuid(), lower.id, SplitEdge::leading);
     EXPECT_EQ(desk->layout(), before);
     EXPECT_EQ(desk->activePaneID(), std::nullopt);
-    EXPECT_TRUE(desk->hasPendingSave());
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(TabsTest, TabStateInsertsAndOverwritesAndUnknownTabsSaveNothing) {
@@ -197,20 +197,20 @@ TEST_F(TabsTest, TabStateInsertsAndOverwritesAndUnknownTabsSaveNothing) {
     desk->setTabState(id, "sync", "");  // empty text is stored, never removed
     const QMap<QString, QString> expected{{"sync", ""}, {"scroll", "3.4:5"}};
     EXPECT_EQ(desk->layout().panes().first().tabs.first().state, expected);
-    desk->flushPendingSave();
+    desk->persistence().flush();
 
     // Writing the value already there still publishes and schedules a save.
     QSignalSpy published(desk.get(), &LayoutController::layoutChanged);
     desk->setTabState(id, "sync", "");
     EXPECT_EQ(published.count(), 1);
-    EXPECT_TRUE(desk->hasPendingSave());
-    desk->flushPendingSave();
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
+    desk->persistence().flush();
 
     const Layout before = desk->layout();
     desk->setTabState(QUuid::createUuid(), "sync", "0");
     EXPECT_EQ(desk->layout(), before);
     EXPECT_EQ(published.count(), 1);
-    EXPECT_FALSE(desk->hasPendingSave());
+    EXPECT_FALSE(desk->persistence().hasPendingSave());
 }
 
 TEST(LayoutControllerSplitRatio, ClampsAndFollowsThePath) {

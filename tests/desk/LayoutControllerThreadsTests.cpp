@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 
 using namespace desktest;
+using desk::DeskThreads;
 using desk::LayoutController;
 
 namespace {
@@ -75,7 +76,7 @@ struct ThreadsTest : DeskTest {
     }
 };
 
-using Chain = LayoutController::FollowedChain;
+using Chain = DeskThreads::FollowedChain;
 
 }  // namespace
 
@@ -85,51 +86,51 @@ TEST_F(ThreadsTest, FollowingStartsAtTheVerseOrTheNextLaterLink) {
         std::int64_t start, index;
     } cases[] = {{1002004, 1}, {1002001, 1}, {40001001, 2}, {1001001, 0}, {0, 0}, {19023001, 2}};
     for (const auto& c : cases) {
-        desk->followTopic("thread", "Thread", c.start);
-        EXPECT_EQ(desk->followedChain(), (Chain{"thread", "Thread", chain, c.index})) << c.start;
+        desk->threads().followTopic("thread", "Thread", c.start);
+        EXPECT_EQ(desk->threads().followedChain(), (Chain{"thread", "Thread", chain, c.index})) << c.start;
     }
     // Following moves nothing.
     EXPECT_EQ(reader->bookNum(), 1);
-    EXPECT_TRUE(desk->backStack().isEmpty());
+    EXPECT_TRUE(desk->history().backStack().isEmpty());
 
     // An unknown (empty) topic keeps the thread followed before.
-    QSignalSpy spy(desk.get(), &LayoutController::followedChainChanged);
-    desk->followTopic("nothing", "Nothing", 1001001);
+    QSignalSpy spy(&desk->threads(), &desk::DeskThreads::followedChainChanged);
+    desk->threads().followTopic("nothing", "Nothing", 1001001);
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(desk->followedChain()->topicID, "thread");
+    EXPECT_EQ(desk->threads().followedChain()->topicID, "thread");
 }
 
 TEST_F(ThreadsTest, SteppingNavigatesAndPastEitherEndOnlyBeeps) {
-    desk->stepChain(1);  // nothing followed: nothing, not even the alert
+    desk->threads().stepChain(1);  // nothing followed: nothing, not even the alert
     EXPECT_EQ(beeps, 0);
 
-    desk->followTopic("thread", "Thread", 1001001);
-    desk->stepChain(-1);
+    desk->threads().followTopic("thread", "Thread", 1001001);
+    desk->threads().stepChain(-1);
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(desk->followedChain()->index, 0);
+    EXPECT_EQ(desk->threads().followedChain()->index, 0);
     EXPECT_EQ(reader->bookNum(), 1);
-    EXPECT_TRUE(desk->backStack().isEmpty());
+    EXPECT_TRUE(desk->history().backStack().isEmpty());
 
-    desk->stepChain(1);
-    EXPECT_EQ(desk->followedChain()->index, 1);
+    desk->threads().stepChain(1);
+    EXPECT_EQ(desk->threads().followedChain()->index, 1);
     EXPECT_EQ(reader->chapterNum(), 2);
     EXPECT_EQ(desk->visibleVerseID(), 1002004);
-    EXPECT_EQ(desk->backStack(), QList<std::int64_t>{1001001});
+    EXPECT_EQ(desk->history().backStack(), QList<std::int64_t>{1001001});
 
-    desk->stepChain(1);
+    desk->threads().stepChain(1);
     EXPECT_EQ(reader->bookNum(), 19);
-    EXPECT_EQ(desk->backStack(), (QList<std::int64_t>{1001001, 1002004}));
-    desk->goBack();
-    EXPECT_FALSE(desk->forwardStack().isEmpty());
-    desk->stepChain(0);  // a recorded move to another verse clears the forward history
-    EXPECT_TRUE(desk->forwardStack().isEmpty());
+    EXPECT_EQ(desk->history().backStack(), (QList<std::int64_t>{1001001, 1002004}));
+    desk->navigator().goBack();
+    EXPECT_FALSE(desk->history().forwardStack().isEmpty());
+    desk->threads().stepChain(0);  // a recorded move to another verse clears the forward history
+    EXPECT_TRUE(desk->history().forwardStack().isEmpty());
     EXPECT_EQ(reader->bookNum(), 19);
 
-    const std::optional<Chain> atEnd = desk->followedChain();
+    const std::optional<Chain> atEnd = desk->threads().followedChain();
     for (std::int64_t delta : {std::int64_t(1), std::int64_t(5), std::numeric_limits<std::int64_t>::max(),
                                std::numeric_limits<std::int64_t>::min()}) {
-        desk->stepChain(delta);
-        EXPECT_EQ(desk->followedChain(), atEnd) << delta;
+        desk->threads().stepChain(delta);
+        EXPECT_EQ(desk->threads().followedChain(), atEnd) << delta;
     }
     EXPECT_EQ(beeps, 5);
     EXPECT_EQ(reader->bookNum(), 19);
@@ -137,19 +138,19 @@ TEST_F(ThreadsTest, SteppingNavigatesAndPastEitherEndOnlyBeeps) {
 
 TEST_F(ThreadsTest, LinksWithoutAChapterMoveTheIndexOnly) {
     // Links in order: 0, 1,001,001, 19,000,003 (chapter part 0), 43,003,016.
-    desk->followTopic("odd", "Odd", 43003016);
-    ASSERT_EQ(desk->followedChain()->index, 3);
+    desk->threads().followTopic("odd", "Odd", 43003016);
+    ASSERT_EQ(desk->threads().followedChain()->index, 3);
     reader->setBookNum(43);
     reader->setChapterNum(3);
-    desk->stepChain(-1);
-    EXPECT_EQ(desk->followedChain()->index, 2);
+    desk->threads().stepChain(-1);
+    EXPECT_EQ(desk->threads().followedChain()->index, 2);
     EXPECT_EQ(reader->bookNum(), 43);
-    desk->stepChain(-1);
+    desk->threads().stepChain(-1);
     EXPECT_EQ(reader->bookNum(), 1);
-    desk->stepChain(-1);
-    EXPECT_EQ(desk->followedChain()->index, 0);
+    desk->threads().stepChain(-1);
+    EXPECT_EQ(desk->threads().followedChain()->index, 0);
     EXPECT_EQ(reader->bookNum(), 1);
-    EXPECT_EQ(desk->backStack().size(), 1);
+    EXPECT_EQ(desk->history().backStack().size(), 1);
     EXPECT_EQ(beeps, 0);
 }
 
@@ -160,10 +161,10 @@ TEST_F(ThreadsTest, ThirtyPlacesTraceTwentyFourPointsOnTheFirstMap) {
     desk->replaceLayout(Layout(split(left, split(middle, right))));
     desk->setTabState(middle.tabs[1].id, "era", "judges");
 
-    desk->traceMovements(900, "Paul");
-    ASSERT_TRUE(desk->tracedJourney());
-    EXPECT_EQ(desk->tracedJourney()->name, "The Movements of Paul");
-    const QList<corpus::GeoJourneyPoint>& points = desk->tracedJourney()->points;
+    desk->threads().traceMovements(900, "Paul");
+    ASSERT_TRUE(desk->threads().tracedJourney());
+    EXPECT_EQ(desk->threads().tracedJourney()->name, "The Movements of Paul");
+    const QList<corpus::GeoJourneyPoint>& points = desk->threads().tracedJourney()->points;
     ASSERT_EQ(points.size(), 24);
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(points[i].ord, i);
@@ -181,7 +182,7 @@ TEST_F(ThreadsTest, ThirtyPlacesTraceTwentyFourPointsOnTheFirstMap) {
               (QMap<QString, QString>{{"era", "judges"}, {"journey", "trace"}, {"follow", "0"}}));
     EXPECT_EQ(desk->activePaneID(), middle.id);
     EXPECT_EQ(*desk->layout().pane(right.id), right);
-    EXPECT_TRUE(desk->hasPendingSave());
+    EXPECT_TRUE(desk->persistence().hasPendingSave());
 }
 
 TEST_F(ThreadsTest, WithoutAMapOneIsAddedToTheActivePane) {
@@ -189,7 +190,7 @@ TEST_F(ThreadsTest, WithoutAMapOneIsAddedToTheActivePane) {
     const Pane right = pane({tab(TabKind::notes)});
     desk->replaceLayout(Layout(split(left, right)));
     desk->setActivePaneID(right.id);
-    desk->traceMovements(900, "Paul");
+    desk->threads().traceMovements(900, "Paul");
     const Pane grown = *desk->layout().pane(right.id);
     ASSERT_EQ(grown.tabs.size(), 2);
     EXPECT_EQ(grown.activeTab, 1);
@@ -201,17 +202,17 @@ TEST_F(ThreadsTest, WithoutAMapOneIsAddedToTheActivePane) {
 
 TEST_F(ThreadsTest, FewerThanTwoPlacesMakeNoJourney) {
     const Layout before = desk->layout();
-    QSignalSpy spy(desk.get(), &LayoutController::tracedJourneyChanged);
-    desk->traceMovements(901, "Silas");  // one place, named twice
-    desk->traceMovements(12345, "Nobody");
+    QSignalSpy spy(&desk->threads(), &desk::DeskThreads::tracedJourneyChanged);
+    desk->threads().traceMovements(901, "Silas");  // one place, named twice
+    desk->threads().traceMovements(12345, "Nobody");
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_FALSE(desk->tracedJourney());
+    EXPECT_FALSE(desk->threads().tracedJourney());
     EXPECT_EQ(desk->layout(), before);
 
     // A journey already traced stays when a later trace finds too little.
-    desk->traceMovements(900, "Paul");
-    desk->traceMovements(901, "Silas");
-    EXPECT_EQ(desk->tracedJourney()->name, "The Movements of Paul");
+    desk->threads().traceMovements(900, "Paul");
+    desk->threads().traceMovements(901, "Silas");
+    EXPECT_EQ(desk->threads().tracedJourney()->name, "The Movements of Paul");
 }
 
 // A module that records where people went traces those stops, in their order, and not the places
@@ -222,9 +223,9 @@ TEST_F(ThreadsTest, RecordedStopsAreTracedInsteadOfPlacesNamedNearThePerson) {
         "CREATE TABLE person_stops (person_id INTEGER, ord INTEGER, place_id INTEGER, verse_id INTEGER);"
         "INSERT INTO person_stops VALUES (900, 0, 1005, 44005001), (900, 1, 3, 44005002),"
         " (900, 2, 1002, 44005003), (901, 0, 900, 45009011);");
-    desk->traceMovements(900, "Paul");
-    ASSERT_TRUE(desk->tracedJourney());
-    const QList<corpus::GeoJourneyPoint>& points = desk->tracedJourney()->points;
+    desk->threads().traceMovements(900, "Paul");
+    ASSERT_TRUE(desk->threads().tracedJourney());
+    const QList<corpus::GeoJourneyPoint>& points = desk->threads().tracedJourney()->points;
     ASSERT_EQ(points.size(), 2);
     EXPECT_EQ(points[0].name, "Place 5");
     EXPECT_EQ(points[0].verseID, 44005001);
@@ -232,8 +233,8 @@ TEST_F(ThreadsTest, RecordedStopsAreTracedInsteadOfPlacesNamedNearThePerson) {
     EXPECT_EQ(points[1].name, "Place 2");
     EXPECT_EQ(points[1].ord, 1);
     // One recorded stop makes no journey, whatever the verses name; the earlier one stays.
-    desk->traceMovements(901, "Silas");
-    EXPECT_EQ(desk->tracedJourney()->name, "The Movements of Paul");
+    desk->threads().traceMovements(901, "Silas");
+    EXPECT_EQ(desk->threads().tracedJourney()->name, "The Movements of Paul");
 }
 
 // The desk without the apparatus and geography stores.
@@ -242,9 +243,9 @@ using ThreadsWithoutStoresTest = DeskTest;
 TEST_F(ThreadsWithoutStoresTest, MissingStoresChangeNothing) {
     auto desk = make();
     const Layout before = desk->layout();
-    desk->followTopic("thread", "Thread", 1001001);
-    desk->traceMovements(900, "Paul");
-    EXPECT_FALSE(desk->followedChain());
-    EXPECT_FALSE(desk->tracedJourney());
+    desk->threads().followTopic("thread", "Thread", 1001001);
+    desk->threads().traceMovements(900, "Paul");
+    EXPECT_FALSE(desk->threads().followedChain());
+    EXPECT_FALSE(desk->threads().tracedJourney());
     EXPECT_EQ(desk->layout(), before);
 }

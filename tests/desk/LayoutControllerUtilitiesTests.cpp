@@ -1,6 +1,7 @@
 #include "DeskFixture.h"
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/VaultModel.h"
+#include "desk/VaultNotesSearch.h"
 
 #include <QDate>
 #include <QSignalSpy>
@@ -18,6 +19,11 @@ inline void PrintTo(const NoteHitLite& hit, std::ostream* os) {
 
 namespace {
 
+// The notes part of the research search, as the research tab runs it over the desk's vault.
+QList<desk::NoteHitLite> searchNotes(const LayoutController& controller, const QString& query) {
+    return desk::searchVaultNotes(query, controller.vault() ? controller.vault()->index() : nullptr);
+}
+
 // The desk with a vault model over a temporary vault folder (opened only by the tests that need one).
 struct UtilitiesTest : VaultDeskTest {
     QString study(const QString& name) const { return vaultDir.path() + "/Tovramere Study/Studies/" + name; }
@@ -33,7 +39,7 @@ TEST_F(UtilitiesTest, PassageStudyIsCreatedOnceThenReopened) {
     desk->replaceLayout(Layout(pane({tab(TabKind::scripture, "43003001")})));
     const QUuid only = desk->layout().panes().first().id;
 
-    desk->newStudyNote(43, 3);
+    desk->opener().newStudyNote(43, 3);
     const QString relPath = "Tovramere Study/Studies/John 3 Study.md";
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(readFile(study("John 3 Study.md")),
@@ -49,7 +55,7 @@ TEST_F(UtilitiesTest, PassageStudyIsCreatedOnceThenReopened) {
     // The reader's edits survive a second start: the same note is shown, nothing is written.
     writeFile(study("John 3 Study.md"), "my notes");
     desk->selectTab(0, only);
-    desk->newStudyNote(43, 3);
+    desk->opener().newStudyNote(43, 3);
     EXPECT_EQ(readFile(study("John 3 Study.md")), "my notes");
     EXPECT_EQ(studies(), QStringList{"John 3 Study.md"});
     shown = *desk->layout().pane(only);
@@ -65,14 +71,14 @@ TEST_F(UtilitiesTest, PassageStudyOpensBesideTheActivePane) {
     desk->replaceLayout(Layout(split(a, split(b, c))));
     desk->setActivePaneID(b.id);
     // The first pane in tree order that is not the active one.
-    desk->newStudyNote(1, 1);
+    desk->opener().newStudyNote(1, 1);
     EXPECT_EQ(desk->layout().pane(a.id)->tabs.last().resourceID,
               "Tovramere Study/Studies/Genesis 1 Study.md");
     EXPECT_EQ(desk->activePaneID(), a.id);
     EXPECT_EQ(desk->layout().pane(b.id)->tabs.size(), 1);
 
     // Chapter 0 (a position at a book's head) studies chapter 1.
-    desk->newStudyNote(19, 0);
+    desk->opener().newStudyNote(19, 0);
     EXPECT_EQ(studies(), (QStringList{"Genesis 1 Study.md", "Psalms 1 Study.md"}));
     EXPECT_EQ(desk->lastNoteRelPath(), "Tovramere Study/Studies/Psalms 1 Study.md");
     // a is active now, so b takes it.
@@ -81,9 +87,9 @@ TEST_F(UtilitiesTest, PassageStudyOpensBesideTheActivePane) {
 
 TEST_F(UtilitiesTest, PassageStudyDoesNothingWithoutAVaultOrWhenTheNoteCannotBeWritten) {
     const Layout before = desk->layout();
-    desk->newStudyNote(43, 3);  // a vault model, but no vault chosen
+    desk->opener().newStudyNote(43, 3);  // a vault model, but no vault chosen
     auto bare = make();         // no vault model at all
-    bare->newStudyNote(43, 3);
+    bare->opener().newStudyNote(43, 3);
     EXPECT_EQ(desk->layout(), before);
     EXPECT_EQ(desk->lastNoteRelPath(), std::nullopt);
     EXPECT_EQ(bare->lastNoteRelPath(), std::nullopt);
@@ -91,7 +97,7 @@ TEST_F(UtilitiesTest, PassageStudyDoesNothingWithoutAVaultOrWhenTheNoteCannotBeW
 
     openVault();
     writeFile(vaultDir.path() + "/Tovramere Study/Studies", "a file where the folder should be");
-    desk->newStudyNote(43, 3);
+    desk->opener().newStudyNote(43, 3);
     EXPECT_EQ(desk->layout(), before);
     EXPECT_EQ(desk->lastNoteRelPath(), std::nullopt);
 }
@@ -120,16 +126,16 @@ TEST_F(UtilitiesTest, BodySizeSteps) {
 }
 
 TEST_F(UtilitiesTest, NotesSearchMapsTheIndexHits) {
-    EXPECT_TRUE(desk->searchNotes("grace").isEmpty());  // no vault
+    EXPECT_TRUE(searchNotes(*desk, "grace").isEmpty());  // no vault
     for (int i = 0; i < 45; ++i)
         writeFile(vaultDir.path() + QString("/Grace/Note %1.md").arg(i),
                   QString("# Note %1\n\ngrace upon grace\n").arg(i).toUtf8());
     writeFile(vaultDir.path() + "/Other.md", "# Other\n\nliving water\n");
     openVault();
 
-    EXPECT_TRUE(desk->searchNotes("").isEmpty());
-    EXPECT_EQ(desk->searchNotes("grace").size(), 40);
-    const QList<desk::NoteHitLite> hits = desk->searchNotes("liv");
+    EXPECT_TRUE(searchNotes(*desk, "").isEmpty());
+    EXPECT_EQ(searchNotes(*desk, "grace").size(), 40);
+    const QList<desk::NoteHitLite> hits = searchNotes(*desk, "liv");
     ASSERT_EQ(hits.size(), 1);
     const auto row = vault->index()->note("Other.md");
     ASSERT_TRUE(row);
@@ -137,7 +143,7 @@ TEST_F(UtilitiesTest, NotesSearchMapsTheIndexHits) {
     EXPECT_TRUE(excerpt.contains("living water")) << qPrintable(excerpt);
     EXPECT_EQ(hits[0], (desk::NoteHitLite{row->id, "Other", "Other.md", excerpt}));
     // A query of one blank is searched like any other; it finds nothing here and fails nothing.
-    EXPECT_TRUE(desk->searchNotes(" ").isEmpty());
+    EXPECT_TRUE(searchNotes(*desk, " ").isEmpty());
     // Text that would be query syntax is searched as words.
-    EXPECT_TRUE(desk->searchNotes("title: OR \"").isEmpty());
+    EXPECT_TRUE(searchNotes(*desk, "title: OR \"").isEmpty());
 }

@@ -96,7 +96,7 @@ TEST_F(NoteActionsTest, NewNoteOnAVerseOpensIt) {
     EXPECT_TRUE(vaultFile(*path).contains("John 3:16"));
     EXPECT_TRUE(vaultFile(*path).contains("For God so loved the world"));
     EXPECT_EQ(desk->lastNoteRelPath(), path);
-    EXPECT_TRUE(desk->isNoteOpen(*path));
+    EXPECT_TRUE(desk->opener().isNoteOpen(*path));
 }
 
 TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
@@ -108,7 +108,7 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     before->append(*desk, 16, "For God so loved");  // no target: nothing
     EXPECT_EQ(vaultFile("Studies/Romans 1.md"), "# Romans 1\n");
 
-    desk->openNote("Studies/Romans 1.md");
+    desk->opener().openNote("Studies/Romans 1.md");
     const auto after = NoteActions::build(*desk, 43, 3);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->appendTargetTitle(), "Romans 1");

@@ -114,8 +114,8 @@ TEST_F(QuickOpenTest, OpenNavigatesClampedAndOnlyInsideTheCanon) {
     verse.kind = QuickOpenResult::Kind::verse;
     verse.verseID = 43003016;
     QuickOpen::open(verse, *desk);
-    EXPECT_EQ(desk->currentVerseID(), 43003016);
-    EXPECT_FALSE(desk->backStack().isEmpty());
+    EXPECT_EQ(desk->navigator().currentVerseID(), 43003016);
+    EXPECT_FALSE(desk->history().backStack().isEmpty());
 
     verse.verseID = 43090000;  // chapter past the book's end, verse 0: John 21:1
     QuickOpen::open(verse, *desk);

@@ -226,7 +226,7 @@ void AtlasMap::showPlacePopover(const DodozadAre::AtlasPlace& clicked, const QRe
     QPointer<AtlasMap> self(this);
     PlacePopoverContent::Actions actions;
     actions.label = [controller](std::int64_t id) {
-        return controller ? controller->verseLabel(id) : QString::number(id);
+        return controller ? controller->navigator().verseLabel(id) : QString::number(id);
     };
     actions.onOpenVerse = [self](std::int64_t id) {
         if (self) self->openVerse(id);
@@ -267,14 +267,14 @@ void AtlasMap::openVerse(std::int64_t id) {
     closePopover();
     desk::LayoutController* controller = fields_.controller;
     if (!controller) return;
-    if (const auto target =
-            verseTarget(id, [controller](std::int64_t book) { return controller->chapterCount(book); }))
-        controller->navigate(target->book, target->chapter, target->verse, true);
+    if (const auto target = verseTarget(
+            id, [controller](std::int64_t book) { return controller->navigator().chapterCount(book); }))
+        controller->navigator().navigate(target->book, target->chapter, target->verse, true);
 }
 
 void AtlasMap::openArticle(const QString& source, const QString& slug) {
     closePopover();
-    if (fields_.controller) fields_.controller->openDictionaryEntry(slug, source);
+    if (fields_.controller) fields_.controller->opener().openDictionaryEntry(slug, source);
 }
 
 void AtlasMap::createPlaceNote(const corpus::GeoPlace& place, const QList<std::int64_t>& verses) {
@@ -283,16 +283,16 @@ void AtlasMap::createPlaceNote(const corpus::GeoPlace& place, const QList<std::i
     if (!controller || !controller->vault()) return;
     VaultKit::VaultModel& vault = *controller->vault();
     if (const auto existing = vault.existingNotePath(QStringLiteral("Places"), place.name)) {
-        controller->openNote(*existing);
+        controller->opener().openNote(*existing);
         return;
     }
     QStringList labels;
     for (qsizetype i = 0; i < std::min<qsizetype>(verses.size(), 8); ++i)
-        labels << controller->verseLabel(verses[i]);
+        labels << controller->navigator().verseLabel(verses[i]);
     // The vault refuses names that would leave it; a refusal writes nothing and opens nothing.
     if (const auto path =
             vault.createNote(QStringLiteral("Places"), place.name, placeNoteText(place, labels)))
-        controller->openNote(*path);
+        controller->opener().openNote(*path);
 }
 
 }  // namespace app

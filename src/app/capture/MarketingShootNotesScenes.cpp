@@ -26,8 +26,8 @@ ShootTask MarketingShoot::socialNotesScene(desk::LayoutController* controller, V
     splitTab(*controller, TabKind::notes, panes.first().id, SplitEdge::trailing);
     co_await sequencer_.wait(1.2);
     if (vault)
-        controller->openNote(sampleNotePath(*vault),
-                             firstPaneHolding(*controller, {TabKind::notes, TabKind::note}));
+        controller->opener().openNote(sampleNotePath(*vault),
+                                      firstPaneHolding(*controller, {TabKind::notes, TabKind::note}));
     co_await sequencer_.wait(1.5);
     if (const auto paneID = firstPaneHolding(*controller, {TabKind::note})) {
         for (const layout_model::TabDescriptor& tab : controller->layout().pane(*paneID)->tabs) {
@@ -56,7 +56,7 @@ ShootTask MarketingShoot::splitFourPanes(desk::LayoutController* controller, boo
     splitTab(*controller, TabKind::dictionary, first, SplitEdge::bottom);
     co_await sequencer_.wait(1.2);
     if (const auto pane = firstPaneHolding(*controller, {TabKind::dictionary}))
-        controller->openDictionaryEntry(dictionaryEntry, dictionarySource, *pane);
+        controller->opener().openDictionaryEntry(dictionaryEntry, dictionarySource, *pane);
     *done = true;
 }
 
@@ -81,8 +81,8 @@ ShootTask MarketingShoot::marketingNotesScene(desk::LayoutController* controller
     splitRight(*controller, TabKind::notes);
     co_await sequencer_.wait(1.2);
     if (vault)
-        controller->openNote(sampleNotePath(*vault),
-                             firstPaneHolding(*controller, {TabKind::notes, TabKind::note}));
+        controller->opener().openNote(sampleNotePath(*vault),
+                                      firstPaneHolding(*controller, {TabKind::notes, TabKind::note}));
     co_await sequencer_.wait(1.5);
     if (const auto paneID = firstPaneHolding(*controller, {TabKind::note}))
         for (const layout_model::TabDescriptor& tab : controller->layout().pane(*paneID)->tabs)

@@ -33,7 +33,7 @@ void MarketingShoot::storeBodySize(double size) {
 }
 
 void MarketingShoot::navigate(desk::LayoutController& controller, int verse) {
-    controller.navigate(john, chapter, verse, true);
+    controller.navigator().navigate(john, chapter, verse, true);
 }
 
 void MarketingShoot::splitTab(desk::LayoutController& controller, TabKind kind, const QUuid& paneID,
@@ -92,7 +92,7 @@ ShootTask MarketingShoot::readerScene(desk::LayoutController* controller, QWidge
 ShootTask MarketingShoot::workbenchScene(desk::LayoutController* controller, QWidget* window,
                                          QString folder) {
     // The active pane is the commentary pane the reader scene split off.
-    controller->openWorkbench(QStringLiteral("G26"));
+    controller->opener().openWorkbench(QStringLiteral("G26"));
     co_await sequencer_.wait(2.0);
     co_await captureAppearances(window, folder, QStringLiteral("workbench"));
 }
@@ -135,7 +135,7 @@ ShootTask MarketingShoot::languagesScene(desk::LayoutController* controller, QWi
     splitRight(*controller, TabKind::workbench);
     co_await sequencer_.wait(1.2);
     if (const auto pane = firstPaneHolding(*controller, {TabKind::workbench}))
-        controller->openWorkbench(QStringLiteral("G225"), *pane);
+        controller->opener().openWorkbench(QStringLiteral("G225"), *pane);
     co_await socialClose(controller, window, folder, QStringLiteral("languages"), 895, 32, 3.0);
 }
 
@@ -166,7 +166,7 @@ ShootTask MarketingShoot::peekScenes(desk::LayoutController* controller, QWidget
     if (!textView) co_return;
     const QRect bounds = textView->rect();
     const QRect anchor(bounds.x() + 26, bounds.y() + int(0.28 * bounds.height()), 10, 10);
-    const QString reference = controller->chapterLabel(john, chapter) + QStringLiteral(":12");
+    const QString reference = controller->navigator().chapterLabel(john, chapter) + QStringLiteral(":12");
     corpus::CommentaryStore* commentary = controller->stores().commentary();
     corpus::ApparatusStore* apparatus = controller->stores().apparatus();
 

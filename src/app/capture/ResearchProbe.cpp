@@ -6,6 +6,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/ResearchCite.h"
 #include "desk/StoreRegistry.h"
+#include "desk/VaultNotesSearch.h"
 #include "platform/AppPaths.h"
 #include "platform/LaunchFlags.h"
 #include "platform/SaveFile.h"
@@ -148,10 +149,10 @@ QString ResearchProbe::commentatorName(const QString& source) const {
 
 desk::ResearchResults ResearchProbe::research(const QString& query) const {
     if (!controller_) return {};
-    const desk::LayoutController* controller = controller_;
-    return controller_->stores().research(
-        query, controller_->reader().store(),
-        [controller](const QString& q) { return controller->searchNotes(q); });
+    const VaultKit::VaultModel* vault = controller_->vault();
+    return controller_->stores().research(query, controller_->reader().store(), [vault](const QString& q) {
+        return desk::searchVaultNotes(q, vault ? vault->index() : nullptr);
+    });
 }
 
 }  // namespace app

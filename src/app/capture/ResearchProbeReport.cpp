@@ -174,7 +174,7 @@ QStringList ResearchProbe::researchReport(const QString& query, const desk::Rese
         }
         const QString reference =
             (controller_
-                 ? controller_->chapterLabel(hit.book, std::max<std::int64_t>(hit.chapter, 1))
+                 ? controller_->navigator().chapterLabel(hit.book, std::max<std::int64_t>(hit.chapter, 1))
                  : bookName(hit.book) + u' ' + QString::number(std::max<std::int64_t>(hit.chapter, 1))) +
             u':' + QString::number(hit.verseStart);
         const QString block = VaultKit::CitationInsertion::block(commentatorName(hit.source), reference,

@@ -41,7 +41,7 @@ std::int64_t verseIDOf(const corpus::CommentaryHit& hit) { return hit.openingVer
 
 void ResearchProbe::openResearchShot(const QString& query, const QString& imagePath) {
     if (!controller_) return;
-    controller_->openSearch(query);
+    controller_->opener().openSearch(query);
     env_.after(shotScriptDelayMs, this, [this, query, imagePath] { researchShotScript(query, imagePath); });
 }
 
@@ -51,13 +51,13 @@ void ResearchProbe::researchShotScript(const QString& query, const QString& imag
     if (hasFlag(env_.arguments, openFlag) && active) {
         const QString open = flagValue(env_.arguments, openFlag).value_or(QStringLiteral("commentary"));
         const desk::ResearchResults results = research(query);
-        const QUuid companion = controller_->companionPane(active->id, false);
+        const QUuid companion = controller_->opener().companionPane(active->id, false);
         log(QStringLiteral("shot: open ") + open + QStringLiteral(" beside=") +
             companion.toString(QUuid::WithoutBraces).toUpper().left(4) + QStringLiteral(" panes=") +
             QString::number(controller_->layout().panes().size()));
         if (open == u"compare" && !results.verses.isEmpty()) {
             const std::int64_t verseID = results.verses.first().id;
-            controller_->openCommentaryCompare(verseID, std::nullopt, companion);
+            controller_->opener().openCommentaryCompare(verseID, std::nullopt, companion);
             if (const auto find = flagValue(env_.arguments, QStringLiteral("-researchShotFind"))) {
                 if (const auto pane = controller_->layout().pane(companion)) {
                     const auto tab = std::find_if(pane->tabs.cbegin(), pane->tabs.cend(), [](const auto& t) {
@@ -70,11 +70,11 @@ void ResearchProbe::researchShotScript(const QString& query, const QString& imag
             log(QStringLiteral("shot: opened compare on ") + QString::number(verseID));
         } else if (open == u"verse" && !results.verses.isEmpty()) {
             const std::int64_t verseID = results.verses.first().id;
-            controller_->focusVerse(verseID, companion);
+            controller_->navigator().focusVerse(verseID, companion);
             log(QStringLiteral("shot: opened verse ") + QString::number(verseID));
         } else if (!results.commentary.isEmpty()) {
             const corpus::CommentaryHit& hit = results.commentary.first();
-            controller_->openCommentarySource(hit.source, verseIDOf(hit), companion);
+            controller_->opener().openCommentarySource(hit.source, verseIDOf(hit), companion);
             log(QStringLiteral("shot: opened commentary ") + hit.source);
         }
     }

@@ -178,7 +178,7 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     : TabBody(tab.id, parent),
       env_(env),
       controller_(*env.controller),
-      settings_(env.settings ? *env.settings : platform::Settings::standard()),
+      settings_(env.settingsOrStandard()),
       paneID_(pane.id),
       tab_(tab) {
     setObjectName(QStringLiteral("commentaryTab"));
@@ -351,7 +351,7 @@ void CommentaryTabView::updateHeader() {
     scope_->setVisible(!scope.isEmpty());
     scope_->setFont(uiFont(10 * factor));
     scope_->setStyleSheet(QStringLiteral("color: %1;").arg(tertiary.name()));
-    chapterLabel_->setText(controller_.chapterLabel(shown_.first, shown_.second));
+    chapterLabel_->setText(controller_.navigator().chapterLabel(shown_.first, shown_.second));
     chapterLabel_->setFont(uiFont(12 * factor, QFont::Medium));
     chapterLabel_->setStyleSheet(
         QStringLiteral("color: %1;").arg(palette().color(QPalette::WindowText).lighter(140).name()));
@@ -663,7 +663,7 @@ void CommentaryTabView::activatePane() {
     QTimer::singleShot(0, &controller_, [controller, paneID] {
         if (!controller) return;
         controller->setActivePaneID(paneID);
-        controller->syncReaderToActiveTab();
+        controller->navigator().syncReaderToActiveTab();
     });
 }
 
@@ -680,7 +680,7 @@ void CommentaryTabView::openComparison() {
     else if (const auto position = positionNumber(tab_.position))
         verse = std::max<std::int64_t>(1, VerseID::verse(*position));
     if (const auto id = VerseID::checkedMake(book, chapter, verse))
-        controller_.openCommentaryCompare(*id, std::nullopt, paneID_);
+        controller_.opener().openCommentaryCompare(*id, std::nullopt, paneID_);
 }
 
 void CommentaryTabView::jumpReaderToVerse(const CommentaryEntry& entry, std::int64_t book,
@@ -690,9 +690,9 @@ void CommentaryTabView::jumpReaderToVerse(const CommentaryEntry& entry, std::int
     if (!id || *id < VerseID::firstCanonical || *id > VerseID::lastCanonical || VerseID::chapter(*id) < 1)
         return;
     const std::int64_t b = VerseID::book(*id);
-    const std::int64_t c = std::min(VerseID::chapter(*id), controller_.chapterCount(b));
+    const std::int64_t c = std::min(VerseID::chapter(*id), controller_.navigator().chapterCount(b));
     const std::int64_t v = VerseID::verse(*id) == 0 ? 1 : VerseID::verse(*id);
-    controller_.navigate(b, c, v, true);
+    controller_.navigator().navigate(b, c, v, true);
 }
 
 bool CommentaryTabView::handleURL(const QString& href) {

@@ -31,7 +31,7 @@ QString CommentaryTabView::citationName(const corpus::CommentaryStore* store, co
 QString CommentaryTabView::citationReference(const desk::LayoutController& controller,
                                              const corpus::CommentaryEntry& entry, std::int64_t book,
                                              std::int64_t chapter) {
-    const QString label = controller.chapterLabel(book, chapter);
+    const QString label = controller.navigator().chapterLabel(book, chapter);
     if (entry.isOverview()) return label + QStringLiteral(" (overview)");
     return label + u':' + entry.rangeLabel();
 }

@@ -83,7 +83,7 @@ std::int64_t CompareCommentaryView::comparedVerse(const layout_model::TabDescrip
 }
 
 QString CompareCommentaryView::referenceLabel(const desk::LayoutController& controller, std::int64_t id) {
-    return controller.chapterLabel(book(id), std::max<std::int64_t>(1, chapter(id))) + u':' +
+    return controller.navigator().chapterLabel(book(id), std::max<std::int64_t>(1, chapter(id))) + u':' +
            QString::number(std::max<std::int64_t>(1, verse(id)));
 }
 

@@ -118,7 +118,7 @@ void ContinuousReadingView::insertRow(qsizetype index, const ChapterRef& ref) {
 }
 
 void ContinuousReadingView::chapterAppeared(const ChapterRef& ref) {
-    controller_.moveReader(ref.book, ref.chapter);
+    controller_.navigator().moveReader(ref.book, ref.chapter);
     if (!chapters_.isEmpty() && chapters_.last() == ref) appendNextChapter();
 }
 

@@ -263,7 +263,7 @@ QWidget* DrawerView::linkRow(const QString& symbol, const QString& name, std::op
     // The controller's change can replace this drawer: run the open on the next turn.
     connect(button, &QToolButton::clicked, this, [controller, person, place] {
         QTimer::singleShot(0, controller, [controller, person, place] {
-            if (controller) controller->openPersonOrPlace(person, place);
+            if (controller) controller->opener().openPersonOrPlace(person, place);
         });
     });
     return button;

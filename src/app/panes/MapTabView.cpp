@@ -155,7 +155,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
                        const layout_model::TabDescriptor& tab, QWidget* parent)
     : TabBody(tab.id, parent),
       controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
+      settings_(&env.settingsOrStandard()),
       paneID_(pane.id),
       tab_(tab) {
     setObjectName(QStringLiteral("mapTab"));
@@ -319,7 +319,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     connect(controller_, &desk::LayoutController::layoutChanged, this, [this] { adoptTab(); });
     connect(controller_, &desk::LayoutController::visibleVerseIDChanged, this, [this] { evaluate(); });
     // A trace sets the journey before it writes the tab's keys: look once both have landed.
-    connect(controller_, &desk::LayoutController::tracedJourneyChanged, this,
+    connect(&controller_->threads(), &desk::DeskThreads::tracedJourneyChanged, this,
             [this] { QTimer::singleShot(0, this, [this] { evaluate(); }); });
     connect(&controller_->reader(), &desk::ReaderModel::chapterNumChanged, this, [this] { evaluate(); });
 
@@ -343,7 +343,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     lastFollow_ = stateFlag(tab_.state, kFollow);
     lastJourneyKey_ = journeyID(tab_.state);
     // A view made for a tab that already shows a trace frames it, as if the trace had just come.
-    if (const auto& traced = controller_->tracedJourney())
+    if (const auto& traced = controller_->threads().tracedJourney())
         if (lastJourneyKey_ != kTrace) lastTracedName_ = traced->name;
     // The first showing follows the reader.
     shown_ = true;
@@ -441,7 +441,7 @@ QString MapTabView::emptyNote(const State& state, const desk::LayoutController& 
     if (!stateFlag(state, kFollow))
         return QStringLiteral("Nothing highlighted — follow the reader or search for a place");
     const auto [book, chapter] = visibleChapter(controller);
-    return QStringLiteral("No mapped places in ") + controller.chapterLabel(book, chapter);
+    return QStringLiteral("No mapped places in ") + controller.navigator().chapterLabel(book, chapter);
 }
 
 QList<corpus::GeoPlace> MapTabView::placesForPoints(const Points& points) {
@@ -465,7 +465,7 @@ std::optional<MapTabView::Points> MapTabView::journeyPoints(const State& state,
     const auto key = journeyID(state);
     if (!key) return std::nullopt;
     if (*key == kTrace) {
-        if (const auto& traced = controller.tracedJourney()) return traced->points;
+        if (const auto& traced = controller.threads().tracedJourney()) return traced->points;
         return std::nullopt;
     }
     for (const corpus::GeoJourney& journey : journeysOf(controller))
@@ -521,7 +521,7 @@ QString MapTabView::stepBarTitle() const {
     const auto points = journeyPoints(tab_.state, *controller_);
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) return points->at(*step_).name;
     if (journeyID(tab_.state) == kTrace) {
-        if (const auto& traced = controller_->tracedJourney()) return traced->name;
+        if (const auto& traced = controller_->threads().tracedJourney()) return traced->name;
         return QStringLiteral("Traced journey");
     }
     return journeyTitle(tab_.state, *controller_);
@@ -592,7 +592,7 @@ void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
         QStringLiteral("leg.") + journeyID(tab_.state).value_or(QString()) + u'.' + QString::number(i),
         placesForPoints(leg), true};
     lastPoints_ = points;
-    controller_->navigateToVerseID(points.at(i).verseID);
+    controller_->navigator().navigateToVerseID(points.at(i).verseID);
     evaluate();
 }
 
@@ -652,8 +652,7 @@ void MapTabView::saveViewport(double lon, double lat, double zoom) {
 
 void MapTabView::activatePane() {
     controller_->setActivePaneID(paneID_);
-    controller_->activePaneIDDidSet();
-    controller_->syncReaderToActiveTab();
+    controller_->navigator().syncReaderToActiveTab();
 }
 
 // A press anywhere in the tab, the map and the header included, activates its pane; the press goes
@@ -713,7 +712,7 @@ AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) f.activeStepOrd = points->at(*step_).ord;
     const auto key = journeyID(tab_.state);
     if (key == kTrace)
-        if (const auto& traced = controller_->tracedJourney())
+        if (const auto& traced = controller_->threads().tracedJourney())
             f.tracedJourney = AtlasMap::TracedJourney{traced->name, traced->points};
     f.emptyNote = emptyNote(tab_.state, *controller_);
     f.journeyID = key;
@@ -763,7 +762,7 @@ void MapTabView::evaluate() {
         step_.reset();
         lastJourneyKey_ = key;
     }
-    const auto& traced = controller_->tracedJourney();
+    const auto& traced = controller_->threads().tracedJourney();
     const std::optional<QString> tracedName = traced ? std::optional<QString>(traced->name) : std::nullopt;
     if (tracedName != lastTracedName_) {
         lastTracedName_ = tracedName;
@@ -843,7 +842,7 @@ void MapTabView::evaluate() {
 void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
     const auto key = journeyID(tab_.state);
     const QList<corpus::GeoJourney> journeys = journeysOf(*controller_);
-    JourneyMenuContent journeyContent{key, journeys, controller_->tracedJourney()};
+    JourneyMenuContent journeyContent{key, journeys, controller_->threads().tracedJourney()};
     if (journeyMenu_ != journeyContent) {
         QMenu* jm = journeysButton_->menu();
         jm->clear();

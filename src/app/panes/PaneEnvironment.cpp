@@ -13,6 +13,7 @@
 #include "app/panes/reference/LibraryTabView.h"
 #include "app/panes/reference/WorkbenchTabView.h"
 #include "desk/LayoutController.h"
+#include "platform/Settings.h"
 
 namespace app {
 
@@ -27,6 +28,10 @@ TabBodyMaker viewOf() {
 }
 
 }  // namespace
+
+platform::Settings& PaneEnvironment::settingsOrStandard() const {
+    return settings ? *settings : platform::Settings::standard();
+}
 
 QHash<layout_model::TabKind, TabBodyMaker> PaneEnvironment::standardBodies() {
     using layout_model::TabKind;

@@ -38,6 +38,9 @@ struct PaneEnvironment {
     QHash<layout_model::TabKind, TabBodyMaker> bodies;
     // The notes vault of the notes and note tabs: the controller's (none without a controller).
     VaultKit::VaultModel* vaultModel() const;
+    // The settings the views read: the ones given, else the application's own. The one place a tab
+    // falls back to the application's settings.
+    platform::Settings& settingsOrStandard() const;
     // The reading views' intervals (tests shorten them).
     DodozadAre::ReadingTiming timing;
 

@@ -61,17 +61,17 @@ PaneToolbar::PaneToolbar(const PaneEnvironment& env, QWidget* parent) : QWidget(
     historyRow->addWidget(forward_);
     row->addWidget(history);
     connect(back_, &QToolButton::clicked, this,
-            [this] { later([](desk::LayoutController& c) { c.goBack(); }); });
+            [this] { later([](desk::LayoutController& c) { c.navigator().goBack(); }); });
     connect(forward_, &QToolButton::clicked, this,
-            [this] { later([](desk::LayoutController& c) { c.goForward(); }); });
+            [this] { later([](desk::LayoutController& c) { c.navigator().goForward(); }); });
     // The history buttons follow the stacks themselves: the pane tree does not render again for them.
     if (desk::LayoutController* controller = env_.controller) {
         const auto updateHistory = [this, controller] {
-            back_->setEnabled(!controller->backStack().isEmpty());
-            forward_->setEnabled(!controller->forwardStack().isEmpty());
+            back_->setEnabled(!controller->history().backStack().isEmpty());
+            forward_->setEnabled(!controller->history().forwardStack().isEmpty());
         };
-        connect(controller, &desk::LayoutController::backStackChanged, this, updateHistory);
-        connect(controller, &desk::LayoutController::forwardStackChanged, this, updateHistory);
+        connect(&controller->history(), &desk::DeskHistory::backStackChanged, this, updateHistory);
+        connect(&controller->history(), &desk::DeskHistory::forwardStackChanged, this, updateHistory);
     }
 
     sync_ = makeButton(QStringLiteral("syncToggle"));
@@ -186,8 +186,8 @@ void PaneToolbar::updateButtons() {
     forward_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.forward"), chevron, chrome::secondary(pal),
                                        SymbolIcon::Weight::medium));
     for (QToolButton* b : {back_, forward_}) b->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(chevron));
-    back_->setEnabled(!controller.backStack().isEmpty());
-    forward_->setEnabled(!controller.forwardStack().isEmpty());
+    back_->setEnabled(!controller.history().backStack().isEmpty());
+    forward_->setEnabled(!controller.history().forwardStack().isEmpty());
 
     const std::optional<QString> key = tab_ ? desk::TabKindPolicy::followKey(kind) : std::nullopt;
     sync_->setVisible(key.has_value());
@@ -272,7 +272,7 @@ void PaneToolbar::rebuildMenus() {
         study->setEnabled(controller.vault() && controller.vault()->vaultURL().has_value());
         const auto [book, chapter] = desk::ScriptureTabState::chapter(tab_, controller.reader());
         connect(study, &QAction::triggered, this, [this, book, chapter] {
-            later([book, chapter](desk::LayoutController& c) { c.newStudyNote(book, chapter); });
+            later([book, chapter](desk::LayoutController& c) { c.opener().newStudyNote(book, chapter); });
         });
         choice(QStringLiteral("Reading Flow"), readingFlowKey, QStringLiteral("continuous"),
                {{QStringLiteral("Paged Chapters"), QStringLiteral("paged")},

@@ -14,7 +14,7 @@ PeopleTabBody::PeopleTabBody(const PaneEnvironment& env, const layout_model::Pan
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!env.controller) return;  // no desk, nothing to browse
-    platform::Settings& settings = env.settings ? *env.settings : platform::Settings::standard();
+    platform::Settings& settings = env.settingsOrStandard();
     view_ = new PeopleTabView(*env.controller, settings, pane.id, tab, this);
     layout->addWidget(view_);
 }

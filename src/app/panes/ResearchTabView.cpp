@@ -17,6 +17,7 @@
 #include "desk/ResearchRunner.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "desk/VaultNotesSearch.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -102,7 +103,7 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
                                  const layout_model::TabDescriptor& tab, QWidget* parent)
     : TabBody(tab.id, parent),
       controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
+      settings_(&env.settingsOrStandard()),
       paneID_(pane.id) {
     setObjectName(QStringLiteral("researchTab"));
     const double factor = scaleFactor();
@@ -284,8 +285,10 @@ void ResearchTabView::runSearch(const QString& query) {
     if (!runner_) {
         runner_ =
             std::make_unique<desk::ResearchRunner>(controller_->stores(), controller_->reader().store());
-        const desk::LayoutController* controller = controller_;
-        runner_->setNotesSearch([controller](const QString& q) { return controller->searchNotes(q); });
+        const VaultKit::VaultModel* vault = controller_->vault();
+        runner_->setNotesSearch([vault](const QString& q) {
+            return desk::searchVaultNotes(q, vault ? vault->index() : nullptr);
+        });
         connect(runner_.get(), &desk::ResearchRunner::answered, this,
                 [this](quint64, const QString& question, const desk::ResearchResults& results) {
                     resultsArrived(question, results);
@@ -347,7 +350,7 @@ desk::ResearchCite ResearchTabView::cite() const {
 QUuid ResearchTabView::targetPane() {
     const bool ctrl = (clickModifiers_ | QGuiApplication::keyboardModifiers()).testFlag(Qt::ControlModifier);
     clickModifiers_ = {};
-    return controller_->companionPane(paneID_, ctrl);
+    return controller_->opener().companionPane(paneID_, ctrl);
 }
 
 ResearchSections::Actions ResearchTabView::actions() {
@@ -355,29 +358,31 @@ ResearchSections::Actions ResearchTabView::actions() {
     a.setScope = [this](Scope scope) { setScope(scope); };
     if (!controller_) return a;
     desk::LayoutController* c = controller_;
-    a.openVerse = [this, c](std::int64_t id) { c->focusVerse(id, targetPane()); };
-    a.openCompare = [this, c](std::int64_t id) { c->openCommentaryCompare(id, std::nullopt, targetPane()); };
+    a.openVerse = [this, c](std::int64_t id) { c->navigator().focusVerse(id, targetPane()); };
+    a.openCompare = [this, c](std::int64_t id) {
+        c->opener().openCommentaryCompare(id, std::nullopt, targetPane());
+    };
     a.openCommentary = [this, c](const corpus::CommentaryHit& hit) {
         if (const auto verse = hit.openingVerseID())
-            c->openCommentarySource(hit.source, *verse, targetPane());
+            c->opener().openCommentarySource(hit.source, *verse, targetPane());
     };
     a.openDictionaryEntry = [this, c](const corpus::DictionaryEntry& entry) {
-        c->openDictionaryEntry(entry.slug, entry.source, targetPane());
+        c->opener().openDictionaryEntry(entry.slug, entry.source, targetPane());
     };
     a.openLexiconEntry = [this, c](const corpus::StrongsEntry& entry) {
-        c->openWorkbench(entry.id, targetPane());
+        c->opener().openWorkbench(entry.id, targetPane());
     };
     a.openPerson = [this, c](const corpus::Person& p) {
-        c->openPersonOrPlace(p.id, std::nullopt, targetPane());
+        c->opener().openPersonOrPlace(p.id, std::nullopt, targetPane());
     };
     a.openPlace = [this, c](const corpus::Place& p) {
-        c->openPersonOrPlace(std::nullopt, p.id, targetPane());
+        c->opener().openPersonOrPlace(std::nullopt, p.id, targetPane());
     };
-    a.openTopic = [this, c](const QString& id) { c->openTopic(id, targetPane()); };
+    a.openTopic = [this, c](const QString& id) { c->opener().openTopic(id, targetPane()); };
     a.openLibrarySection = [this, c](const corpus::LibrarySection& s) {
-        c->openLibrarySection(s.work, s.ord, targetPane());
+        c->opener().openLibrarySection(s.work, s.ord, targetPane());
     };
-    a.openNote = [this, c](const QString& path) { c->openNote(path, targetPane()); };
+    a.openNote = [this, c](const QString& path) { c->opener().openNote(path, targetPane()); };
     return a;
 }
 
@@ -390,7 +395,7 @@ QList<ResearchSections::Section> ResearchTabView::sections() const {
 void ResearchTabView::openGoTo() {
     const auto jump = referenceJump();
     if (!jump || !controller_) return;
-    controller_->focusVerse(jump->verseID, targetPane());
+    controller_->navigator().focusVerse(jump->verseID, targetPane());
 }
 
 void ResearchTabView::requestModules() { platform::AppNotifications::shared().post(manageModulesRequested); }
@@ -398,7 +403,7 @@ void ResearchTabView::requestModules() { platform::AppNotifications::shared().po
 void ResearchTabView::activatePane() {
     if (!controller_) return;
     controller_->setActivePaneID(paneID_);
-    controller_->syncReaderToActiveTab();
+    controller_->navigator().syncReaderToActiveTab();
 }
 
 void ResearchTabView::mousePressEvent(QMouseEvent* event) {
@@ -510,7 +515,7 @@ void ResearchTabView::startSummary() {
 
 void ResearchTabView::openCitedVerse(const Summarize::Sentence& sentence) {
     if (sentence.rows.isEmpty() || !controller_) return;
-    controller_->focusVerse(sentence.rows.first().verseID, targetPane());
+    controller_->navigator().focusVerse(sentence.rows.first().verseID, targetPane());
 }
 
 QWidget* ResearchTabView::summaryPanel() {
@@ -651,7 +656,8 @@ QWidget* ResearchTabView::sectionWidget(const ResearchSections::Section& section
                 QMenu menu(row);
                 QAction* compare = menu.addAction(QStringLiteral("Compare Commentaries"));
                 connect(compare, &QAction::triggered, this, [this, verse] {
-                    if (controller_) controller_->openCommentaryCompare(verse, std::nullopt, targetPane());
+                    if (controller_)
+                        controller_->opener().openCommentaryCompare(verse, std::nullopt, targetPane());
                 });
                 menu.exec(row->mapToGlobal(at));
             });

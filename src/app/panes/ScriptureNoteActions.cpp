@@ -57,7 +57,7 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::L
             // Where today's note is open in a tab, the reader goes on writing there.
             VaultKit::VaultModel* vault = c.vault();
             const auto today = vault ? vault->openTodaysNote() : std::nullopt;
-            if (today && c.isNoteOpen(*today)) {
+            if (today && c.opener().isNoteOpen(*today)) {
                 SharedNotes::shared().requestFocus(*today);
                 desk::NoteActions::openNote(c, *today);
             }

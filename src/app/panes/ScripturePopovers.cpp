@@ -30,7 +30,7 @@ void showChain(QPointer<desk::LayoutController> controller, QUuid paneID,
         if (controller) ScriptureTabPopovers::openTopicInTab(*controller, paneID, id);
     };
     actions.onFollow = [controller](const QString& id, const QString& topicName, std::int64_t start) {
-        if (controller) controller->followTopic(id, topicName, start);
+        if (controller) controller->threads().followTopic(id, topicName, start);
     };
     TopicPopoverPresenter::shared().show(topicID, name, verseID, apparatus, controller->reader().store(),
                                          std::move(actions), anchor);

@@ -27,7 +27,7 @@ void inActivePane(desk::LayoutController& controller, const QUuid& paneID,
                   std::function<void(desk::LayoutController&)> then) {
     ScriptureTabPopovers::later(controller, [paneID, then = std::move(then)](desk::LayoutController& c) {
         c.setActivePaneID(paneID);
-        c.syncReaderToActiveTab();
+        c.navigator().syncReaderToActiveTab();
         then(c);
     });
 }
@@ -44,39 +44,41 @@ void ScriptureTabPopovers::later(desk::LayoutController& controller,
 
 QString ScriptureTabPopovers::reference(const desk::LayoutController& controller, std::int64_t book,
                                         std::int64_t chapter, std::int64_t verse) {
-    return controller.chapterLabel(book, chapter) + u':' + QString::number(verse);
+    return controller.navigator().chapterLabel(book, chapter) + u':' + QString::number(verse);
 }
 
 void ScriptureTabPopovers::openVerse(desk::LayoutController& controller, const QUuid& paneID,
                                      std::int64_t verseID) {
     inActivePane(controller, paneID, [verseID](desk::LayoutController& c) {
         if (corpus::VerseID::isAcceptableTarget(verseID))
-            c.navigate(corpus::VerseID::book(verseID), corpus::VerseID::chapter(verseID),
-                       corpus::VerseID::verse(verseID), true);
+            c.navigator().navigate(corpus::VerseID::book(verseID), corpus::VerseID::chapter(verseID),
+                                   corpus::VerseID::verse(verseID), true);
     });
 }
 
 void ScriptureTabPopovers::openTopicInTab(desk::LayoutController& controller, const QUuid& paneID,
                                           const QString& topicID) {
-    later(controller, [paneID, topicID](desk::LayoutController& c) { c.openTopic(topicID, paneID); });
+    later(controller,
+          [paneID, topicID](desk::LayoutController& c) { c.opener().openTopic(topicID, paneID); });
 }
 
 void ScriptureTabPopovers::openInWorkbench(desk::LayoutController& controller, const QUuid& paneID,
                                            const QString& strongs) {
     inActivePane(controller, paneID,
-                 [paneID, strongs](desk::LayoutController& c) { c.openWorkbench(strongs, paneID); });
+                 [paneID, strongs](desk::LayoutController& c) { c.opener().openWorkbench(strongs, paneID); });
 }
 
 void ScriptureTabPopovers::openCrossReference(desk::LayoutController& controller, const QUuid& paneID,
                                               std::int64_t verseID) {
-    inActivePane(controller, paneID, [verseID](desk::LayoutController& c) { c.navigateToVerseID(verseID); });
+    inActivePane(controller, paneID,
+                 [verseID](desk::LayoutController& c) { c.navigator().navigateToVerseID(verseID); });
 }
 
 void ScriptureTabPopovers::lookUpWord(desk::LayoutController& controller, const QString& word,
                                       std::int64_t verseID) {
     const auto strongs = desk::WordLookup::strongsFor(controller, word, verseID);
     if (!strongs) return;
-    later(controller, [number = *strongs](desk::LayoutController& c) { c.openWorkbench(number); });
+    later(controller, [number = *strongs](desk::LayoutController& c) { c.opener().openWorkbench(number); });
 }
 
 void ScriptureTabPopovers::attach(DodozadAre::ChapterContent& fields, desk::LayoutController& controller,

@@ -60,7 +60,7 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     // A new view shows the verse read last in the tab (or the one its position names).
     focus_ = desk::ScriptureTabState::readingVerseID(tab_);
     // A jump that brought this tab to the front asked before the tab had a view.
-    if (controller_.takeFocusRequest(tab_.id)) ++focusRequests_;
+    if (controller_.navigator().takeFocusRequest(tab_.id)) ++focusRequests_;
     takeFocusRequests();
     notice_ = new QLabel(QString::fromUtf8(desk::ScriptureUnavailable::message()), this);
     notice_->setObjectName(QStringLiteral("chapterUnavailableNotice"));
@@ -80,9 +80,9 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     }
     // A focus request shows the verse again. It comes with the layout change that moved the tab, if
     // any: the request is taken up after the tree has handed this body its new tab.
-    connect(&controller_, &desk::LayoutController::focusRequested, this, [this](const QUuid& tabID) {
+    connect(&controller_.navigator(), &desk::DeskNavigator::focusRequested, this, [this](const QUuid& tabID) {
         if (tabID != tab_.id) return;
-        controller_.takeFocusRequest(tabID);
+        controller_.navigator().takeFocusRequest(tabID);
         ++focusRequests_;
         QTimer::singleShot(0, this, [this] { render(); });
     });
@@ -322,7 +322,7 @@ void ScriptureTabView::activatePane() {
     QTimer::singleShot(0, &controller_, [controller, paneID] {
         if (!controller) return;
         controller->setActivePaneID(paneID);
-        controller->syncReaderToActiveTab();
+        controller->navigator().syncReaderToActiveTab();
     });
 }
 
@@ -331,8 +331,8 @@ void ScriptureTabView::stepChapter(std::int64_t direction, std::int64_t book, st
     QPointer<desk::LayoutController> controller(&controller_);
     QTimer::singleShot(0, &controller_, [controller, direction, book, chapter] {
         if (!controller) return;
-        if (const auto target = controller->adjacentChapter(book, chapter, direction))
-            controller->navigate(target->first, target->second, 1, true);
+        if (const auto target = controller->navigator().adjacentChapter(book, chapter, direction))
+            controller->navigator().navigate(target->first, target->second, 1, true);
     });
 }
 

@@ -195,16 +195,16 @@ void TopicDetailView::followThread() {
     const corpus::TopicSummary topic = topic_;
     const std::int64_t first = chain_.first();
     QTimer::singleShot(0, controller, [controller, topic, first] {
-        if (controller) controller->followTopic(topic.id, topic.name, first);
+        if (controller) controller->threads().followTopic(topic.id, topic.name, first);
     });
 }
 
 void TopicDetailView::openVerse(desk::LayoutController& controller, const QUuid& paneID,
                                 std::int64_t verseID) {
     controller.setActivePaneID(paneID);
-    controller.syncReaderToActiveTab();
+    controller.navigator().syncReaderToActiveTab();
     const corpus::VerseRef to = corpus::VerseRef::decode(verseID);
-    controller.navigate(to.book, to.chapter, to.verse, true);
+    controller.navigator().navigate(to.book, to.chapter, to.verse, true);
 }
 
 }  // namespace app

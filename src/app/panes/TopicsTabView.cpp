@@ -105,7 +105,7 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
                              const layout_model::TabDescriptor& tab, QWidget* parent)
     : TabBody(tab.id, parent),
       controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
+      settings_(&env.settingsOrStandard()),
       paneID_(pane.id),
       position_(tab.position) {
     setObjectName(QStringLiteral("topicsTab"));

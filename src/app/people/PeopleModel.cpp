@@ -119,7 +119,7 @@ void PeopleModel::selectPlace(const corpus::Place& place) {
 bool PeopleModel::canTrace() const { return controller_.stores().geo() != nullptr; }
 
 void PeopleModel::traceOnAtlas() {
-    if (selectedPerson_) controller_.traceMovements(selectedPerson_->id, selectedPerson_->name);
+    if (selectedPerson_) controller_.threads().traceMovements(selectedPerson_->id, selectedPerson_->name);
 }
 
 std::optional<PeopleModel::StudyNote> PeopleModel::studyNote() const {
@@ -161,13 +161,13 @@ QString PeopleModel::studyNoteText(const StudyNote& note) const {
 
 void PeopleModel::openStudyNote(const StudyNote& note) {
     if (note.existingPath) {
-        controller_.openNote(*note.existingPath);
+        controller_.opener().openNote(*note.existingPath);
         return;
     }
     VaultKit::VaultModel* vault = controller_.vault();
     if (!vault) return;
     if (const std::optional<QString> path = vault->createNote(note.folder, note.title, studyNoteText(note)))
-        controller_.openNote(*path);
+        controller_.opener().openNote(*path);
     emit changed();  // the button now opens the note
 }
 
@@ -180,10 +180,12 @@ QStringList PeopleModel::personBodyLines(const corpus::Person& person) {
     return lines;
 }
 
-bool PeopleModel::openVerse(std::int64_t verseID) { return controller_.navigateToVerseID(verseID); }
+bool PeopleModel::openVerse(std::int64_t verseID) {
+    return controller_.navigator().navigateToVerseID(verseID);
+}
 
 void PeopleModel::openChapter(std::int64_t chapter) {
-    controller_.navigate(controller_.reader().bookNum(), chapter, 1, true);
+    controller_.navigator().navigate(controller_.reader().bookNum(), chapter, 1, true);
 }
 
 QList<corpus::ChapterYear> PeopleModel::timelineYears() const {

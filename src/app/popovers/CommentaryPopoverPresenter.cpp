@@ -53,7 +53,8 @@ void CommentaryPopoverPresenter::show(std::int64_t book, std::int64_t chapter, s
                                       const QRect& verseRect) {
     const auto verseID = corpus::VerseID::checkedMake(book, chapter, verse);
     if (!verseID || !anchor) return;
-    const QString reference = controller.chapterLabel(book, chapter) + u':' + QString::number(verse);
+    const QString reference =
+        controller.navigator().chapterLabel(book, chapter) + u':' + QString::number(verse);
     QList<Section> sections;
     for (const corpus::CommentarySource& s : store.sources())
         if (auto found = section(s, store, *verseID)) sections.append(*found);
@@ -115,8 +116,8 @@ void CommentaryPopoverPresenter::compareSideBySide(desk::LayoutController* contr
     const auto active = controller->activePane();
     if (!active) return;
     if (popover_) popover_->close();
-    const QUuid target = controller->companionPane(active->id, false);
-    controller->openCommentaryCompare(verseID, sourceIDs, target);
+    const QUuid target = controller->opener().companionPane(active->id, false);
+    controller->opener().openCommentaryCompare(verseID, sourceIDs, target);
 }
 
 }  // namespace app

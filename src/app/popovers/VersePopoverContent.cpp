@@ -37,7 +37,7 @@ void VersePopoverContent::present(std::int64_t verseID, desk::LayoutController& 
                              .value_or(RefPreviewContent::notFoundText());
     QPointer<desk::LayoutController> weakController(&controller);
     platform::Popover* popover = presenter.popover();
-    auto* content = new RefPreviewContent(controller.verseLabel(verseID), text, interfaceFactor(),
+    auto* content = new RefPreviewContent(controller.navigator().verseLabel(verseID), text, interfaceFactor(),
                                           [verseID, weakController] {
                                               if (weakController) openInReader(verseID, *weakController);
                                           });
@@ -54,7 +54,7 @@ void VersePopoverContent::openInReader(std::int64_t verseID, desk::LayoutControl
     VersePopoverContent& presenter = shared();
     if (presenter.popover_) presenter.popover_->close();
     if (presenter.commentary_) presenter.commentary_->close();
-    controller.navigateToVerseID(verseID);
+    controller.navigator().navigateToVerseID(verseID);
 }
 
 void VersePopoverContent::popoverDidClose() {

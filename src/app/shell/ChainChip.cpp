@@ -15,10 +15,11 @@
 
 namespace app {
 
+using desk::DeskThreads;
 using desk::LayoutController;
 using platform::SymbolIcon;
 
-ChainChip::ChainChip(const LayoutController::FollowedChain& chain, std::function<void(int)> onStep,
+ChainChip::ChainChip(const DeskThreads::FollowedChain& chain, std::function<void(int)> onStep,
                      std::function<void()> onStop, platform::Settings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
     setObjectName(QStringLiteral("chainChip"));
@@ -58,18 +59,18 @@ ChainChip::ChainChip(const LayoutController::FollowedChain& chain, std::function
     platform::AppearanceFollower::follow(this, [this] { restyle(); });
 }
 
-QString ChainChip::label(const LayoutController::FollowedChain& chain) {
+QString ChainChip::label(const DeskThreads::FollowedChain& chain) {
     return chain.name + QStringLiteral(" · %1/%2").arg(chain.index + 1).arg(chain.chain.size());
 }
 
-QString ChainChip::accessibleLabel(const LayoutController::FollowedChain& chain) {
+QString ChainChip::accessibleLabel(const DeskThreads::FollowedChain& chain) {
     return QStringLiteral("Following thread %1, link %2 of %3")
         .arg(chain.name)
         .arg(chain.index + 1)
         .arg(chain.chain.size());
 }
 
-void ChainChip::setChain(const LayoutController::FollowedChain& chain) {
+void ChainChip::setChain(const DeskThreads::FollowedChain& chain) {
     chain_ = chain;
     label_->setText(label(chain_));
     setAccessibleName(accessibleLabel(chain_));

@@ -19,15 +19,15 @@ namespace app {
 class ChainChip : public QWidget {
     Q_OBJECT
 public:
-    ChainChip(const desk::LayoutController::FollowedChain& chain, std::function<void(int)> onStep,
+    ChainChip(const desk::DeskThreads::FollowedChain& chain, std::function<void(int)> onStep,
               std::function<void()> onStop, platform::Settings& settings, QWidget* parent = nullptr);
 
-    void setChain(const desk::LayoutController::FollowedChain& chain);
-    const desk::LayoutController::FollowedChain& chain() const { return chain_; }
+    void setChain(const desk::DeskThreads::FollowedChain& chain);
+    const desk::DeskThreads::FollowedChain& chain() const { return chain_; }
     // "Faith · 3/12".
-    static QString label(const desk::LayoutController::FollowedChain& chain);
+    static QString label(const desk::DeskThreads::FollowedChain& chain);
     // "Following thread Faith, link 3 of 12".
-    static QString accessibleLabel(const desk::LayoutController::FollowedChain& chain);
+    static QString accessibleLabel(const desk::DeskThreads::FollowedChain& chain);
 
     QToolButton* previousButton() const { return previous_; }
     QToolButton* nextButton() const { return next_; }
@@ -43,7 +43,7 @@ protected:
 private:
     void restyle();
 
-    desk::LayoutController::FollowedChain chain_;
+    desk::DeskThreads::FollowedChain chain_;
     platform::Settings& settings_;
     QToolButton* previous_;
     QToolButton* next_;

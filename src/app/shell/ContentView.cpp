@@ -194,10 +194,10 @@ void ContentView::buildToolbar() {
     toolbar_->addWidget(chipsSlot_);
 
     connect(previousChapter_, &QAction::triggered, this, [this] {
-        if (models_.controller) models_.controller->previousChapter();
+        if (models_.controller) models_.controller->navigator().previousChapter();
     });
     connect(nextChapter_, &QAction::triggered, this, [this] {
-        if (models_.controller) models_.controller->nextChapter();
+        if (models_.controller) models_.controller->navigator().nextChapter();
     });
     connect(notes_, &QAction::triggered, this,
             [this] { settings_.setValue(showNotesKey, !settings_.boolValue(showNotesKey, false)); });
@@ -229,7 +229,7 @@ void ContentView::installNavigation() {
 
 void ContentView::observeModels() {
     if (models_.controller)
-        connect(models_.controller, &desk::LayoutController::followedChainChanged, this,
+        connect(&models_.controller->threads(), &desk::DeskThreads::followedChainChanged, this,
                 &ContentView::updateChips);
     if (models_.sessions)
         connect(models_.sessions, &desk::SessionModel::activeSessionChanged, this, &ContentView::updateChips);
@@ -249,8 +249,8 @@ SessionChip* ContentView::sessionChip() const { return sessionChip_; }
 void ContentView::updateChips() {
     auto* layout = static_cast<QHBoxLayout*>(chipsSlot_->layout());
     desk::LayoutController* controller = models_.controller;
-    const auto& chain =
-        controller ? controller->followedChain() : std::optional<desk::LayoutController::FollowedChain>();
+    const auto& chain = controller ? controller->threads().followedChain()
+                                   : std::optional<desk::DeskThreads::FollowedChain>();
     if (chain && chainChip_) {
         chainChip_->setChain(*chain);
     } else if (chain) {
@@ -258,10 +258,10 @@ void ContentView::updateChips() {
         chainChip_ = new ChainChip(
             *chain,
             [weak](int delta) {
-                if (weak) weak->stepChain(delta);
+                if (weak) weak->threads().stepChain(delta);
             },
             [weak] {
-                if (weak) weak->setFollowedChain(std::nullopt);
+                if (weak) weak->threads().setFollowedChain(std::nullopt);
             },
             settings_, chipsSlot_);
         layout->insertWidget(0, chainChip_);

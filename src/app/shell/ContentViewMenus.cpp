@@ -84,11 +84,14 @@ void ContentView::buildMenus() {
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setToolTipsVisible(true);
 
     if (desk::LayoutController* controller = models_.controller) {
-        for (auto signal :
-             {&desk::LayoutController::backStackChanged, &desk::LayoutController::forwardStackChanged,
-              &desk::LayoutController::followedChainChanged,
-              &desk::LayoutController::canUndoDeskChangeChanged})
-            connect(controller, signal, this, &ContentView::updateMenuStates);
+        connect(&controller->history(), &desk::DeskHistory::backStackChanged, this,
+                &ContentView::updateMenuStates);
+        connect(&controller->history(), &desk::DeskHistory::forwardStackChanged, this,
+                &ContentView::updateMenuStates);
+        connect(&controller->threads(), &desk::DeskThreads::followedChainChanged, this,
+                &ContentView::updateMenuStates);
+        connect(controller, &desk::LayoutController::canUndoDeskChangeChanged, this,
+                &ContentView::updateMenuStates);
     }
     if (models_.sessions)
         connect(models_.sessions, &desk::SessionModel::activeSessionChanged, this,
@@ -263,21 +266,21 @@ void ContentView::buildDeskMenus() {
             [] { post(notification::quickOpenRequested); });
     go->addSeparator();
     command(go, "backAction", "Back", {QKeySequence("Alt+Left")},
-            withController([](auto& c) { c.goBack(); }));
+            withController([](auto& c) { c.navigator().goBack(); }));
     command(go, "forwardAction", "Forward", {QKeySequence("Alt+Right")},
-            withController([](auto& c) { c.goForward(); }));
+            withController([](auto& c) { c.navigator().goForward(); }));
     go->addSeparator();
     command(go, "goNextChapterAction", "Next Chapter", {QKeySequence("Ctrl+]")},
-            withController([](auto& c) { c.nextChapter(); }));
+            withController([](auto& c) { c.navigator().nextChapter(); }));
     command(go, "goPreviousChapterAction", "Previous Chapter", {QKeySequence("Ctrl+[")},
-            withController([](auto& c) { c.previousChapter(); }));
+            withController([](auto& c) { c.navigator().previousChapter(); }));
     go->addSeparator();
     command(go, "nextLinkAction", "Next Link in Thread", {QKeySequence("Ctrl+Right")},
-            withController([](auto& c) { c.stepChain(+1); }));
+            withController([](auto& c) { c.threads().stepChain(+1); }));
     command(go, "previousLinkAction", "Previous Link in Thread", {QKeySequence("Ctrl+Left")},
-            withController([](auto& c) { c.stepChain(-1); }));
+            withController([](auto& c) { c.threads().stepChain(-1); }));
     command(go, "stopFollowingAction", "Stop Following Thread", {},
-            withController([](auto& c) { c.setFollowedChain(std::nullopt); }));
+            withController([](auto& c) { c.threads().setFollowedChain(std::nullopt); }));
 
     QMenu* layout = menuBar()->addMenu("&Layout");
     layout->setObjectName("layoutMenu");
@@ -294,9 +297,9 @@ void ContentView::buildDeskMenus() {
             [] { post(notification::toggleModuleRail); });
     layout->addSeparator();
     command(layout, "saveStudyDeskAction", "Save Layout as Study Desk", {},
-            withController([](auto& c) { c.saveStudyDesk(); }));
+            withController([](auto& c) { c.persistence().saveStudyDesk(c.layout()); }));
     command(layout, "resetStudyDeskAction", "Reset Study Desk to Default", {},
-            withController([](auto& c) { c.deleteStudyDesk(); }));
+            withController([](auto& c) { c.persistence().deleteStudyDesk(); }));
     layout->addSeparator();
     command(layout, "closeTabAction", "Close Tab", {QKeySequence("Ctrl+W")},
             withController([](auto& c) { c.closeActiveTab(); }));
@@ -330,7 +333,7 @@ void ContentView::buildNotesAndHelpMenus() {
             [vaultModel, notesController] {
                 if (!vaultModel || !notesController) return;
                 if (const std::optional<QString> path = vaultModel->openTodaysNote())
-                    notesController->openNote(*path);
+                    notesController->opener().openNote(*path);
             });
     command(notes, "chooseVaultAction", "Choose Vault…", {}, [vaultModel] {
         if (vaultModel) vaultModel->chooseVault();
@@ -414,11 +417,11 @@ void ContentView::updateMenuStates() {
         action->setStatusTip(enabled ? QString() : whyNot);
     };
     desk::LayoutController* controller = models_.controller;
-    enable("backAction", controller && !controller->backStack().isEmpty(),
+    enable("backAction", controller && !controller->history().backStack().isEmpty(),
            "There is no earlier place to go back to.");
-    enable("forwardAction", controller && !controller->forwardStack().isEmpty(),
+    enable("forwardAction", controller && !controller->history().forwardStack().isEmpty(),
            "There is no later place to go forward to.");
-    const bool following = controller && controller->followedChain().has_value();
+    const bool following = controller && controller->threads().followedChain().has_value();
     for (const char* name : {"nextLinkAction", "previousLinkAction", "stopFollowingAction"})
         enable(name, following, "No topical thread is being followed.");
     const bool running = models_.sessions && models_.sessions->activeSession().has_value();

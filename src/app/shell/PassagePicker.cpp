@@ -235,7 +235,7 @@ void PassagePicker::clickChapter(std::int64_t number) {
     const std::int64_t book = state_.book;
     QPointer<desk::LayoutController> controller(&controller_);
     QTimer::singleShot(0, &controller_, [controller, book, number] {
-        if (controller) controller->navigate(book, number, 1, true);
+        if (controller) controller->navigator().navigate(book, number, 1, true);
     });
 }
 
@@ -245,7 +245,7 @@ void PassagePicker::clickVerse(std::int64_t number) {
     emit dismissRequested();
     QPointer<desk::LayoutController> controller(&controller_);
     QTimer::singleShot(0, &controller_, [controller, book, chapter, number] {
-        if (controller) controller->navigate(book, chapter, number, true);
+        if (controller) controller->navigator().navigate(book, chapter, number, true);
     });
 }
 

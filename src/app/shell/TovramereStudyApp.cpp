@@ -149,7 +149,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     sessions_->currentChapterLabel = [weakController] {
         if (!weakController) return QString();
         const desk::ReaderModel& reader = weakController->reader();
-        return weakController->chapterLabel(reader.bookNum(), reader.chapterNum());
+        return weakController->navigator().chapterLabel(reader.bookNum(), reader.chapterNum());
     };
     sessions_->applyLayout = [weakController](const layout_model::Layout& layout) {
         if (weakController) weakController->replaceLayout(layout);
@@ -158,14 +158,14 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
                                             const QString& isoDay) {
         if (weakVault) weakVault->appendStudyLog(entry, longDate, isoDay);
     };
-    controller_->setOnNavigate([weakSessions](const QString& label) {
+    controller_->navigator().setOnNavigate([weakSessions](const QString& label) {
         if (weakSessions) weakSessions->recordVisit(label);
     });
     step("callbacks");
 
     desk::AppRouter::shared().controller = controller_.get();
     desk::AppRouter::shared().openNote = [weakController](const QString& relPath) {
-        if (weakController) weakController->openNote(relPath);
+        if (weakController) weakController->opener().openNote(relPath);
     };
     step("router.controller");
 

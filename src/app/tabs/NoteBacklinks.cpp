@@ -83,7 +83,7 @@ void NoteBacklinks::rebuild() {
         return label;
     };
     const auto open = [this](const QString& relPath) {
-        if (controller_) controller_->openNote(relPath);
+        if (controller_) controller_->opener().openNote(relPath);
     };
     if (!found.backlinks.isEmpty()) {
         stack->addWidget(header("Backlinks · " + QString::number(found.backlinks.size()), QFont::DemiBold));

@@ -310,7 +310,7 @@ void NoteTabView::resolveConflict(VaultKit::NoteConflict::Choice choice) {
         if (controller_) {
             std::optional<QUuid> pane;
             if (const auto p = controller_->layout().paneContainingTab(tab_.id)) pane = p->id;
-            controller_->openNote(*copy, pane);
+            controller_->opener().openNote(*copy, pane);
         }
         conflictBar_->showNotice("Your version was saved as “" + *copy + "”.");
     } else {
@@ -361,15 +361,15 @@ void NoteTabView::openLink(const VaultKit::EditorLink& link, bool forceNewPane) 
     // The pane is chosen (and split off when needed) before the link is resolved.
     std::optional<QUuid> target;
     if (const auto pane = controller_->layout().paneContainingTab(tab_.id))
-        target = controller_->companionPane(pane->id, forceNewPane);
+        target = controller_->opener().companionPane(pane->id, forceNewPane);
     if (link.kind == VaultKit::EditorLink::Kind::wiki) {
         VaultKit::VaultModel* vault = controller_->vault();
         if (!vault) return;
         if (const auto note = vault->resolveWikilink(link.target))
-            controller_->openNote(note->relPath, target);
+            controller_->opener().openNote(note->relPath, target);
         return;
     }
-    controller_->focusVerse(link.id, target);
+    controller_->navigator().focusVerse(link.id, target);
 }
 
 bool NoteTabView::isActiveTab() const {

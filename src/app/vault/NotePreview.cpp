@@ -64,7 +64,7 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
     column->addWidget(preview_, 1);
 
     connect(open_, &QPushButton::clicked, this, [this] {
-        if (note_ && controller_) controller_->openNote(note_->relPath, paneID_);
+        if (note_ && controller_) controller_->opener().openNote(note_->relPath, paneID_);
     });
     connect(rename_, &QToolButton::clicked, this, [this] {
         if (note_ && onRename_) onRename_(*note_);

@@ -553,7 +553,7 @@ void NotesBrowserTabView::beginTrash(const VaultKit::NoteRow& note) {
 
 void NotesBrowserTabView::trash(const VaultKit::NoteRow& note) {
     if (!vault_ || !vault_->trashNote(note.relPath)) return;
-    if (controller_) controller_->closeNoteTabs(note.relPath);
+    if (controller_) controller_->opener().closeNoteTabs(note.relPath);
     if (selected_ && selected_->id == note.id) select(std::nullopt);
 }
 
@@ -639,7 +639,7 @@ bool NotesBrowserTabView::createNewNote() {
     const auto relPath = vault_->createNoteInFolder(folder, title, "# " + title + "\n\n");
     if (!relPath) return false;
     popover_->hide();
-    if (controller_) controller_->openNote(*relPath, paneID_);
+    if (controller_) controller_->opener().openNote(*relPath, paneID_);
     return true;
 }
 

@@ -53,7 +53,7 @@ QMenu* NotesBrowserTabView::rowContextMenu(desk::LayoutController* controller, V
     auto* menu = new QMenu(parent);
     menu->setObjectName("noteRowMenu");
     menu->addAction("Open as Tab", menu, [controller, note, paneID] {
-        if (controller) controller->openNote(note.relPath, paneID);
+        if (controller) controller->opener().openNote(note.relPath, paneID);
     });
     menu->addAction("Copy Link", menu, [note] { copyLink(note.title); });
     menu->addAction("Rename…", menu, [onRename] {

@@ -390,7 +390,7 @@ void NotesPanel::openLink(const VaultKit::EditorLink& link) {
     const std::optional<corpus::VerseRef> ref = corpus::VerseRef::target(link.id);
     if (!ref) return;
     if (desk::LayoutController* controller = desk::AppRouter::shared().controller) {
-        controller->navigateToVerseID(link.id);
+        controller->navigator().navigateToVerseID(link.id);
     } else if (reader_) {
         reader_->setBookNum(ref->book);
         reader_->setChapterNum(std::min(ref->chapter, reader_->currentBook().chapterCount));

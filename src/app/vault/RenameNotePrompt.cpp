@@ -55,7 +55,7 @@ void RenameNotePrompt::rename() {
     if (target_ && vault_) {
         const QString oldPath = target_->relPath;
         if (const auto newPath = vault_->renameNote(oldPath, text_)) {
-            if (controller_) controller_->retargetNoteTabs(oldPath, *newPath);
+            if (controller_) controller_->opener().retargetNoteTabs(oldPath, *newPath);
             if (onRenamed_) onRenamed_(*newPath);
         }
     }

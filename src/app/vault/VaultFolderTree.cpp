@@ -158,7 +158,7 @@ QMenu* VaultFolderTree::noteMenu(const VaultKit::NoteRow& note, QWidget* parent)
     auto* menu = new QMenu(parent ? parent : this);
     menu->setObjectName("noteMenu");
     menu->addAction("Open as Tab", this, [this, note] {
-        if (controller_) controller_->openNote(note.relPath);
+        if (controller_) controller_->opener().openNote(note.relPath);
     });
     menu->addAction("Copy Link", this, [note] { NotesBrowserTabView::copyLink(note.title); });
     menu->addAction("Rename…", this, [this, note] { beginRename(note); });
@@ -183,7 +183,8 @@ void VaultFolderTree::newNoteHere(const QString& folderPath) {
     const QString body =
         VaultKit::NoteScaffold::referenceNote(book.name, chapter, std::nullopt, std::nullopt);
     const QString title = VaultKit::NoteScaffold::fileSafeReferenceLabel(book.name, chapter);
-    if (const auto path = vault_->createNoteInFolder(folderPath, title, body)) controller_->openNote(*path);
+    if (const auto path = vault_->createNoteInFolder(folderPath, title, body))
+        controller_->opener().openNote(*path);
 }
 
 void VaultFolderTree::beginNewFolder(const QString& parentPath) {
@@ -212,7 +213,7 @@ void VaultFolderTree::beginTrash(const VaultKit::NoteRow& note) {
                                [self, note] {
                                    if (!self || !self->vault_) return;
                                    if (self->vault_->trashNote(note.relPath) && self->controller_)
-                                       self->controller_->closeNoteTabs(note.relPath);
+                                       self->controller_->opener().closeNoteTabs(note.relPath);
                                },
                                {});
 }
@@ -220,7 +221,7 @@ void VaultFolderTree::beginTrash(const VaultKit::NoteRow& note) {
 void VaultFolderTree::moveNote(const QString& relPath, const QString& destinationFolder) {
     if (!vault_) return;
     if (const auto newPath = vault_->moveNote(relPath, destinationFolder); newPath && controller_)
-        controller_->retargetNoteTabs(relPath, *newPath);
+        controller_->opener().retargetNoteTabs(relPath, *newPath);
 }
 
 QMimeData* VaultFolderTree::dragData(const VaultKit::NoteRow& note) const {

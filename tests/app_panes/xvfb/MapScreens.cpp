@@ -30,7 +30,7 @@ TEST(MapScreens, FollowingActsAndSteppingTheVoyageToRome) {
     const layout_model::Pane pane(
         QUuid::createUuid(), {layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})}, 0);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-    controller.navigate(44, 13, 1, false);
+    controller.navigator().navigate(44, 13, 1, false);
     ASSERT_TRUE(desk.show({1440, 900}));
     QTest::qWait(300);
 
@@ -77,7 +77,7 @@ TEST(MapScreens, SearchTracesStepBarAndBothAppearances) {
          layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})},
         1);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-    controller.navigate(40, 2, 1, false);
+    controller.navigator().navigate(40, 2, 1, false);
     // Going to a verse brings the scripture tab forward: the map is chosen again after it.
     controller.selectTab(1, pane.id);
     ASSERT_TRUE(desk.show({1440, 900}));
@@ -96,12 +96,12 @@ TEST(MapScreens, SearchTracesStepBarAndBothAppearances) {
 
     for (const auto& [person, name, file] : {std::tuple{2479, "Paul", "map-trace-paul.png"},
                                              std::tuple{58, "Abraham", "map-trace-abraham.png"}}) {
-        controller.traceMovements(person, name);
-        ASSERT_TRUE(controller.tracedJourney());
+        controller.threads().traceMovements(person, name);
+        ASSERT_TRUE(controller.threads().tracedJourney());
         QTest::qWait(200);
         map = desk.body<app::MapTabView>(pane.id);
         ASSERT_TRUE(map);
-        expectRouteInside(*map, controller.tracedJourney()->points);
+        expectRouteInside(*map, controller.threads().tracedJourney()->points);
         save(*desk.tree(), file);
     }
 
@@ -119,7 +119,7 @@ TEST(MapScreens, SearchTracesStepBarAndBothAppearances) {
     EXPECT_EQ(bar->geometry().bottom() + 11, host->height());
     save(*desk.tree(), "map-stepbar-after-tab-switch.png");
 
-    controller.navigate(44, 27, 1, false);  // Acts 27: Crete's coast, Fair Havens and Lasea
+    controller.navigator().navigate(44, 27, 1, false);  // Acts 27: Crete's coast, Fair Havens and Lasea
     map->clearJourney();
     QTest::qWait(300);
     save(*desk.tree(), "map-light.png");

@@ -62,7 +62,7 @@ struct NoteActionsScreens : ::testing::Test {
         controller.replaceLayout(layout_model::Layout(LayoutNode(layout_model::Split{
             layout_model::Axis::horizontal, 0.6, LayoutNode(reading), LayoutNode(notes)})));
         // The note the verse would be appended to, open beside the reading.
-        controller.openNote("Studies/Romans 1.md", notes.id);
+        controller.opener().openNote("Studies/Romans 1.md", notes.id);
         controller.setActivePaneID(reading.id);
         ASSERT_TRUE(desk.show({1300, 800}));
         desk.tree()->activateWindow();

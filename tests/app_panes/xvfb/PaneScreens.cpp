@@ -82,7 +82,7 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
         EXPECT_EQ(body->chapterView()->fields().nextLabel, "Genesis 2");
         save(tree, "panes-seed-genesis-1.png");
 
-        controller.navigate(43, 4, 1, true);
+        controller.navigator().navigate(43, 4, 1, true);
         QTest::qWait(300);
         EXPECT_EQ(body, panes[0]->body());
         EXPECT_TRUE(reader.hasDialogue("john", 4));
@@ -113,7 +113,7 @@ TEST_F(PaneScreens, ResearchDeskTopRowWithTextSettingsAndATrailingDropHighlight)
         app::LayoutTreeView& tree = real.tree;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         controller.applyDesk(2);
-        controller.navigate(43, 3, 1, true);
+        controller.navigator().navigate(43, 3, 1, true);
         QTest::qWait(400);
 
         app::PaneView* reading = nullptr;

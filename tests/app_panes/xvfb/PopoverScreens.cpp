@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTest>
 
+using RailRequest = DodozadAre::RailTextView::Request;
+
 namespace {
 
 using layout_model::TabDescriptor;
@@ -57,14 +59,14 @@ struct PopoverScreens : ::testing::Test {
 
 TEST_F(PopoverScreens, CommentaryHubOnJohnThreeSixteen) {
     DodozadAre::RailTextView* view = text();
-    ASSERT_TRUE(view && view->onCommentaryHub && view->onVersePeek);
+    ASSERT_TRUE(view && view->offers(RailRequest::commentaryHub) && view->offers(RailRequest::versePeek));
     view->scrollToVerse(14);
     QTest::qWait(200);
     const auto top = view->rectForVerse(16);
     ASSERT_TRUE(top);
     const QPoint origin =
         view->viewport()->mapFrom(view, QPoint(int(view->textContainerInset().x()), int(*top)));
-    view->onCommentaryHub(16, QRectF(origin, QSizeF(20, 20)), view);
+    emit view->commentaryHubRequested(16, QRectF(origin, QSizeF(20, 20)), view);
     auto* content = app::CommentaryPopoverPresenter::shared().content();
     ASSERT_TRUE(content);
     EXPECT_GE(content->shownSections().size(), 2);

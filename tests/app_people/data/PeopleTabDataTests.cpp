@@ -30,7 +30,7 @@ TEST(PeopleTabData, TraceOnAtlasForPaulShowsHisMovementsOnAMapTab) {
                                       0);
         ASSERT_TRUE(desk.show(pane, {1200, 800}));
         app::LayoutTreeView& tree = *desk.tree();
-        controller.openPersonOrPlace(person->id, std::nullopt, pane.id);
+        controller.opener().openPersonOrPlace(person->id, std::nullopt, pane.id);
         app::PeopleTabBody* body = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] {
             tree.renderNow();
@@ -43,10 +43,10 @@ TEST(PeopleTabData, TraceOnAtlasForPaulShowsHisMovementsOnAMapTab) {
         ASSERT_TRUE(trace->isEnabled());
         trace->click();
 
-        ASSERT_TRUE(testsupport::waitUntil([&] { return controller.tracedJourney().has_value(); }));
-        EXPECT_EQ(controller.tracedJourney()->name, "The Movements of Paul");
-        EXPECT_GE(controller.tracedJourney()->points.size(), 2);
-        EXPECT_LE(controller.tracedJourney()->points.size(), 24);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return controller.threads().tracedJourney().has_value(); }));
+        EXPECT_EQ(controller.threads().tracedJourney()->name, "The Movements of Paul");
+        EXPECT_GE(controller.threads().tracedJourney()->points.size(), 2);
+        EXPECT_LE(controller.threads().tracedJourney()->points.size(), 24);
         // No map was on the desk: one was added to the pane, shown and set to the traced journey.
         const layout_model::Pane shown = *controller.layout().pane(pane.id);
         const TabDescriptor& active = shown.tabs[shown.activeTab];

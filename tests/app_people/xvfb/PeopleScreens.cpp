@@ -44,7 +44,7 @@ TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
         controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(
             layout_model::Split{layout_model::Axis::horizontal, 0.42, layout_model::LayoutNode(people),
                                 layout_model::LayoutNode(map)})));
-        controller.navigate(44, 13, 1, false);
+        controller.navigator().navigate(44, 13, 1, false);
         app::LayoutTreeView tree(
             app::PaneEnvironment{&controller, &settings, app::PaneEnvironment::standardBodies(), {}});
         tree.setWindowTitle("Tovramere Study");
@@ -63,12 +63,12 @@ TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
         auto* trace = view.findChild<QPushButton*>("traceOnAtlas");
         ASSERT_TRUE(trace);
         trace->click();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return controller.tracedJourney().has_value(); }));
-        EXPECT_EQ(controller.tracedJourney()->name, "The Movements of Paul");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return controller.threads().tracedJourney().has_value(); }));
+        EXPECT_EQ(controller.threads().tracedJourney()->name, "The Movements of Paul");
         QTest::qWait(300);
         save(tree, "people-paul-traced.png");
 
-        controller.navigate(1, 1, 1, false);
+        controller.navigator().navigate(1, 1, 1, false);
         view.findChild<QPushButton*>("peopleMode.Timeline")->click();
         ASSERT_TRUE(view.showsTimeline());
         EXPECT_TRUE(view.timelineTexts().value(0).startsWith("Genesis"));

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QWindow>
 
+using RailRequest = DodozadAre::RailTextView::Request;
+
 namespace {
 
 // Shown and mapped by the display server: under load the window may come a little after show().
@@ -62,14 +64,15 @@ TEST(PopoverScreens, JohnThreeSixteen) {
             return tab && tab->chapterView() && tab->chapterView()->textView()->rectForVerse(16);
         }));
         DodozadAre::RailTextView* view = tab->chapterView()->textView();
-        ASSERT_TRUE(view->onCrossRefs && view->onInterlinear && view->onWordStudy);
+        ASSERT_TRUE(view->offers(RailRequest::crossRefs) && view->offers(RailRequest::interlinear) &&
+                    view->offers(RailRequest::wordStudy));
         const auto top = view->rectForVerse(16);
         ASSERT_TRUE(top);
         const QRectF verse(view->textContainerOrigin().x(), *top, 360, 22);
 
         // The interlinear view below the verse, the cross-references beside it, and one preview.
-        view->onInterlinear(16, verse.translated(0, 40), view);
-        view->onCrossRefs(16, verse.translated(560, -60), view);
+        emit view->interlinearRequested(16, verse.translated(0, 40), view);
+        emit view->crossRefsRequested(16, verse.translated(560, -60), view);
         auto& crossRefs = app::CrossRefsPresenter::shared();
         auto& interlinear = app::InterlinearPresenter::shared();
         ASSERT_TRUE(testsupport::waitUntil(
@@ -89,7 +92,7 @@ TEST(PopoverScreens, JohnThreeSixteen) {
         crossRefs.popover()->hide();
         app::InterlinearPresenter::shared().popover()->hide();
 
-        view->onWordStudy(16, QStringLiteral("loved"), verse.adjusted(60, 0, -200, 0), view);
+        emit view->wordStudyRequested(16, QStringLiteral("loved"), verse.adjusted(60, 0, -200, 0), view);
         auto& wordStudy = app::WordStudyPresenter::shared();
         ASSERT_TRUE(testsupport::waitUntil([&] { return onScreen(wordStudy.popover()); }));
         EXPECT_FALSE(view->studyHighlightRanges().isEmpty());

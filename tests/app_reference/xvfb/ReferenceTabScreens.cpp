@@ -101,7 +101,7 @@ TEST_F(ReferenceScreens, TreasuryOfDavidAtPsalm23) {
 
 TEST_F(ReferenceScreens, WorkbenchG25WithArticlesOccurrencesAndCoverage) {
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/strongs.sqlite");
-    desk.controller().navigate(43, 3, 16, false);
+    desk.controller().navigator().navigate(43, 3, 16, false);
     auto* view = qobject_cast<app::WorkbenchTabView*>(
         open(TabDescriptor::make(TabKind::workbench, {}, QString("G25"))));
     ASSERT_TRUE(view);

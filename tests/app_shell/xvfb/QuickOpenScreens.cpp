@@ -63,7 +63,7 @@ TEST(QuickOpenScreens, PaletteAndPicker) {
         std::cout << "screenshot " << palettePath.toStdString() << '\n';
         QTest::keyClick(palette->field(), Qt::Key_Escape);
 
-        study.controller()->navigate(45, 8, 1, true);
+        study.controller()->navigator().navigate(45, 8, 1, true);
         auto* button = window->findChild<app::PassageNavButton*>("passageNavButton");
         ASSERT_TRUE(button);
         button->click();

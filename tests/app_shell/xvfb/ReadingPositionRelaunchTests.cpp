@@ -45,7 +45,7 @@ TEST_F(RelaunchTest, TheVerseAtTheTopIsSavedAndShownAgainAfterARelaunch) {
     window->resize(900, 480);  // short enough that the chapter scrolls
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    study->controller()->navigate(45, 1, 1, false);
+    study->controller()->navigator().navigate(45, 1, 1, false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return reading(window) != nullptr; }, 5000));
     // The chapter is laid out once the view has its width: the scroll is asked again until it takes.
     // A jump sets its verse in the upper part of the view: the verse at the top is one a little before.
@@ -58,7 +58,7 @@ TEST_F(RelaunchTest, TheVerseAtTheTopIsSavedAndShownAgainAfterARelaunch) {
         5000))
         << "top verse: " << study->controller()->visibleVerseID().value_or(-1);
     const std::int64_t top = *study->controller()->visibleVerseID();
-    study->controller()->flushPendingSave();
+    study->controller()->persistence().flush();
     study.reset();
 
     QFile saved(home.supportDir() + "/layout.json");

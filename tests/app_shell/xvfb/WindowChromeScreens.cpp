@@ -27,9 +27,9 @@ TEST(WindowChrome, RailThreadChipAndSessionChip) {
         app::ContentView* window = study.openWindow();
         window->resize(1400, 860);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        study.controller()->navigate(43, 3, 16, true);
-        study.controller()->followTopic("faith", "Faith", 43003016);
-        ASSERT_TRUE(study.controller()->followedChain());
+        study.controller()->navigator().navigate(43, 3, 16, true);
+        study.controller()->threads().followTopic("faith", "Faith", 43003016);
+        ASSERT_TRUE(study.controller()->threads().followedChain());
         QDateTime now = QDateTime::currentDateTime();
         window->sessionClock = [&] { return now; };
         ASSERT_EQ(study.sessions()->start(), desk::SessionModel::StartOutcome::started);

@@ -103,7 +103,7 @@ TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
         study.vault()->openVault(vaultDir.path());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !study.vault()->isScanning(); }, 20000));
         desk::LayoutController* controller = study.controller();
-        controller->navigate(43, 3, 1, false);
+        controller->navigator().navigate(43, 3, 1, false);
         const auto notesTab = layout_model::TabDescriptor::make(layout_model::TabKind::notes, {});
         controller->replaceLayout(layout_model::Layout(
             layout_model::LayoutNode(layout_model::Pane(QUuid::createUuid(), {notesTab}, 0))));
@@ -129,7 +129,7 @@ TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
         shoot(window, "notes-browser-tag-notes.png");
 
         // The chapter notes panel on John 3 with the chapter's note open.
-        controller->openNote("Studies/John/John 3.md");
+        controller->opener().openNote("Studies/John/John 3.md");
         platform::Settings::standard().setValue("showNotes", true);
         QTest::qWait(200);
         auto* panel = qobject_cast<app::NotesPanel*>(window->notesPanel());
@@ -148,7 +148,7 @@ TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
 
         // A note tab with its backlinks and mentions.
         platform::Settings::standard().setValue("showNotes", false);
-        controller->openNote("Topics/Grace Abounding.md");
+        controller->opener().openNote("Topics/Grace Abounding.md");
         QTest::qWait(300);
         auto* note = body<app::NoteTabBody>(window);
         ASSERT_TRUE(note);
@@ -175,7 +175,7 @@ TEST(NotesWindow, ConflictBarCompletionAndAJournalCitingOneVerseOften) {
         study.vault()->openVault(vaultDir.path());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !study.vault()->isScanning(); }, 20000));
         desk::LayoutController* controller = study.controller();
-        controller->navigate(43, 3, 1, false);
+        controller->navigator().navigate(43, 3, 1, false);
         const auto faith = layout_model::TabDescriptor::make(layout_model::TabKind::note, "Topics/Faith.md");
         controller->replaceLayout(layout_model::Layout(
             layout_model::LayoutNode(layout_model::Pane(QUuid::createUuid(), {faith}, 0))));

@@ -47,17 +47,9 @@ DictionaryTabView::Sizes DictionaryTabView::Sizes::forBodySize(double bodySize) 
 
 DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_model::Pane&,
                                      const layout_model::TabDescriptor& tab, QWidget* parent)
-    : TabBody(tab.id, parent),
-      controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
-      tab_(tab) {
+    : ReferenceTabBody(env, tab, parent) {
     setObjectName(QStringLiteral("dictionaryTab"));
-    openExternal_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    presentVerse_ = [this](std::int64_t id) {
-        if (controller_) VersePopoverContent::present(id, *controller_);
-    };
-    const double factor = desk::factor(desk::currentUITextScale(*settings_));
-    factor_ = factor;
+    const double factor = factor_;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -177,14 +169,13 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
 
 DictionaryTabView::~DictionaryTabView() = default;
 
-corpus::DictionaryStore* DictionaryTabView::store() const {
-    return controller_ ? controller_->stores().dictionary() : nullptr;
-}
+corpus::DictionaryStore* DictionaryTabView::store() const { return stores_ ? stores_->dictionary() : nullptr; }
 
 QString DictionaryTabView::source() const {
-    if (tab_.state.contains(dictKey)) return tab_.state.value(dictKey);
-    if (corpus::DictionaryStore* s = store(); s && !s->sources().isEmpty()) return s->sources().first().id;
-    return QStringLiteral("easton");
+    if (const std::optional<QString> chosen = stateValue(dictKey)) return *chosen;
+    const corpus::DictionaryStore* dictionaries = store();
+    return dictionaries && !dictionaries->sources().isEmpty() ? dictionaries->sources().first().id
+                                                              : QStringLiteral("easton");
 }
 
 void DictionaryTabView::refresh(const layout_model::Pane&, const layout_model::TabDescriptor& tab) {
@@ -206,11 +197,7 @@ void DictionaryTabView::dictionaryChanged() {
 void DictionaryTabView::search(const QString& text) {
     entries_.clear();
     if (corpus::DictionaryStore* s = store()) {
-        try {
-            entries_ = s->browse(text, source(), browseLimit);
-        } catch (const std::exception&) {
-            entries_.clear();
-        }
+        entries_ = storeQuery("dictionary browse", [&] { return s->browse(text, source(), browseLimit); });
     }
     renderList();
 }
@@ -218,11 +205,7 @@ void DictionaryTabView::search(const QString& text) {
 void DictionaryTabView::open(const QString& slug) {
     selected_.reset();
     if (corpus::DictionaryStore* s = store()) {
-        try {
-            selected_ = s->entry(slug, source());
-        } catch (const std::exception&) {
-            selected_.reset();
-        }
+        selected_ = storeQuery("dictionary entry", [&] { return s->entry(slug, source()); });
     }
     if (selected_ && browse_.isEmpty()) {
         browse_ = selected_->headword;
@@ -237,17 +220,10 @@ void DictionaryTabView::open(const QString& slug) {
 void DictionaryTabView::openFirstMatch(const QString& headword) {
     corpus::DictionaryStore* s = store();
     if (!s) return;
-    try {
-        const QList<corpus::DictionaryEntry> first = s->browse(headword, source(), 1);
-        if (first.isEmpty()) return;
-        try {
-            selected_ = s->entry(first.first().slug, source());
-        } catch (const std::exception&) {
-            selected_.reset();
-        }
-    } catch (const std::exception&) {
-        return;
-    }
+    const QList<corpus::DictionaryEntry> first =
+        storeQuery("dictionary browse", [&] { return s->browse(headword, source(), 1); });
+    if (first.isEmpty()) return;
+    selected_ = storeQuery("dictionary entry", [&] { return s->entry(first.first().slug, source()); });
     renderList();
     renderEntry();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/panes/TabBody.h"
+#include "app/panes/reference/ReferenceTabBody.h"
 #include "corpus/DictionaryStore.h"
 
 #include <QList>
@@ -17,16 +17,8 @@ class QSplitter;
 class QStackedWidget;
 class QHBoxLayout;
 
-namespace desk {
-class LayoutController;
-}
-namespace platform {
-class Settings;
-}
-
 namespace app {
 
-struct PaneEnvironment;
 class CiteMenu;
 class EmptyStateView;
 class ProseView;
@@ -35,7 +27,7 @@ class ProseView;
 // tab's dictionary lives in its state ("dict", written by the picker); its position names the
 // article to show and is only ever written by others. The typed text, the list and the shown
 // article belong to this view and start empty whenever it is built.
-class DictionaryTabView : public TabBody {
+class DictionaryTabView : public ReferenceTabBody {
     Q_OBJECT
 public:
     static constexpr std::int64_t browseLimit = 200;
@@ -75,11 +67,6 @@ public:
     // is ignored. True when the link was acted on.
     bool openVerseLink(const QString& href);
 
-    // What opens web links (tests replace it so nothing is launched).
-    void setExternalOpener(std::function<bool(const QUrl&)> opener) { openExternal_ = std::move(opener); }
-    // What a verse link shows (tests replace it); the shared verse preview by default.
-    void setVersePresenter(std::function<void(std::int64_t)> present) { presentVerse_ = std::move(present); }
-
     const QString& browse() const { return browse_; }
     const QList<corpus::DictionaryEntry>& entries() const { return entries_; }
     const std::optional<corpus::DictionaryEntry>& selected() const { return selected_; }
@@ -104,14 +91,9 @@ private:
     void renderPicker();
     void setField(const QString& text);
 
-    desk::LayoutController* controller_;
-    platform::Settings* settings_;
-    layout_model::TabDescriptor tab_;
     QString browse_;
     QList<corpus::DictionaryEntry> entries_;
     std::optional<corpus::DictionaryEntry> selected_;
-    std::function<bool(const QUrl&)> openExternal_;
-    std::function<void(std::int64_t)> presentVerse_;
 
     QWidget* picker_ = nullptr;
     QButtonGroup* pickerGroup_ = nullptr;
@@ -125,7 +107,6 @@ private:
     QWidget* citeSlot_;
     QHBoxLayout* citeLayout_;
     CiteMenu* citeMenu_ = nullptr;
-    double factor_ = 1;
     QLabel* from_;
     ProseView* body_;
 };

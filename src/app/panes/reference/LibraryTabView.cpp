@@ -81,17 +81,8 @@ LibraryTabView::ReaderSizes LibraryTabView::ReaderSizes::forBodySize(double body
 
 LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
                                const layout_model::TabDescriptor& tab, QWidget* parent)
-    : TabBody(tab.id, parent),
-      controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
-      paneID_(pane.id),
-      tab_(tab) {
+    : ReferenceTabBody(env, tab, parent), paneID_(pane.id) {
     setObjectName(QStringLiteral("libraryTab"));
-    openExternal_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    presentVerse_ = [this](std::int64_t id) {
-        if (controller_) VersePopoverContent::present(id, *controller_);
-    };
-    factor_ = desk::factor(desk::currentUITextScale(*settings_));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -243,14 +234,12 @@ void LibraryTabView::applyColors() {
 
 LibraryTabView::~LibraryTabView() = default;
 
-corpus::LibraryStore* LibraryTabView::store() const {
-    return controller_ ? controller_->stores().library() : nullptr;
-}
+corpus::LibraryStore* LibraryTabView::store() const { return stores_ ? stores_->library() : nullptr; }
 
 QString LibraryTabView::workID() const {
-    if (tab_.state.contains(workKey)) return tab_.state.value(workKey);
-    if (corpus::LibraryStore* s = store(); s && !s->works().isEmpty()) return s->works().first().id;
-    return QStringLiteral("antiquities");
+    if (const std::optional<QString> chosen = stateValue(workKey)) return *chosen;
+    const corpus::LibraryStore* library = store();
+    return library && !library->works().isEmpty() ? library->works().first().id : QStringLiteral("antiquities");
 }
 
 std::optional<corpus::LibraryWork> LibraryTabView::work() const {
@@ -293,11 +282,7 @@ void LibraryTabView::refresh(const layout_model::Pane& pane, const layout_model:
 void LibraryTabView::loadWork() {
     contents_.clear();
     if (corpus::LibraryStore* s = store()) {
-        try {
-            contents_ = s->contents(workID());
-        } catch (const std::exception&) {
-            contents_.clear();
-        }
+        contents_ = storeQuery("library contents", [&] { return s->contents(workID()); });
     }
     if (!current_)
         if (const auto ord = VaultKit::readSignedDecimal(tab_.state.value(sectionKey))) openSection(*ord);
@@ -320,11 +305,7 @@ void LibraryTabView::workChanged() {
 void LibraryTabView::openSection(std::int64_t ord) {
     current_.reset();
     if (corpus::LibraryStore* s = store()) {
-        try {
-            current_ = s->section(workID(), ord);
-        } catch (const std::exception&) {
-            current_.reset();
-        }
+        current_ = storeQuery("library section", [&] { return s->section(workID(), ord); });
     }
     writeState(sectionKey, QString::number(ord));
     activatePane();
@@ -345,11 +326,7 @@ void LibraryTabView::search() {
     hits_.clear();
     if (query_.size() >= 2)
         if (corpus::LibraryStore* s = store()) {
-            try {
-                hits_ = s->search(query_, workID(), searchLimit);
-            } catch (const std::exception&) {
-                hits_.clear();
-            }
+            hits_ = storeQuery("library search", [&] { return s->search(query_, workID(), searchLimit); });
         }
     renderContents();
 }
@@ -424,7 +401,7 @@ void LibraryTabView::activatePane() {
     QTimer::singleShot(0, controller_, [controller, paneID] {
         if (!controller) return;
         controller->setActivePaneID(paneID);
-        controller->syncReaderToActiveTab();
+        controller->navigator().syncReaderToActiveTab();
     });
 }
 

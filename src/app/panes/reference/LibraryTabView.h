@@ -1,5 +1,5 @@
 #pragma once
-#include "app/panes/TabBody.h"
+#include "app/panes/reference/ReferenceTabBody.h"
 #include "corpus/LibraryStore.h"
 
 #include <QHash>
@@ -21,16 +21,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QHBoxLayout;
 
-namespace desk {
-class LayoutController;
-}
-namespace platform {
-class Settings;
-}
-
 namespace app {
 
-struct PaneEnvironment;
 class CiteMenu;
 class EmptyStateView;
 class ProseView;
@@ -40,7 +32,7 @@ class ProseView;
 // section's first paragraph. The work, the visibility of the contents and the last section opened
 // live in the tab state ("work", "toc", "section"), so a restored desk reopens the same place; the
 // contents, the open section, the query and its hits belong to this view.
-class LibraryTabView : public TabBody {
+class LibraryTabView : public ReferenceTabBody {
     Q_OBJECT
 public:
     static constexpr std::int64_t searchLimit = 30;
@@ -95,9 +87,6 @@ public:
     bool offersPrevious() const;
     bool offersNext() const;
 
-    void setExternalOpener(std::function<bool(const QUrl&)> opener) { openExternal_ = std::move(opener); }
-    void setVersePresenter(std::function<void(std::int64_t)> present) { presentVerse_ = std::move(present); }
-
     const QList<corpus::LibrarySection>& contents() const { return contents_; }
     const std::optional<corpus::LibrarySection>& current() const { return current_; }
     const QString& query() const { return query_; }
@@ -138,17 +127,11 @@ private:
     // Marks the open section's row (semibold, accent) without rebuilding the list.
     void markOpenRow();
 
-    desk::LayoutController* controller_;
-    platform::Settings* settings_;
     QUuid paneID_;
-    layout_model::TabDescriptor tab_;
     QList<corpus::LibrarySection> contents_;
     std::optional<corpus::LibrarySection> current_;
     QString query_;
     QList<corpus::LibrarySection> hits_;
-    std::function<bool(const QUrl&)> openExternal_;
-    std::function<void(std::int64_t)> presentVerse_;
-    double factor_ = 1;
 
     QToolButton* contentsButton_;
     QToolButton* workButton_ = nullptr;

@@ -190,16 +190,8 @@ private:
 
 WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_model::Pane&,
                                    const layout_model::TabDescriptor& tab, QWidget* parent)
-    : TabBody(tab.id, parent),
-      controller_(env.controller),
-      settings_(env.settings ? env.settings : &platform::Settings::standard()),
-      tab_(tab) {
+    : ReferenceTabBody(env, tab, parent) {
     setObjectName(QStringLiteral("workbenchTab"));
-    openExternal_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    presentVerse_ = [this](std::int64_t id) {
-        if (controller_) VersePopoverContent::present(id, *controller_);
-    };
-    factor_ = desk::factor(desk::currentUITextScale(*settings_));
     constexpr TextTone accent = TextTone::accent, secondary = TextTone::secondary,
                        tertiary = TextTone::tertiary;
 
@@ -409,12 +401,8 @@ void WorkbenchTabView::applyIcons() {
 
 WorkbenchTabView::~WorkbenchTabView() = default;
 
-corpus::StrongsStore* WorkbenchTabView::strongs() const {
-    return controller_ ? controller_->stores().strongs() : nullptr;
-}
-corpus::VocabStore* WorkbenchTabView::vocab() const {
-    return controller_ ? controller_->stores().vocab() : nullptr;
-}
+corpus::StrongsStore* WorkbenchTabView::strongs() const { return stores_ ? stores_->strongs() : nullptr; }
+corpus::VocabStore* WorkbenchTabView::vocab() const { return stores_ ? stores_->vocab() : nullptr; }
 
 void WorkbenchTabView::refresh(const layout_model::Pane&, const layout_model::TabDescriptor& tab) {
     const std::optional<QString> oldPosition = tab_.position;
@@ -432,11 +420,7 @@ void WorkbenchTabView::setQuery(const QString& query) { field_->setText(query); 
 void WorkbenchTabView::search() {
     QList<corpus::StrongsEntry> found;
     if (corpus::StrongsStore* s = strongs()) {
-        try {
-            found = s->search(query_, searchLimit);
-        } catch (const std::exception&) {
-            found.clear();
-        }
+        found = storeQuery("workbench search", [&] { return s->search(query_, searchLimit); });
     }
     results_ = found;
     model_->setEntries(results_);
@@ -452,33 +436,21 @@ void WorkbenchTabView::search() {
 void WorkbenchTabView::select(const QString& id) {
     corpus::StrongsStore* s = strongs();
     if (!s) return;
-    std::optional<corpus::StrongsEntry> e;
-    try {
-        e = s->entry(id);
-    } catch (const std::exception&) {
-        return;
-    }
+    const std::optional<corpus::StrongsEntry> e = storeQuery("workbench entry", [&] { return s->entry(id); });
     if (!e) return;
     ++selectCount_;
     entry_ = e;
     occurrenceBook_.reset();
-    const auto attempt = [](auto query, auto fallback) {
-        try {
-            return query();
-        } catch (const std::exception&) {
-            return fallback;
-        }
-    };
-    occurrenceBooks_ =
-        attempt([&] { return s->occurrencesByBook(e->id); }, QList<std::pair<std::int64_t, std::int64_t>>{});
-    occurrenceIDs_ =
-        attempt([&] { return s->occurrences(e->id, std::nullopt, occurrenceLimit); }, QList<std::int64_t>{});
-    occurrenceTotal_ = attempt([&] { return s->occurrenceCount(e->id, std::nullopt); }, std::int64_t{0});
+    occurrenceBooks_ = storeQuery("workbench occurrencesByBook", [&] { return s->occurrencesByBook(e->id); });
+    occurrenceIDs_ = storeQuery("workbench occurrences",
+                                [&] { return s->occurrences(e->id, std::nullopt, occurrenceLimit); });
+    occurrenceTotal_ =
+        storeQuery("workbench occurrenceCount", [&] { return s->occurrenceCount(e->id, std::nullopt); });
     status_.reset();
     encounterCount_ = 0;
     if (corpus::VocabStore* v = vocab()) {
-        status_ = attempt([&] { return v->status(e->id); }, std::optional<corpus::VocabStore::Status>{});
-        encounterCount_ = attempt([&] { return v->encounterCount(e->id); }, std::int64_t{0});
+        status_ = storeQuery("workbench status", [&] { return v->status(e->id); });
+        encounterCount_ = storeQuery("workbench encounterCount", [&] { return v->encounterCount(e->id); });
     }
     if (results_.isEmpty()) {
         results_ = {*e};
@@ -492,16 +464,10 @@ void WorkbenchTabView::reloadOccurrences(std::optional<std::int64_t> book) {
     corpus::StrongsStore* s = strongs();
     if (!s || !entry_) return;
     occurrenceBook_ = book;
-    try {
-        occurrenceIDs_ = s->occurrences(entry_->id, book, occurrenceLimit);
-    } catch (const std::exception&) {
-        occurrenceIDs_.clear();
-    }
-    try {
-        occurrenceTotal_ = s->occurrenceCount(entry_->id, book);
-    } catch (const std::exception&) {
-        occurrenceTotal_ = 0;
-    }
+    occurrenceIDs_ = storeQuery("workbench occurrences",
+                                [&] { return s->occurrences(entry_->id, book, occurrenceLimit); });
+    occurrenceTotal_ =
+        storeQuery("workbench occurrenceCount", [&] { return s->occurrenceCount(entry_->id, book); });
     renderOccurrences();
 }
 
@@ -513,11 +479,7 @@ QString WorkbenchTabView::articleHeading(const QString& source) {
 QList<std::pair<QString, QString>> WorkbenchTabView::articles() const {
     corpus::StrongsStore* s = strongs();
     if (!s || !entry_) return {};
-    try {
-        return s->lexiconArticles(entry_->id);
-    } catch (const std::exception&) {
-        return {};
-    }
+    return storeQuery("workbench lexiconArticles", [&] { return s->lexiconArticles(entry_->id); });
 }
 
 std::optional<QString> WorkbenchTabView::bookName(std::int64_t book) const {
@@ -528,7 +490,7 @@ std::optional<QString> WorkbenchTabView::bookName(std::int64_t book) const {
 }
 
 void WorkbenchTabView::occurrenceOpen(std::int64_t v) {
-    if (controller_) controller_->navigateToVerseID(v);
+    if (controller_) controller_->navigator().navigateToVerseID(v);
 }
 
 bool WorkbenchTabView::handleURL(const QString& href) {
@@ -559,13 +521,11 @@ void WorkbenchTabView::statusSet(const QString& value) {
         if (corpus::VocabStore* v = vocab()) {
             try {
                 v->setStatus(entry_->id, chosen);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(desk::deskLog)
+                    << "workbench setStatus failed, the stored status shown:" << e.what();
                 // Show what is stored, not a choice that was lost.
-                try {
-                    status_ = v->status(entry_->id);
-                } catch (const std::exception&) {
-                    status_.reset();
-                }
+                status_ = storeQuery("workbench status", [&] { return v->status(entry_->id); });
             }
         }
     renderPicker();
@@ -592,7 +552,7 @@ QString WorkbenchTabView::occurrenceReference(std::int64_t v) const {
 void WorkbenchTabView::openWordNote() {
     if (!controller_ || !entry_) return;
     if (const std::optional<QString> existing = existingWordNote()) {
-        controller_->openNote(*existing);
+        controller_->opener().openNote(*existing);
         return;
     }
     VaultKit::VaultModel* vault = controller_->vault();
@@ -603,7 +563,7 @@ void WorkbenchTabView::openWordNote() {
     const QString body = VaultKit::NoteScaffold::wordStudyNote(entry_->lemma, entry_->translit, entry_->id,
                                                                entry_->definition, references);
     if (const std::optional<QString> path = vault->createNote(QStringLiteral("Words"), wordNoteTitle(), body))
-        controller_->openNote(*path);
+        controller_->opener().openNote(*path);
     renderHeader();
 }
 
@@ -776,12 +736,10 @@ void WorkbenchTabView::renderOccurrences() {
         if (book != loadedBook || chapter != loadedChapter) {
             loadedBook = book;
             loadedChapter = chapter;
-            try {
-                verses = controller_ ? controller_->reader().store().chapter(book, chapter)
-                                     : QList<corpus::Verse>{};
-            } catch (const std::exception&) {
-                verses.clear();
-            }
+            verses = storeQuery("workbench occurrence verses", [&] {
+                return controller_ ? controller_->reader().store().chapter(book, chapter)
+                                   : QList<corpus::Verse>{};
+            });
         }
         QString text;
         for (const corpus::Verse& candidate : verses)
@@ -816,19 +774,11 @@ void WorkbenchTabView::renderCoverage() {
     }
     QStringList lemmas;
     if (corpus::StrongsStore* s = strongs()) {
-        try {
-            lemmas = s->bookLemmas(book.num);
-        } catch (const std::exception&) {
-            lemmas.clear();
-        }
+        lemmas = storeQuery("workbench bookLemmas", [&] { return s->bookLemmas(book.num); });
     }
     std::pair<std::int64_t, std::int64_t> shares{0, 0};
     if (corpus::VocabStore* v = vocab()) {
-        try {
-            shares = v->coverage(lemmas);
-        } catch (const std::exception&) {
-            shares = {0, 0};
-        }
+        shares = storeQuery("workbench coverage", [&] { return v->coverage(lemmas); });
     }
     const std::int64_t n = lemmas.size();
     lemmaCount_->setText(QString::number(n) + QStringLiteral(" lemmas"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/panes/TabBody.h"
+#include "app/panes/reference/ReferenceTabBody.h"
 #include "corpus/ScriptureTypes.h"
 #include "corpus/StrongsTypes.h"
 #include "corpus/VocabStore.h"
@@ -27,16 +27,8 @@ namespace corpus {
 class StrongsStore;
 }
 
-namespace desk {
-class LayoutController;
-}
-namespace platform {
-class Settings;
-}
-
 namespace app {
 
-struct PaneEnvironment;
 class EmptyStateView;
 class WorkbenchHeader;
 class WorkbenchResultModel;
@@ -46,7 +38,7 @@ class WorkbenchResultModel;
 // status, encounter count and word note, and the vocabulary coverage of a book at the foot. The
 // tab's position is the number to show (written by others); "vocabBook" pins the coverage panel.
 // Everything else is this view's own and is lost with it.
-class WorkbenchTabView : public TabBody {
+class WorkbenchTabView : public ReferenceTabBody {
     Q_OBJECT
 public:
     static constexpr std::int64_t searchLimit = 40;
@@ -89,9 +81,6 @@ public:
     void chooseCoverageBook(std::int64_t book);
     // A share as a whole percent, halves away from zero; "0%" of nothing.
     static QString percentText(std::int64_t count, std::int64_t total);
-
-    void setExternalOpener(std::function<bool(const QUrl&)> opener) { openExternal_ = std::move(opener); }
-    void setVersePresenter(std::function<void(std::int64_t)> present) { presentVerse_ = std::move(present); }
 
     const QString& query() const { return query_; }
     const QList<corpus::StrongsEntry>& results() const { return results_; }
@@ -142,11 +131,6 @@ private:
     void renderCoverage();
     void renderPicker();
 
-    desk::LayoutController* controller_;
-    platform::Settings* settings_;
-    layout_model::TabDescriptor tab_;
-    double factor_ = 1;
-
     QString query_;
     QList<corpus::StrongsEntry> results_;
     std::optional<corpus::StrongsEntry> entry_;
@@ -157,8 +141,6 @@ private:
     std::optional<std::int64_t> occurrenceBook_;
     QList<std::pair<std::int64_t, std::int64_t>> occurrenceBooks_;
     int selectCount_ = 0;
-    std::function<bool(const QUrl&)> openExternal_;
-    std::function<void(std::int64_t)> presentVerse_;
 
     QLineEdit* field_;
     QStackedWidget* main_;

@@ -1,19 +1,29 @@
-// The desk controller's side of the study threads (StudyThreads): it queries the stores, publishes
-// the followed thread and the traced journey, steps the thread as ordinary recorded navigations and
-// shows the journey on a map tab.
+#include "desk/DeskThreads.h"
+
+#include "desk/DeskNavigator.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
-#include "desk/StudyThreads.h"
 #include "platform/Beep.h"
 
 namespace desk {
 
 using layout_model::Pane;
-using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
-void LayoutController::followTopic(const QString& topicID, const QString& name, std::int64_t startVerseID) {
-    corpus::ApparatusStore* apparatus = stores_.apparatus();
+DeskThreads::DeskThreads(LayoutController& desk, QObject* parent) : QObject(parent), desk_(desk) {}
+
+void DeskThreads::setFollowedChain(std::optional<FollowedChain> chain) {
+    followedChain_ = std::move(chain);
+    emit followedChainChanged();
+}
+
+void DeskThreads::setTracedJourney(std::optional<TracedJourney> journey) {
+    tracedJourney_ = std::move(journey);
+    emit tracedJourneyChanged();
+}
+
+void DeskThreads::followTopic(const QString& topicID, const QString& name, std::int64_t startVerseID) {
+    corpus::ApparatusStore* apparatus = desk_.stores().apparatus();
     if (!apparatus) return;
     QList<std::int64_t> chain;
     try {
@@ -25,7 +35,7 @@ void LayoutController::followTopic(const QString& topicID, const QString& name, 
         setFollowedChain(std::move(*followed));
 }
 
-void LayoutController::stepChain(std::int64_t delta) {
+void DeskThreads::stepChain(std::int64_t delta) {
     if (!followedChain_) return;
     FollowedChain followed = *followedChain_;
     const std::optional<std::int64_t> index = StudyThreads::steppedIndex(followed, delta);
@@ -37,12 +47,12 @@ void LayoutController::stepChain(std::int64_t delta) {
     const std::int64_t target = followed.chain[*index];
     setFollowedChain(followed);
     // A link without a real chapter moves the index only.
-    navigateToVerseID(target);
+    desk_.navigator().navigateToVerseID(target);
 }
 
-void LayoutController::traceMovements(std::int64_t personID, const QString& name) {
-    corpus::GeoStore* geo = stores_.geo();
-    corpus::ApparatusStore* apparatus = stores_.apparatus();
+void DeskThreads::traceMovements(std::int64_t personID, const QString& name) {
+    corpus::GeoStore* geo = desk_.stores().geo();
+    corpus::ApparatusStore* apparatus = desk_.stores().apparatus();
     if (!geo || !apparatus) return;
     QList<std::pair<std::int64_t, corpus::GeoPlace>> hits;
     try {
@@ -52,7 +62,7 @@ void LayoutController::traceMovements(std::int64_t personID, const QString& name
         if (auto stops = geo->personStops(personID))
             hits = std::move(*stops);
         else
-            hits = geo->placesForVerses(apparatus->personVerses(personID, tracedVerseLimit));
+            hits = geo->placesForVerses(apparatus->personVerses(personID, StudyThreads::tracedVerseLimit));
     } catch (const std::exception&) {
         return;
     }
@@ -61,19 +71,19 @@ void LayoutController::traceMovements(std::int64_t personID, const QString& name
     if (!journey) return;
     setTracedJourney(std::move(*journey));
 
-    for (Pane pane : layout_.panes()) {
+    for (Pane pane : desk_.layout().panes()) {
         if (!StudyThreads::holdsMap(pane)) continue;
         StudyThreads::showTraceIn(pane);
-        writeBack(pane);
-        setActivePaneID(pane.id);
+        desk_.writeBack(pane);
+        desk_.setActivePaneID(pane.id);
         return;
     }
     // No map anywhere: one is added to the active pane, which it makes active.
-    addTab(TabKind::map);
-    std::optional<Pane> active = activePane();
+    desk_.addTab(TabKind::map);
+    std::optional<Pane> active = desk_.activePane();
     if (!active) return;
     StudyThreads::showTraceIn(*active);
-    writeBack(*active);
+    desk_.writeBack(*active);
 }
 
 }  // namespace desk
