@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# In CI a warning fails the build; elsewhere it is shown.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+bash scripts/build.sh -DTOVRAMERE_WERROR="$werror"
 bash scripts/build-data.sh
 # Data tests must find every database a builder of this checkout makes (others may skip).
 TOVRAMERE_REQUIRE_DATA="$(for b in scripts/build_*; do /usr/bin/python3 "$b" --products; done | tr '\n' ' ')"

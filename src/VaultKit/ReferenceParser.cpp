@@ -2,6 +2,7 @@
 
 #include "corpus/Canon.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 
 #include <algorithm>
 
@@ -28,6 +29,12 @@ std::optional<std::int64_t> number(const QString& text) {
 }
 
 bool captured(const QRegularExpressionMatch& m, int group) { return m.capturedStart(group) >= 0; }
+
+bool overlapsAny(const QList<TextRange>& ranges, qsizetype start, qsizetype end) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const TextRange& r) {
+        return std::min(end, r.end()) - std::max(start, r.location) > 0;
+    });
+}
 
 // The matches of wikilinkRegex in order, found in one forward sweep. The pattern never needs to
 // backtrack into its runs (a run ends at a character the next part cannot start with), so a start
@@ -125,6 +132,12 @@ const QRegularExpression& ReferenceParser::proseRegex() {
     static const QRegularExpression re = compile(QString::fromUtf8(
         R"((?<![\w/@–-])((?:[1-3]|I{1,3})\s?)?([A-Z][a-z]+(?:\s+of\s+[A-Z][a-z]+)?|ψ|(?<=[1-3] |[1-3])[SK])\.?\s?(\d{1,3})(?!\d))"
         R"((?:(?::\s?|\.(?=\d))(\d{1,3})(?!\d))?(?:\s?[-–—]\s?(\d{1,3})(?::(\d{1,3}))?(?!\d))?)"));
+    return re;
+}
+
+const QRegularExpression& ReferenceParser::citationListRegex() {
+    static const QRegularExpression re = compile(QString::fromUtf8(
+        R"(\G(?:,\s?(\d{1,3})(?::(\d{1,3}))?|;\s?(\d{1,3}):(\d{1,3}))(?:\s?[-–]\s?\d{1,3})?(?![\d:]|\s?[A-Z]))"));
     return re;
 }
 
@@ -230,6 +243,51 @@ std::optional<VerseRef> ReferenceParser::readCitation(const QRegularExpressionMa
         end = corpus::VerseID::checkedMake(book->num, *chapter, *to);
     if (!start || !end || *end < *start) return std::nullopt;
     return VerseRef{book->num, *start, *end, RefKind::prose, {from, m.capturedEnd(0) - from}};
+}
+
+QList<VerseRef> ReferenceParser::proseCitations(const QString& text, const QList<TextRange>& skip) const {
+    const corpus::Canon& canon = corpus::Canon::shared();
+    QList<VerseRef> refs;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const QRegularExpressionMatch m = proseRegex().match(text, from);
+        if (!m.hasMatch()) break;
+        // Without a verse the number may open the next citation ("Azariah 2Ch 31:10").
+        from = captured(m, 4) ? m.capturedEnd(0) : m.capturedStart(3);
+        if (overlapsAny(skip, m.capturedStart(0), m.capturedEnd(0))) continue;
+        const std::optional<VerseRef> head = readCitation(m);
+        if (!head) continue;
+        const corpus::VerseRef at = corpus::VerseRef::decode(head->start);
+        // A table may name a book outside the canon; it has no chapters to link to.
+        const std::int64_t chapters = canon.chapterCount(at.book);
+        if (at.chapter < 1 || at.chapter > chapters || at.verse < 1) continue;
+        refs.append(*head);
+        from = m.capturedEnd(0);
+
+        // The list: "30" is a verse of the head's chapter, or of the chapter a semicolon item
+        // opened ("Ge 1:1; 2:3, 5"); "9:1" names its own chapter. An item naming no verse of the
+        // book is passed over and the list goes on.
+        std::int64_t chapter = at.chapter;
+        while (true) {
+            const QRegularExpressionMatch item = citationListRegex().match(text, from);
+            if (!item.hasMatch() || overlapsAny(skip, item.capturedStart(0), item.capturedEnd(0))) break;
+            const bool semicolon = captured(item, 3);
+            const std::int64_t first = number(item.captured(semicolon ? 3 : 1)).value_or(0);
+            std::int64_t itemChapter = chapter, itemVerse = first;
+            if (semicolon || captured(item, 2)) {
+                itemChapter = first;
+                itemVerse = number(item.captured(semicolon ? 4 : 2)).value_or(0);
+            }
+            // The item's text starts at the number, after the separator and its blank.
+            const qsizetype numberStart = item.capturedStart(semicolon ? 3 : 1);
+            from = item.capturedEnd(0);
+            if (itemChapter < 1 || itemChapter > chapters || itemVerse < 1) continue;
+            const std::int64_t id = corpus::VerseID::make(at.book, itemChapter, itemVerse);
+            refs.append(VerseRef{head->book, id, id, RefKind::prose, {numberStart, from - numberStart}});
+            if (semicolon) chapter = itemChapter;
+        }
+    }
+    return refs;
 }
 
 QList<TextRange> ReferenceParser::wikiLinkRanges(const QString& text) {

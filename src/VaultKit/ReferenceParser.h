@@ -77,6 +77,17 @@ public:
     // A match of proseRegex read as a reference of kind prose over the match's range; none when the
     // book is unknown or the numbers name no verse.
     std::optional<VerseRef> readCitation(const QRegularExpressionMatch& match) const;
+    // One item of the list that goes on after a citation, matched where the list goes on: after a
+    // comma a verse of the chapter last named or a chapter and verse, after a semicolon a chapter and
+    // verse ("Ge 1:1, 3; 2:4"), either maybe a range of verses. Groups: 1 the comma's number, 2 its
+    // verse; 3 the semicolon's chapter, 4 its verse.
+    static const QRegularExpression& citationListRegex();
+    // The citations of running prose for linking, in text order: each citation with a chapter and
+    // verse whose chapter the shared canon holds, then each item of the list after it ("Rom 8:28,
+    // 30, 9:1") as a reference of its own to the verse it begins with, its range starting at its
+    // first number. Citations that overlap a range of `skip` (existing links, code spans) are not
+    // read, and a list ends at one.
+    QList<VerseRef> proseCitations(const QString& text, const QList<TextRange>& skip) const;
 
 private:
     BookTable table_;

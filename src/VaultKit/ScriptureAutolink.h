@@ -40,7 +40,6 @@ public:
     static std::optional<std::int64_t> verseID(QStringView url);
 
     static const QRegularExpression& existingLinkRegex();
-    static const QRegularExpression& listItemRegex();
 
 private:
     QString compute(const QString& text) const;

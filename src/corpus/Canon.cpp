@@ -20,10 +20,17 @@ Canon::Canon(QList<Book> books) : books_(std::move(books)) {
 }
 
 Canon Canon::read(const SQLiteDB& db) {
-    return Canon(db.query<Book>("SELECT num, name, slug, chapter_count FROM books ORDER BY num", {},
-                                [](const SQLiteDB::Statement& s) {
-                                    return Book{s.int64(0), s.text(1), s.text(2), s.int64(3)};
-                                }));
+    const bool abbreviated =
+        !db.query<int>("SELECT 1 FROM pragma_table_info('books') WHERE name = 'abbreviation'", {},
+                       [](const SQLiteDB::Statement&) { return 1; })
+             .isEmpty();
+    const QString sql =
+        abbreviated
+            ? QStringLiteral("SELECT num, name, slug, chapter_count, abbreviation FROM books ORDER BY num")
+            : QStringLiteral("SELECT num, name, slug, chapter_count, '' FROM books ORDER BY num");
+    return Canon(db.query<Book>(sql, {}, [](const SQLiteDB::Statement& s) {
+        return Book{s.int64(0), s.text(1), s.text(2), s.int64(3), s.text(4)};
+    }));
 }
 
 const Book* Canon::book(std::int64_t num) const {
@@ -53,6 +60,16 @@ QString Canon::name(std::int64_t num) const {
 
 QString Canon::chapterLabel(std::int64_t book, std::int64_t chapter) const {
     return name(book) + u' ' + QString::number(chapter);
+}
+
+QString Canon::abbreviation(std::int64_t num) const {
+    const Book* b = book(num);
+    return b ? b->shortName() : QStringLiteral("?");
+}
+
+QString Canon::shortVerseLabel(std::int64_t verseID) const {
+    const auto [book, chapter, verse] = VerseRef::decode(verseID);
+    return QStringLiteral("%1 %2:%3").arg(abbreviation(book)).arg(chapter).arg(verse);
 }
 
 std::optional<ChapterRef> Canon::adjacentChapter(ChapterRef at, std::int64_t direction) const {

@@ -27,7 +27,9 @@ public:
     Canon() = default;
     // Books in any order; kept in ascending number.
     explicit Canon(QList<Book> books);
-    // "SELECT num, name, slug, chapter_count FROM books ORDER BY num". Throws SQLiteError.
+    // "SELECT num, name, slug, chapter_count, abbreviation FROM books ORDER BY num"; a books table
+    // without the abbreviation column (a database built before it) gives books without one.
+    // Throws SQLiteError.
     static Canon read(const SQLiteDB& db);
 
     const QList<Book>& books() const { return books_; }
@@ -43,6 +45,11 @@ public:
     QString name(std::int64_t num) const;
     // "John 3"; "? 4" for an unknown book.
     QString chapterLabel(std::int64_t book, std::int64_t chapter) const;
+    // The book's short form (its name where it has none), "?" when the canon does not know it.
+    QString abbreviation(std::int64_t num) const;
+    // "Ps 118:6": every chip of a view in one style, the short form of every book; "? 1:16" for an
+    // unknown book.
+    QString shortVerseLabel(std::int64_t verseID) const;
     // The chapter before (direction ≤ 0) or after, across book boundaries; none before the first
     // chapter of the first book and after the last chapter of the last.
     std::optional<ChapterRef> adjacentChapter(ChapterRef at, std::int64_t direction) const;

@@ -167,12 +167,67 @@ SQLiteDB::Transaction::Transaction(const SQLiteDB& db, Mode mode) : db_(db) {
 }
 
 SQLiteDB::Transaction::~Transaction() {
-    if (!finished_) db_.rollback();
+    if (!finished_ && !joined_) db_.rollback();
 }
 
 void SQLiteDB::Transaction::commit() {
+    if (joined_) return;
     db_.exec(QStringLiteral("COMMIT"));
     finished_ = true;
+}
+
+SQLiteDB::Transaction SQLiteDB::Transaction::joining(const SQLiteDB& db) {
+    if (db.inTransaction()) return Transaction(db, Joined{});
+    return Transaction(db);
+}
+
+SQLiteDB::Interruption::Interruption(const SQLiteDB& db, std::function<bool()> stop, int steps)
+    : db_(db), stop_(std::move(stop)) {
+    if (!stop_) return;
+    sqlite3_progress_handler(db_.handle_, steps, &Interruption::ask, this);
+    active_ = true;
+}
+
+void SQLiteDB::Interruption::end() noexcept {
+    if (!active_) return;
+    sqlite3_progress_handler(db_.handle_, 0, nullptr, nullptr);
+    active_ = false;
+}
+
+int SQLiteDB::Interruption::ask(void* self) {
+    // Called from inside sqlite3_step: nothing may be thrown through SQLite's frames.
+    try {
+        return static_cast<Interruption*>(self)->stop_() ? 1 : 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+SQLiteDB::Attachment::Attachment(const SQLiteDB& db, const QString& path, const QString& schema)
+    : db_(db), schema_(schema) {
+    // A schema name cannot be bound; it is the caller's constant, quoted as an identifier.
+    db_.exec(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(QString(schema_).replace('"', "\"\"")),
+             {path});
+}
+
+SQLiteDB::Attachment::~Attachment() {
+    if (!attached_) return;
+    try {
+        detach();
+    } catch (const SQLiteError&) {
+        // Detaching fails only while a statement of the connection still runs; the connection's
+        // close detaches then.
+    }
+}
+
+void SQLiteDB::Attachment::detach() {
+    attached_ = false;
+    db_.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(QString(schema_).replace('"', "\"\"")));
+}
+
+QString SQLiteDB::fileName() const {
+    const char* name = sqlite3_db_filename(handle_, "main");
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 QString SQLiteDB::Statement::text(int i) const {

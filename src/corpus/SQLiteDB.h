@@ -108,14 +108,59 @@ public:
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         // Throws SQLiteError; the transaction is then rolled back by the destructor.
-        void commit();
+        void commit();  // nothing to do for a joined transaction
+
+        // Begins unless the connection is inside a transaction already (a caller's own): the
+        // statements then belong to that one, and commit() and the destructor leave it alone.
+        static Transaction joining(const SQLiteDB& db);
 
     private:
+        struct Joined {};
+        Transaction(const SQLiteDB& db, Joined) : db_(db), joined_(true) {}
+
         const SQLiteDB& db_;
+        bool joined_ = false;
         bool finished_ = false;
     };
 
+    // While it lives, a statement of the connection that runs long stops with SQLite's "interrupted"
+    // error once `stop` answers true (asked every `steps` virtual-machine steps). end() or the
+    // destructor removes the check, so that nothing after it (a rollback) can be interrupted.
+    class Interruption {
+    public:
+        Interruption(const SQLiteDB& db, std::function<bool()> stop, int steps = 20000);
+        ~Interruption() { end(); }
+        Interruption(const Interruption&) = delete;
+        Interruption& operator=(const Interruption&) = delete;
+        void end() noexcept;
+
+    private:
+        static int ask(void* self);
+
+        const SQLiteDB& db_;
+        std::function<bool()> stop_;
+        bool active_ = false;
+    };
+
+    // Another database file attached under `schema` for as long as it lives (ATTACH DATABASE; the
+    // path is bound, never written into the SQL). detach() reports a failure; the destructor
+    // detaches quietly if detach() was not reached.
+    class Attachment {
+    public:
+        Attachment(const SQLiteDB& db, const QString& path, const QString& schema);
+        ~Attachment();
+        Attachment(const Attachment&) = delete;
+        Attachment& operator=(const Attachment&) = delete;
+        void detach();  // throws SQLiteError
+
+    private:
+        const SQLiteDB& db_;
+        QString schema_;
+        bool attached_ = true;
+    };
+
     static constexpr int OpenReadOnly = 1;         // SQLITE_OPEN_READONLY
+    static constexpr int OpenReadWrite = 2;        // SQLITE_OPEN_READWRITE: an existing file only
     static constexpr int OpenReadWriteCreate = 6;  // SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
     // Distinct statement texts kept prepared per connection; the least recently used goes first.
     static constexpr int statementCacheCapacity = 48;
@@ -157,6 +202,8 @@ public:
     // The error of this connection with SQLite's current message.
     SQLiteError lastError() const;
     const QString& errorSource() const { return source_; }
+    // The file of the main database, as SQLite resolved it ("" for an in-memory one).
+    QString fileName() const;
 
     sqlite3* handle() const { return handle_; }
 

@@ -10,6 +10,10 @@ struct Book {
     QString name;
     QString slug;
     std::int64_t chapterCount = 0;
+    // The short form the reference chips use ("Exod", "1 Thess"); empty where the database keeps none.
+    QString abbreviation = {};
+    // The abbreviation, or the name for a book that has none.
+    QString shortName() const { return abbreviation.isEmpty() ? name : abbreviation; }
     bool operator==(const Book&) const = default;
 };
 

@@ -68,14 +68,9 @@ void VocabStore::recordEncounters(const QStringList& ids) {
     const double now = clock_();
     // One commit for the list instead of one (with its syncs) per word: the difference is a pause of
     // a fifth of a second on every move to a chapter. The words counted before a failure are kept,
-    // as they would be without the transaction, and the failure is passed on.
-    bool inTransaction = false;
-    try {
-        db_->exec("BEGIN");
-        inTransaction = true;
-    } catch (const SQLiteError&) {
-        // Inside a caller's transaction (or none to be had): the words are counted one by one.
-    }
+    // as they would be without the transaction, and the failure is passed on. Inside a caller's
+    // transaction the words join it.
+    auto batch = SQLiteDB::Transaction::joining(*db_);
     std::exception_ptr failure;
     try {
         for (const QString& id : ids) {
@@ -89,16 +84,10 @@ void VocabStore::recordEncounters(const QStringList& ids) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (inTransaction) {
-        try {
-            db_->exec("COMMIT");
-        } catch (const SQLiteError&) {
-            try {
-                db_->exec("ROLLBACK");
-            } catch (const SQLiteError&) {
-            }
-            if (!failure) failure = std::current_exception();
-        }
+    try {
+        batch.commit();  // a failed commit is rolled back by the guard
+    } catch (const SQLiteError&) {
+        if (!failure) throw;
     }
     if (failure) std::rethrow_exception(failure);
 }

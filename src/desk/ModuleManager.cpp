@@ -13,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,11 +122,6 @@ void asMerge(Work&& work) {
     } catch (const corpus::SQLiteError& error) {
         throw ModuleManager::MergeError(error.message());
     }
-}
-
-int interruptWhenCancelled(void* check) {
-    const auto& cancelled = *static_cast<const ModuleManager::CancelCheck*>(check);
-    return cancelled && cancelled() ? 1 : 0;
 }
 
 }  // namespace
@@ -359,26 +352,20 @@ bool ModuleManager::mergeItemPackFile(const QString& pack, const Module& module,
 
     std::shared_ptr<corpus::SQLiteDB> db;
     try {
-        db = corpus::SQLiteDB::open(target, SQLITE_OPEN_READWRITE);
+        db = corpus::SQLiteDB::open(target, corpus::SQLiteDB::OpenReadWrite);
     } catch (const corpus::SQLiteError&) {
         throw MergeError("cannot open " + module.id + ".sqlite");
     }
-    sqlite3* handle = db->handle();
     const QList<corpus::SQLParam> item{itemID};
-    asMerge([&] { db->exec("ATTACH DATABASE ?1 AS p", {pack}); });
+    std::optional<corpus::SQLiteDB::Attachment> attached;
+    asMerge([&] { attached.emplace(*db, pack, QStringLiteral("p")); });
     bool stopped = false;
     try {
         std::optional<corpus::SQLiteDB::Transaction> transaction;
         asMerge([&] { transaction.emplace(*db, corpus::SQLiteDB::Transaction::Mode::Immediate); });
-        // A cancel interrupts the statement that runs; the transaction then rolls back. The handler
-        // goes before the rollback, so that a cancel cannot interrupt the rollback itself.
-        struct ProgressHandler {
-            sqlite3* handle;
-            ~ProgressHandler() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
-        } progress{handle};
-        if (cancelled)
-            sqlite3_progress_handler(handle, 20000, interruptWhenCancelled,
-                                     const_cast<CancelCheck*>(&cancelled));
+        // A cancel interrupts the statement that runs; the transaction then rolls back. The check
+        // ends before the rollback, so that a cancel cannot interrupt the rollback itself.
+        corpus::SQLiteDB::Interruption interruption(*db, cancelled);
         asMerge([&] {
             const auto present =
                 db->query<int>(QString("SELECT 1 FROM p.%1 WHERE id = ?1").arg(spec->parentTable), item,
@@ -400,36 +387,28 @@ bool ModuleManager::mergeItemPackFile(const QString& pack, const Module& module,
                      .isEmpty())
                 db->exec(QString("INSERT INTO %1(%1) VALUES('rebuild')").arg(*spec->ftsTable));
         });
-        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        interruption.end();
         if (cancelled && cancelled()) {
             stopped = true;
             throw MergeError("cancelled");
         }
         asMerge([&] { transaction->commit(); });
     } catch (const MergeError&) {
-        sqlite3_exec(handle, "DETACH DATABASE p", nullptr, nullptr, nullptr);
+        attached.reset();  // detached quietly: the merge's own error is the one to report
         if (stopped || (cancelled && cancelled())) return false;
         throw;
     }
-    exec(handle, "DETACH DATABASE p");
+    asMerge([&] { attached->detach(); });
     db.reset();
     QFile::remove(pack);
     removeMeta(module.id);  // the copy no longer matches any catalog version
     return true;
 }
 
-void ModuleManager::exec(sqlite3* db, const QString& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK) return;
-    const QString text = message ? QString::fromUtf8(message) : QStringLiteral("unknown");
-    sqlite3_free(message);
-    throw MergeError(text);
-}
-
 void ModuleManager::addFullTextIndex(const QString& file, const ItemPackSpec& spec) {
     if (!spec.ftsTable || spec.ftsColumns.isEmpty()) return;
     try {
-        const auto db = corpus::SQLiteDB::open(file, SQLITE_OPEN_READWRITE);
+        const auto db = corpus::SQLiteDB::open(file, corpus::SQLiteDB::OpenReadWrite);
         const bool indexed =
             !db->query<int>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
                             {*spec.ftsTable}, [](const corpus::SQLiteDB::Statement&) { return 1; })

@@ -11,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 
-struct sqlite3;
-
 namespace desk {
 
 // The data modules: databases that exist as a built-in copy among the application's resources, as an
@@ -144,9 +142,6 @@ public:
     static bool mergeItemPackFile(const QString& pack, const Module& module, const QString& itemID,
                                   const CancelCheck& cancelled = {});
 
-    // Runs SQL text on an open connection; throws MergeError with SQLite's message ("unknown" when
-    // it gives none).
-    static void exec(sqlite3* db, const QString& sql);
     // Adds the module's full-text index to a database that lacks it (a pack that becomes the module's
     // copy, and the launch-time fix-up of an external commentary); throws MergeError.
     static void addFullTextIndex(const QString& file, const ItemPackSpec& spec);

@@ -9,15 +9,10 @@
 
 namespace desk {
 
-QString ResearchCite::bookName(std::int64_t book) const {
-    for (const corpus::Book& b : books) {
-        if (b.num == book) return b.name;
-    }
-    return QStringLiteral("?");
-}
+QString ResearchCite::bookName(std::int64_t book) const { return canon.name(book); }
 
 QString ResearchCite::chapterLabel(std::int64_t book, std::int64_t chapter) const {
-    return bookName(book) + QLatin1Char(' ') + QString::number(chapter);
+    return canon.chapterLabel(book, chapter);
 }
 
 QString ResearchCite::verseLabel(std::int64_t book, std::int64_t chapter, std::int64_t verse) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "corpus/Canon.h"
 #include "corpus/CommentaryStore.h"
 #include "corpus/DictionaryStore.h"
 #include "corpus/LibraryStore.h"
@@ -17,12 +18,12 @@ namespace desk {
 // for, so a citation sees them as they are at that moment.
 class ResearchCite {
 public:
-    QList<corpus::Book> books;
+    corpus::Canon canon;
     const corpus::CommentaryStore* commentary = nullptr;
     const corpus::DictionaryStore* dictionary = nullptr;
     const corpus::LibraryStore* library = nullptr;
 
-    // The book's name; "?" for a number outside the book list.
+    // The book's name; "?" for a number outside the canon.
     QString bookName(std::int64_t book) const;
     // "John 3"
     QString chapterLabel(std::int64_t book, std::int64_t chapter) const;

@@ -5,7 +5,6 @@
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
 
-#include <sqlite3.h>
 #include <QMetaObject>
 #include <atomic>
 
@@ -39,7 +38,7 @@ ResearchRunner::ResearchRunner(const StoreRegistry& stores, const corpus::KJVSto
                                QObject* parent)
     : QObject(parent), lane_(std::make_shared<Lane>()) {
     lane_->copyStores = stores.researchCopier();
-    lane_->scripturePath = QString::fromUtf8(sqlite3_db_filename(scripture.db()->handle(), "main"));
+    lane_->scripturePath = scripture.db()->fileName();
     // One worker: questions run one after another on the same connections.
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);

@@ -273,3 +273,22 @@ TEST(ReferenceParser, AStopEndsTheProseSearch) {
     stop = true;
     EXPECT_TRUE(parser.proseRefs(text, -1, &stop).isEmpty());
 }
+
+TEST(ReferenceParser, ProseCitationsReadTheListAfterEachCitation) {
+    const ReferenceParser parser(vaulttest::bookTable());
+    const QString text =
+        QString::fromUtf8("see Rom 8:28-30, 32; 9:1 and `Rom 1:1`, Jude 2:1, 3 and Jude 3, 5");
+    const TextRange code{text.indexOf(u'`'), text.lastIndexOf(u'`') + 1 - text.indexOf(u'`')};
+    QStringList read;
+    for (const VerseRef& ref : parser.proseCitations(text, {code}))
+        read.append(text.mid(ref.range.location, ref.range.length) + u'=' + render(ref));
+    // The head keeps its own range; each list item names the verse it begins with. The citation in
+    // code is skipped, and a chapter the book lacks ends the citation and its list ("Jude 2:1, 3").
+    EXPECT_EQ(read, QStringList({"Rom 8:28-30=45008028-45008030@4+11", "32=45008032-45008032@17+2",
+                                 "9:1=45009001-45009001@21+3", "Jude 3=65001003-65001003@56+6",
+                                 "5=65001005-65001005@64+1"}));
+    // The heads are the notes' own prose references: one grammar reads both.
+    const QList<VerseRef> notes = parser.proseRefs(text);
+    ASSERT_GE(notes.size(), 1);
+    EXPECT_EQ(notes.first(), parser.proseCitations(text, {code}).first());
+}

@@ -224,7 +224,7 @@ TEST_F(PopoverTest, ListPickReopensTheChainAtTheSameTagUnlessTheTagIsGone) {
     auto& list = app::TopicListPresenter::shared();
     QStringList picked;
     const QList<app::MarginTopic> topics{{"love", "Love"}, {"sized", "Sized"}};
-    list.show(45001002, topics, reader->store().books(), &anchor,
+    list.show(45001002, topics, reader->store().canon(), &anchor,
               [&](const app::MarginTopic& t, QWidget* at) {
                   picked << t.id;
                   EXPECT_EQ(at, &anchor);

@@ -53,8 +53,8 @@ inline LayoutNode split(LayoutNode first, LayoutNode second, Axis axis = Axis::h
 
 // The verses and books the scripture tab needs beyond the shared fixture.
 inline const char* kExtraScripture = R"SQL(
-INSERT INTO books VALUES (2, 'Exodus', 'exodus', 40), (40, 'Matthew', 'matthew', 28),
-                         (45, 'Romans', 'romans', 16);
+INSERT INTO books VALUES (2, 'Exodus', 'exodus', 40, 'Exod'), (40, 'Matthew', 'matthew', 28, 'Matt'),
+                         (45, 'Romans', 'romans', 16, 'Rom');
 INSERT INTO verses VALUES
  (1050026, 1, 50, 26, 'So Joseph died, being an hundred and ten years old.'),
  (40005001, 40, 5, 1, 'And seeing the multitudes, he went up into a mountain.'),

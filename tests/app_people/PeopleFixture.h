@@ -30,7 +30,7 @@ INSERT INTO people_verses WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 
 )SQL";
 
 inline const char* kExtraScripture = R"SQL(
-INSERT INTO books VALUES (2, 'Exodus', 'exodus', 40);
+INSERT INTO books VALUES (2, 'Exodus', 'exodus', 40, 'Exod');
 )SQL";
 
 struct PeopleTest : ::testing::Test {

@@ -48,7 +48,8 @@ corpus::Place place(std::int64_t id, const QString& name, std::optional<double> 
 
 desk::ResearchCite labels() {
     desk::ResearchCite cite;
-    cite.books = {corpus::Book{1, "Genesis", "genesis", 50}, corpus::Book{43, "John", "john", 21}};
+    cite.canon =
+        corpus::Canon({corpus::Book{1, "Genesis", "genesis", 50}, corpus::Book{43, "John", "john", 21}});
     return cite;
 }
 

@@ -24,7 +24,7 @@ struct ApplicationRequestsTest : ::testing::Test {
         // The fixture scripture with the verse the test opens.
         testsupport::buildDatabase(resources + "/kjv_core.sqlite", "kjv_core.sql");
         testsupport::runSQL(resources + "/kjv_core.sqlite",
-                            "INSERT INTO books VALUES (45, 'Romans', 'romans', 16);"
+                            "INSERT INTO books VALUES (45, 'Romans', 'romans', 16, 'Rom');"
                             "INSERT INTO verses VALUES (45001017, 45, 1, 17, 'For therein is the "
                             "righteousness of God revealed from faith to faith: as it is written, The "
                             "just shall live by faith.');");

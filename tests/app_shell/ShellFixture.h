@@ -21,7 +21,7 @@ struct ShellFixture : ::testing::Test {
         const QString kjv = resources.path() + "/kjv_core.sqlite";
         testsupport::buildDatabase(kjv, "kjv_core.sql");
         testsupport::runSQL(kjv,
-                            "INSERT INTO books VALUES (45, 'Romans', 'romans', 16);"
+                            "INSERT INTO books VALUES (45, 'Romans', 'romans', 16, 'Rom');"
                             "INSERT INTO verses VALUES (45001017, 45, 1, 17, 'For therein is the "
                             "righteousness of God revealed from faith to faith: as it is written, "
                             "The just shall live by faith.');");

@@ -31,7 +31,7 @@ using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
 inline const char* kExtraScripture = R"SQL(
-INSERT INTO books VALUES (45, 'Romans', 'romans', 16);
+INSERT INTO books VALUES (45, 'Romans', 'romans', 16, 'Rom');
 INSERT INTO verses VALUES (45008001, 45, 8, 1, 'There is therefore now no condemnation to them which are in Christ Jesus.'),
  (45008028, 45, 8, 28, 'And we know that all things work together for good to them that love God.');
 )SQL";

@@ -3,7 +3,11 @@
 #include "corpus/Canon.h"
 #include "corpus/VerseRef.h"
 
+#include "corpus/SQLiteDB.h"
+
 #include <gtest/gtest.h>
+#include <QSet>
+#include <QTemporaryDir>
 #include <limits>
 
 using namespace corpus;
@@ -127,4 +131,55 @@ TEST(Canon, BuiltFromRowsInAnyOrder) {
     EXPECT_EQ(small.adjacentChapter({43, 21}, +1), (ChapterRef{44, 1}));
     EXPECT_TRUE(Canon().isEmpty());
     EXPECT_EQ(Canon().chapterLabel(1, 1), "? 1");
+}
+
+namespace {
+QList<Book> storeBooks() {
+    return {{1, "Genesis", "genesis", 50, "Gen"}, {2, "Exodus", "exodus", 40, "Exod"},
+            {19, "Psalms", "psalms", 150, "Ps"},  {52, "1 Thessalonians", "1thessalonians", 5, "1 Thess"},
+            {62, "1 John", "1john", 5, "1 John"}, {66, "Revelation", "revelation", 22, "Rev"}};
+}
+}  // namespace
+
+TEST(Canon, ShortVerseLabelsAbbreviateEveryBookTheCanonKnows) {
+    const Canon small(storeBooks());
+    const struct {
+        std::int64_t id;
+        const char* label;
+    } cases[] = {
+        {1'001'001, "Gen 1:1"},       {2'020'003, "Exod 20:3"},
+        {19'023'001, "Ps 23:1"},      {66'022'021, "Rev 22:21"},
+        {52'004'016, "1 Thess 4:16"}, {62'001'009, "1 John 1:9"},
+        {45'001'016, "? 1:16"},       {0, "? 0:0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(small.shortVerseLabel(c.id), c.label) << c.id;
+}
+
+TEST(Canon, ShortFormsComeFromTheBooksTableAndFallBackToTheName) {
+    // A book without a short form keeps its name.
+    EXPECT_EQ(Canon({{67, "Apocrypha", "x", 1}}).shortVerseLabel(67'002'003), "Apocrypha 2:3");
+    // The installed canon (the books table of the scripture database) abbreviates all of its books,
+    // each differently.
+    EXPECT_EQ(canon().abbreviation(53), "2 Thess");
+    EXPECT_EQ(canon().abbreviation(67), "?");
+    QSet<QString> seen;
+    for (const Book& b : canon().books()) {
+        EXPECT_FALSE(b.abbreviation.isEmpty()) << b.name.toStdString();
+        EXPECT_TRUE(b.abbreviation.size() < b.name.size() || b.abbreviation == b.name)
+            << b.name.toStdString();
+        seen.insert(b.abbreviation);
+    }
+    EXPECT_EQ(seen.size(), canon().books().size());
+
+    // A books table from before the short forms were kept reads with none: every label names the
+    // book in full.
+    QTemporaryDir dir;
+    const auto old = SQLiteDB::openWritable(dir.filePath("old.sqlite"));
+    old->execScript(
+        "CREATE TABLE books (num INTEGER PRIMARY KEY, name TEXT NOT NULL, slug TEXT NOT NULL UNIQUE,"
+        "                    chapter_count INTEGER NOT NULL);"
+        "INSERT INTO books VALUES (19, 'Psalms', 'psalms', 150);");
+    const Canon read = Canon::read(*old);
+    EXPECT_EQ(read.books(), (QList<Book>{{19, "Psalms", "psalms", 150}}));
+    EXPECT_EQ(read.shortVerseLabel(19'118'006), "Psalms 118:6");
 }

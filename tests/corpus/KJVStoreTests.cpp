@@ -17,7 +17,7 @@ struct KJVStoreTest : testsupport::StoreSuite<KJVStore> {
 
 TEST_F(KJVStoreTest, BooksAndNames) {
     ASSERT_EQ(store->books().size(), 5);
-    EXPECT_EQ(store->books().first(), (Book{1, "Genesis", "genesis", 50}));
+    EXPECT_EQ(store->books().first(), (Book{1, "Genesis", "genesis", 50, "Gen"}));
     EXPECT_EQ(store->books().last().num, 66);
     EXPECT_EQ(store->bookNamed("Song of Solomon")->num, 22);
     EXPECT_EQ(store->bookNamed("  JOHN!")->num, 43);

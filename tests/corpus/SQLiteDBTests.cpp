@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace corpus;
@@ -275,4 +276,94 @@ TEST_F(SQLiteDBTest, ImmediateTransactionHoldsTheWriteLockFromItsStart) {
         EXPECT_EQ(std::string(e.what()), "SQLite: database is locked");
     }
     EXPECT_FALSE(other->inTransaction());
+}
+
+TEST_F(SQLiteDBTest, AJoiningTransactionLeavesTheCallersOneToItsOwner) {
+    db->execScript("CREATE TABLE w (v INTEGER)");
+    {
+        // Alone it is a transaction of its own.
+        auto own = SQLiteDB::Transaction::joining(*db);
+        EXPECT_TRUE(db->inTransaction());
+        db->exec("INSERT INTO w VALUES (1)");
+        own.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(rowsIn(*db, "w"), 1);
+
+    {
+        SQLiteDB::Transaction outer(*db);
+        {
+            auto inner = SQLiteDB::Transaction::joining(*db);
+            db->exec("INSERT INTO w VALUES (2)");
+            inner.commit();
+        }
+        EXPECT_TRUE(db->inTransaction()) << "the joined commit ended the caller's transaction";
+        {
+            auto abandoned = SQLiteDB::Transaction::joining(*db);
+            db->exec("INSERT INTO w VALUES (3)");
+        }
+        EXPECT_TRUE(db->inTransaction()) << "the joined guard rolled back the caller's transaction";
+        // The caller decides: its rollback takes both rows with it.
+    }
+    EXPECT_EQ(rowsIn(*db, "w"), 1);
+}
+
+TEST_F(SQLiteDBTest, AnInterruptionStopsARunningStatementOnlyWhileItLives) {
+    // A statement that would run for a long time: a recursive count to a billion.
+    const QString endless =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+        "SELECT count(*) FROM n";
+    int asked = 0;
+    {
+        SQLiteDB::Interruption interruption(
+            *db, [&] { return ++asked > 3; }, 1000);
+        try {
+            db->exec(endless);
+            FAIL() << "not interrupted";
+        } catch (const SQLiteError& e) {
+            EXPECT_EQ(e.message(), "interrupted");
+        }
+        EXPECT_GT(asked, 3);
+        // After end() nothing is asked any more; a short statement runs to its end.
+        interruption.end();
+        const int before = asked;
+        EXPECT_EQ(rowsIn(*db, "t"), 2);
+        db->exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "SELECT count(*) FROM n");
+        EXPECT_EQ(asked, before);
+    }
+    // With no stop check, no handler is installed at all.
+    SQLiteDB::Interruption none(*db, {}, 1);
+    EXPECT_EQ(rowsIn(*db, "t"), 2);
+}
+
+TEST_F(SQLiteDBTest, AnAttachmentReadsAnotherFileUntilDetached) {
+    const QString otherPath = dir.path() + "/other's \"pack\".sqlite";
+    SQLiteDB::openWritable(otherPath)->execScript(
+        "CREATE TABLE items (id TEXT); INSERT INTO items VALUES ('x');");
+    const auto itemsInP = [&] {
+        return db->query<QString>("SELECT id FROM p.items", {}, [](auto& s) { return s.text(0); });
+    };
+    {
+        SQLiteDB::Attachment attached(*db, otherPath, "p");
+        EXPECT_EQ(itemsInP(), QList<QString>{"x"});
+        attached.detach();
+        EXPECT_THROW(itemsInP(), SQLiteError);
+    }
+    {
+        SQLiteDB::Attachment quietly(*db, otherPath, "p");
+        EXPECT_EQ(itemsInP(), QList<QString>{"x"});
+    }
+    EXPECT_THROW(itemsInP(), SQLiteError) << "the destructor detaches";
+    // The same schema name twice is SQLite's own error, not a crash.
+    SQLiteDB::Attachment first(*db, otherPath, "p");
+    EXPECT_THROW(SQLiteDB::Attachment(*db, otherPath, "p"), SQLiteError);
+    EXPECT_EQ(itemsInP(), QList<QString>{"x"});
+}
+
+TEST_F(SQLiteDBTest, FileNameIsTheMainDatabasesPath) {
+    EXPECT_EQ(QFileInfo(db->fileName()).canonicalFilePath(),
+              QFileInfo(dir.path() + "/t.sqlite").canonicalFilePath());
+    EXPECT_EQ(SQLiteDB(":memory:", SQLiteDB::OpenReadWriteCreate).fileName(), "");
 }

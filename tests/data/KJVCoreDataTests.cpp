@@ -38,10 +38,10 @@ const QString john316 =
 TEST_F(KJVCoreData, BooksNamesAndSlugs) {
     const QList<Book>& books = store->books();
     ASSERT_EQ(books.size(), 66);
-    EXPECT_EQ(books.first(), (Book{1, "Genesis", "genesis", 50}));
-    EXPECT_EQ(books.last(), (Book{66, "Revelation", "revelation", 22}));
-    EXPECT_EQ(books.at(8), (Book{9, "1 Samuel", "1samuel", 31}));
-    EXPECT_EQ(books.at(21), (Book{22, "Song of Solomon", "songofsolomon", 8}));
+    EXPECT_EQ(books.first(), (Book{1, "Genesis", "genesis", 50, "Gen"}));
+    EXPECT_EQ(books.last(), (Book{66, "Revelation", "revelation", 22, "Rev"}));
+    EXPECT_EQ(books.at(8), (Book{9, "1 Samuel", "1samuel", 31, "1 Sam"}));
+    EXPECT_EQ(books.at(21), (Book{22, "Song of Solomon", "songofsolomon", 8, "Song"}));
     EXPECT_EQ(books.at(18).chapterCount, 150);
     for (const Book& b : books) {
         EXPECT_EQ(b.slug, KJVStore::normalizedSlug(b.name)) << b.name.toStdString();

@@ -387,6 +387,38 @@ TEST_F(ModuleManagerTest, AFailedMergeLeavesTheModuleByteIdentical) {
     }
 }
 
+TEST_F(ModuleManagerTest, ACancelDuringTheMergeInterruptsItAndLeavesTheModuleAsItWas) {
+    ASSERT_TRUE(QDir().mkpath(modules));
+    testsupport::buildDatabase(external("commentary"), "commentary.sql");
+    const QByteArray module = readAll(external("commentary"));
+    // A pack large enough that its copy runs for many steps; the check answers false until the
+    // merge's statements have begun asking, so the stop lands inside a statement.
+    const auto largePack = [&] {
+        const QString p = pack();
+        testsupport::runSQL(
+            p,
+            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO entries SELECT i, 'o''brien', 43, 3, 16, 16, 'note ' || i FROM n;");
+        return p;
+    };
+    for (const int askedBeforeStop : {1, 3}) {
+        const QString p = largePack();
+        int asked = 0;
+        const ModuleManager::CancelCheck cancelled = [&] { return ++asked > askedBeforeStop; };
+        EXPECT_FALSE(ModuleManager::mergeItemPackFile(p, commentary, "o'brien", cancelled))
+            << askedBeforeStop;
+        EXPECT_GT(asked, askedBeforeStop);
+        EXPECT_EQ(readAll(external("commentary")), module) << askedBeforeStop;
+        EXPECT_TRUE(QFile::exists(p)) << "a stopped merge leaves the pack to its caller";
+        EXPECT_NO_THROW(corpus::SQLiteDB::open(p, corpus::SQLiteDB::OpenReadWriteCreate)
+                            ->execScript("BEGIN EXCLUSIVE; COMMIT;"));
+    }
+    // Without a stop the same pack merges, so the runs above were stopped and not refused.
+    EXPECT_TRUE(ModuleManager::mergeItemPackFile(largePack(), commentary, "o'brien", [] { return false; }));
+    EXPECT_EQ(count(external("commentary"), "SELECT count(*) FROM entries WHERE source = 'o''brien'"),
+              2 + 29901);
+}
+
 TEST_F(ModuleManagerTest, ItemSetsComeFromTheResolvedCopy) {
     builtIn("dictionaries", "dictionaries.sql");
     builtIn("strongs", "strongs.sql");

@@ -18,7 +18,7 @@ struct QuickOpenTest : desktest::ControllerTest {
         desktest::ControllerTest::SetUp();
         QFile::copy(testsupport::resourcesDir() + "/books.json", resources.path() + "/books.json");
         testsupport::runSQL(resources.path() + "/kjv_core.sqlite",
-                            "INSERT INTO books VALUES (45, 'Romans', 'romans', 16);");
+                            "INSERT INTO books VALUES (45, 'Romans', 'romans', 16, 'Rom');");
         // The reader read its book list before Romans was added; a new reader sees it.
         reader = std::make_unique<desk::ReaderModel>(resources.path() + "/kjv_core.sqlite",
                                                      resources.path() + "/no-chapters", *settings, false);

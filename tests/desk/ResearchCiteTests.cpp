@@ -10,7 +10,8 @@ QString u8(const char* text) { return QString::fromUtf8(text); }
 
 ResearchCite storeless() {
     ResearchCite cite;
-    cite.books = {{1, "Genesis", "genesis", 50}, {43, "John", "john", 21}, {45, "Romans", "romans", 16}};
+    cite.canon = corpus::Canon(
+        {{1, "Genesis", "genesis", 50}, {43, "John", "john", 21}, {45, "Romans", "romans", 16}});
     return cite;
 }
 

@@ -187,9 +187,9 @@ ShootTask MarketingShoot::peekScenes(desk::LayoutController* controller, QWidget
     } catch (const std::exception&) {
         // The popover shows its empty state.
     }
-    const QList<corpus::Book>& books = controller->reader().store().books();
+    const corpus::Canon& canon = controller->reader().store().canon();
     QList<CrossRefsPopover::Ref> refs;
-    for (const auto& [target, votes] : found) refs.append({target, RefChip::shortLabel(target, books)});
+    for (const auto& [target, votes] : found) refs.append({target, canon.shortVerseLabel(target)});
     QPointer<desk::LayoutController> weak(controller);
     CrossRefsPresenter& crossRefs = CrossRefsPresenter::shared();
     crossRefs.present(

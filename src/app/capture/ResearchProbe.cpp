@@ -135,9 +135,7 @@ void ResearchProbe::writeReport(const QString& text, const QString& path) {
 
 QString ResearchProbe::bookName(std::int64_t book) const {
     if (!controller_) return QStringLiteral("?");
-    desk::ResearchCite cite;
-    cite.books = controller_->reader().store().books();
-    return cite.bookName(book);
+    return controller_->reader().store().canon().name(book);
 }
 
 QString ResearchProbe::commentatorName(const QString& source) const {

@@ -340,7 +340,7 @@ QString ResearchTabView::commentatorName(const QString& source) const {
 desk::ResearchCite ResearchTabView::cite() const {
     desk::ResearchCite cite;
     if (!controller_) return cite;
-    cite.books = controller_->reader().store().books();
+    cite.canon = controller_->reader().store().canon();
     cite.commentary = controller_->stores().commentary();
     cite.dictionary = controller_->stores().dictionary();
     cite.library = controller_->stores().library();

@@ -65,7 +65,7 @@ void ScripturePopovers::install(DodozadAre::ChapterContent& f, desk::LayoutContr
         const auto id = corpus::VerseID::checkedMake(book, chapter, verse);
         if (!weak || !id) return;
         TopicListPresenter::shared().show(
-            *id, topics, weak->reader().store().books(), anchor,
+            *id, topics, weak->reader().store().canon(), anchor,
             [weak, paneID, apparatus, id = *id](const MarginTopic& topic, QWidget* at) {
                 showChain(weak, paneID, apparatus, topic.id, topic.name, id, at);
             });

@@ -96,11 +96,10 @@ void ScriptureTabPopovers::attach(DodozadAre::ChapterContent& fields, desk::Layo
                 found = apparatus->crossReferences(verseID, crossReferenceLimit);
             } catch (const std::exception&) {
             }
-            const QList<corpus::Book>& books = weak->reader().store().books();
+            const corpus::Canon& canon = weak->reader().store().canon();
             QList<CrossRefsPopover::Ref> refs;
             refs.reserve(found.size());
-            for (const auto& [target, votes] : found)
-                refs.append({target, RefChip::shortLabel(target, books)});
+            for (const auto& [target, votes] : found) refs.append({target, canon.shortVerseLabel(target)});
             CrossRefsPresenter::shared().present(
                 reference(*weak, book, chapter, verse), refs,
                 [weak](std::int64_t id) -> std::optional<QString> {

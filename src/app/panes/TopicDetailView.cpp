@@ -176,10 +176,10 @@ QWidget* TopicDetailView::chipFlow(const QList<std::int64_t>& verseIDs, QWidget*
     const QFont font = uiFont(chipSize(settings_));
     desk::LayoutController* controller = &controller_;
     const QUuid paneID = paneID_;
-    const QList<corpus::Book>& books = controller_.reader().store().books();
+    const corpus::Canon& canon = controller_.reader().store().canon();
     for (std::int64_t verseID : verseIDs) {
         flow->addWidget(new RefChip(
-            verseID, RefChip::shortLabel(verseID, books), font, factor,
+            verseID, canon.shortVerseLabel(verseID), font, factor,
             [controller](std::int64_t id) {
                 return CrossRefsPresenter::verseText(id, controller->reader().store());
             },

@@ -1,8 +1,9 @@
 #include "app/popovers/CrossRefsPresenter.h"
 
 #include "app/popovers/PopoverText.h"
-#include "platform/Popover.h"
+#include "corpus/Canon.h"
 #include "corpus/VerseRef.h"
+#include "platform/Popover.h"
 
 #include <exception>
 
@@ -24,7 +25,7 @@ CrossRefsPopover* CrossRefsPresenter::content() const {
 
 std::optional<QString> CrossRefsPresenter::verseText(std::int64_t verseID, const corpus::KJVStore& store) {
     const auto [book, chapter, verse] = corpus::VerseRef::decode(verseID);
-    if (book < 1 || book > 66 || verse < 1) return std::nullopt;
+    if (book < corpus::Canon::firstBook || book > corpus::Canon::lastBook || verse < 1) return std::nullopt;
     try {
         for (const corpus::Verse& v : store.chapter(book, chapter))
             if (v.verse == verse) return v.text;

@@ -26,12 +26,6 @@ public:
     RefChip(std::int64_t verseID, const QString& label, const QFont& font, double factor, FetchText fetchText,
             OnOpen onOpen, QWidget* parent = nullptr);
 
-    // "Gen 1:1", "1 Thess 4:16": the store's book name, abbreviated when longer than 6 graphemes;
-    // "?" for a book the list does not hold.
-    static QString shortLabel(std::int64_t verseID, const QList<corpus::Book>& books);
-    // The fixed abbreviations of the 66 books, by book number.
-    static const QHash<std::int64_t, QString>& bookAbbreviations();
-
     // The popover the chip sits in: it stays open (application-defined) under the chip's preview and
     // closes on outside clicks again once the preview has closed.
     void setHostPopover(platform::Popover* popover);

@@ -91,7 +91,7 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
         blocks->setContentsMargins(0, 0, 0, 0);
         blocks->setSpacing(8);
         const QFont chipFont = uiFont(11 * factor_);
-        const QList<corpus::Book>& books = kjv.books();
+        const corpus::Canon& canon = kjv.canon();
         QPointer<TopicChainPopover> self(this);
         for (const corpus::TopicSection& section : sections) {
             ShownSection shown{section.label, {}, moreLabel(section.verseIDs.size())};
@@ -108,7 +108,7 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
             for (qsizetype i = 0; i < section.verseIDs.size() && i < chipsPerSection; ++i) {
                 const std::int64_t verse = section.verseIDs.at(i);
                 auto* chip =
-                    new RefChip(verse, RefChip::shortLabel(verse, books), chipFont, factor_, {}, {}, chips);
+                    new RefChip(verse, canon.shortVerseLabel(verse), chipFont, factor_, {}, {}, chips);
                 // The chip's own preview would let the chain close under it; this one keeps it open.
                 disconnect(chip, &QAbstractButton::clicked, chip, &RefChip::showPreview);
                 connect(chip, &QAbstractButton::clicked, this, [self, verse] {
@@ -172,7 +172,7 @@ QString TopicChainPopover::linkCountText() const { return static_cast<QLabel*>(c
 
 void TopicChainPopover::previewVerse(std::int64_t verseID) {
     TopicPopoverPresenter::shared().popover()->setBehavior(platform::Popover::Behavior::applicationDefined);
-    const QString label = RefChip::shortLabel(verseID, kjv_.books());
+    const QString label = kjv_.canon().shortVerseLabel(verseID);
     const QString text = CrossRefsPresenter::verseText(verseID, kjv_)
                              .value_or(QStringLiteral("This verse could not be found."));
     const auto navigate = actions_.onNavigate;

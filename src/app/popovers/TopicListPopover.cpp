@@ -3,7 +3,7 @@
 #include "app/popovers/LinkedProseView.h"
 #include "app/popovers/RefChip.h"
 #include "app/popovers/UIFont.h"
-#include "corpus/ScriptureTypes.h"
+#include "corpus/Canon.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
@@ -95,9 +95,9 @@ TopicListPopover* TopicListPresenter::content() const {
 }
 
 void TopicListPresenter::show(std::int64_t verseID, const QList<MarginTopic>& topics,
-                              const QList<corpus::Book>& books, QWidget* anchor, PickHandler pick) {
+                              const corpus::Canon& canon, QWidget* anchor, PickHandler pick) {
     platform::Popover* panel = popover();
-    panel->setContentWidget(new TopicListPopover(RefChip::shortLabel(verseID, books), topics,
+    panel->setContentWidget(new TopicListPopover(canon.shortVerseLabel(verseID), topics,
                                                  closeThenPick(this, anchor, std::move(pick)),
                                                  platform::Settings::standard()));
     if (anchor) panel->showRelativeTo(anchor->rect(), anchor, platform::Popover::Edge::maxX);

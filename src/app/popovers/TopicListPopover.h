@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace corpus {
-struct Book;
+class Canon;
 }
 namespace platform {
 class Popover;
@@ -48,7 +48,7 @@ public:
 
     static TopicListPresenter& shared();
 
-    void show(std::int64_t verseID, const QList<MarginTopic>& topics, const QList<corpus::Book>& books,
+    void show(std::int64_t verseID, const QList<MarginTopic>& topics, const corpus::Canon& canon,
               QWidget* anchor, PickHandler pick);
     // Closes the list (when the presenter still exists), then hands the pick on while the anchor
     // still exists.

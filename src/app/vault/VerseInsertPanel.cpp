@@ -92,20 +92,13 @@ VerseInsertPanel::VerseInsertPanel(const corpus::KJVStore& kjv, std::function<vo
     field_->setFocus();
 }
 
-QString VerseInsertPanel::referenceLabel(const QList<corpus::Verse>& verses,
-                                         const QList<corpus::Book>& books) {
+QString VerseInsertPanel::referenceLabel(const QList<corpus::Verse>& verses, const corpus::Canon& canon) {
     if (verses.isEmpty()) return {};
     const corpus::Verse& first = verses.first();
     const corpus::Verse& last = verses.last();
-    QString name;
-    bool found = false;
-    for (const corpus::Book& book : books)
-        if (book.num == first.book) {
-            name = book.name;
-            found = true;
-            break;
-        }
-    if (!found) return {};
+    const corpus::Book* book = canon.book(first.book);
+    if (!book) return {};
+    const QString name = book->name;
     const QString head = name + u' ' + QString::number(first.chapter) + u':' + QString::number(first.verse);
     if (first.id == last.id) return head;
     if (first.chapter == last.chapter) return head + u'-' + QString::number(last.verse);
@@ -141,7 +134,7 @@ void VerseInsertPanel::update() {
             } else {
                 for (const corpus::Verse& verse : verses)
                     lines_.append({static_cast<int>(verse.verse), verse.text});
-                label_ = referenceLabel(verses, kjv_.books());
+                label_ = referenceLabel(verses, kjv_.canon());
             }
         }
     }

@@ -15,8 +15,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace corpus {
+class Canon;
 class KJVStore;
-}
+}  // namespace corpus
 
 namespace app {
 
@@ -32,7 +33,7 @@ public:
                      QWidget* parent = nullptr);
 
     // The label of the verses found: "John 8:12", "John 8:12-14", "John 3:36-4:2" ("" for none).
-    static QString referenceLabel(const QList<corpus::Verse>& verses, const QList<corpus::Book>& books);
+    static QString referenceLabel(const QList<corpus::Verse>& verses, const corpus::Canon& canon);
     // "1 verse · inserted as a quoted block", "3 verses · …", or one space with nothing to insert.
     static QString footerText(qsizetype count);
 

@@ -484,8 +484,7 @@ QList<std::pair<QString, QString>> WorkbenchTabView::articles() const {
 
 std::optional<QString> WorkbenchTabView::bookName(std::int64_t book) const {
     if (!controller_) return std::nullopt;
-    for (const corpus::Book& b : controller_->reader().store().books())
-        if (b.num == book) return b.name;
+    if (const corpus::Book* b = controller_->reader().store().canon().book(book)) return b->name;
     return std::nullopt;
 }
 
@@ -575,8 +574,7 @@ std::optional<std::int64_t> WorkbenchTabView::coverageBookParam() const {
 
 corpus::Book WorkbenchTabView::coverageBook() const {
     if (const std::optional<std::int64_t> n = coverageBookParam())
-        for (const corpus::Book& b : controller_->reader().store().books())
-            if (b.num == *n) return b;
+        if (const corpus::Book* b = controller_->reader().store().canon().book(*n)) return *b;
     return controller_->reader().currentBook();
 }
 
