@@ -42,7 +42,7 @@ void BM_ResearchListRebuild(benchmark::State& state) {
     view.submitQuery();
     while (view.searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     flush(view);
-    using Scope = app::ResearchScope;
+    using Scope = desk::ResearchScope;
     const Scope target = state.range(0) == 0 ? Scope::all : Scope::scripture;
     const Scope other = target == Scope::all ? Scope::scripture : Scope::all;
     for (auto _ : state) {

@@ -17,8 +17,8 @@
 #include <QSemaphore>
 #include <QTest>
 
-using app::ResearchScope;
 using app::ResearchTabView;
+using desk::ResearchScope;
 using layout_model::Pane;
 using layout_model::TabKind;
 
@@ -306,7 +306,7 @@ TEST_F(ResearchSummaryTest, TheChipWritesADraftAndItsSentencesOpenTheirVerses) {
     ASSERT_GE(tab->results().verses.size(), 3);
     const QList<corpus::Verse> verses = tab->results().verses;
     // Eight words of the first verse, without the punctuation that could end a sentence.
-    const QByteArray quoting = app::Summarize::words(verses[0].text).mid(0, 8).join(' ').toLower().toUtf8();
+    const QByteArray quoting = desk::Summarize::words(verses[0].text).mid(0, 8).join(' ').toLower().toUtf8();
     reply(
         "The first row shows it [1]. The second agrees [2]. The third too [3]. Nothing cited here. He "
         "wrote: " +

@@ -14,8 +14,8 @@
 
 namespace {
 
-using app::PeopleModel;
 using app::PeopleTabView;
+using desk::PeopleModel;
 using layout_model::TabDescriptor;
 using layout_model::TabKind;
 using peopletest::PeopleTest;

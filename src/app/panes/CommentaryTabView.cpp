@@ -44,6 +44,8 @@
 
 namespace app {
 
+namespace State = desk::CommentaryTabState;
+
 using corpus::CommentaryEntry;
 using corpus::CommentarySource;
 namespace VerseID = corpus::VerseID;
@@ -66,110 +68,7 @@ auto orFallback(F&& read, decltype(read()) fallback) {
     }
 }
 
-// The position as a verse identifier whose arithmetic cannot overflow; anything else is no number.
-std::optional<std::int64_t> positionNumber(const std::optional<QString>& position) {
-    if (!position) return std::nullopt;
-    const auto value = corpus::StrictInteger::parse(*position);
-    if (!value || !VerseID::checkedMake(VerseID::book(*value), VerseID::chapter(*value), 999))
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace
-
-// --- Derived values ---
-
-bool CommentaryTabView::follows(const layout_model::TabDescriptor& tab) {
-    return tab.state.value(QStringLiteral("follow")) == QLatin1String("1");
-}
-
-CommentaryTabView::Chapter CommentaryTabView::shownChapter(const layout_model::TabDescriptor& tab,
-                                                           std::optional<std::int64_t> visible,
-                                                           const desk::ReaderModel& reader) {
-    const auto decode = [](std::int64_t id) {
-        return Chapter{VerseID::book(id), std::max<std::int64_t>(1, VerseID::chapter(id))};
-    };
-    if (follows(tab) && visible) return decode(*visible);
-    if (const auto position = positionNumber(tab.position)) return decode(*position);
-    return {reader.bookNum(), reader.chapterNum()};
-}
-
-std::optional<std::int64_t> CommentaryTabView::followedVerse(const layout_model::TabDescriptor& tab,
-                                                             std::optional<std::int64_t> visible,
-                                                             Chapter shown) {
-    if (!follows(tab) || !visible) return std::nullopt;
-    if (VerseID::book(*visible) != shown.first || VerseID::chapter(*visible) != shown.second)
-        return std::nullopt;
-    return VerseID::verse(*visible);
-}
-
-QString CommentaryTabView::sourceID(const layout_model::TabDescriptor& tab,
-                                    const corpus::CommentaryStore* store) {
-    const auto state = tab.state.find(QStringLiteral("source"));
-    if (state != tab.state.cend()) return *state;
-    if (store && !store->sources().isEmpty()) return store->sources().first().id;
-    return QStringLiteral("jfb");
-}
-
-std::optional<CommentarySource> CommentaryTabView::currentSource(const corpus::CommentaryStore* store,
-                                                                 const QString& id) {
-    if (!store) return std::nullopt;
-    for (const CommentarySource& s : store->sources())
-        if (s.id == id) return s;
-    return std::nullopt;
-}
-
-QString CommentaryTabView::bookName(const desk::ReaderModel& reader, std::int64_t book) {
-    for (const corpus::Book& b : reader.store().books())
-        if (b.num == book) return b.name;
-    return QStringLiteral("this book");
-}
-
-QString CommentaryTabView::entryHeading(const CommentaryEntry& entry, std::int64_t chapter) {
-    if (entry.isOverview()) return QStringLiteral("CHAPTER ") + QString::number(chapter);
-    return QStringLiteral("VERSE ") + entry.rangeLabel();
-}
-
-QString CommentaryTabView::entryHelp(const CommentaryEntry& entry) {
-    if (entry.isOverview()) return QStringLiteral("Chapter overview");
-    return QStringLiteral("Jump the reader to verse ") + entry.rangeLabel();
-}
-
-std::optional<CommentaryEntry> CommentaryTabView::entryCovering(std::int64_t verse,
-                                                                const QList<CommentaryEntry>& entries) {
-    for (const CommentaryEntry& e : entries)
-        if (e.verseStart > 0 && e.verseStart <= verse && verse <= e.verseEnd) return e;
-    std::optional<CommentaryEntry> before;
-    for (const CommentaryEntry& e : entries)
-        if (e.verseStart > 0 && e.verseStart <= verse) before = e;
-    return before;
-}
-
-QString CommentaryTabView::emptyText(const corpus::CommentaryStore* store, const QString& id,
-                                     std::int64_t book, const desk::ReaderModel& reader) {
-    const auto source = currentSource(store, id);
-    const QString shortName = source ? source->shortName : QStringLiteral("commentary");
-    if (source) {
-        const QString scope = source->scope;
-        const bool outside = (scope == QLatin1String("ot") && book > 39) ||
-                             (scope == QLatin1String("nt") && book <= 39) ||
-                             (scope == QLatin1String("psalms") && book != 19);
-        if (outside) {
-            const QString label =
-                source->scopeLabel().value_or(QString()).replace(QStringLiteral(" only"), QString());
-            return QStringLiteral("%1 covers the %2 only. Pick another commentator for this book.")
-                .arg(shortName, label);
-        }
-    }
-    const bool any = store ? orFallback([&] { return store->hasEntries(id, book); }, true) : true;
-    if (any) return QStringLiteral("No %1 entries for this chapter.").arg(shortName);
-    return QStringLiteral("%1 has no notes on %2. Pick another commentator for this book.")
-        .arg(shortName, bookName(reader, book));
-}
-
-QString CommentaryTabView::introShownKey(const QString& id, std::int64_t book) {
-    return QStringLiteral("commentary.introShown.") + id + u'.' + QString::number(book);
-}
 
 // --- The view ---
 
@@ -330,7 +229,7 @@ void CommentaryTabView::updateHeader() {
     const corpus::CommentaryStore* store = controller_.stores().commentary();
     const QColor accent = accentColor(this);
     const QColor tertiary = palette().color(QPalette::PlaceholderText);
-    const auto source = currentSource(store, source_);
+    const auto source = State::currentSource(store, source_);
     sourceMenu_->setVisible(store);
     sourceMenu_->setFont(uiFont(12 * factor, QFont::Medium));
     sourceMenu_->setText(source ? source->shortName : QStringLiteral("Commentary"));
@@ -367,8 +266,8 @@ void CommentaryTabView::render() {
     const Face face = !store                                                              ? Face::missing
                       : tab_.state.value(QStringLiteral("compare")) == QLatin1String("1") ? Face::comparison
                                                                                           : Face::chapter;
-    const Chapter shown = shownChapter(tab_, controller_.visibleVerseID(), reader);
-    const QString source = sourceID(tab_, store);
+    const Chapter shown = State::shownChapter(tab_, controller_.visibleVerseID(), reader);
+    const QString source = State::sourceID(tab_, store);
 
     if (face == Face::comparison) {
         if (!comparison_) {
@@ -411,7 +310,7 @@ void CommentaryTabView::render() {
                               QList<CommentaryEntry>{});
         intro_ = orFallback([&] { return store->introduction(source_, shown_.first); },
                             std::optional<CommentaryEntry>{});
-        emptyShown_ = entries_.isEmpty() ? emptyText(store, source_, shown_.first, reader) : QString();
+        emptyShown_ = entries_.isEmpty() ? State::emptyText(store, source_, shown_.first, reader) : QString();
         if (first || faceChanged || bookChanged || sourceChanged)
             showIntroOnFirstVisit(shown_.first, shown_.second, intro_.has_value());
         appeared_ = true;
@@ -479,7 +378,7 @@ void CommentaryTabView::rebuildDocument() {
         label.setAnchorHref(kIntroLink);
         cursor.insertText((showIntro_ ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
                               QStringLiteral("Introduction to ") +
-                              bookName(controller_.reader(), shown_.first),
+                              State::bookName(controller_.reader(), shown_.first),
                           label);
         if (showIntro_) {
             newBlock(6);
@@ -535,8 +434,8 @@ void CommentaryTabView::fillUpTo(qsizetype row) {
         rowStarts_.append(cursor.position());
         QTextCharFormat h = heading;
         h.setAnchorHref(kEntryScheme + QString::number(entry.id));
-        h.setToolTip(entryHelp(entry));
-        cursor.insertText(entryHeading(entry, shown_.second), h);
+        h.setToolTip(State::entryHelp(entry));
+        cursor.insertText(State::entryHeading(entry, shown_.second), h);
         QTextBlockFormat body;
         body.setTopMargin(4);
         body.setLineHeight(0.22 * base, QTextBlockFormat::LineDistanceHeight);
@@ -613,8 +512,8 @@ void CommentaryTabView::setShowIntro(bool show) {
 void CommentaryTabView::syncToReader() {
     if (entries_.isEmpty()) return;
     std::int64_t target = entries_.first().id;
-    if (const auto verse = followedVerse(tab_, controller_.visibleVerseID(), shown_))
-        if (const auto covering = entryCovering(*verse, entries_)) target = covering->id;
+    if (const auto verse = State::followedVerse(tab_, controller_.visibleVerseID(), shown_))
+        if (const auto covering = State::entryCovering(*verse, entries_)) target = covering->id;
     if (lastSynced_ == target) return;
     lastSynced_ = target;
     // Twice, a turn apart: the first scroll lands before the column has settled its layout.
@@ -648,7 +547,7 @@ void CommentaryTabView::scrollToEntry(std::int64_t entryID) {
 
 void CommentaryTabView::showIntroOnFirstVisit(std::int64_t, std::int64_t chapter, bool hasIntro) {
     if (chapter != 1 || !hasIntro) return;
-    const QString key = introShownKey(source_, shown_.first);
+    const QString key = State::introShownKey(source_, shown_.first);
     if (settings_.boolValue(key, false)) return;
     settings_.setValue(key, true);
     // The caller draws the column afterwards.
@@ -675,9 +574,9 @@ void CommentaryTabView::chooseSource(const CommentarySource& source) {
 void CommentaryTabView::openComparison() {
     const auto [book, chapter] = shown_;
     std::int64_t verse = 1;
-    if (const auto followed = followedVerse(tab_, controller_.visibleVerseID(), shown_))
+    if (const auto followed = State::followedVerse(tab_, controller_.visibleVerseID(), shown_))
         verse = *followed;
-    else if (const auto position = positionNumber(tab_.position))
+    else if (const auto position = State::positionNumber(tab_.position))
         verse = std::max<std::int64_t>(1, VerseID::verse(*position));
     if (const auto id = VerseID::checkedMake(book, chapter, verse))
         controller_.openCommentaryCompare(*id, std::nullopt, paneID_);

@@ -2,6 +2,7 @@
 #include "app/panes/CompareCommentaryView.h"
 #include "app/panes/TabBody.h"
 #include "corpus/CommentaryStore.h"
+#include "desk/CommentaryTabState.h"
 
 #include <QPointer>
 #include <QString>
@@ -11,7 +12,6 @@
 
 class QLabel;
 class QMenu;
-class QMimeData;
 class QPushButton;
 class QStackedLayout;
 class QTextBrowser;
@@ -42,7 +42,7 @@ class CompareCommentaryView;
 class CommentaryTabView : public TabBody {
     Q_OBJECT
 public:
-    using Chapter = std::pair<std::int64_t, std::int64_t>;
+    using Chapter = desk::CommentaryTabState::Chapter;
 
     CommentaryTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
                       const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
@@ -50,37 +50,7 @@ public:
 
     void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
 
-    // --- Derived values (headless) ---
-    static bool follows(const layout_model::TabDescriptor& tab);
-    static Chapter shownChapter(const layout_model::TabDescriptor& tab,
-                                std::optional<std::int64_t> visibleVerseID, const desk::ReaderModel& reader);
-    static std::optional<std::int64_t> followedVerse(const layout_model::TabDescriptor& tab,
-                                                     std::optional<std::int64_t> visibleVerseID,
-                                                     Chapter shown);
-    static QString sourceID(const layout_model::TabDescriptor& tab, const corpus::CommentaryStore* store);
-    static std::optional<corpus::CommentarySource> currentSource(const corpus::CommentaryStore* store,
-                                                                 const QString& sourceID);
-    static QString bookName(const desk::ReaderModel& reader, std::int64_t book);
-    static QString entryHeading(const corpus::CommentaryEntry& entry, std::int64_t chapter);
-    static QString entryHelp(const corpus::CommentaryEntry& entry);
-    static std::optional<corpus::CommentaryEntry> entryCovering(
-        std::int64_t verse, const QList<corpus::CommentaryEntry>& entries);
-    // The text shown when the chapter has no notes.
-    static QString emptyText(const corpus::CommentaryStore* store, const QString& sourceID, std::int64_t book,
-                             const desk::ReaderModel& reader);
-    static QString introShownKey(const QString& sourceID, std::int64_t book);
-
-    // --- Copy and cite ---
-    static QString cleanNoteText(const QString& text);
-    static QString citationName(const corpus::CommentaryStore* store, const QString& sourceID);
-    static QString citationReference(const desk::LayoutController& controller,
-                                     const corpus::CommentaryEntry& entry, std::int64_t book,
-                                     std::int64_t chapter);
-    static QString quoteBlock(const QString& heading, const QString& clean);
-    static QString plainCitation(const QString& heading, const QString& clean);
-    static QString citeQuoteMimeType();  // "app.tovramere.cite-quote"
-    // Both forms, plain text first.
-    static QMimeData* citationMimeData(const QString& plain, const QString& quote);
+    // --- Copy and cite (the texts come from desk::CommentaryTabState) ---
     void copyWithCitation(const corpus::CommentaryEntry& entry, std::int64_t book, std::int64_t chapter);
     // The row's menu: "Copy with Citation", a divider, then the cite items.
     QMenu* entryContextMenu(const corpus::CommentaryEntry& entry, std::int64_t book, std::int64_t chapter,

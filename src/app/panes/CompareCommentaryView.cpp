@@ -1,5 +1,7 @@
 #include "app/panes/CompareCommentaryView.h"
 
+#include "desk/CommentaryTabState.h"
+
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/CitationInsertion.h"
 #include "VaultKit/LinkedText.h"
@@ -38,167 +40,12 @@
 
 namespace app {
 
+namespace State = desk::CompareCommentaryState;
+
 using corpus::CommentaryEntry;
 using corpus::VerseID::book;
 using corpus::VerseID::chapter;
 using corpus::VerseID::verse;
-
-namespace {
-
-const QString kCompareSourcesSetting = QStringLiteral("commentary.compareSources");
-
-QStringList splitIDs(const QString& text) { return text.split(u',', Qt::SkipEmptyParts); }
-
-bool exists(const corpus::KJVStore& kjv, std::int64_t id) {
-    try {
-        return !kjv.versesByID({id}).isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
-
-// --- Derived values ---
-
-std::optional<std::int64_t> CompareCommentaryView::readableVerse(const std::optional<QString>& text) {
-    if (!text || text->isEmpty()) return std::nullopt;
-    const auto value = corpus::StrictInteger::parse(*text);
-    if (!value) return std::nullopt;
-    // Stepping builds identifiers of the neighbouring chapters; one from a damaged desk file that
-    // would overflow there is no verse at all.
-    if (!corpus::VerseID::checkedMake(book(*value), chapter(*value) + 1, 999) ||
-        !corpus::VerseID::checkedMake(book(*value), chapter(*value) - 1, -999))
-        return std::nullopt;
-    return value;
-}
-
-std::int64_t CompareCommentaryView::comparedVerse(const layout_model::TabDescriptor& tab,
-                                                  std::int64_t readerBook, std::int64_t readerChapter) {
-    const auto state = tab.state.find(QStringLiteral("compareVerse"));
-    if (state != tab.state.cend())
-        if (const auto v = readableVerse(*state)) return *v;
-    if (const auto v = readableVerse(tab.position)) return *v;
-    return corpus::VerseID::checkedMake(readerBook, readerChapter, 1).value_or(1'001'001);
-}
-
-QString CompareCommentaryView::referenceLabel(const desk::LayoutController& controller, std::int64_t id) {
-    return controller.chapterLabel(book(id), std::max<std::int64_t>(1, chapter(id))) + u':' +
-           QString::number(std::max<std::int64_t>(1, verse(id)));
-}
-
-QList<CommentaryEntry> CompareCommentaryView::entriesForSource(const corpus::CommentaryStore& store,
-                                                               const QString& sourceID,
-                                                               std::int64_t verseID) {
-    QList<CommentaryEntry> entries;
-    try {
-        entries = store.entriesCovering(sourceID, verseID);
-    } catch (const std::exception&) {
-        return {};
-    }
-    entries.removeIf([](const CommentaryEntry& e) { return e.isOverview(); });
-    return entries;
-}
-
-QStringList CompareCommentaryView::comparedSourceIDs(const layout_model::TabDescriptor& tab,
-                                                     const corpus::CommentaryStore& store,
-                                                     const platform::Settings& settings,
-                                                     std::int64_t verseID) {
-    const QString listed = tab.state.value(QStringLiteral("compareSources"));
-    QStringList ids;
-    if (!listed.isEmpty()) {
-        const QStringList pieces = splitIDs(listed);
-        for (const corpus::CommentarySource& s : store.sources())
-            if (pieces.contains(s.id)) ids.append(s.id);
-        return ids;
-    }
-    QStringList available;
-    for (const corpus::CommentarySource& s : store.sources())
-        if (!entriesForSource(store, s.id, verseID).isEmpty()) available.append(s.id);
-    if (settings.contains(kCompareSourcesSetting)) {
-        const QStringList chosen = splitIDs(settings.stringValue(kCompareSourcesSetting));
-        QStringList kept;
-        for (const QString& id : available)
-            if (chosen.contains(id)) kept.append(id);
-        if (kept.size() >= 2) return kept;
-    }
-    if (available.isEmpty())
-        for (const corpus::CommentarySource& s : store.sources()) available.append(s.id);
-    return available.mid(0, 4);
-}
-
-QList<CompareCommentaryView::Column> CompareCommentaryView::columns(const corpus::CommentaryStore& store,
-                                                                    const QStringList& ids,
-                                                                    std::int64_t verseID) {
-    QList<Column> out;
-    for (const QString& id : ids)
-        for (const corpus::CommentarySource& s : store.sources())
-            if (s.id == id) {
-                out.append({s, entriesForSource(store, id, verseID)});
-                break;
-            }
-    return out;
-}
-
-QString CompareCommentaryView::columnText(const Column& column) {
-    QStringList texts;
-    for (const CommentaryEntry& e : column.entries) texts.append(e.text);
-    return texts.join(QStringLiteral("\n\n"));
-}
-
-QString CompareCommentaryView::cleanedText(const Column& column) {
-    return CommentaryTabView::cleanNoteText(columnText(column));
-}
-
-std::optional<QString> CompareCommentaryView::verseRangeLabel(const Column& column) {
-    if (column.entries.isEmpty()) return std::nullopt;
-    const CommentaryEntry& first = column.entries.first();
-    if (first.verseStart >= first.verseEnd) return std::nullopt;
-    return QStringLiteral("verses %1\u2013%2").arg(first.verseStart).arg(first.verseEnd);
-}
-
-CompareCommentaryView::ColumnFit CompareCommentaryView::columnFit(int areaWidth, qsizetype count,
-                                                                  double factor) {
-    const int available = std::max(1, areaWidth - 28);
-    const int narrowest = int(std::lround(minimumColumnWidth * factor));
-    const qsizetype fit = std::max<qsizetype>(1, available / std::max(1, narrowest));
-    const qsizetype shown = std::min(count, fit);
-    return {shown, available / int(std::max<qsizetype>(shown, 1))};
-}
-
-std::optional<std::int64_t> CompareCommentaryView::steppedVerse(std::int64_t id, int delta,
-                                                                const corpus::KJVStore& kjv) {
-    const std::int64_t b = book(id), c = chapter(id), v = verse(id);
-    const auto make = [](std::int64_t bb, std::int64_t cc, std::int64_t vv) {
-        return corpus::VerseID::checkedMake(bb, cc, vv);
-    };
-    if (delta < 0) {
-        if (v > 1) return id - 1;
-        if (c <= 1) return std::nullopt;
-        for (std::int64_t n = 176; n >= 1; --n)
-            if (const auto candidate = make(b, c - 1, n); candidate && exists(kjv, *candidate))
-                return candidate;
-        return id;
-    }
-    if (const auto next = make(b, c, v + 1); next && exists(kjv, *next)) return next;
-    if (const auto first = make(b, c + 1, 1); first && exists(kjv, *first)) return first;
-    return std::nullopt;
-}
-
-std::optional<QStringList> CompareCommentaryView::toggledSources(const QStringList& compared,
-                                                                 const QString& id,
-                                                                 const corpus::CommentaryStore& store) {
-    QStringList wanted = compared;
-    if (wanted.contains(id))
-        wanted.removeAll(id);
-    else
-        wanted.append(id);
-    QStringList ordered;
-    for (const corpus::CommentarySource& s : store.sources())
-        if (wanted.contains(s.id)) ordered.append(s.id);
-    if (ordered.isEmpty()) return std::nullopt;
-    return ordered;
-}
 
 // --- The view ---
 
@@ -375,7 +222,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
         applyColors();
         // The columns keep their text and size; their colours and links' tint change.
         applyColumnColors();
-        const QStringList terms = findTerms(find_);
+        const QStringList terms = State::findTerms(find_);
         for (ColumnView& view : views_) drawColumnText(view, terms);
     });
 }
@@ -421,14 +268,14 @@ void CompareCommentaryView::setFind(const QString& find) {
 
 void CompareCommentaryView::rebuild() {
     const desk::ReaderModel& reader = controller_.reader();
-    const std::int64_t verseID = comparedVerse(tab_, reader.bookNum(), reader.chapterNum());
-    const QStringList ids = comparedSourceIDs(tab_, store_, settings_, verseID);
-    reference_->setText(referenceLabel(controller_, verseID));
+    const std::int64_t verseID = State::comparedVerse(tab_, reader.bookNum(), reader.chapterNum());
+    const QStringList ids = State::comparedSourceIDs(tab_, store_, settings_, verseID);
+    reference_->setText(State::referenceLabel(controller_, verseID));
     if (builtOnce_ && verseID == verse_ && ids == ids_) return;
     builtOnce_ = true;
     verse_ = verseID;
     ids_ = ids;
-    columns_ = columns(store_, ids_, verse_);
+    columns_ = State::columns(store_, ids_, verse_);
 
     sources_->setText(menuLabel());
     QMenu* menu = sources_->menu();
@@ -445,7 +292,7 @@ void CompareCommentaryView::rebuild() {
         });
     };
     for (const corpus::CommentarySource& s : store_.sources()) {
-        if (entriesForSource(store_, s.id, verse_).isEmpty())
+        if (State::entriesForSource(store_, s.id, verse_).isEmpty())
             silent.append(s);
         else
             addItem(s, QString());
@@ -491,7 +338,7 @@ void CompareCommentaryView::rebuildColumns() {
         view.name = name;
         // The name on a line of its own, wrapping; the range and the match count under it.
         stack->addWidget(name);
-        if (const auto range = verseRangeLabel(column)) {
+        if (const auto range = State::verseRangeLabel(column)) {
             auto* label = new QLabel(*range, view.widget);
             label->setObjectName(QStringLiteral("compareRange"));
             label->setFont(uiFont(10 * factor));
@@ -512,14 +359,14 @@ void CompareCommentaryView::rebuildColumns() {
             view.none = none;
             stack->addWidget(none);
         } else {
-            view.runs = VaultKit::LinkedText::linkedText(columnText(column));
+            view.runs = VaultKit::LinkedText::linkedText(State::columnText(column));
             view.plain = VaultKit::InlineMarkdown::plainText(view.runs);
-            view.cleaned = cleanedText(column);
+            view.cleaned = State::cleanedText(column);
             view.text = new LinkedProseView(view.widget);
             view.text->setObjectName(QStringLiteral("compareText"));
             view.text->onLink = [this](const QString& href) { handleLink(href); };
             stack->addWidget(view.text);
-            const QString reference = referenceLabel(controller_, verse_);
+            const QString reference = State::referenceLabel(controller_, verse_);
             const QString name = column.source.name, cleaned = view.cleaned;
             auto* cite = new CiteMenu(
                 controller_, name + QStringLiteral(" on ") + reference, std::nullopt, true,
@@ -562,16 +409,16 @@ void CompareCommentaryView::drawColumnText(ColumnView& view, const QStringList& 
     if (!terms.isEmpty())
         for (const desk::TextRange& r : desk::ResearchExcerpt::emphasised(view.plain, terms))
             bold.append({r.start, r.length});
-    view.text->setRuns(highlightMatches(view.runs, terms), DodozadAre::Fonts::reading(false, base + 2),
+    view.text->setRuns(State::highlightMatches(view.runs, terms), DodozadAre::Fonts::reading(false, base + 2),
                        0.22 * base);
     view.bold = bold;
 }
 
 void CompareCommentaryView::applyFind() {
-    const QStringList terms = findTerms(find_);
+    const QStringList terms = State::findTerms(find_);
     bool redrawn = false;
     for (ColumnView& view : views_) {
-        const int count = terms.isEmpty() ? 0 : matchCount(view.cleaned, terms);
+        const int count = terms.isEmpty() ? 0 : State::matchCount(view.cleaned, terms);
         if (view.text) {
             QList<std::pair<qsizetype, qsizetype>> bold;
             if (!terms.isEmpty())
@@ -582,7 +429,7 @@ void CompareCommentaryView::applyFind() {
                 redrawn = true;
             }
         }
-        view.count->setText(matchLabel(count));
+        view.count->setText(State::matchLabel(count));
         view.count->setVisible(!terms.isEmpty() && count > 0);
         auto* effect = static_cast<QGraphicsOpacityEffect*>(view.widget->graphicsEffect());
         effect->setOpacity(terms.isEmpty() || count > 0 ? 1.0 : 0.4);
@@ -601,7 +448,7 @@ void CompareCommentaryView::layoutColumns() {
     // The area's own width, less a vertical scroll bar it shows.
     const int areaWidth =
         area_->width() - (area_->verticalScrollBar()->isVisible() ? area_->verticalScrollBar()->width() : 0);
-    const ColumnFit fit = columnFit(areaWidth, views_.size(), factor);
+    const ColumnFit fit = State::columnFit(areaWidth, views_.size(), factor);
     firstShown_ = std::clamp<qsizetype>(firstShown_, 0, std::max<qsizetype>(0, views_.size() - fit.shown));
     int height = 0;
     for (qsizetype i = 0; i < views_.size(); ++i) {
@@ -661,15 +508,15 @@ void CompareCommentaryView::handleLink(const QString& href) {
 // --- Actions ---
 
 void CompareCommentaryView::stepVerse(int delta) {
-    if (const auto next = steppedVerse(verse_, delta, controller_.reader().store()))
+    if (const auto next = State::steppedVerse(verse_, delta, controller_.reader().store()))
         controller_.setTabState(tab_.id, QStringLiteral("compareVerse"), QString::number(*next));
 }
 
 void CompareCommentaryView::toggleSource(const QString& id) {
-    const auto next = toggledSources(ids_, id, store_);
+    const auto next = State::toggledSources(ids_, id, store_);
     if (!next) return;
     const QString joined = next->join(u',');
-    settings_.setValue(kCompareSourcesSetting, joined);
+    settings_.setValue(State::compareSourcesSetting, joined);
     controller_.setTabState(tab_.id, QStringLiteral("compareSources"), joined);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/InlineMarkdown.h"
 #include "corpus/CommentaryStore.h"
+#include "desk/CompareCommentaryState.h"
 #include "layout_model/TabDescriptor.h"
 
 #include <QList>
@@ -56,11 +57,8 @@ public:
 class CompareCommentaryView : public QWidget {
     Q_OBJECT
 public:
-    struct Column {
-        corpus::CommentarySource source;
-        QList<corpus::CommentaryEntry> entries;
-        bool operator==(const Column&) const = default;
-    };
+    using Column = desk::CompareCommentaryState::Column;
+    using ColumnFit = desk::CompareCommentaryState::ColumnFit;
 
     CompareCommentaryView(desk::LayoutController& controller, const layout_model::TabDescriptor& tab,
                           const corpus::CommentaryStore& store, const QString& find,
@@ -68,51 +66,7 @@ public:
 
     void refresh(const layout_model::TabDescriptor& tab);
 
-    // --- Derived from the tab, the setting and the stores (headless) ---
-    // A state value that names a verse that can be stepped from: a whole decimal number whose
-    // neighbouring chapters still fit the identifier arithmetic.
-    static std::optional<std::int64_t> readableVerse(const std::optional<QString>& text);
-    static std::int64_t comparedVerse(const layout_model::TabDescriptor& tab, std::int64_t readerBook,
-                                      std::int64_t readerChapter);
-    static QString referenceLabel(const desk::LayoutController& controller, std::int64_t verseID);
-    static QList<corpus::CommentaryEntry> entriesForSource(const corpus::CommentaryStore& store,
-                                                           const QString& sourceID, std::int64_t verseID);
-    static QStringList comparedSourceIDs(const layout_model::TabDescriptor& tab,
-                                         const corpus::CommentaryStore& store,
-                                         const platform::Settings& settings, std::int64_t verseID);
-    static QList<Column> columns(const corpus::CommentaryStore& store, const QStringList& ids,
-                                 std::int64_t verseID);
-    static QString columnText(const Column& column);
-    static QString cleanedText(const Column& column);
-    static std::optional<QString> verseRangeLabel(const Column& column);
-    // The narrowest a column is laid out, at the standard interface scale (times the scale's factor).
-    static constexpr int minimumColumnWidth = 240;
-    struct ColumnFit {
-        qsizetype shown = 0;  // side by side in the area
-        int width = 0;        // each
-        bool operator==(const ColumnFit&) const = default;
-    };
-    // The columns laid out within an area `areaWidth` wide (padded 14 on each side): all of them when
-    // each keeps the minimum width, else as many as keep it (at least one); they share the width.
-    static ColumnFit columnFit(int areaWidth, qsizetype columnCount, double factor = 1.0);
-    // The verse one step away inside the book, none when the stepper stays put.
-    static std::optional<std::int64_t> steppedVerse(std::int64_t verseID, int delta,
-                                                    const corpus::KJVStore& kjv);
-    // The commentators after toggling one, store order; none when the last one would go.
-    static std::optional<QStringList> toggledSources(const QStringList& compared, const QString& id,
-                                                     const corpus::CommentaryStore& store);
-
-    // --- Find ---
-    static QStringList findTerms(const QString& find);
-    static int matchCount(const QString& cleanedText, const QStringList& terms);
-    static QList<VaultKit::InlineRun> highlightMatches(const QList<VaultKit::InlineRun>& runs,
-                                                       const QStringList& terms);
-    static QString matchLabel(int count);  // "1 match", "<n> matches"
-
-    // --- Export ---
-    static QString comparisonMarkdown(const QString& referenceLabel, const std::optional<QString>& verseText,
-                                      const QList<Column>& columns);
-    static QString proposedFileName(const QString& referenceLabel);
+    // --- Export (the texts come from desk::CompareCommentaryState) ---
     void exportMarkdown();
     void setDialogs(std::shared_ptr<CompareExportDialogs> dialogs) { dialogs_ = std::move(dialogs); }
 

@@ -40,28 +40,11 @@
 
 namespace app {
 
+namespace MapState = desk::MapTabState;
+
 namespace {
 
-const QString kFilter = QStringLiteral("placeFilter");
-const QString kTerrain = QStringLiteral("terrain");
-const QString kEra = QStringLiteral("era");
-const QString kJourney = QStringLiteral("journey");
-const QString kFollow = QStringLiteral("follow");
-const QString kViewport = QStringLiteral("viewport");
-const QString kTrace = QStringLiteral("trace");
 const QString kCheck = QStringLiteral("✓ ");
-
-QList<corpus::GeoJourney> journeysOf(const desk::LayoutController& controller) {
-    const corpus::GeoStore* geo = controller.stores().geo();
-    if (!geo) return {};
-    return desk::orNothing("map tab query", [&] { return geo->journeys(); });
-}
-
-QList<corpus::GeoEra> erasOf(const desk::LayoutController& controller) {
-    const corpus::GeoStore* geo = controller.stores().geo();
-    if (!geo) return {};
-    return desk::orNothing("map tab query", [&] { return geo->eras(); });
-}
 
 qsizetype perceivedLength(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -340,11 +323,11 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     });
 
     lastVerseID_ = controller_->visibleVerseID();
-    lastFollow_ = stateFlag(tab_.state, kFollow);
-    lastJourneyKey_ = journeyID(tab_.state);
+    lastFollow_ = MapState::stateFlag(tab_.state, MapState::followKey);
+    lastJourneyKey_ = MapState::journeyID(tab_.state);
     // A view made for a tab that already shows a trace frames it, as if the trace had just come.
     if (const auto& traced = controller_->tracedJourney())
-        if (lastJourneyKey_ != kTrace) lastTracedName_ = traced->name;
+        if (lastJourneyKey_ != MapState::traceValue) lastTracedName_ = traced->name;
     // The first showing follows the reader.
     shown_ = true;
     followReader();
@@ -380,155 +363,18 @@ void MapTabView::setKey(const QString& key, const QString& value) {
     adoptTab();
 }
 
-// --- Derived values ---
-
-bool MapTabView::stateFlag(const State& state, const QString& key) {
-    return !state.contains(key) || state.value(key) != QStringLiteral("0");
-}
-
-bool MapTabView::showsOnlyHighlighted(const State& state) {
-    return state.value(kFilter) == QStringLiteral("chapter");
-}
-
-std::optional<QString> MapTabView::journeyID(const State& state) {
-    const QString value = state.value(kJourney);
-    if (value.isEmpty()) return std::nullopt;
-    return value;
-}
-
-std::pair<std::int64_t, std::int64_t> MapTabView::visibleChapter(const desk::LayoutController& controller) {
-    if (const auto id = controller.visibleVerseID())
-        return {corpus::VerseID::book(*id), std::max<std::int64_t>(1, corpus::VerseID::chapter(*id))};
-    return {controller.reader().bookNum(), controller.reader().chapterNum()};
-}
-
-std::optional<QString> MapTabView::resolvedEraID(const State& state,
-                                                 const desk::LayoutController& controller) {
-    const QString raw = state.contains(kEra) ? state.value(kEra) : QStringLiteral("auto");
-    if (raw.isEmpty()) return std::nullopt;
-    if (raw != QStringLiteral("auto")) return raw;
-    // A journey on the map dates the map: the era of its first stop that falls in one, not that of
-    // the chapter being read (Abraham's Ur is dated before every era, his Haran is not).
-    if (const auto points = journeyPoints(state, controller)) {
-        for (const corpus::GeoJourneyPoint& point : *points)
-            if (const auto ref = corpus::VerseRef::target(point.verseID))
-                if (auto era = eraOfChapter(ref->book, ref->chapter, controller)) return era;
-        return std::nullopt;
-    }
-    const auto [book, chapter] = visibleChapter(controller);
-    return eraOfChapter(book, chapter, controller);
-}
-
-std::optional<QString> MapTabView::eraOfChapter(std::int64_t book, std::int64_t chapter,
-                                                const desk::LayoutController& controller) {
-    if (book > 39) return QStringLiteral("nt");
-    const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
-    if (!apparatus) return std::nullopt;
-    const auto years = desk::orNothing("map tab query", [&] { return apparatus->chapterYears(book); });
-    std::optional<std::int64_t> year;
-    for (const corpus::ChapterYear& row : years)
-        if (row.first == chapter) {
-            year = row.second;
-            break;
-        }
-    if (!year) return std::nullopt;
-    for (const corpus::GeoEra& era : erasOf(controller))
-        if (era.contains(*year)) return era.id;
-    return std::nullopt;
-}
-
-QString MapTabView::emptyNote(const State& state, const desk::LayoutController& controller) {
-    if (!stateFlag(state, kFollow))
-        return QStringLiteral("Nothing highlighted — follow the reader or search for a place");
-    const auto [book, chapter] = visibleChapter(controller);
-    return QStringLiteral("No mapped places in ") + controller.chapterLabel(book, chapter);
-}
-
-QList<corpus::GeoPlace> MapTabView::placesForPoints(const Points& points) {
-    QList<corpus::GeoPlace> places;
-    places.reserve(points.size());
-    for (const corpus::GeoJourneyPoint& point : points) {
-        corpus::GeoPlace place;
-        place.id = -1 - point.ord;  // never a stored place's id
-        place.name = point.name;
-        place.lat = point.lat;
-        place.lon = point.lon;
-        place.kind = QStringLiteral("settlement");
-        place.confidence = 1.0;
-        places.append(place);
-    }
-    return places;
-}
-
-std::optional<MapTabView::Points> MapTabView::journeyPoints(const State& state,
-                                                            const desk::LayoutController& controller) {
-    const auto key = journeyID(state);
-    if (!key) return std::nullopt;
-    if (*key == kTrace) {
-        if (const auto& traced = controller.tracedJourney()) return traced->points;
-        return std::nullopt;
-    }
-    for (const corpus::GeoJourney& journey : journeysOf(controller))
-        if (journey.id == *key) return journey.points;
-    return std::nullopt;
-}
-
-QString MapTabView::journeyTitle(const State& state, const desk::LayoutController& controller) {
-    if (const auto key = journeyID(state))
-        for (const corpus::GeoJourney& journey : journeysOf(controller))
-            if (journey.id == *key) return journey.name;
-    return QStringLiteral("Journeys");
-}
-
-QString MapTabView::eraTitle(const State& state, const desk::LayoutController& controller) {
-    return eraTitleOf(resolvedEraID(state, controller), erasOf(controller));
-}
-
-QString MapTabView::eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras) {
-    if (eraID)
-        for (const corpus::GeoEra& era : eras)
-            if (era.id == *eraID) return era.name;
-    return QStringLiteral("Era");
-}
-
-QString MapTabView::decimalText(double value) {
-    if (!std::isfinite(value)) return QStringLiteral("0.0");
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (!text.contains(u'.')) text += QStringLiteral(".0");
-    return text;
-}
-
-QString MapTabView::viewportText(double lon, double lat, double zoom) {
-    return decimalText(lon) + u',' + decimalText(lat) + u',' + decimalText(zoom);
-}
-
-QString MapTabView::hitTitle(const corpus::GeoPlace& place) {
-    return place.name + QStringLiteral("  ·  ") + QString::number(place.verseCount) +
-           QStringLiteral(" verses");
-}
-
-QString MapTabView::hitNote(const corpus::GeoPlace& place) {
-    const QString where =
-        !place.modernName.isEmpty() && place.modernName != place.name ? place.modernName : place.kind;
-    const QString verses = QString::number(place.verseCount) +
-                           (place.verseCount == 1 ? QStringLiteral(" verse") : QStringLiteral(" verses"));
-    return where.isEmpty() ? verses : where + QStringLiteral("  ·  ") + verses;
-}
-
 QString MapTabView::stepBarTitle() const {
-    const auto points = journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(tab_.state, *controller_);
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) return points->at(*step_).name;
-    if (journeyID(tab_.state) == kTrace) {
+    if (MapState::journeyID(tab_.state) == MapState::traceValue) {
         if (const auto& traced = controller_->tracedJourney()) return traced->name;
         return QStringLiteral("Traced journey");
     }
-    return journeyTitle(tab_.state, *controller_);
+    return MapState::journeyTitle(tab_.state, *controller_);
 }
 
 QString MapTabView::stepBarSubtitle() const {
-    const auto points = journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(tab_.state, *controller_);
     if (step_ && points && *step_ >= 0 && *step_ < points->size())
         return QStringLiteral("stop %1 of %2").arg(*step_ + 1).arg(points->size());
     return QStringLiteral("step through the journey");
@@ -551,8 +397,8 @@ QList<QString> MapTabView::eraMenuTitles() const {
 // --- Operations ---
 
 void MapTabView::followReader() {
-    if (!stateFlag(tab_.state, kFollow)) return;
-    const auto [book, chapter] = visibleChapter(*controller_);
+    if (!MapState::stateFlag(tab_.state, MapState::followKey)) return;
+    const auto [book, chapter] = MapState::visibleChapter(*controller_);
     QString id = QString::number(book) + u'.' + QString::number(chapter);
     // Another verse of the chapter already shown: the same places, so nothing to read again.
     if (focus_ && focus_->id == id) return;
@@ -564,21 +410,22 @@ void MapTabView::followReader() {
 }
 
 void MapTabView::selectJourney(const corpus::GeoJourney& journey) {
-    setKey(kJourney, journey.id);
-    setKey(kFollow, QStringLiteral("0"));
-    focus_ = MapFocus{QStringLiteral("journey.") + journey.id, placesForPoints(journey.points), true};
+    setKey(MapState::journeyKey, journey.id);
+    setKey(MapState::followKey, QStringLiteral("0"));
+    focus_ =
+        MapFocus{QStringLiteral("journey.") + journey.id, MapState::placesForPoints(journey.points), true};
     evaluate();
 }
 
 void MapTabView::clearJourney() {
-    setKey(kJourney, QString());
-    setKey(kFollow, QString());
+    setKey(MapState::journeyKey, QString());
+    setKey(MapState::followKey, QString());
 }
 
 void MapTabView::reselectTracedJourney(const Points& points) {
-    setKey(kJourney, kTrace);
-    setKey(kFollow, QStringLiteral("0"));
-    focus_ = MapFocus{QStringLiteral("journey.trace.reselect"), placesForPoints(points), true};
+    setKey(MapState::journeyKey, MapState::traceValue);
+    setKey(MapState::followKey, QStringLiteral("0"));
+    focus_ = MapFocus{QStringLiteral("journey.trace.reselect"), MapState::placesForPoints(points), true};
     evaluate();
 }
 
@@ -588,38 +435,39 @@ void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
     const std::int64_t i = std::max<std::int64_t>(std::min<std::int64_t>(index, points.size() - 1), 0);
     step_ = i;
     const Points leg = i == 0 ? Points{points.at(0)} : Points{points.at(i - 1), points.at(i)};
-    focus_ = MapFocus{
-        QStringLiteral("leg.") + journeyID(tab_.state).value_or(QString()) + u'.' + QString::number(i),
-        placesForPoints(leg), true};
+    focus_ = MapFocus{QStringLiteral("leg.") + MapState::journeyID(tab_.state).value_or(QString()) + u'.' +
+                          QString::number(i),
+                      MapState::placesForPoints(leg), true};
     lastPoints_ = points;
     controller_->navigateToVerseID(points.at(i).verseID);
     evaluate();
 }
 
 void MapTabView::stepBack() {
-    const auto points = journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(tab_.state, *controller_);
     stepToLeg(step_.value_or(0) - 1, points.value_or(Points{}));
 }
 
 void MapTabView::stepForward() {
-    const auto points = journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(tab_.state, *controller_);
     stepToLeg(step_.value_or(-1) + 1, points.value_or(Points{}));
 }
 
-void MapTabView::setEraOption(const QString& value) { setKey(kEra, value); }
+void MapTabView::setEraOption(const QString& value) { setKey(MapState::eraKey, value); }
 
-void MapTabView::selectEra(const corpus::GeoEra& era) { setKey(kEra, era.id); }
+void MapTabView::selectEra(const corpus::GeoEra& era) { setKey(MapState::eraKey, era.id); }
 
 void MapTabView::setPlaceFilter(const QString& value) {
-    setKey(kFilter, value == QStringLiteral("chapter") ? value : QString());
+    setKey(MapState::filterKey, value == QStringLiteral("chapter") ? value : QString());
 }
 
 QString MapTabView::placeFilterValue() const {
-    return showsOnlyHighlighted(tab_.state) ? QStringLiteral("chapter") : QStringLiteral("all");
+    return MapState::showsOnlyHighlighted(tab_.state) ? QStringLiteral("chapter") : QStringLiteral("all");
 }
 
 void MapTabView::toggleTerrain() {
-    setKey(kTerrain, stateFlag(tab_.state, kTerrain) ? QStringLiteral("0") : QString());
+    setKey(MapState::terrainKey,
+           MapState::stateFlag(tab_.state, MapState::terrainKey) ? QStringLiteral("0") : QString());
 }
 
 void MapTabView::toggleMeasuring() {
@@ -639,15 +487,17 @@ void MapTabView::searchPlaces(const QString& query) {
 
 void MapTabView::focusSearchResult(const corpus::GeoPlace& place) {
     const double seconds = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-    focus_ = MapFocus{
-        QStringLiteral("place.") + QString::number(place.id) + u'.' + decimalText(seconds), {place}, true};
+    focus_ =
+        MapFocus{QStringLiteral("place.") + QString::number(place.id) + u'.' + MapState::decimalText(seconds),
+                 {place},
+                 true};
     searchPlaces(QString());
     // Centred by the focus; then chosen as a click would choose it: labelled, with its popover.
     if (atlas_) atlas_->presentPlace(place.id);
 }
 
 void MapTabView::saveViewport(double lon, double lat, double zoom) {
-    setKey(kViewport, viewportText(lon, lat, zoom));
+    setKey(MapState::viewportKey, MapState::viewportText(lon, lat, zoom));
 }
 
 void MapTabView::activatePane() {
@@ -697,7 +547,8 @@ void MapTabView::resizeEvent(QResizeEvent* event) {
 // --- Evaluation ---
 
 AtlasMap::Fields MapTabView::fields() {
-    return fields(journeyPoints(tab_.state, *controller_), resolvedEraID(tab_.state, *controller_));
+    return fields(MapState::journeyPoints(tab_.state, *controller_),
+                  MapState::resolvedEraID(tab_.state, *controller_));
 }
 
 AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
@@ -705,17 +556,17 @@ AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
     AtlasMap::Fields f;
     f.store = store();
     f.controller = controller_;
-    if (tab_.state.contains(kViewport)) f.savedViewport = tab_.state.value(kViewport);
-    f.showsOnlyHighlighted = showsOnlyHighlighted(tab_.state);
+    if (tab_.state.contains(MapState::viewportKey)) f.savedViewport = tab_.state.value(MapState::viewportKey);
+    f.showsOnlyHighlighted = MapState::showsOnlyHighlighted(tab_.state);
     f.measuring = measuring_;
     f.eraID = eraID;
-    f.terrainOn = stateFlag(tab_.state, kTerrain);
+    f.terrainOn = MapState::stateFlag(tab_.state, MapState::terrainKey);
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) f.activeStepOrd = points->at(*step_).ord;
-    const auto key = journeyID(tab_.state);
-    if (key == kTrace)
+    const auto key = MapState::journeyID(tab_.state);
+    if (key == MapState::traceValue)
         if (const auto& traced = controller_->tracedJourney())
             f.tracedJourney = AtlasMap::TracedJourney{traced->name, traced->points};
-    f.emptyNote = emptyNote(tab_.state, *controller_);
+    f.emptyNote = MapState::emptyNote(tab_.state, *controller_);
     f.journeyID = key;
     f.focus = focus_;
     QPointer<MapTabView> self(this);
@@ -758,7 +609,7 @@ void MapTabView::applyScale() {
 
 void MapTabView::evaluate() {
     // The change triggers, each against the value seen last time.
-    const auto key = journeyID(tab_.state);
+    const auto key = MapState::journeyID(tab_.state);
     if (key != lastJourneyKey_) {
         step_.reset();
         lastJourneyKey_ = key;
@@ -767,19 +618,19 @@ void MapTabView::evaluate() {
     const std::optional<QString> tracedName = traced ? std::optional<QString>(traced->name) : std::nullopt;
     if (tracedName != lastTracedName_) {
         lastTracedName_ = tracedName;
-        if (traced && key == kTrace) {
+        if (traced && key == MapState::traceValue) {
             step_.reset();
             focus_ = MapFocus{QStringLiteral("journey.trace.") + traced->name,
-                              placesForPoints(traced->points), true};
+                              MapState::placesForPoints(traced->points), true};
         }
     }
-    const auto points = journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(tab_.state, *controller_);
     // The points changed under the step (a same-name replacement): the step no longer means anything.
     if (step_ && points != lastPoints_) step_.reset();
     lastPoints_ = points;
     if (step_ && (!points || *step_ >= points->size())) step_.reset();
 
-    const bool follow = stateFlag(tab_.state, kFollow);
+    const bool follow = MapState::stateFlag(tab_.state, MapState::followKey);
     const auto verse = controller_->visibleVerseID();
     if (follow && !lastFollow_)
         followReader();
@@ -788,12 +639,12 @@ void MapTabView::evaluate() {
     lastFollow_ = follow;
     lastVerseID_ = verse;
 
-    const std::optional<QString> eraID = resolvedEraID(tab_.state, *controller_);
+    const std::optional<QString> eraID = MapState::resolvedEraID(tab_.state, *controller_);
     if (atlas_) atlas_->apply(fields(points, eraID));
 
-    allPlaces_->setChecked(!showsOnlyHighlighted(tab_.state));
-    chapterOnly_->setChecked(showsOnlyHighlighted(tab_.state));
-    const bool terrainOn = stateFlag(tab_.state, kTerrain);
+    allPlaces_->setChecked(!MapState::showsOnlyHighlighted(tab_.state));
+    chapterOnly_->setChecked(MapState::showsOnlyHighlighted(tab_.state));
+    const bool terrainOn = MapState::stateFlag(tab_.state, MapState::terrainKey);
     // The icons are drawn anew only when their tint changes.
     if (shownTerrain_ != terrainOn) {
         shownTerrain_ = terrainOn;
@@ -817,7 +668,7 @@ void MapTabView::evaluate() {
         QMenu* hitsMenu = hitsButton_->menu();
         hitsMenu->clear();
         for (const corpus::GeoPlace& place : hits_)
-            hitsMenu->addAction(hitTitle(place), this, [this, place] { focusSearchResult(place); });
+            hitsMenu->addAction(MapState::hitTitle(place), this, [this, place] { focusSearchResult(place); });
     }
     hitsButton_->setText(QStringLiteral("%1 found").arg(hits_.size()));
     hitsButton_->setVisible(!hits_.isEmpty());
@@ -841,8 +692,8 @@ void MapTabView::evaluate() {
 // The menus hold what the tab state, the stored journeys and eras and the traced journey say; they
 // are filled again only when one of those changed, so a move of the reader leaves them alone.
 void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
-    const auto key = journeyID(tab_.state);
-    const QList<corpus::GeoJourney> journeys = journeysOf(*controller_);
+    const auto key = MapState::journeyID(tab_.state);
+    const QList<corpus::GeoJourney> journeys = MapState::journeys(*controller_);
     JourneyMenuContent journeyContent{key, journeys, controller_->tracedJourney()};
     if (journeyMenu_ != journeyContent) {
         QMenu* jm = journeysButton_->menu();
@@ -854,16 +705,17 @@ void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
                           [this, journey] { selectJourney(journey); });
         if (const auto& traced = journeyContent.traced) {
             jm->addSeparator();
-            jm->addAction((key == kTrace ? kCheck : QString()) + traced->name, this,
+            jm->addAction((key == MapState::traceValue ? kCheck : QString()) + traced->name, this,
                           [this, points = traced->points] { reselectTracedJourney(points); });
         }
         journeyMenu_ = std::move(journeyContent);
     }
-    journeysButton_->setLabel(journeyTitle(tab_.state, *controller_), key.has_value());
+    journeysButton_->setLabel(MapState::journeyTitle(tab_.state, *controller_), key.has_value());
     journeysButton_->setVisible(!journeys.isEmpty());
 
-    const QList<corpus::GeoEra> eras = erasOf(*controller_);
-    const QString raw = tab_.state.contains(kEra) ? tab_.state.value(kEra) : QStringLiteral("auto");
+    const QList<corpus::GeoEra> eras = MapState::eras(*controller_);
+    const QString raw =
+        tab_.state.contains(MapState::eraKey) ? tab_.state.value(MapState::eraKey) : QStringLiteral("auto");
     EraMenuContent eraContent{raw, eras};
     if (eraMenu_ != eraContent) {
         QMenu* em = eraButton_->menu();
@@ -881,7 +733,7 @@ void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
         em->addAction(QStringLiteral("Boundaries are traditional and approximate"))->setEnabled(false);
         eraMenu_ = std::move(eraContent);
     }
-    eraButton_->setLabel(eraTitleOf(eraID, eras), eraID.has_value());
+    eraButton_->setLabel(MapState::eraTitleOf(eraID, eras), eraID.has_value());
     eraButton_->setVisible(!eras.isEmpty());
 }
 
@@ -903,8 +755,9 @@ void MapTabView::fillResults() {
         results_->clear();
         // Same-named places are told apart by their note (the modern site or the kind of place).
         for (const corpus::GeoPlace& place : hits_) {
-            auto* item = new QListWidgetItem(place.name + QStringLiteral("  —  ") + hitNote(place), results_);
-            item->setToolTip(hitTitle(place));
+            auto* item = new QListWidgetItem(place.name + QStringLiteral("  —  ") + MapState::hitNote(place),
+                                             results_);
+            item->setToolTip(MapState::hitTitle(place));
         }
     }
     results_->setVisible(!hits_.isEmpty());

@@ -4,6 +4,7 @@
 #include "app/atlas/MapMenuButton.h"
 #include "app/panes/TabBody.h"
 #include "corpus/GeoStore.h"
+#include "desk/MapTabState.h"
 #include "desk/StudyThreads.h"
 
 #include <QMap>
@@ -37,37 +38,14 @@ class MapStepBar;
 class MapTabView : public TabBody {
     Q_OBJECT
 public:
-    using State = QMap<QString, QString>;
-    using Points = QList<corpus::GeoJourneyPoint>;
+    using State = desk::MapTabState::State;
+    using Points = desk::MapTabState::Points;
 
     MapTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
                const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
     ~MapTabView() override;
 
     void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
-
-    // --- Derived values (pure, for the view and the tests) ---
-    static bool stateFlag(const State& state, const QString& key);
-    static bool showsOnlyHighlighted(const State& state);
-    static std::optional<QString> journeyID(const State& state);
-    static std::pair<std::int64_t, std::int64_t> visibleChapter(const desk::LayoutController& controller);
-    static std::optional<QString> resolvedEraID(const State& state, const desk::LayoutController& controller);
-    // The era whose years hold the chapter's date ("nt" for the New Testament); none undated.
-    static std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
-                                               const desk::LayoutController& controller);
-    static QString emptyNote(const State& state, const desk::LayoutController& controller);
-    static QList<corpus::GeoPlace> placesForPoints(const Points& points);
-    static std::optional<Points> journeyPoints(const State& state, const desk::LayoutController& controller);
-    static QString journeyTitle(const State& state, const desk::LayoutController& controller);
-    static QString eraTitle(const State& state, const desk::LayoutController& controller);
-    static QString eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras);
-    // Shortest round-trip decimal, never with an exponent, whole numbers with ".0".
-    static QString decimalText(double value);
-    static QString viewportText(double lon, double lat, double zoom);
-    static QString hitTitle(const corpus::GeoPlace& place);
-    // What tells a hit apart from others of its name: the modern site, else the kind of place; with
-    // the number of verses.
-    static QString hitNote(const corpus::GeoPlace& place);
 
     // --- Operations ---
     void followReader();

@@ -105,6 +105,7 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
       settings_(env.settings ? env.settings : &platform::Settings::standard()),
       paneID_(pane.id) {
     setObjectName(QStringLiteral("researchTab"));
+    connectSections();
     const double factor = scaleFactor();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +215,8 @@ void ResearchTabView::restoreFromTab(const layout_model::TabDescriptor& tab) {
         setQuery(q);
         runSearch(q);
     }
-    if (const auto scope = researchScopeFromRaw(tab.state.value(QStringLiteral("scope")))) setScope(*scope);
+    if (const auto scope = desk::researchScopeFromRaw(tab.state.value(QStringLiteral("scope"))))
+        setScope(*scope);
     if (q.isEmpty()) field_->setFocus();
     render();
 }
@@ -275,7 +277,7 @@ void ResearchTabView::runSearch(const QString& query) {
     draft_.reset();
     draftError_.reset();
     ++searchGeneration_;
-    const QString trimmed = ResearchQueryText::trimmed(query);
+    const QString trimmed = desk::ResearchQueryText::trimmed(query);
     if (!controller_) {
         resultsArrived(trimmed, {});
         return;
@@ -296,7 +298,7 @@ void ResearchTabView::runSearch(const QString& query) {
 bool ResearchTabView::searching() const { return runner_ && runner_->busy(); }
 
 void ResearchTabView::resultsArrived(const QString& question, const desk::ResearchResults& results) {
-    emphasis_ = ResearchQueryText::emphasis(question);
+    emphasis_ = desk::ResearchQueryText::emphasis(question);
     results_ = results;
     if (scope_ != Scope::all && hitCount(scope_) == 0) {
         scope_ = Scope::all;
@@ -321,8 +323,9 @@ void ResearchTabView::clearQuery() {
 
 void ResearchTabView::toggleScope(Scope scope) { setScope(scope_ == scope ? Scope::all : scope); }
 
-std::optional<ResearchQueryText::Jump> ResearchTabView::referenceJump() const {
-    return ResearchQueryText::referenceJump(query_, [this](std::int64_t book) { return bookName(book); });
+std::optional<desk::ResearchQueryText::Jump> ResearchTabView::referenceJump() const {
+    return desk::ResearchQueryText::referenceJump(query_,
+                                                  [this](std::int64_t book) { return bookName(book); });
 }
 
 QString ResearchTabView::bookName(std::int64_t book) const { return cite().bookName(book); }
@@ -347,41 +350,40 @@ QUuid ResearchTabView::targetPane() {
     return controller_->companionPane(paneID_, ctrl);
 }
 
-ResearchSections::Actions ResearchTabView::actions() {
-    ResearchSections::Actions a;
-    a.setScope = [this](Scope scope) { setScope(scope); };
-    if (!controller_) return a;
+void ResearchTabView::connectSections() {
+    sections_ = new desk::ResearchSections(this);
+    connect(sections_, &desk::ResearchSections::scopeChosen, this, [this](Scope scope) { setScope(scope); });
+    if (!controller_) return;
     desk::LayoutController* c = controller_;
-    a.openVerse = [this, c](std::int64_t id) { c->focusVerse(id, targetPane()); };
-    a.openCompare = [this, c](std::int64_t id) { c->openCommentaryCompare(id, std::nullopt, targetPane()); };
-    a.openCommentary = [this, c](const corpus::CommentaryHit& hit) {
-        if (const auto verse = hit.openingVerseID())
-            c->openCommentarySource(hit.source, *verse, targetPane());
-    };
-    a.openDictionaryEntry = [this, c](const corpus::DictionaryEntry& entry) {
-        c->openDictionaryEntry(entry.slug, entry.source, targetPane());
-    };
-    a.openLexiconEntry = [this, c](const corpus::StrongsEntry& entry) {
-        c->openWorkbench(entry.id, targetPane());
-    };
-    a.openPerson = [this, c](const corpus::Person& p) {
-        c->openPersonOrPlace(p.id, std::nullopt, targetPane());
-    };
-    a.openPlace = [this, c](const corpus::Place& p) {
-        c->openPersonOrPlace(std::nullopt, p.id, targetPane());
-    };
-    a.openTopic = [this, c](const QString& id) { c->openTopic(id, targetPane()); };
-    a.openLibrarySection = [this, c](const corpus::LibrarySection& s) {
-        c->openLibrarySection(s.work, s.ord, targetPane());
-    };
-    a.openNote = [this, c](const QString& path) { c->openNote(path, targetPane()); };
-    return a;
+    connect(sections_, &desk::ResearchSections::openVerse, this,
+            [this, c](std::int64_t id) { c->focusVerse(id, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openCommentary, this,
+            [this, c](const corpus::CommentaryHit& hit) {
+                if (const auto verse = hit.openingVerseID())
+                    c->openCommentarySource(hit.source, *verse, targetPane());
+            });
+    connect(sections_, &desk::ResearchSections::openDictionaryEntry, this,
+            [this, c](const corpus::DictionaryEntry& entry) {
+                c->openDictionaryEntry(entry.slug, entry.source, targetPane());
+            });
+    connect(sections_, &desk::ResearchSections::openLexiconEntry, this,
+            [this, c](const corpus::StrongsEntry& entry) { c->openWorkbench(entry.id, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openPerson, this,
+            [this, c](const corpus::Person& p) { c->openPersonOrPlace(p.id, std::nullopt, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openPlace, this,
+            [this, c](const corpus::Place& p) { c->openPersonOrPlace(std::nullopt, p.id, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openTopic, this,
+            [this, c](const QString& id) { c->openTopic(id, targetPane()); });
+    connect(
+        sections_, &desk::ResearchSections::openLibrarySection, this,
+        [this, c](const corpus::LibrarySection& s) { c->openLibrarySection(s.work, s.ord, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openNote, this,
+            [this, c](const QString& path) { c->openNote(path, targetPane()); });
 }
 
-QList<ResearchSections::Section> ResearchTabView::sections() const {
-    const desk::ResearchCite labels = cite();
-    auto* self = const_cast<ResearchTabView*>(this);
-    return ResearchSections(results_, scope_, emphasis_, rowSize(), labels, self->actions()).build();
+QList<desk::ResearchSections::Section> ResearchTabView::sections() const {
+    sections_->setSearch(results_, scope_, emphasis_, rowSize(), cite());
+    return sections_->build();
 }
 
 void ResearchTabView::openGoTo() {
@@ -449,7 +451,7 @@ void ResearchTabView::renderScopeBar() {
     scopeBar_->setVisible(!results_.isEmpty());
     if (results_.isEmpty()) return;
     const double factor = scaleFactor();
-    for (Scope scope : allResearchScopes()) {
+    for (Scope scope : desk::allResearchScopes()) {
         if (scope != Scope::all && hitCount(scope) < 1) continue;
         const QString label =
             scope == Scope::all ? chipName(scope) : chipName(scope) + " " + countLabel(scope);
@@ -475,29 +477,29 @@ bool ResearchTabView::summaryOffered() const {
 
 void ResearchTabView::startSummary() {
     if (drafting_) return;
-    const QString question = ResearchQueryText::trimmed(query_);
-    const QList<Summarize::Row> rows = Summarize::rows(
+    const QString question = desk::ResearchQueryText::trimmed(query_);
+    const QList<desk::Summarize::Row> rows = desk::Summarize::rows(
         results_, [this](std::int64_t book) { return bookName(book); },
         [this](const QString& source) { return commentatorName(source); });
     drafting_ = true;
     draft_.reset();
     draftError_.reset();
     QString model = settings_->stringValue(QStringLiteral("summarizeModel"));
-    if (model.isEmpty()) model = Summarize::defaultModel;
+    if (model.isEmpty()) model = desk::Summarize::defaultModel;
     const QString server =
-        settings_->stringValue(QStringLiteral("summarizeServer"), Summarize::defaultServer);
+        settings_->stringValue(QStringLiteral("summarizeServer"), desk::Summarize::defaultServer);
     if (!network_) network_ = new QNetworkAccessManager(this);
     const quint64 generation = searchGeneration_;
-    Summarize::draft(
-        *network_, Summarize::endpoint(server), question, rows, model, this,
-        [this, generation](Summarize::Result result) {
+    desk::Summarize::draft(
+        *network_, desk::Summarize::endpoint(server), question, rows, model, this,
+        [this, generation](desk::Summarize::Result result) {
             drafting_ = false;
             // A reply to an earlier question is dropped: it would cite rows no longer shown.
             if (generation == searchGeneration_) {
-                if (auto* draft = std::get_if<Summarize::Draft>(&result))
+                if (auto* draft = std::get_if<desk::Summarize::Draft>(&result))
                     draft_ = std::move(*draft);
                 else
-                    draftError_ = std::get<Summarize::Failure>(result).description();
+                    draftError_ = std::get<desk::Summarize::Failure>(result).description();
             }
             render();
         },
@@ -505,7 +507,7 @@ void ResearchTabView::startSummary() {
     render();
 }
 
-void ResearchTabView::openCitedVerse(const Summarize::Sentence& sentence) {
+void ResearchTabView::openCitedVerse(const desk::Summarize::Sentence& sentence) {
     if (sentence.rows.isEmpty() || !controller_) return;
     controller_->focusVerse(sentence.rows.first().verseID, targetPane());
 }
@@ -537,9 +539,9 @@ QWidget* ResearchTabView::summaryPanel() {
     QLabel* title = textLabel(header, 10.5 * factor, QPalette::PlaceholderText, panel, QFont::DemiBold);
     title->setObjectName(QStringLiteral("researchSummaryHeader"));
     column->addWidget(title);
-    for (const Summarize::Sentence& sentence : draft_->sentences) {
+    for (const desk::Summarize::Sentence& sentence : draft_->sentences) {
         QStringList labels;
-        for (const Summarize::Row& row : sentence.rows) labels.append(row.label);
+        for (const desk::Summarize::Row& row : sentence.rows) labels.append(row.label);
         auto* row = new SummarySentenceRow(
             sentence.text, labels, rowSize(), factor, [this, sentence] { openCitedVerse(sentence); }, panel);
         row->setObjectName(QStringLiteral("researchSummarySentence"));
@@ -609,7 +611,7 @@ QWidget* ResearchTabView::emptyState(const QString& trimmed) {
     return box;
 }
 
-QWidget* ResearchTabView::sectionWidget(const ResearchSections::Section& section, bool goTo) {
+QWidget* ResearchTabView::sectionWidget(const desk::ResearchSections::Section& section, bool goTo) {
     const double factor = scaleFactor();
     auto* box = new QWidget(list_);
     box->setObjectName(goTo ? QStringLiteral("section-goto") : QStringLiteral("section-") + section.name);
@@ -629,15 +631,16 @@ QWidget* ResearchTabView::sectionWidget(const ResearchSections::Section& section
             QStringLiteral("hourglass"), 12 * factor, palette().color(QPalette::PlaceholderText),
             platform::SymbolIcon::Weight::regular, devicePixelRatioF()));
         row->addWidget(glass);
-        row->addWidget(
-            textLabel(ResearchSections::indexingNoticeText, 12 * factor, QPalette::PlaceholderText, notice),
-            1);
+        row->addWidget(textLabel(desk::ResearchSections::indexingNoticeText, 12 * factor,
+                                 QPalette::PlaceholderText, notice),
+                       1);
         layout->addWidget(notice);
     }
-    for (const ResearchSections::Row& spec : section.rows) {
-        ResearchRowSpec rowSpec = spec.spec;
+    for (const desk::ResearchSections::Row& spec : section.rows) {
+        desk::ResearchRowSpec rowSpec = spec.spec;
         if (spec.citeBlock && controller_)
-            rowSpec.cite = CiteSpec{controller_, ResearchQueryText::trimmed(query_), spec.citeBlock};
+            rowSpec.cite =
+                desk::CiteSpec{controller_, desk::ResearchQueryText::trimmed(query_), spec.citeBlock};
         auto* row = new ResearchRow(rowSpec, factor, nullptr, box);
         row->setObjectName(QStringLiteral("researchRow"));
         row->installEventFilter(this);
@@ -683,7 +686,7 @@ void ResearchTabView::renderList() {
         delete item;
     }
     const bool empty = results_.isEmpty();
-    if (corpus::ResearchQuery::isCut(ResearchQueryText::trimmed(query_))) {
+    if (corpus::ResearchQuery::isCut(desk::ResearchQueryText::trimmed(query_))) {
         QLabel* cut = textLabel(QStringLiteral("Only the first %L1 characters of the question are searched.")
                                     .arg(corpus::ResearchQuery::longestQuestion),
                                 9.5 * scaleFactor(), QPalette::PlaceholderText, list_);
@@ -697,18 +700,18 @@ void ResearchTabView::renderList() {
         if (QWidget* panel = summaryPanel()) listLayout_->addWidget(panel);
     const auto jump = referenceJump();
     if (jump) {
-        ResearchSections::Section goTo{QStringLiteral("goto"), QStringLiteral("Go to"), {}, {}};
-        ResearchSections::Row row;
+        desk::ResearchSections::Section goTo{QStringLiteral("goto"), QStringLiteral("Go to"), {}, {}};
+        desk::ResearchSections::Row row;
         row.spec = {QStringLiteral("Scripture"), jump->label, std::nullopt, rowSize(), {},
                     [this] { openGoTo(); },      std::nullopt};
         goTo.rows.append(row);
         listLayout_->addWidget(sectionWidget(goTo, true));
     }
-    for (const ResearchSections::Section& section : sections())
+    for (const desk::ResearchSections::Section& section : sections())
         listLayout_->addWidget(sectionWidget(section));
     const double factor = scaleFactor();
     if (empty && !jump) {
-        listLayout_->addWidget(emptyState(ResearchQueryText::trimmed(query_)));
+        listLayout_->addWidget(emptyState(desk::ResearchQueryText::trimmed(query_)));
     } else if (!empty) {
         QLabel* tail = textLabel(tailLine, 9.5 * factor, QPalette::PlaceholderText, list_);
         tail->setObjectName(QStringLiteral("researchTail"));

@@ -1,11 +1,11 @@
 #pragma once
 #include "app/panes/TabBody.h"
-#include "app/research/ResearchQueryText.h"
-#include "app/research/ResearchScope.h"
-#include "app/research/ResearchSections.h"
-#include "app/research/Summarize.h"
 #include "desk/ResearchCite.h"
+#include "desk/ResearchQueryText.h"
 #include "desk/ResearchResults.h"
+#include "desk/ResearchScope.h"
+#include "desk/ResearchSections.h"
+#include "desk/Summarize.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -40,7 +40,7 @@ class ScopeChip;
 class ResearchTabView : public TabBody {
     Q_OBJECT
 public:
-    using Scope = ResearchScope;
+    using Scope = desk::ResearchScope;
     static constexpr int debounceMilliseconds = 180;
 
     ResearchTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
@@ -68,23 +68,23 @@ public:
     void openGoTo();
     void requestModules();
 
-    qsizetype hitCount(Scope scope) const { return app::hitCount(scope, results_); }
-    QString countLabel(Scope scope) const { return app::countLabel(scope, results_); }
-    std::optional<ResearchQueryText::Jump> referenceJump() const;
+    qsizetype hitCount(Scope scope) const { return desk::hitCount(scope, results_); }
+    QString countLabel(Scope scope) const { return desk::countLabel(scope, results_); }
+    std::optional<desk::ResearchQueryText::Jump> referenceJump() const;
     QString bookName(std::int64_t book) const;
     QString commentatorName(const QString& source) const;
     // The summary (shown only with the setting "summarizeProbe" on).
     bool summaryOffered() const;
     void startSummary();
-    void openCitedVerse(const Summarize::Sentence& sentence);
-    const std::optional<Summarize::Draft>& draft() const { return draft_; }
+    void openCitedVerse(const desk::Summarize::Sentence& sentence);
+    const std::optional<desk::Summarize::Draft>& draft() const { return draft_; }
     const std::optional<QString>& draftError() const { return draftError_; }
     bool drafting() const { return drafting_; }
     // Tests shorten the summary request's time-out.
     void setSummaryTimeout(int milliseconds) { summaryTimeout_ = milliseconds; }
 
     // The sections the list shows now.
-    QList<ResearchSections::Section> sections() const;
+    QList<desk::ResearchSections::Section> sections() const;
 
     // Tests shorten the debounce; the timer is the pending search.
     QTimer& debounceTimer() { return debounce_; }
@@ -108,7 +108,8 @@ private:
     // The pane a hit opens in: the most recent other pane, or a new one with Ctrl held.
     QUuid targetPane();
     desk::ResearchCite cite() const;
-    ResearchSections::Actions actions();
+    // Binds the result rows' requests to the controller and this tab's scope.
+    void connectSections();
     double scaleFactor() const;
     double rowSize() const;
     void render();
@@ -120,9 +121,10 @@ private:
     QWidget* semanticStatusRow();
     QWidget* emptyState(const QString& trimmed);
     QWidget* summaryPanel();
-    QWidget* sectionWidget(const ResearchSections::Section& section, bool goTo = false);
+    QWidget* sectionWidget(const desk::ResearchSections::Section& section, bool goTo = false);
 
     desk::LayoutController* controller_;
+    desk::ResearchSections* sections_ = nullptr;
     platform::Settings* settings_;
     QUuid paneID_;
     QString query_;
@@ -136,12 +138,12 @@ private:
     // The tab state's "q" and "scope" as last seen or written.
     QString storedQuery_;
     QString storedScope_;
-    std::optional<Summarize::Draft> draft_;
+    std::optional<desk::Summarize::Draft> draft_;
     std::optional<QString> draftError_;
     bool drafting_ = false;
     // Every search counts up: a summary that ends after a newer search is not shown.
     quint64 searchGeneration_ = 0;
-    int summaryTimeout_ = Summarize::timeoutMilliseconds;
+    int summaryTimeout_ = desk::Summarize::timeoutMilliseconds;
     QNetworkAccessManager* network_ = nullptr;
     // Made at the first search; answers off the window's thread.
     std::unique_ptr<desk::ResearchRunner> runner_;

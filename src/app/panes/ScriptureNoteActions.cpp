@@ -2,9 +2,9 @@
 
 #include "VaultKit/VaultModel.h"
 #include "app/panes/ScriptureTabPopovers.h"
-#include "app/tabs/SharedNote.h"
 #include "desk/LayoutController.h"
 #include "desk/NoteActions.h"
+#include "desk/SharedNote.h"
 
 #include <QPointer>
 #include <functional>
@@ -44,7 +44,8 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::L
     actions.capture = [notes, weak](std::int64_t verse, const QString& text) {
         later(weak, [notes, verse, text](desk::LayoutController& c) {
             // The reader writes the new note next.
-            if (const auto path = notes->capture(c, verse, text)) SharedNotes::shared().requestFocus(*path);
+            if (const auto path = notes->capture(c, verse, text))
+                desk::SharedNotes::shared().requestFocus(*path);
         });
     };
     actions.appendTargetTitle = notes->appendTargetTitle();
@@ -58,7 +59,7 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::L
             VaultKit::VaultModel* vault = c.vault();
             const auto today = vault ? vault->openTodaysNote() : std::nullopt;
             if (today && c.isNoteOpen(*today)) {
-                SharedNotes::shared().requestFocus(*today);
+                desk::SharedNotes::shared().requestFocus(*today);
                 desk::NoteActions::openNote(c, *today);
             }
         });

@@ -6,13 +6,10 @@
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/capture/MarketingShoot.h"
-#include "app/modules/ModuleCatalog.h"
 #include "app/modules/ModulesSheet.h"
-#include "app/modules/ResearchIndexPickup.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
-#include "app/tabs/SharedNote.h"
 #include "app/vault/NotesPanel.h"
 #include "app/vault/VaultPrompts.h"
 #include "corpus/Canon.h"
@@ -21,7 +18,10 @@
 #include "desk/ModuleManager.h"
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"
+#include "desk/SharedNote.h"
 #include "desk/StoreRegistry.h"
+#include "modules/ModuleCatalog.h"
+#include "modules/ResearchIndexPickup.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/AppearanceChoice.h"
 #include "platform/MenuPlacement.h"
@@ -101,9 +101,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
                 vault->saveBeforeQuit();
             });
     // The note tabs' notes likewise; edits a note cannot take are kept in a copy beside it.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &SharedNotes::shared(),
-            [] { SharedNotes::shared().saveAll(); });
-    connect(&SharedNotes::shared(), &SharedNotes::conflictCopyWritten, this,
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &desk::SharedNotes::shared(),
+            [] { desk::SharedNotes::shared().saveAll(); });
+    connect(&desk::SharedNotes::shared(), &desk::SharedNotes::conflictCopyWritten, this,
             [](const QString& relPath, const QString& copy) {
                 QWidget* window = QApplication::activeWindow();
                 if (!window) return;
@@ -179,7 +179,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
         QThread::currentThread()->setPriority(QThread::NormalPriority);
     });
     // Bodies of downloads that a previous run left unfinished.
-    ModuleCatalog::emptyIncomingFolder();
+    modules::ModuleCatalog::emptyIncomingFolder();
     step("commentaryMigration");
 
     if (hooks_.researchProbe) hooks_.researchProbe(controller());
@@ -258,10 +258,10 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleManager = new desk::ModuleManager(window);
     moduleManager->setObjectName("moduleManager");
     moduleManager->refresh();
-    auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
+    auto* moduleCatalog = new modules::ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
-    followResearchIndexInstalls(*moduleCatalog, *stores_, this);
+    modules::followResearchIndexInstalls(*moduleCatalog, *stores_, this);
     window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
         return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
     });

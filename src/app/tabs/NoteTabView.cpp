@@ -7,7 +7,6 @@
 #include "VaultKitEditor/MarkdownTextView.h"
 #include "VaultKitEditor/NotePDF.h"
 #include "app/tabs/NoteBacklinks.h"
-#include "app/tabs/SharedNote.h"
 #include "app/vault/ConflictBar.h"
 #include "app/vault/EmptyStateView.h"
 #include "app/vault/RenameNotePrompt.h"
@@ -16,6 +15,7 @@
 #include "app/vault/VerseInsertPanel.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SharedNote.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppPaths.h"
 #include "platform/AppearanceFollower.h"
@@ -148,11 +148,12 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     });
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             [this](const QString& name, const QVariantMap&) { notification(name); });
-    connect(&SharedNotes::shared(), &SharedNotes::focusRequested, this, [this](const QString& relPath) {
-        if (note_ && isVisible() && relPath == tab_.resourceID &&
-            SharedNotes::shared().takeFocusRequest(relPath))
-            focusEditor();
-    });
+    connect(&desk::SharedNotes::shared(), &desk::SharedNotes::focusRequested, this,
+            [this](const QString& relPath) {
+                if (note_ && isVisible() && relPath == tab_.resourceID &&
+                    desk::SharedNotes::shared().takeFocusRequest(relPath))
+                    focusEditor();
+            });
     renderMode();
     platform::AppearanceFollower::follow(this, [this] { renderMode(); });
     // View ▸ Larger Type and the reading font show at once.
@@ -170,11 +171,12 @@ NoteTabView::~NoteTabView() {
 
 void NoteTabView::attach() {
     if (note_) return;
-    note_ = SharedNotes::shared().acquire(controller_ ? controller_->vault() : nullptr, tab_.resourceID);
-    connect(note_.get(), &SharedNote::textChanged, this, &NoteTabView::noteTextChanged);
-    connect(note_.get(), &SharedNote::saveFailed, this,
+    note_ =
+        desk::SharedNotes::shared().acquire(controller_ ? controller_->vault() : nullptr, tab_.resourceID);
+    connect(note_.get(), &desk::SharedNote::textChanged, this, &NoteTabView::noteTextChanged);
+    connect(note_.get(), &desk::SharedNote::saveFailed, this,
             [this](const QString& reason) { conflictBar_->showNotice(reason); });
-    connect(note_.get(), &SharedNote::stateChanged, this, &NoteTabView::render);
+    connect(note_.get(), &desk::SharedNote::stateChanged, this, &NoteTabView::render);
     if (controller_) controller_->setLastNoteRelPath(tab_.resourceID);
     if (controller_) {
         shownIn_ = controller_;
@@ -206,15 +208,15 @@ void NoteTabView::detach() {
     if (shownIn_) shownIn_->shownNotes().remove(tab_.resourceID);
     shownIn_.clear();
     disconnect(note_.get(), nullptr, this, nullptr);
-    const std::shared_ptr<SharedNote> note = std::move(note_);
+    const std::shared_ptr<desk::SharedNote> note = std::move(note_);
     note_.reset();
-    SharedNotes::shared().release(note);
+    desk::SharedNotes::shared().release(note);
 }
 
 void NoteTabView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     attach();
-    if (SharedNotes::shared().takeFocusRequest(tab_.resourceID)) focusEditor();
+    if (desk::SharedNotes::shared().takeFocusRequest(tab_.resourceID)) focusEditor();
 }
 
 void NoteTabView::hideEvent(QHideEvent* event) {

@@ -19,8 +19,9 @@ class QStackedWidget;
 class QToolButton;
 
 namespace desk {
+class SharedNote;
 class LayoutController;
-}
+}  // namespace desk
 namespace VaultKit {
 class MarkdownEditor;
 }
@@ -31,7 +32,6 @@ class ConflictBar;
 class EmptyStateView;
 class NoteBacklinks;
 class RenameNotePrompt;
-class SharedNote;
 
 // A note of the vault in a pane: a toolbar (name, unsaved dot, reading or editing mode, rename,
 // PDF export, "Save") over the note in the Markdown editor and its backlinks and mentions. The
@@ -88,7 +88,7 @@ public:
     ConflictBar* conflictBar() const { return conflictBar_; }
     VerseInsertPanel* verseInsertPanel() const { return verseInsert_; }
     RenameNotePrompt* renamePrompt() const { return rename_; }
-    std::shared_ptr<SharedNote> note() const { return note_; }
+    std::shared_ptr<desk::SharedNote> note() const { return note_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,7 +106,7 @@ private:
 
     desk::LayoutController* controller_;
     layout_model::TabDescriptor tab_;
-    std::shared_ptr<SharedNote> note_;
+    std::shared_ptr<desk::SharedNote> note_;
     // The desk that counts this view among the views showing its note while it is attached, so
     // appends to the note come to the text it edits instead of to the file under it.
     QPointer<desk::LayoutController> shownIn_;

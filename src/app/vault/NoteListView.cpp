@@ -1,7 +1,7 @@
 #include "app/vault/NoteListView.h"
 
-#include "app/vault/NoteListModel.h"
 #include "app/vault/NoteRowDelegate.h"
+#include "desk/NoteListModel.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -10,7 +10,7 @@
 namespace app {
 
 NoteListView::NoteListView(QWidget* parent)
-    : QListView(parent), model_(new NoteListModel(this)), delegate_(new NoteRowDelegate(this)) {
+    : QListView(parent), model_(new desk::NoteListModel(this)), delegate_(new NoteRowDelegate(this)) {
     setObjectName("noteList");
     setModel(model_);
     setItemDelegate(delegate_);

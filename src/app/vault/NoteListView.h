@@ -7,9 +7,12 @@
 
 class QMenu;
 
+namespace desk {
+class NoteListModel;
+}
+
 namespace app {
 
-class NoteListModel;
 class NoteRowDelegate;
 
 // A list of notes of the notes browser, drawn row by row as it scrolls (however many notes the vault
@@ -20,7 +23,7 @@ class NoteListView : public QListView {
 public:
     explicit NoteListView(QWidget* parent = nullptr);
 
-    NoteListModel* noteModel() const { return model_; }
+    desk::NoteListModel* noteModel() const { return model_; }
     NoteRowDelegate* rowDelegate() const { return delegate_; }
     // Rows with snippets differ in height; the others are measured once.
     void setShowsSnippets(bool shows);
@@ -37,7 +40,7 @@ protected:
 private:
     void pick(const QModelIndex& index);
 
-    NoteListModel* model_;
+    desk::NoteListModel* model_;
     NoteRowDelegate* delegate_;
 };
 

@@ -1,8 +1,8 @@
 #include "app/vault/NoteRowDelegate.h"
 
-#include "app/vault/NoteListModel.h"
-#include "app/vault/RelativeDate.h"
 #include "app/vault/VaultViewStyle.h"
+#include "desk/NoteListModel.h"
+#include "desk/RelativeDate.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -43,7 +43,7 @@ NoteRowDelegate::Layout NoteRowDelegate::layout(const QStyleOptionViewItem& opti
     const int width = std::max(1, row.width() - 2 * marginX);
     int y = row.top() + marginY;
 
-    look.selected = index.data(NoteListModel::SelectedRole).toBool();
+    look.selected = index.data(desk::NoteListModel::SelectedRole).toBool();
     look.title = index.data(Qt::DisplayRole).toString();
     look.titleFont = titleFont_;
     look.titleFont.setWeight(look.selected ? QFont::DemiBold : QFont::Normal);
@@ -54,22 +54,22 @@ NoteRowDelegate::Layout NoteRowDelegate::layout(const QStyleOptionViewItem& opti
 
     look.smallFont = smallFont_;
     const QFontMetrics small(smallFont_);
-    look.snippet = index.data(NoteListModel::SnippetRole).toString();
+    look.snippet = index.data(desk::NoteListModel::SnippetRole).toString();
     if (!look.snippet.isEmpty()) {
         look.snippetRect = QRect(left, y, width, snippetHeight(look.snippet, width));
         y += look.snippetRect.height() + lineGap;
     }
     int pathLeft = left;
     if (showsDate_) {
-        const double mtime = index.data(NoteListModel::MTimeRole).toDouble();
+        const double mtime = index.data(desk::NoteListModel::MTimeRole).toDouble();
         const auto moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(mtime * 1000.0));
-        look.date = relativeDate(moment, now_.value_or(QDateTime::currentDateTime()));
+        look.date = desk::relativeDate(moment, now_.value_or(QDateTime::currentDateTime()));
         look.dateRect = QRect(left, y, small.horizontalAdvance(look.date), small.height());
         pathLeft = look.dateRect.right() + 1 + dateGap;
     }
     const int pathWidth = std::max(0, left + width - pathLeft);
     look.path =
-        small.elidedText(index.data(NoteListModel::RelPathRole).toString(), Qt::ElideMiddle, pathWidth);
+        small.elidedText(index.data(desk::NoteListModel::RelPathRole).toString(), Qt::ElideMiddle, pathWidth);
     look.pathRect = QRect(pathLeft, y, pathWidth, small.height());
     return look;
 }
@@ -78,7 +78,7 @@ QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     QFont title = titleFont_;
     title.setWeight(QFont::DemiBold);
     int height = marginY + QFontMetrics(title).height() + lineGap;
-    const QString snippet = index.data(NoteListModel::SnippetRole).toString();
+    const QString snippet = index.data(desk::NoteListModel::SnippetRole).toString();
     if (!snippet.isEmpty()) height += snippetHeight(snippet, rowWidth(option) - 2 * marginX) + lineGap;
     height += QFontMetrics(smallFont_).height() + marginY + rowGap;
     return {rowWidth(option), height};

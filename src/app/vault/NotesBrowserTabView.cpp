@@ -2,7 +2,6 @@
 
 #include "VaultKit/VaultModel.h"
 #include "app/vault/EmptyStateView.h"
-#include "app/vault/NoteListModel.h"
 #include "app/vault/NoteListView.h"
 #include "app/vault/NotePreview.h"
 #include "app/vault/NoteRowDelegate.h"
@@ -11,6 +10,7 @@
 #include "app/vault/VaultPrompts.h"
 #include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
+#include "desk/NoteListModel.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
 #include "platform/SymbolIcon.h"
@@ -53,8 +53,8 @@ auto fromIndex(VaultKit::VaultModel* vault, F&& run) -> decltype(run(*vault->ind
         return {};
     }
 }
-QList<app::NoteListEntry> entriesOf(const QList<VaultKit::NoteRow>& notes) {
-    QList<app::NoteListEntry> entries;
+QList<desk::NoteListEntry> entriesOf(const QList<VaultKit::NoteRow>& notes) {
+    QList<desk::NoteListEntry> entries;
     entries.reserve(notes.size());
     for (const VaultKit::NoteRow& note : notes) entries.append({note, std::nullopt});
     return entries;
@@ -368,8 +368,9 @@ void NotesBrowserTabView::buildNotesPage() {
     };
 }
 
-void NotesBrowserTabView::showNotes(const QString& kind, const QList<NoteListEntry>& entries, bool showDate) {
-    NoteListModel* model = notes_->noteModel();
+void NotesBrowserTabView::showNotes(const QString& kind, const QList<desk::NoteListEntry>& entries,
+                                    bool showDate) {
+    desk::NoteListModel* model = notes_->noteModel();
     notes_->rowDelegate()->setShowsDate(showDate);
     notes_->setShowsSnippets(!showDate);
     if (kind == listKind_) {
@@ -401,7 +402,7 @@ void NotesBrowserTabView::rebuildList() {
         // The query goes to the index as typed: a query of blanks still searches.
         const auto hits =
             fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.search(query_, searchLimit); });
-        QList<NoteListEntry> entries;
+        QList<desk::NoteListEntry> entries;
         entries.reserve(hits.size());
         for (const VaultKit::NoteSearchHit& hit : hits) entries.append({hit.note, hit.excerpt});
         showNotes("search\n" + query_, entries, false);
@@ -493,9 +494,9 @@ void NotesBrowserTabView::rebuildPreview() {
 QList<NotesBrowserTabView::ShownRow> NotesBrowserTabView::rows() const {
     QList<ShownRow> found;
     if (notesPage_->isHidden()) return found;
-    const NoteListModel* model = notes_->noteModel();
+    const desk::NoteListModel* model = notes_->noteModel();
     for (int row = 0; row < model->rowCount(); ++row) {
-        const NoteListEntry& entry = model->entry(row);
+        const desk::NoteListEntry& entry = model->entry(row);
         found.append({entry.note, entry.snippet, notes_->rowDelegate()->showsDate(),
                       model->selectedID() == entry.note.id, notes_->visualRect(model->index(row))});
     }

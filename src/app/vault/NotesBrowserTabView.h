@@ -27,8 +27,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace desk {
+struct NoteListEntry;
 class LayoutController;
-}
+}  // namespace desk
 namespace platform {
 class Popover;
 }
@@ -41,7 +42,6 @@ namespace app {
 class EmptyStateView;
 class NotePreview;
 class NoteListView;
-struct NoteListEntry;
 class RenameNotePrompt;
 class VaultFolderTree;
 
@@ -155,7 +155,7 @@ private:
     void layoutFollowed();
     // Shows `entries` in the note list: in place of the rows shown when `kind` is the list shown (the
     // same query, mode and tag), else as a new list scrolled to its top.
-    void showNotes(const QString& kind, const QList<NoteListEntry>& entries, bool showDate);
+    void showNotes(const QString& kind, const QList<desk::NoteListEntry>& entries, bool showDate);
     void updateCreateEnabled();
 
     desk::LayoutController* controller_;

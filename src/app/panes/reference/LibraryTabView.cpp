@@ -12,12 +12,12 @@
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
-#include "app/research/ResearchQueryText.h"
 #include "app/vault/EmptyStateView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/ResearchCite.h"
 #include "desk/ResearchExcerpt.h"
+#include "desk/ResearchQueryText.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
@@ -481,7 +481,7 @@ void LibraryTabView::renderContents() {
     if (!hits_.isEmpty()) {
         QTreeWidgetItem* matches = heading(QStringLiteral("Matches"));
         // The question's words (and their spellings) are marked where the snippets hold them.
-        const QStringList terms = ResearchQueryText::emphasis(ResearchQueryText::trimmed(query_));
+        const QStringList terms = desk::ResearchQueryText::emphasis(desk::ResearchQueryText::trimmed(query_));
         for (const corpus::LibrarySection& hit : hits_) {
             // Title over at most two lines of snippet; plain item text keeps a long list cheap.
             const QFontMetrics metrics(uiFont(10 * factor_));
