@@ -15,19 +15,6 @@ namespace desk::CommentaryTabState {
 
 namespace VerseID = corpus::VerseID;
 
-namespace {
-
-template <typename F>
-auto orFallback(F&& read, decltype(read()) fallback) {
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-}  // namespace
-
 std::optional<std::int64_t> positionNumber(const std::optional<QString>& position) {
     if (!position) return std::nullopt;
     const auto value = corpus::StrictInteger::parse(*position);
@@ -115,7 +102,12 @@ QString emptyText(const corpus::CommentaryStore* store, const QString& id, std::
                 .arg(shortName, label);
         }
     }
-    const bool any = store ? orFallback([&] { return store->hasEntries(id, book); }, true) : true;
+    // A failing query reads as "notes exist": the plainer of the two texts.
+    bool any = true;
+    try {
+        if (store) any = store->hasEntries(id, book);
+    } catch (const std::exception&) {
+    }
     if (any) return QStringLiteral("No %1 entries for this chapter.").arg(shortName);
     return QStringLiteral("%1 has no notes on %2. Pick another commentator for this book.")
         .arg(shortName, bookName(reader, book));

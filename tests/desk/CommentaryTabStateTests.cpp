@@ -11,19 +11,16 @@ namespace {
 namespace State = desk::CommentaryTabState;
 using corpus::CommentaryEntry;
 
-CommentaryEntry entry(std::int64_t id, std::int64_t start, std::int64_t end, std::int64_t chapter = 1) {
-    CommentaryEntry e;
-    e.id = id;
-    e.source = "mhcc";
-    e.book = 45;
-    e.chapter = chapter;
-    e.verseStart = start;
-    e.verseEnd = end;
-    return e;
+CommentaryEntry span(std::int64_t id, std::int64_t start, std::int64_t end) {
+    CommentaryEntry covering;
+    covering.id = id;
+    covering.verseStart = start;
+    covering.verseEnd = end;
+    return covering;
 }
 
 TEST(CommentaryTabState, EntryCoveringTakesTheSpanElseTheNearestBefore) {
-    const QList<CommentaryEntry> entries{entry(1, 0, 0), entry(2, 4, 6), entry(3, 7, 9), entry(4, 8, 8)};
+    const QList<CommentaryEntry> entries{span(1, 0, 0), span(2, 4, 6), span(3, 7, 9), span(4, 8, 8)};
     const struct {
         std::int64_t verse;
         std::optional<std::int64_t> id;

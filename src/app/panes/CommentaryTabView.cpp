@@ -14,6 +14,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
+#include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
@@ -58,15 +59,6 @@ constexpr int kColumnPadding = 14;
 constexpr qsizetype kFillStep = 24;
 const QString kEntryScheme = QStringLiteral("commentary-entry:");
 const QString kIntroLink = QStringLiteral("commentary-intro:");
-
-template <typename F>
-auto orFallback(F&& read, decltype(read()) fallback) {
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
 
 }  // namespace
 
@@ -306,10 +298,10 @@ void CommentaryTabView::render() {
     if (first || chapterChanged || sourceChanged || faceChanged) {
         // A new appearance starts collapsed, as does another book or commentator.
         if (first || faceChanged || bookChanged || sourceChanged) showIntro_ = false;
-        entries_ = orFallback([&] { return store->entries(source_, shown_.first, shown_.second); },
-                              QList<CommentaryEntry>{});
-        intro_ = orFallback([&] { return store->introduction(source_, shown_.first); },
-                            std::optional<CommentaryEntry>{});
+        entries_ = desk::orNothing("commentary tab query",
+                                   [&] { return store->entries(source_, shown_.first, shown_.second); });
+        intro_ = desk::orNothing("commentary tab query",
+                                 [&] { return store->introduction(source_, shown_.first); });
         emptyShown_ = entries_.isEmpty() ? State::emptyText(store, source_, shown_.first, reader) : QString();
         if (first || faceChanged || bookChanged || sourceChanged)
             showIntroOnFirstVisit(shown_.first, shown_.second, intro_.has_value());

@@ -406,14 +406,14 @@ void MapTabView::followReader() {
     if (const corpus::GeoStore* geo = store())
         places = desk::orNothing("map tab query", [&] { return geo->placesInChapter(book, chapter); });
     const bool frame = !places.isEmpty();
-    focus_ = MapFocus{std::move(id), std::move(places), frame};
+    focus_ = desk::MapFocus{std::move(id), std::move(places), frame};
 }
 
 void MapTabView::selectJourney(const corpus::GeoJourney& journey) {
     setKey(MapState::journeyKey, journey.id);
     setKey(MapState::followKey, QStringLiteral("0"));
-    focus_ =
-        MapFocus{QStringLiteral("journey.") + journey.id, MapState::placesForPoints(journey.points), true};
+    focus_ = desk::MapFocus{QStringLiteral("journey.") + journey.id,
+                            MapState::placesForPoints(journey.points), true};
     evaluate();
 }
 
@@ -425,7 +425,8 @@ void MapTabView::clearJourney() {
 void MapTabView::reselectTracedJourney(const Points& points) {
     setKey(MapState::journeyKey, MapState::traceValue);
     setKey(MapState::followKey, QStringLiteral("0"));
-    focus_ = MapFocus{QStringLiteral("journey.trace.reselect"), MapState::placesForPoints(points), true};
+    focus_ =
+        desk::MapFocus{QStringLiteral("journey.trace.reselect"), MapState::placesForPoints(points), true};
     evaluate();
 }
 
@@ -435,9 +436,9 @@ void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
     const std::int64_t i = std::max<std::int64_t>(std::min<std::int64_t>(index, points.size() - 1), 0);
     step_ = i;
     const Points leg = i == 0 ? Points{points.at(0)} : Points{points.at(i - 1), points.at(i)};
-    focus_ = MapFocus{QStringLiteral("leg.") + MapState::journeyID(tab_.state).value_or(QString()) + u'.' +
-                          QString::number(i),
-                      MapState::placesForPoints(leg), true};
+    focus_ = desk::MapFocus{QStringLiteral("leg.") + MapState::journeyID(tab_.state).value_or(QString()) +
+                                u'.' + QString::number(i),
+                            MapState::placesForPoints(leg), true};
     lastPoints_ = points;
     controller_->navigateToVerseID(points.at(i).verseID);
     evaluate();
@@ -487,10 +488,10 @@ void MapTabView::searchPlaces(const QString& query) {
 
 void MapTabView::focusSearchResult(const corpus::GeoPlace& place) {
     const double seconds = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-    focus_ =
-        MapFocus{QStringLiteral("place.") + QString::number(place.id) + u'.' + MapState::decimalText(seconds),
-                 {place},
-                 true};
+    focus_ = desk::MapFocus{
+        QStringLiteral("place.") + QString::number(place.id) + u'.' + MapState::decimalText(seconds),
+        {place},
+        true};
     searchPlaces(QString());
     // Centred by the focus; then chosen as a click would choose it: labelled, with its popover.
     if (atlas_) atlas_->presentPlace(place.id);
@@ -620,8 +621,8 @@ void MapTabView::evaluate() {
         lastTracedName_ = tracedName;
         if (traced && key == MapState::traceValue) {
             step_.reset();
-            focus_ = MapFocus{QStringLiteral("journey.trace.") + traced->name,
-                              MapState::placesForPoints(traced->points), true};
+            focus_ = desk::MapFocus{QStringLiteral("journey.trace.") + traced->name,
+                                    MapState::placesForPoints(traced->points), true};
         }
     }
     const auto points = MapState::journeyPoints(tab_.state, *controller_);

@@ -1,9 +1,9 @@
 #pragma once
 #include "app/atlas/AtlasMap.h"
-#include "app/atlas/MapFocus.h"
 #include "app/atlas/MapMenuButton.h"
 #include "app/panes/TabBody.h"
 #include "corpus/GeoStore.h"
+#include "desk/MapFocus.h"
 #include "desk/MapTabState.h"
 #include "desk/StudyThreads.h"
 
@@ -68,7 +68,7 @@ public:
 
     // --- What the view shows now (tests) ---
     const State& state() const { return tab_.state; }
-    const std::optional<MapFocus>& focus() const { return focus_; }
+    const std::optional<desk::MapFocus>& focus() const { return focus_; }
     std::optional<std::int64_t> step() const { return step_; }
     bool measuring() const { return measuring_; }
     const QList<corpus::GeoPlace>& hits() const { return hits_; }
@@ -113,7 +113,7 @@ private:
 
     QString query_;
     QList<corpus::GeoPlace> hits_;
-    std::optional<MapFocus> focus_;
+    std::optional<desk::MapFocus> focus_;
     bool measuring_ = false;
     std::optional<std::int64_t> step_;
 

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace app {
+namespace desk {
 
 // What the map tab asks the atlas to highlight. Two foci are the same focus when their ids are equal:
 // the atlas applies a focus once, the first time its id comes.
@@ -15,4 +15,4 @@ struct MapFocus {
     bool operator==(const MapFocus& other) const { return id == other.id; }
 };
 
-}  // namespace app
+}  // namespace desk

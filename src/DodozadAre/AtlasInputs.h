@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-namespace app {
+namespace DodozadAre {
 
 // The atlas's outside inputs made safe for the view: the tab's saved viewport and the coordinate
 // pairs of a downloadable geography database.
@@ -15,4 +15,4 @@ std::optional<std::array<double, 3>> parseSavedViewport(const QString& text);
 // The pairs the view may read: pairs of fewer than two numbers or with a non-finite one dropped.
 QList<QList<double>> soundCoordinatePairs(const QList<QList<double>>& coords);
 
-}  // namespace app
+}  // namespace DodozadAre

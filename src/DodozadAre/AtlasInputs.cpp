@@ -1,8 +1,8 @@
-#include "app/atlas/AtlasInputs.h"
+#include "DodozadAre/AtlasInputs.h"
 
 #include <cmath>
 
-namespace app {
+namespace DodozadAre {
 
 std::optional<std::array<double, 3>> parseSavedViewport(const QString& text) {
     QList<double> numbers;
@@ -23,4 +23,4 @@ QList<QList<double>> soundCoordinatePairs(const QList<QList<double>>& coords) {
     return out;
 }
 
-}  // namespace app
+}  // namespace DodozadAre
