@@ -2,7 +2,7 @@
 #include "DodozadAre/Fonts.h"
 #include "PanesFixture.h"
 #include "VaultKit/VaultModel.h"
-#include "app/panes/MapTabView.h"
+#include "app/atlas/MapTabView.h"
 #include "desk/UITextScale.h"
 
 #include <QLabel>

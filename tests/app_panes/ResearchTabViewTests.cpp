@@ -2,8 +2,8 @@
 // Return, restore, Clear, outside writes of "q"), the scope fallback, where hits open and the
 // semantic status row.
 #include "PanesFixture.h"
-#include "app/panes/ResearchTabView.h"
 #include "app/research/ResearchRow.h"
+#include "app/research/ResearchTabView.h"
 #include "app/research/ScopeChip.h"
 #include "app/research/SummarySentenceRow.h"
 #include "platform/AppPaths.h"

@@ -1,9 +1,9 @@
 #include "app/people/PeopleTabView.h"
 
 #include "VaultKit/VaultModel.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/VaultViewStyle.h"
 #include "app/popovers/UIFont.h"
-#include "app/vault/EmptyStateView.h"
-#include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"

@@ -7,11 +7,12 @@
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/capture/MarketingShoot.h"
 #include "app/modules/ModulesSheet.h"
+#include "app/notes/NotesPanel.h"
+#include "app/notes/VaultPrompts.h"
 #include "app/panes/LayoutTreeView.h"
+#include "app/panes/StandardTabBodies.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
-#include "app/vault/NotesPanel.h"
-#include "app/vault/VaultPrompts.h"
 #include "corpus/Canon.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
@@ -248,8 +249,8 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
                         shots ? ContentView::Columns::detailOnly : ContentView::Columns::all, updater_.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
     // The desk: the layout tree of panes in the window's central place.
-    window->setPaneTreeView(new LayoutTreeView(
-        {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
+    window->setPaneTreeView(
+        new LayoutTreeView({controller(), &platform::Settings::standard(), standardTabBodies(), {}}));
     // The chapter notes panel beside the desk while "showNotes" is on.
     window->setNotesPanelFactory([this] { return new NotesPanel(vault(), model_.get()); });
     QPointer<ContentView> source(window);

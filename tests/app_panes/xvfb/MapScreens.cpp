@@ -2,7 +2,7 @@
 // New Testament era, and the voyage to Rome stepped to its third stop. Kept under the build's
 // artifacts folder to be looked at.
 #include "DodozadAre/AtlasMapView.h"
-#include "app/panes/MapTabView.h"
+#include "app/atlas/MapTabView.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/DarkPalette.h"
 #include "support/RealDesk.h"
