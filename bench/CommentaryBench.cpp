@@ -1,10 +1,11 @@
 // The commentary views on the real commentary database, through to the painted widgets. Run under a
 // display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
-#include "app/panes/CommentaryTabView.h"
-#include "app/panes/CompareCommentaryView.h"
-#include "app/panes/PaneEnvironment.h"
+#include "app/commentary/CommentaryTabView.h"
+#include "app/commentary/CompareCommentaryView.h"
+#include "app/panes/StandardTabBodies.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -49,7 +50,7 @@ struct Desk {
         controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
         pane = layout_model::Pane(QUuid::createUuid(), {tab}, 0);
         controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        env = app::PaneEnvironment{controller.get(), &settings, app::PaneEnvironment::standardBodies(), {}};
+        env = app::PaneEnvironment{controller.get(), &settings, app::standardTabBodies(), {}};
         return true;
     }
     ~Desk() { platform::Resources::setFolderOverride({}); }

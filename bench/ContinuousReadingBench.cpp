@@ -3,9 +3,10 @@
 // five queries for one chapter. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
 #include "RealDesk.h"
-#include "app/panes/ContinuousReadingView.h"
-#include "app/panes/PaneEnvironment.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/ScriptureTabView.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "corpus/VerseID.h"
 #include "desk/DrawerContent.h"
 #include "layout_model/Layout.h"
@@ -41,7 +42,7 @@ void BM_AppendRow(benchmark::State& state) {
         layout_model::TabKind::scripture, QStringLiteral("kjv"),
         QString::number(corpus::VerseID::make(start.book, start.chapter, 1)));
     const layout_model::Pane pane(QUuid::createUuid(), {tab}, 0);
-    app::PaneEnvironment env{desk.controller.get(), &settings, app::PaneEnvironment::standardBodies(), {}};
+    app::PaneEnvironment env{desk.controller.get(), &settings, app::standardTabBodies(), {}};
     app::ScriptureTabView view(env, pane, tab);
     view.resize(900, 700);
     view.show();

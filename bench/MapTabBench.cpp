@@ -4,8 +4,9 @@
 #include "BenchSupport.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/Fonts.h"
-#include "app/panes/MapTabView.h"
-#include "app/panes/PaneEnvironment.h"
+#include "app/atlas/MapTabView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -77,7 +78,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
         QUuid::createUuid(), {layout_model::TabDescriptor::make(layout_model::TabKind::map, {}, {}, {})}, 0);
     controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
     controller.navigator().navigate(44, 13, 1, false);
-    app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
+    app::PaneEnvironment env{&controller, &settings, app::standardTabBodies(), {}};
     app::MapTabView map(env, pane, pane.tabs.first());
     map.resize(1440, 900);
     map.show();

@@ -1,5 +1,5 @@
-#include "app/modules/ModuleCatalog.h"
 #include "desk/ModuleManager.h"
+#include "modules/ModuleCatalog.h"
 #include "platform/AppPaths.h"
 #include "platform/Resources.h"
 
@@ -22,7 +22,7 @@ void BM_FileDigest(benchmark::State& state) {
         const QByteArray block(1 << 20, 'q');
         for (int i = 0; i < 64; ++i) file.write(block);
     }
-    for (auto _ : state) benchmark::DoNotOptimize(app::ModuleCatalog::fileDigest(path));
+    for (auto _ : state) benchmark::DoNotOptimize(modules::ModuleCatalog::fileDigest(path));
     state.SetBytesProcessed(state.iterations() * 64LL * (1 << 20));
 }
 BENCHMARK(BM_FileDigest)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 #include "BenchSupport.h"
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/VaultModel.h"
-#include "app/panes/ScriptureNoteActions.h"
+#include "app/scripture/ScriptureNoteActions.h"
 #include "corpus/Canon.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"

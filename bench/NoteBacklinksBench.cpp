@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "BenchVault.h"
 #include "VaultKit/VaultModel.h"
-#include "app/tabs/NoteBacklinks.h"
+#include "app/notes/NoteBacklinks.h"
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>

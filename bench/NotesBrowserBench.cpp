@@ -4,8 +4,8 @@
 #include "BenchSupport.h"
 #include "BenchVault.h"
 #include "VaultKit/VaultModel.h"
-#include "app/vault/NoteListView.h"
-#include "app/vault/NotesBrowserTabView.h"
+#include "app/notes/NoteListView.h"
+#include "app/notes/NotesBrowserTabView.h"
 #include "layout_model/TabDescriptor.h"
 #include "platform/Settings.h"
 

@@ -8,10 +8,11 @@
 // screen as it stands then (the first frame), or "settle=<ms>" later; with "steps" the time of each
 // stage of the start goes to standard error.
 #include "DodozadAre/Fonts.h"
-#include "app/panes/ContinuousReadingView.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "corpus/KJVStore.h"
@@ -110,7 +111,7 @@ int runDesk(FirstPaint& watcher, Steps& step) {
     step("stores");
     desk::LayoutController controller(*reader, nullptr, stores, false);
     step("controller");
-    app::LayoutTreeView tree({&controller, &settings, app::PaneEnvironment::standardBodies(), {}});
+    app::LayoutTreeView tree({&controller, &settings, app::standardTabBodies(), {}});
     tree.resize(1200, 800);
     tree.show();
     step("tree and show");

@@ -4,9 +4,9 @@
 // QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
 #include "DodozadAre/ChapterContent.h"
-#include "app/panes/ScriptureTabPopovers.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/InterlinearPresenter.h"
+#include "app/scripture/ScriptureTabPopovers.h"
 #include "corpus/StrongsStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"

@@ -1,11 +1,12 @@
 // The reference tabs on the real databases, each step through to the painted view. Run under a
 // display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
-#include "app/panes/PaneEnvironment.h"
-#include "app/panes/reference/DictionaryTabView.h"
-#include "app/panes/reference/LibraryTabView.h"
-#include "app/panes/reference/ProseView.h"
-#include "app/panes/reference/WorkbenchTabView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/reference/DictionaryTabView.h"
+#include "app/reference/LibraryTabView.h"
+#include "app/reference/ProseView.h"
+#include "app/reference/WorkbenchTabView.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -46,7 +47,7 @@ struct RealDesk {
         pane = layout_model::Pane(QUuid::createUuid(), {std::move(tab)}, 0);
         controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
         env = app::PaneEnvironment{
-            controller.get(), &platform::Settings::standard(), app::PaneEnvironment::standardBodies(), {}};
+            controller.get(), &platform::Settings::standard(), app::standardTabBodies(), {}};
     }
     ~RealDesk() { platform::Resources::setFolderOverride({}); }
     static bool built(benchmark::State& state, const char* file) {

@@ -3,8 +3,9 @@
 // its visible part painted. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
 #include "RealDesk.h"
-#include "app/panes/PaneEnvironment.h"
-#include "app/panes/ResearchTabView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/research/ResearchTabView.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "layout_model/Layout.h"
 #include "platform/Settings.h"
 
@@ -34,7 +35,7 @@ void BM_ResearchListRebuild(benchmark::State& state) {
     const auto tab = layout_model::TabDescriptor::make(layout_model::TabKind::search, {}, {},
                                                        {{QStringLiteral("q"), QStringLiteral("shepherd")}});
     const layout_model::Pane pane(QUuid::createUuid(), {tab}, 0);
-    app::PaneEnvironment env{desk.controller.get(), &settings, app::PaneEnvironment::standardBodies(), {}};
+    app::PaneEnvironment env{desk.controller.get(), &settings, app::standardTabBodies(), {}};
     app::ResearchTabView view(env, pane, tab);
     view.resize(700, 900);
     view.show();
@@ -42,7 +43,7 @@ void BM_ResearchListRebuild(benchmark::State& state) {
     view.submitQuery();
     while (view.searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     flush(view);
-    using Scope = app::ResearchScope;
+    using Scope = desk::ResearchScope;
     const Scope target = state.range(0) == 0 ? Scope::all : Scope::scripture;
     const Scope other = target == Scope::all ? Scope::scripture : Scope::all;
     for (auto _ : state) {

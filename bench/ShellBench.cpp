@@ -5,7 +5,7 @@
 #include "VaultKit/VaultBookmark.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/LayoutController.h"

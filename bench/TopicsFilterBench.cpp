@@ -1,8 +1,9 @@
 // One keystroke in the Topics tab's filter over every topic of the real apparatus database, through
 // to the painted list. Run under a display (offscreen is enough): QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
-#include "app/panes/PaneEnvironment.h"
-#include "app/panes/TopicsTabView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/tabs/PaneEnvironment.h"
+#include "app/topics/TopicsTabView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -35,7 +36,7 @@ void BM_TopicsFilterKeystroke(benchmark::State& state) {
     const layout_model::Pane pane(
         QUuid::createUuid(), {layout_model::TabDescriptor::make(layout_model::TabKind::topics, {}, {}, {})},
         0);
-    app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
+    app::PaneEnvironment env{&controller, &settings, app::standardTabBodies(), {}};
     app::TopicsTabView view(env, pane, pane.tabs.first());
     view.resize(1000, 700);
     view.show();

@@ -1,5 +1,5 @@
+#include "DodozadAre/AtlasInputs.h"
 #include "DodozadAre/AtlasMapView.h"
-#include "app/atlas/AtlasInputs.h"
 #include "app/atlas/AtlasMap.h"
 #include "support/TestSupport.h"
 
@@ -11,7 +11,7 @@
 #include <memory>
 
 using app::AtlasMap;
-using app::MapFocus;
+using desk::MapFocus;
 
 namespace {
 
@@ -90,7 +90,8 @@ TEST_F(AtlasMapTest, SavedViewportsOfExactlyThreeFiniteNumbers) {
         {"1,2,3,4", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::parseSavedViewport(c.text), c.parsed) << qPrintable(c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(DodozadAre::parseSavedViewport(c.text), c.parsed) << qPrintable(c.text);
 
     AtlasMap::Fields f = fields();
     f.savedViewport = "35.0,31.5,12.0";

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 using app::ResearchProbe;
-using app::Summarize;
+using desk::Summarize;
 using probetest::ProbeTest;
 
 namespace {

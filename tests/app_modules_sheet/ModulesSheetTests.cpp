@@ -2,9 +2,9 @@
 #include "ModuleFixture.h"
 #include "SemanticFixture.h"
 #include "app/modules/ModulesSheet.h"
-#include "app/modules/ResearchIndexPickup.h"
 #include "corpus/KJVStore.h"
 #include "desk/StoreRegistry.h"
+#include "modules/ResearchIndexPickup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
-using app::ModuleCatalog;
 using app::ModulesSheet;
+using modules::ModuleCatalog;
 using PKind = ModuleCatalog::Phase::Kind;
 using Reply = testsupport::LoopbackHttpServer::Reply;
 
@@ -447,7 +447,7 @@ TEST_F(ModulesSheetTest, AResearchIndexInstalledFromTheSheetServesTheNextSearch)
 
     desk::StoreRegistry stores(false);
     QObject context;
-    app::followResearchIndexInstalls(*catalog, stores, &context);
+    modules::followResearchIndexInstalls(*catalog, stores, &context);
     const QString question = "light";
     EXPECT_EQ(stores.semantic(), nullptr);
     EXPECT_EQ(stores.research(question, scripture, {}).semantic, desk::ResearchResults::Semantic::absent);

@@ -2,8 +2,8 @@
 // The commentary tab's bench: the pane fixture plus a commentary database with six commentators,
 // notes on Romans 1 (an introduction, 1–3, 7–9, 16–17) and a note of each on Romans 1:17.
 #include "PanesFixture.h"
-#include "app/panes/CommentaryTabView.h"
-#include "app/panes/CompareCommentaryView.h"
+#include "app/commentary/CommentaryTabView.h"
+#include "app/commentary/CompareCommentaryView.h"
 
 namespace panestest {
 

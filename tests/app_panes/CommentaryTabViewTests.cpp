@@ -29,18 +29,6 @@ CommentaryEntry entry(std::int64_t id, std::int64_t start, std::int64_t end, std
     return e;
 }
 
-TEST(CommentaryTabRules, EntryCoveringTakesTheSpanElseTheNearestBefore) {
-    const QList<CommentaryEntry> entries{entry(1, 0, 0), entry(2, 4, 6), entry(3, 7, 9), entry(4, 8, 8)};
-    const struct {
-        std::int64_t verse;
-        std::optional<std::int64_t> id;
-    } cases[] = {{1, std::nullopt}, {4, 2}, {6, 2}, {8, 3}, {9, 3}, {12, 4}};
-    for (const auto& c : cases) {
-        const auto found = CommentaryTabView::entryCovering(c.verse, entries);
-        EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.id) << c.verse;
-    }
-}
-
 TEST_F(CommentaryTest, ShownChapterFollowsOnlyOnOneAndReadsHugePositionsAsNoNumber) {
     const struct {
         QMap<QString, QString> state;
@@ -57,9 +45,9 @@ TEST_F(CommentaryTest, ShownChapterFollowsOnlyOnOneAndReadsHugePositionsAsNoNumb
     };
     for (const auto& c : cases) {
         const TabDescriptor t = tab(TabKind::commentary, c.position, c.state);
-        const auto shown = CommentaryTabView::shownChapter(t, c.visible, *reader);
+        const auto shown = desk::CommentaryTabState::shownChapter(t, c.visible, *reader);
         EXPECT_EQ(shown, c.shown) << c.position.value_or("").toStdString();
-        EXPECT_EQ(CommentaryTabView::followedVerse(t, c.visible, shown), c.followed);
+        EXPECT_EQ(desk::CommentaryTabState::followedVerse(t, c.visible, shown), c.followed);
     }
 }
 
@@ -197,11 +185,11 @@ TEST_F(CommentaryTest, HeadingsJumpTheReaderAndCompareOpensTheRightVerse) {
     const Pane p = pane({tab(TabKind::commentary, "43003000", {{"source", "mhcc"}})});
     show(LayoutNode(p), {700, 400});
     CommentaryTabView* view = body(p);
-    EXPECT_EQ(CommentaryTabView::entryHeading(view->entries().first(), 3), "CHAPTER 3");
-    EXPECT_EQ(CommentaryTabView::entryHelp(view->entries().first()), "Chapter overview");
+    EXPECT_EQ(desk::CommentaryTabState::entryHeading(view->entries().first(), 3), "CHAPTER 3");
+    EXPECT_EQ(desk::CommentaryTabState::entryHelp(view->entries().first()), "Chapter overview");
     const CommentaryEntry note = entry(6, 16, 17, 3);
-    EXPECT_EQ(CommentaryTabView::entryHeading(note, 3), QString::fromUtf8("VERSE 16–17"));
-    EXPECT_EQ(CommentaryTabView::entryHelp(note), QString::fromUtf8("Jump the reader to verse 16–17"));
+    EXPECT_EQ(desk::CommentaryTabState::entryHeading(note, 3), QString::fromUtf8("VERSE 16–17"));
+    EXPECT_EQ(desk::CommentaryTabState::entryHelp(note), QString::fromUtf8("Jump the reader to verse 16–17"));
 
     const auto back = controller->history().backStack().size();
     view->jumpReaderToVerse(view->entries().first(), 43, 3);  // an overview does nothing
@@ -237,14 +225,14 @@ TEST_F(CommentaryTest, HeadingsJumpTheReaderAndCompareOpensTheRightVerse) {
 }
 
 TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
-    const QString clean =
-        CommentaryTabView::cleanNoteText("  See [John 3:16](verse://43003016) and **grace**, *mercy*.\n\n");
+    const QString clean = desk::CommentaryTabState::cleanNoteText(
+        "  See [John 3:16](verse://43003016) and **grace**, *mercy*.\n\n");
     EXPECT_EQ(clean, "See John 3:16 and grace, *mercy*.");
     const QString heading = "Matthew Henry on Romans 1:16\u201317";
-    EXPECT_EQ(CommentaryTabView::quoteBlock(heading, "One\n\nTwo\r\nstill two"),
+    EXPECT_EQ(desk::CommentaryTabState::quoteBlock(heading, "One\n\nTwo\r\nstill two"),
               QString::fromUtf8("> **Matthew Henry on Romans 1:16–17**\n> One\n> \n> Two\r\nstill two"));
-    EXPECT_EQ(CommentaryTabView::quoteBlock(heading, ""), "> **" + heading + "**\n> ");
-    EXPECT_EQ(CommentaryTabView::plainCitation(heading, ""), "\n\u2014 " + heading);
+    EXPECT_EQ(desk::CommentaryTabState::quoteBlock(heading, ""), "> **" + heading + "**\n> ");
+    EXPECT_EQ(desk::CommentaryTabState::plainCitation(heading, ""), "\n\u2014 " + heading);
 
     // A desk with a vault model, its vault not chosen yet.
     QTemporaryDir vaultDir;
@@ -272,8 +260,9 @@ TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
     EXPECT_EQ(formats.first(), "text/plain");
     EXPECT_TRUE(formats.contains("app.tovramere.cite-quote"));
     const CommentaryEntry overview = entry(2, 0, 0, 2);
-    EXPECT_EQ(CommentaryTabView::citationReference(*controller, overview, 45, 2), "Romans 2 (overview)");
-    EXPECT_EQ(CommentaryTabView::citationName(nullptr, "mhcc"), "commentary");
+    EXPECT_EQ(desk::CommentaryTabState::citationReference(*controller, overview, 45, 2),
+              "Romans 2 (overview)");
+    EXPECT_EQ(desk::CommentaryTabState::citationName(nullptr, "mhcc"), "commentary");
 
     const auto titles = [&] {
         std::unique_ptr<QMenu> menu(view->entryContextMenu(e, 45, 2, nullptr));

@@ -69,18 +69,19 @@ TEST_F(CompareTest, ComparedCommentatorsFromStateSettingOrDefaults) {
         else
             settings().remove("commentary.compareSources");
         const TabDescriptor t = tab(TabKind::commentary, std::nullopt, state);
-        EXPECT_EQ(CompareCommentaryView::comparedSourceIDs(t, *s, settings(), c.verse), c.ids)
+        EXPECT_EQ(desk::CompareCommentaryState::comparedSourceIDs(t, *s, settings(), c.verse), c.ids)
             << c.listed.value_or("-").toStdString() << " " << c.setting.value_or("-").toStdString();
     }
-    const auto columns = CompareCommentaryView::columns(*s, {"partial"}, 43003016);
+    const auto columns = desk::CompareCommentaryState::columns(*s, {"partial"}, 43003016);
     ASSERT_EQ(columns.size(), 1);
     EXPECT_TRUE(columns.first().entries.isEmpty());
 }
 
 TEST_F(CompareTest, ToggleKeepsTheLastAndWritesTabAndSetting) {
     auto s = store();
-    EXPECT_EQ(CompareCommentaryView::toggledSources({"gill"}, "gill", *s), std::nullopt);
-    EXPECT_EQ(CompareCommentaryView::toggledSources({"gill"}, "mhcc", *s), (QStringList{"mhcc", "gill"}));
+    EXPECT_EQ(desk::CompareCommentaryState::toggledSources({"gill"}, "gill", *s), std::nullopt);
+    EXPECT_EQ(desk::CompareCommentaryState::toggledSources({"gill"}, "mhcc", *s),
+              (QStringList{"mhcc", "gill"}));
 
     const Pane p =
         pane({tab(TabKind::commentary, "45001000", {{"compare", "1"}, {"compareVerse", "45001017"}})});
@@ -119,11 +120,12 @@ TEST_F(CompareTest, SteppingStaysInTheBook) {
     };
     for (const auto& c : cases) {
         if (c.from != 45003001) {
-            EXPECT_EQ(CompareCommentaryView::steppedVerse(c.from, c.delta, kjv), c.to) << c.from;
+            EXPECT_EQ(desk::CompareCommentaryState::steppedVerse(c.from, c.delta, kjv), c.to) << c.from;
         }
     }
-    EXPECT_EQ(CompareCommentaryView::steppedVerse(45003001, -1, kjv), 45002001);
-    EXPECT_EQ(CompareCommentaryView::steppedVerse(45008001, -1, kjv), 45008001);  // nothing in 7: unchanged
+    EXPECT_EQ(desk::CompareCommentaryState::steppedVerse(45003001, -1, kjv), 45002001);
+    EXPECT_EQ(desk::CompareCommentaryState::steppedVerse(45008001, -1, kjv),
+              45008001);  // nothing in 7: unchanged
 
     // Unreadable or unsteppable values fall back to the position, then the reader's chapter.
     const struct {
@@ -137,7 +139,7 @@ TEST_F(CompareTest, SteppingStaysInTheBook) {
         {"", std::nullopt, reader->bookNum() * 1000000 + reader->chapterNum() * 1000 + 1},
     };
     for (const auto& f : fallbacks)
-        EXPECT_EQ(CompareCommentaryView::comparedVerse(
+        EXPECT_EQ(desk::CompareCommentaryState::comparedVerse(
                       tab(TabKind::commentary, f.position, {{"compareVerse", f.verse}}), reader->bookNum(),
                       reader->chapterNum()),
                   f.compared)
@@ -159,15 +161,15 @@ TEST_F(CompareTest, ColumnsWidthsRangeLabelAndNoNote) {
         {100, 2, 1.0, {1, 72}},                             // narrower than one column: one, within the pane
     };
     for (const auto& f : fits)
-        EXPECT_EQ(CompareCommentaryView::columnFit(f.area, f.count, f.factor), f.fit)
+        EXPECT_EQ(desk::CompareCommentaryState::columnFit(f.area, f.count, f.factor), f.fit)
             << f.area << " " << f.count;
     auto s = store();
     // Henry on John 3:7: the 1–10 note first, then 6–9 (not labelled), and the backwards 7–3 one is not
     // covering.
-    const auto columns = CompareCommentaryView::columns(*s, {"mhcc", "scofield"}, 43003007);
+    const auto columns = desk::CompareCommentaryState::columns(*s, {"mhcc", "scofield"}, 43003007);
     ASSERT_EQ(columns.size(), 2);
-    EXPECT_EQ(CompareCommentaryView::verseRangeLabel(columns.at(0)), QString::fromUtf8("verses 1–10"));
-    EXPECT_EQ(CompareCommentaryView::verseRangeLabel(columns.at(1)), std::nullopt);
+    EXPECT_EQ(desk::CompareCommentaryState::verseRangeLabel(columns.at(0)), QString::fromUtf8("verses 1–10"));
+    EXPECT_EQ(desk::CompareCommentaryState::verseRangeLabel(columns.at(1)), std::nullopt);
 
     const Pane p =
         pane({tab(TabKind::commentary, "43003000",
@@ -210,19 +212,19 @@ TEST_F(CompareTest, AHalfWidthPaneShowsWhatFitsAndPicksTheRest) {
 }
 
 TEST_F(CompareTest, FindTermsCountsBoldAndOpacity) {
-    EXPECT_TRUE(CompareCommentaryView::findTerms("of an").isEmpty());
-    EXPECT_TRUE(CompareCommentaryView::findTerms("\"living water\"").isEmpty());
-    const QStringList grace = CompareCommentaryView::findTerms("Grace");
+    EXPECT_TRUE(desk::CompareCommentaryState::findTerms("of an").isEmpty());
+    EXPECT_TRUE(desk::CompareCommentaryState::findTerms("\"living water\"").isEmpty());
+    const QStringList grace = desk::CompareCommentaryState::findTerms("Grace");
     ASSERT_FALSE(grace.isEmpty());
-    EXPECT_EQ(CompareCommentaryView::matchCount("Graces and graceless men, not disgrace.", grace), 2);
-    EXPECT_EQ(CompareCommentaryView::matchCount("don't", {"don"}), 1);
-    EXPECT_EQ(CompareCommentaryView::matchCount("don't", {"don", "t"}), 2);
-    const auto runs = CompareCommentaryView::highlightMatches({{"I don't know", {}, 0}}, {"don", "t"});
+    EXPECT_EQ(desk::CompareCommentaryState::matchCount("Graces and graceless men, not disgrace.", grace), 2);
+    EXPECT_EQ(desk::CompareCommentaryState::matchCount("don't", {"don"}), 1);
+    EXPECT_EQ(desk::CompareCommentaryState::matchCount("don't", {"don", "t"}), 2);
+    const auto runs = desk::CompareCommentaryState::highlightMatches({{"I don't know", {}, 0}}, {"don", "t"});
     ASSERT_EQ(runs.size(), 3);
     EXPECT_EQ(runs.at(1).text, "don't");
     EXPECT_EQ(runs.at(1).intents, VaultKit::InlineRun::strong);
-    EXPECT_EQ(CompareCommentaryView::matchLabel(1), "1 match");
-    EXPECT_EQ(CompareCommentaryView::matchLabel(2), "2 matches");
+    EXPECT_EQ(desk::CompareCommentaryState::matchLabel(1), "1 match");
+    EXPECT_EQ(desk::CompareCommentaryState::matchLabel(2), "2 matches");
 
     const Pane p = pane({tab(TabKind::commentary, "45001000",
                              {{"compare", "1"},
@@ -251,18 +253,18 @@ TEST_F(CompareTest, FindTermsCountsBoldAndOpacity) {
 
 TEST_F(CompareTest, ExportWritesMarkdownAndAPDF) {
     auto s = store();
-    const auto columns = CompareCommentaryView::columns(*s, {"scofield", "partial"}, 43003016);
+    const auto columns = desk::CompareCommentaryState::columns(*s, {"scofield", "partial"}, 43003016);
     EXPECT_EQ(
-        CompareCommentaryView::comparisonMarkdown("John 3:16", QString("For God so loved the world."),
-                                                  columns),
+        desk::CompareCommentaryState::comparisonMarkdown("John 3:16", QString("For God so loved the world."),
+                                                         columns),
         QString("# John 3:16, compared\n\n> For God so loved the world.\n\n## Scofield Reference Notes\n\n"
                 "_No note on this verse._\n\n## Selected Studies\n\n_No note on this verse._\n\n"));
-    const auto romans = CompareCommentaryView::columns(*s, {"scofield"}, 45001017);
+    const auto romans = desk::CompareCommentaryState::columns(*s, {"scofield"}, 45001017);
     EXPECT_EQ(
-        CompareCommentaryView::comparisonMarkdown("Romans 1:17", std::nullopt, romans),
+        desk::CompareCommentaryState::comparisonMarkdown("Romans 1:17", std::nullopt, romans),
         QString("# Romans 1:17, compared\n\n## Scofield Reference Notes\n\nRighteousness of God: by faith "
                 "alone, grace for ever.\n\n"));
-    EXPECT_EQ(CompareCommentaryView::proposedFileName("Romans 13:4"), "Compare Romans 13.4.pdf");
+    EXPECT_EQ(desk::CompareCommentaryState::proposedFileName("Romans 13:4"), "Compare Romans 13.4.pdf");
 
     const Pane p =
         pane({tab(TabKind::commentary, "45001000", {{"compare", "1"}, {"compareVerse", "45001017"}})});

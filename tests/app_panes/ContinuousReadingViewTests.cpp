@@ -1,6 +1,6 @@
 // The continuous column on the real scripture database, offscreen at 900×700: growth down and up
 // across books, the reader following without history, and the text kept still under a prepend.
-#include "app/panes/ContinuousReadingView.h"
+#include "app/scripture/ContinuousReadingView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"

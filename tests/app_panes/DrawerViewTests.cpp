@@ -2,8 +2,8 @@
 // sizes of the interface text scale at a fixed strip and section height, and no store at all.
 #include "DodozadAre/Fonts.h"
 #include "PanesFixture.h"
-#include "app/panes/ClampedLabel.h"
-#include "app/panes/DrawerView.h"
+#include "app/scripture/DrawerView.h"
+#include "app/tabs/ClampedLabel.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>

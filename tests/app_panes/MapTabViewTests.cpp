@@ -2,7 +2,7 @@
 #include "DodozadAre/Fonts.h"
 #include "PanesFixture.h"
 #include "VaultKit/VaultModel.h"
-#include "app/panes/MapTabView.h"
+#include "app/atlas/MapTabView.h"
 #include "desk/UITextScale.h"
 
 #include <QLabel>
@@ -64,16 +64,16 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     MapTabView* map = open();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->atlas(), nullptr);
-    EXPECT_TRUE(MapTabView::stateFlag(map->state(), "follow"));
-    EXPECT_TRUE(MapTabView::stateFlag(map->state(), "terrain"));
+    EXPECT_TRUE(desk::MapTabState::stateFlag(map->state(), "follow"));
+    EXPECT_TRUE(desk::MapTabState::stateFlag(map->state(), "terrain"));
     EXPECT_EQ(map->placeFilterValue(), "all");
-    EXPECT_EQ(MapTabView::journeyID(map->state()), std::nullopt);
+    EXPECT_EQ(desk::MapTabState::journeyID(map->state()), std::nullopt);
     ASSERT_TRUE(map->focus());
     EXPECT_EQ(map->focus()->id, "40.2");
     EXPECT_EQ(map->focus()->places.size(), 3);
     EXPECT_TRUE(map->focus()->frame);
     // NT without consulting the apparatus: "nt" and its stored name.
-    EXPECT_EQ(MapTabView::resolvedEraID(map->state(), *controller), "nt");
+    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), *controller), "nt");
     EXPECT_EQ(map->eraButton()->text(), "New Testament");
     EXPECT_EQ(map->titleLabel()->text(), "The Biblical World");
 
@@ -92,7 +92,7 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     };
     for (const auto& c : cases) {
         controller->setVisibleVerseID(c.verse);
-        EXPECT_EQ(MapTabView::resolvedEraID(c.state, *controller), c.era) << c.verse;
+        EXPECT_EQ(desk::MapTabState::resolvedEraID(c.state, *controller), c.era) << c.verse;
     }
     // Chapter 0 is read as chapter 1.
     controller->setVisibleVerseID(19000005);
@@ -100,7 +100,7 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     EXPECT_EQ(map->focus()->id, "19.1");
     EXPECT_TRUE(map->focus()->places.isEmpty());
     EXPECT_FALSE(map->focus()->frame);
-    EXPECT_EQ(MapTabView::emptyNote(map->state(), *controller), "No mapped places in Psalms 1");
+    EXPECT_EQ(desk::MapTabState::emptyNote(map->state(), *controller), "No mapped places in Psalms 1");
 }
 
 TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
@@ -114,7 +114,7 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
     // The era follows the journey's dates, not the chapter read: its first stop that falls in an
     // era (Genesis 1 is dated before any; Romans is in the New Testament).
     controller->setVisibleVerseID(1005001);
-    EXPECT_EQ(MapTabView::resolvedEraID(map->state(), *controller), "nt");
+    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), *controller), "nt");
     EXPECT_EQ(map->state().value("journey"), "rome");
     EXPECT_EQ(map->state().value("follow"), "0");
     EXPECT_EQ(map->focus()->id, "journey.rome");
@@ -269,8 +269,8 @@ TEST_F(MapTest, SearchMenusViewportAndScale) {
     EXPECT_EQ(map->state().value("viewport"), "35.2,31.8,12.5");
     map->saveViewport(35, 31.5, 12);
     EXPECT_EQ(map->state().value("viewport"), "35.0,31.5,12.0");
-    EXPECT_EQ(MapTabView::decimalText(1e22), "10000000000000000000000.0");
-    EXPECT_EQ(MapTabView::decimalText(1.5e-7), "0.00000015");
+    EXPECT_EQ(desk::MapTabState::decimalText(1e22), "10000000000000000000000.0");
+    EXPECT_EQ(desk::MapTabState::decimalText(1.5e-7), "0.00000015");
 
     map->setPlaceFilter("chapter");
     EXPECT_EQ(map->placeFilterValue(), "chapter");

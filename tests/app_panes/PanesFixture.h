@@ -4,11 +4,12 @@
 // them and a layout tree view of the controller.
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
-#include "app/panes/ScriptureTabView.h"
 #include "app/panes/SplitDivider.h"
 #include "app/panes/SplitView.h"
-#include "app/panes/TabBody.h"
+#include "app/panes/StandardTabBodies.h"
 #include "app/panes/TabChip.h"
+#include "app/scripture/ScriptureTabView.h"
+#include "app/tabs/TabBody.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -128,7 +129,7 @@ struct PanesTest : ::testing::Test {
         app::PaneEnvironment env;
         env.controller = controller.get();
         env.settings = &settings();
-        env.bodies = app::PaneEnvironment::standardBodies();
+        env.bodies = app::standardTabBodies();
         env.timing = DodozadAre::ReadingTiming{5, 30, 40};
         return env;
     }

@@ -2,7 +2,7 @@
 // continuous column holds already, the switch between the flows, the tab's title, a new desk.
 #include "DodozadAre/RailTextView.h"
 #include "PanesFixture.h"
-#include "app/panes/ContinuousReadingView.h"
+#include "app/scripture/ContinuousReadingView.h"
 #include "desk/ScriptureTabState.h"
 #include "desk/TabKindPolicy.h"
 

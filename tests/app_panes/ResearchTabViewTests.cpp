@@ -2,8 +2,8 @@
 // Return, restore, Clear, outside writes of "q"), the scope fallback, where hits open and the
 // semantic status row.
 #include "PanesFixture.h"
-#include "app/panes/ResearchTabView.h"
 #include "app/research/ResearchRow.h"
+#include "app/research/ResearchTabView.h"
 #include "app/research/ScopeChip.h"
 #include "app/research/SummarySentenceRow.h"
 #include "platform/AppPaths.h"
@@ -17,13 +17,8 @@
 #include <QSemaphore>
 #include <QTest>
 
-namespace app {
-// A scope in a failure message by its stored name.
-inline void PrintTo(ResearchScope scope, std::ostream* os) { *os << rawValue(scope).toStdString(); }
-}  // namespace app
-
-using app::ResearchScope;
 using app::ResearchTabView;
+using desk::ResearchScope;
 using layout_model::Pane;
 using layout_model::TabKind;
 
@@ -329,7 +324,7 @@ TEST_F(ResearchSummaryTest, TheChipWritesADraftAndItsSentencesOpenTheirVerses) {
     ASSERT_GE(tab->results().verses.size(), 3);
     const QList<corpus::Verse> verses = tab->results().verses;
     // Eight words of the first verse, without the punctuation that could end a sentence.
-    const QByteArray quoting = app::Summarize::words(verses[0].text).mid(0, 8).join(' ').toLower().toUtf8();
+    const QByteArray quoting = desk::Summarize::words(verses[0].text).mid(0, 8).join(' ').toLower().toUtf8();
     reply(
         "The first row shows it [1]. The second agrees [2]. The third too [3]. Nothing cited here. He "
         "wrote: " +

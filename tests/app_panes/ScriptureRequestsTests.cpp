@@ -4,10 +4,10 @@
 #include "PanesFixture.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
-#include "app/panes/ContinuousReadingView.h"
-#include "app/panes/ScriptureTabPopovers.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/CrossRefsPresenter.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/ScriptureTabPopovers.h"
 #include "platform/AppNotifications.h"
 #include "platform/Popover.h"
 

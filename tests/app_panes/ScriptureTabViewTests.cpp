@@ -1,7 +1,7 @@
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "PanesFixture.h"
-#include "app/panes/ContinuousReadingView.h"
-#include "app/panes/DrawerView.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/DrawerView.h"
 #include "corpus/StatementTrace.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "PanesFixture.h"
-#include "app/panes/TopicDetailView.h"
-#include "app/panes/TopicsTabView.h"
 #include "app/popovers/RefChip.h"
 #include "app/popovers/RefPreviewPresenter.h"
+#include "app/topics/TopicDetailView.h"
+#include "app/topics/TopicsTabView.h"
 
 #include <QLabel>
 #include <QLineEdit>

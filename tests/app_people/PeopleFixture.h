@@ -3,8 +3,8 @@
 // databases (with a few more people than the shared fixture), the desk over them and, for the
 // tests that need one, a vault in a temporary folder.
 #include "VaultKit/VaultModel.h"
-#include "app/people/PeopleModel.h"
 #include "desk/LayoutController.h"
+#include "desk/PeopleModel.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Resources.h"

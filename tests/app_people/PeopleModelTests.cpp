@@ -2,13 +2,13 @@
 // verse and chapter moves, the timeline.
 #include "PeopleFixture.h"
 #include "VaultKit/NoteScaffold.h"
-#include "app/people/PeoplePosition.h"
+#include "desk/PeoplePosition.h"
 
 #include <QDir>
 
 namespace {
 
-using app::PeopleModel;
+using desk::PeopleModel;
 using Mode = PeopleModel::Mode;
 using peopletest::PeopleTest;
 
@@ -20,7 +20,7 @@ std::optional<std::int64_t> placeID(const PeopleModel& m) {
 }
 
 TEST(PeoplePosition, ParsesKindAndStrictInteger) {
-    using app::PeoplePosition;
+    using desk::PeoplePosition;
     EXPECT_EQ(PeoplePosition::parse("person:12"), (PeoplePosition{"person", 12}));
     EXPECT_EQ(PeoplePosition::parse("place:3"), (PeoplePosition{"place", 3}));
     // Empty pieces are dropped; any kind is well formed.

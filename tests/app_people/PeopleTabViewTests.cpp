@@ -3,7 +3,8 @@
 #include "PeopleFixture.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
-#include "app/panes/PeopleTabBody.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/people/PeopleTabBody.h"
 #include "app/people/PeopleTabView.h"
 #include "layout_model/Layout.h"
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-using app::PeopleModel;
 using app::PeopleTabView;
+using desk::PeopleModel;
 using layout_model::TabDescriptor;
 using layout_model::TabKind;
 using peopletest::PeopleTest;
@@ -147,7 +148,7 @@ TEST_F(PeopleViewTest, PeopleTabsInThePaneTreeFollowTheDesk) {
     const layout_model::Pane pane(QUuid::createUuid(), {TabDescriptor::make(TabKind::scripture, {}, {})}, 0);
     controller->replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
     app::LayoutTreeView tree(
-        app::PaneEnvironment{controller.get(), &settings(), app::PaneEnvironment::standardBodies(), {}});
+        app::PaneEnvironment{controller.get(), &settings(), app::standardTabBodies(), {}});
     tree.resize(1000, 600);
     tree.show();
     controller->opener().openPersonOrPlace(std::nullopt, 1, pane.id);

@@ -1,7 +1,7 @@
-#include "app/panes/reference/DictionaryTabView.h"
-#include "app/panes/reference/ProseView.h"
 #include "app/popovers/CiteMenu.h"
 #include "app/popovers/VersePopoverContent.h"
+#include "app/reference/DictionaryTabView.h"
+#include "app/reference/ProseView.h"
 #include "app_panes/PanesFixture.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#include "app/panes/reference/LibraryTabView.h"
-#include "app/panes/reference/ProseView.h"
 #include "app/popovers/CiteMenu.h"
+#include "app/reference/LibraryTabView.h"
+#include "app/reference/ProseView.h"
 #include "app_panes/PanesFixture.h"
 
 #include <QFile>

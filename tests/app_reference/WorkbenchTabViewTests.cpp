@@ -1,7 +1,7 @@
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultModel.h"
-#include "app/panes/reference/WorkbenchHeader.h"
-#include "app/panes/reference/WorkbenchTabView.h"
+#include "app/reference/WorkbenchHeader.h"
+#include "app/reference/WorkbenchTabView.h"
 #include "app_panes/PanesFixture.h"
 #include "platform/AppPaths.h"
 

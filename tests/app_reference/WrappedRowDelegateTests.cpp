@@ -1,6 +1,6 @@
 // The library's contents rows wrap to their line limit at the list's width, and are measured again
 // when the list is resized.
-#include "app/panes/reference/WrappedRowDelegate.h"
+#include "app/reference/WrappedRowDelegate.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using app::ResearchRow;
-using app::ResearchRowSpec;
+using desk::ResearchRowSpec;
 
 namespace {
 
@@ -100,10 +100,10 @@ TEST_F(CitedRowTest, ACiteSpecGivesTheRowACompactCiteMenuHeadedByItsCaption) {
     auto desk = make(true);
     int blocks = 0;
     ResearchRowSpec cited = spec(std::nullopt, QStringLiteral("love"));
-    cited.cite = app::CiteSpec{desk.get(), QStringLiteral("love"), [&] {
-                                   ++blocks;
-                                   return QStringLiteral("> quote");
-                               }};
+    cited.cite = desk::CiteSpec{desk.get(), QStringLiteral("love"), [&] {
+                                    ++blocks;
+                                    return QStringLiteral("> quote");
+                                }};
     ResearchRow row(cited, 1.25);
     auto* menu = row.findChild<app::CiteMenu*>(QStringLiteral("citeMenu"));
     ASSERT_NE(menu, nullptr);

@@ -1,17 +1,18 @@
 // The research tab's headless parts: scope counts and labels, the query's readings (emphasis, the
 // reference jump) and the result sections built from hand-made results.
-#include "app/research/ResearchQueryText.h"
-#include "app/research/ResearchScope.h"
-#include "app/research/ResearchSections.h"
 #include "app/research/ScopeChip.h"
+#include "desk/ResearchQueryText.h"
+#include "desk/ResearchScope.h"
+#include "desk/ResearchSections.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
-using app::ResearchQueryText;
-using app::ResearchScope;
-using app::ResearchSections;
+using desk::ResearchQueryText;
+using desk::ResearchScope;
+using desk::ResearchSections;
 
 namespace {
 
@@ -55,34 +56,39 @@ desk::ResearchCite labels() {
 
 struct Built {
     desk::ResearchCite cite = labels();
+    ResearchSections sections;
     QList<ResearchScope> scopesSet;
     QStringList topicsOpened;
+    Built() {
+        QObject::connect(&sections, &ResearchSections::scopeChosen,
+                         [this](ResearchScope s) { scopesSet.append(s); });
+        QObject::connect(&sections, &ResearchSections::openTopic,
+                         [this](const QString& id) { topicsOpened.append(id); });
+    }
     QList<ResearchSections::Section> build(const desk::ResearchResults& results, ResearchScope scope) {
-        ResearchSections::Actions actions;
-        actions.setScope = [this](ResearchScope s) { scopesSet.append(s); };
-        actions.openTopic = [this](const QString& id) { topicsOpened.append(id); };
-        return ResearchSections(results, scope, {}, 14, cite, actions).build();
+        sections.setSearch(results, scope, {}, 14, cite);
+        return sections.build();
     }
 };
 
 TEST(ResearchScope, CountsAndLabels) {
     desk::ResearchResults results;
     results.commentary = commentary(9);
-    EXPECT_EQ(app::countLabel(ResearchScope::commentary, results), "9");
+    EXPECT_EQ(desk::countLabel(ResearchScope::commentary, results), "9");
     results.commentary = commentary(30);
-    EXPECT_EQ(app::countLabel(ResearchScope::commentary, results), "30+");
+    EXPECT_EQ(desk::countLabel(ResearchScope::commentary, results), "30+");
     results.verses = verses(25);
     results.threads = {{corpus::TopicSummary{"faith", "Faith", 40}, verses(10, 100)}};
-    EXPECT_EQ(app::hitCount(ResearchScope::scripture, results), 35);
-    EXPECT_EQ(app::countLabel(ResearchScope::scripture, results), "30+");
+    EXPECT_EQ(desk::hitCount(ResearchScope::scripture, results), 35);
+    EXPECT_EQ(desk::countLabel(ResearchScope::scripture, results), "30+");
     results.people = {person(1, "Abraham"), person(2, "Sarah"), person(3, "Isaac")};
     results.places = {place(1, "Ur"), place(2, "Haran")};
-    EXPECT_EQ(app::countLabel(ResearchScope::people, results), "5");
-    EXPECT_EQ(app::hitCount(ResearchScope::all, results), 0);
-    for (ResearchScope scope : app::allResearchScopes())
-        EXPECT_EQ(app::researchScopeFromRaw(app::rawValue(scope)), scope);
-    EXPECT_EQ(app::researchScopeFromRaw("Lexicon"), std::nullopt);
-    EXPECT_EQ(app::chipName(ResearchScope::notes), "Your Notes");
+    EXPECT_EQ(desk::countLabel(ResearchScope::people, results), "5");
+    EXPECT_EQ(desk::hitCount(ResearchScope::all, results), 0);
+    for (ResearchScope scope : desk::allResearchScopes())
+        EXPECT_EQ(desk::researchScopeFromRaw(desk::rawValue(scope)), scope);
+    EXPECT_EQ(desk::researchScopeFromRaw("Lexicon"), std::nullopt);
+    EXPECT_EQ(desk::chipName(ResearchScope::notes), "Your Notes");
 }
 
 TEST(ResearchQueryText, EmphasisKeepsRepeatsAndTrimmingKeepsLineBreaks) {
@@ -217,6 +223,40 @@ TEST(ResearchSections, CommentaryReferencesAndPersonSubtitles) {
               QStringLiteral("1040 BC – 970 BC · born Bethlehem"));
     EXPECT_EQ(ResearchSections::personSubtitle(person("", "", "Ur")), "born Ur");
     EXPECT_EQ(ResearchSections::personSubtitle(person("", "", "")), std::nullopt);
+}
+
+// A row asks for its target through the sections' signals, and what it cites stays that of the search
+// it was built from after the next search is set; once the sections are gone its click does nothing.
+TEST(ResearchSections, RowsOpenThroughSignalsAndKeepTheirCitations) {
+    auto sections = std::make_unique<ResearchSections>();
+    QList<std::int64_t> opened;
+    QStringList notes;
+    QObject::connect(sections.get(), &ResearchSections::openVerse,
+                     [&](std::int64_t id) { opened.append(id); });
+    QObject::connect(sections.get(), &ResearchSections::openNote,
+                     [&](const QString& path) { notes.append(path); });
+    desk::ResearchResults results;
+    results.verses = verses(1, 16);
+    results.notes = {desk::NoteHitLite{1, "Grace", "Studies/Grace.md", "by grace"}};
+    sections->setSearch(results, ResearchScope::all, {}, 14, labels());
+    const QList<ResearchSections::Section> built = sections->build();
+    ASSERT_EQ(built.size(), 2);
+    const ResearchSections::Row verseRow = built[0].rows.at(0);
+    const QString cited = verseRow.citeBlock();
+    EXPECT_TRUE(cited.contains("John 3:16")) << cited.toStdString();
+
+    desk::ResearchCite other;
+    other.canon = corpus::Canon({corpus::Book{43, "Jn", "john", 21}});
+    sections->setSearch({}, ResearchScope::all, {}, 14, other);
+    EXPECT_EQ(verseRow.citeBlock(), cited);
+
+    verseRow.spec.open();
+    built[1].rows.at(0).spec.open();
+    EXPECT_EQ(opened, QList<std::int64_t>{43003016});
+    EXPECT_EQ(notes, QStringList{"Studies/Grace.md"});
+    sections.reset();
+    verseRow.spec.open();
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST(ScopeChip, OnAndOffFaces) {

@@ -1,6 +1,6 @@
 // The summariser: its rows, the chat request a real loopback server receives, the outcomes of its
 // replies and the validation of a reply's sentences.
-#include "app/research/Summarize.h"
+#include "desk/Summarize.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using app::Summarize;
+using desk::Summarize;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
-#include "app/modules/ModuleCatalog.h"
 #include "corpus/SQLiteDB.h"
 #include "desk/ModuleManager.h"
+#include "modules/ModuleCatalog.h"
 
 #include <QDir>
 #include <QThreadPool>
@@ -9,7 +9,7 @@
 // Start-up empties the folder where download bodies arrive, runs the commentary index fix-up in the
 // background, and gives each window its module manager, refreshed before the data-modules sheet.
 TEST_F(ShellFixture, StartUpPreparesTheModules) {
-    const QString incoming = app::ModuleCatalog::incomingFolder();
+    const QString incoming = modules::ModuleCatalog::incomingFolder();
     QDir().mkpath(incoming);
     QFile leftOver(incoming + "/module-left-over.sqlite");
     ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
@@ -30,7 +30,7 @@ TEST_F(ShellFixture, StartUpPreparesTheModules) {
     app::ContentView* window = study->openWindow();
     auto* manager = window->findChild<desk::ModuleManager*>("moduleManager");
     ASSERT_NE(manager, nullptr);
-    EXPECT_NE(window->findChild<app::ModuleCatalog*>("moduleCatalog"), nullptr);
+    EXPECT_NE(window->findChild<modules::ModuleCatalog*>("moduleCatalog"), nullptr);
     EXPECT_EQ(manager->externalIDs(), QSet<QString>{"commentary"});
     const int revision = manager->revision();
     window->refreshModules();

@@ -5,7 +5,7 @@
 #include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "app/shell/ContentView.h"
-#include "app/tabs/SharedNote.h"
+#include "desk/SharedNote.h"
 #include "platform/SaveFile.h"
 
 #include <QAction>
@@ -48,7 +48,7 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
     platform::SaveFile::injectFailure(EROFS, vaultDir.path());
     vault->editOpenNote("# Note\n\ntyped into a read-only vault");
     // A note tab's note too.
-    const auto tabNote = app::SharedNotes::shared().acquire(vault, "Tab.md");
+    const auto tabNote = desk::SharedNotes::shared().acquire(vault, "Tab.md");
     tabNote->setText("# Tab\n\ntyped in a tab");
 
     QAction* quit = window->findChild<QAction*>("quitAction");
@@ -77,7 +77,7 @@ TEST_F(ShellFixture, CtrlQWithUnwritableTextAsksThenKeepsItInRecoveredNotes) {
     platform::SaveFile::injectFailure(0);
     QDir recovered(VaultKit::NoteRecovery::folder());
     ASSERT_EQ(recovered.entryList({"Tab (recovered *).md"}, QDir::Files).size(), 1);
-    app::SharedNotes::shared().release(tabNote);
+    desk::SharedNotes::shared().release(tabNote);
     const QStringList files = recovered.entryList({"Note (recovered *).md"}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     QFile kept(recovered.filePath(files[0]));

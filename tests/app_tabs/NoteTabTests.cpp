@@ -4,13 +4,13 @@
 #include "VaultKit/NoteWriter.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
-#include "app/tabs/NoteBacklinks.h"
-#include "app/tabs/NoteTabView.h"
-#include "app/tabs/SharedNote.h"
-#include "app/vault/ConflictBar.h"
-#include "app/vault/EmptyStateView.h"
-#include "app/vault/NotesBrowserTabView.h"
-#include "app/vault/VerseInsertPanel.h"
+#include "app/notes/ConflictBar.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/NoteBacklinks.h"
+#include "app/notes/NoteTabView.h"
+#include "app/notes/NotesBrowserTabView.h"
+#include "app/notes/VerseInsertPanel.h"
+#include "desk/SharedNote.h"
 #include "platform/AppNotifications.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ struct NoteTabTest : VaultViewsTest {
 
     void SetUp() override {
         VaultViewsTest::SetUp();
-        app::SharedNotes::shared().setAutosaveInterval(autosaveMs);
+        desk::SharedNotes::shared().setAutosaveInterval(20);
         VaultKit::NoteWriter::beforeReplaceHook() = [this](const QString&) { ++saves; };
         NoteTabView::savePathProvider() = [this](QWidget*, const QString& name,
                                                  std::function<void(const QString&)>) {
@@ -107,7 +107,7 @@ TEST_F(NoteTabTest, AutosaveLeavingConflictAndCopy) {
     EXPECT_TRUE(view->dirtyDot()->isVisible());
 
     // The last view goes: the edits go to a copy beside the note.
-    QSignalSpy copies(&app::SharedNotes::shared(), &app::SharedNotes::conflictCopyWritten);
+    QSignalSpy copies(&desk::SharedNotes::shared(), &desk::SharedNotes::conflictCopyWritten);
     views.clear();
     ASSERT_EQ(copies.size(), 1);
     const QString copy = copies[0][1].toString();
@@ -322,7 +322,7 @@ TEST_F(NoteTabTest, ANewNoteOnAVerseTakesTheKeyboard) {
     elsewhere.setFocus();
     const TabDescriptor tab = noteTab("John 3.16.md");
     desk(LayoutNode(pane({tab})));
-    app::SharedNotes::shared().requestFocus("John 3.16.md");
+    desk::SharedNotes::shared().requestFocus("John 3.16.md");
     NoteTabView* view = show(tab);
     ASSERT_TRUE(testsupport::waitUntil([&] { return view->editor()->textView()->hasFocus(); }, 3000));
     EXPECT_EQ(view->editor()->textView()->textCursor().position(),

@@ -1,17 +1,17 @@
 #include "VaultViewsFixture.h"
 
 #include "VaultKitEditor/MarkdownTextView.h"
+#include "app/notes/MarkdownPreview.h"
+#include "app/notes/NoteListView.h"
+#include "app/notes/NotePreview.h"
+#include "app/notes/NoteRowDelegate.h"
+#include "app/notes/NotesBrowserTabView.h"
+#include "app/notes/RenameNotePrompt.h"
+#include "app/notes/VaultFolderTree.h"
+#include "app/notes/VaultPrompts.h"
 #include "app/popovers/UIFont.h"
-#include "app/vault/MarkdownPreview.h"
-#include "app/vault/NoteListModel.h"
-#include "app/vault/NoteListView.h"
-#include "app/vault/NotePreview.h"
-#include "app/vault/NoteRowDelegate.h"
-#include "app/vault/NotesBrowserTabView.h"
-#include "app/vault/RelativeDate.h"
-#include "app/vault/RenameNotePrompt.h"
-#include "app/vault/VaultFolderTree.h"
-#include "app/vault/VaultPrompts.h"
+#include "desk/NoteListModel.h"
+#include "desk/RelativeDate.h"
 #include "platform/AppNotifications.h"
 
 #include <QClipboard>
@@ -43,7 +43,7 @@ TEST(RelativeDate, PhrasesOfTheNamedStyle) {
         {now.addDays(-400), "last year"},
         {now.addSecs(2 * 3600), "in 2 hours"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::relativeDate(c.moment, now), c.expected) << c.expected;
+    for (const auto& c : cases) EXPECT_EQ(desk::relativeDate(c.moment, now), c.expected) << c.expected;
 }
 
 TEST_F(VaultViewsTest, RowsShowSnippetDateAndSelection) {
@@ -117,20 +117,20 @@ TEST_F(VaultViewsTest, RowsShowSnippetDateAndSelection) {
 
 TEST(NoteListModel, UpdatesMoveInsertAndRemoveRowsInPlace) {
     const auto notes = [](std::initializer_list<int> ids) {
-        QList<app::NoteListEntry> entries;
+        QList<desk::NoteListEntry> entries;
         for (int id : ids)
             entries.append(
-                app::NoteListEntry{{id, QString("n%1.md").arg(id), QString("N%1").arg(id), 0}, {}});
+                desk::NoteListEntry{{id, QString("n%1.md").arg(id), QString("N%1").arg(id), 0}, {}});
         return entries;
     };
-    const auto ids = [](const app::NoteListModel& model) {
+    const auto ids = [](const desk::NoteListModel& model) {
         QList<int> shown;
-        for (const app::NoteListEntry& entry : model.entries()) shown.append(int(entry.note.id));
+        for (const desk::NoteListEntry& entry : model.entries()) shown.append(int(entry.note.id));
         return shown;
     };
     const struct {
         const char* what;
-        QList<app::NoteListEntry> before, after;
+        QList<desk::NoteListEntry> before, after;
         int moves, inserts, removes;
     } cases[] = {
         {"the changed note goes to the top", notes({1, 2, 3, 4, 5}), notes({4, 1, 2, 3, 5}), 1, 0, 0},
@@ -141,14 +141,14 @@ TEST(NoteListModel, UpdatesMoveInsertAndRemoveRowsInPlace) {
         {"emptied", notes({1, 2}), notes({}), 0, 0, 1},
     };
     for (const auto& c : cases) {
-        app::NoteListModel model;
+        desk::NoteListModel model;
         model.reset(c.before);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         model.update(c.after);
         QList<int> wanted;
-        for (const app::NoteListEntry& entry : c.after) wanted.append(int(entry.note.id));
+        for (const desk::NoteListEntry& entry : c.after) wanted.append(int(entry.note.id));
         EXPECT_EQ(ids(model), wanted) << c.what;
         EXPECT_EQ(moved.size(), c.moves) << c.what;
         EXPECT_EQ(inserted.size(), c.inserts) << c.what;
@@ -157,9 +157,9 @@ TEST(NoteListModel, UpdatesMoveInsertAndRemoveRowsInPlace) {
     }
 
     // A renamed note keeps its row and only that row says it changed.
-    app::NoteListModel model;
+    desk::NoteListModel model;
     model.reset(notes({1, 2, 3}));
-    QList<app::NoteListEntry> renamed = notes({1, 2, 3});
+    QList<desk::NoteListEntry> renamed = notes({1, 2, 3});
     renamed[1].note.title = "Renamed";
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.update(renamed);
@@ -169,10 +169,10 @@ TEST(NoteListModel, UpdatesMoveInsertAndRemoveRowsInPlace) {
     EXPECT_EQ(model.entry(1).note.title, "Renamed");
 
     // Too much changed at once: taken whole.
-    QList<app::NoteListEntry> many, others;
-    for (int i = 0; i < 2 * app::NoteListModel::maxSteps; ++i) {
-        many.append(app::NoteListEntry{{i, "a.md", "A", 0}, {}});
-        others.append(app::NoteListEntry{{10'000 + i, "b.md", "B", 0}, {}});
+    QList<desk::NoteListEntry> many, others;
+    for (int i = 0; i < 2 * desk::NoteListModel::maxSteps; ++i) {
+        many.append(desk::NoteListEntry{{i, "a.md", "A", 0}, {}});
+        others.append(desk::NoteListEntry{{10'000 + i, "b.md", "B", 0}, {}});
     }
     model.reset(many);
     const int resets = model.resetCount();

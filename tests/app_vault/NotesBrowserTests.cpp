@@ -1,13 +1,13 @@
 #include "VaultViewsFixture.h"
 
-#include "app/vault/EmptyStateView.h"
-#include "app/vault/NoteListModel.h"
-#include "app/vault/NoteListView.h"
-#include "app/vault/NotePreview.h"
-#include "app/vault/NotesBrowserTabView.h"
-#include "app/vault/RenameNotePrompt.h"
-#include "app/vault/VaultFolderTree.h"
-#include "app/vault/VaultPrompts.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/NoteListView.h"
+#include "app/notes/NotePreview.h"
+#include "app/notes/NotesBrowserTabView.h"
+#include "app/notes/RenameNotePrompt.h"
+#include "app/notes/VaultFolderTree.h"
+#include "app/notes/VaultPrompts.h"
+#include "desk/NoteListModel.h"
 #include "platform/Popover.h"
 
 #include <QAbstractButton>

@@ -3,9 +3,9 @@
 
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
-#include "app/vault/ConflictBar.h"
-#include "app/vault/EmptyStateView.h"
-#include "app/vault/NotesPanel.h"
+#include "app/notes/ConflictBar.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/NotesPanel.h"
 #include "desk/AppRouter.h"
 
 #include <QLabel>

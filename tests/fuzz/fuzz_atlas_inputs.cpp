@@ -1,8 +1,8 @@
 // Any text as a saved viewport and as a stored coordinate list: the first line restores a viewport
 // (or none), the rest is read as the geography store reads coordinates and made sound; the viewport
 // then frames, zooms and pans over them. It stays finite, within its zoom range and the extent.
+#include "DodozadAre/AtlasInputs.h"
 #include "DodozadAre/AtlasViewport.h"
-#include "app/atlas/AtlasInputs.h"
 #include "corpus/SQLiteDB.h"
 
 #include <cmath>
@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto db = corpus::SQLiteDB::open(":memory:", corpus::SQLiteDB::OpenReadWriteCreate);
     const auto rows = db->query<QList<QList<double>>>(
         "SELECT ?", {json}, [](const corpus::SQLiteDB::Statement& s) { return s.coordinates(0); });
-    const QList<QList<double>> pairs = app::soundCoordinatePairs(rows.value(0));
+    const QList<QList<double>> pairs = DodozadAre::soundCoordinatePairs(rows.value(0));
     for (const QList<double>& pair : pairs)
         if (pair.size() < 2 || !std::isfinite(pair[0]) || !std::isfinite(pair[1]))
             fail("unsound pair kept", bytes);
 
     AtlasViewport v;
     v.size = QSizeF(1440, 900);
-    if (const auto restored = app::parseSavedViewport(saved)) {
+    if (const auto restored = DodozadAre::parseSavedViewport(saved)) {
         for (double n : *restored)
             if (!std::isfinite(n)) fail("restored a non-finite number", bytes);
         v.centerLon = (*restored)[0];

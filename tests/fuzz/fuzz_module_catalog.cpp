@@ -1,15 +1,15 @@
 // Any bytes are accepted or refused as a module catalog or a module sidecar, never a crash; an
 // accepted document writes itself out and reads back equal. The input is tried raw and also spliced
 // into a valid catalog, so the deep paths of the decoder are reached without a seed corpus.
-#include "app/modules/ModuleCatalog.h"
 #include "desk/ModuleManager.h"
+#include "modules/ModuleCatalog.h"
 
 #include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 
-using app::ModuleCatalog;
 using desk::ModuleManager;
+using modules::ModuleCatalog;
 
 namespace {
 

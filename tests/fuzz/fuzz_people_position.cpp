@@ -1,8 +1,8 @@
 // Any text as a people tab's position: it parses to at most one kind and identifier, never throws,
 // and the lookup the tab makes with it finds at most one person or place, never both.
-#include "app/people/PeoplePosition.h"
 #include "corpus/ApparatusStore.h"
 #include "corpus/SQLiteDB.h"
+#include "desk/PeoplePosition.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     const QString text = QString::fromUtf8(bytes);
     try {
-        const std::optional<app::PeoplePosition> position = app::PeoplePosition::parse(text);
+        const std::optional<desk::PeoplePosition> position = desk::PeoplePosition::parse(text);
         if (!position) return 0;
         if (position->kind.isEmpty() || position->kind.contains(u':')) fail("kind not one piece", bytes);
         if (position->isPerson() && position->isPlace()) fail("two kinds", bytes);

@@ -1,12 +1,12 @@
 // Any reply text through the summariser's validation: no crash, kept sentences cite only rows that
 // were given, and no kept sentence repeats six consecutive words of a row.
-#include "app/research/Summarize.h"
+#include "desk/Summarize.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    using app::Summarize;
+    using desk::Summarize;
     static const QList<Summarize::Row> rows{
         {1, "John 3:16", "For God so loved the world, that he gave his only begotten Son", 43003016, true},
         {2, "Romans 10:17", "So then faith cometh by hearing, and hearing by the word of God", 45010017,

@@ -1,8 +1,8 @@
-#include "app/modules/ModuleCatalog.h"
 #include "corpus/CommentaryStore.h"
 #include "corpus/GeoStore.h"
 #include "corpus/SQLiteDB.h"
 #include "desk/ModuleManager.h"
+#include "modules/ModuleCatalog.h"
 #include "platform/AppPaths.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <memory>
 
-using app::ModuleCatalog;
 using desk::ModuleManager;
+using modules::ModuleCatalog;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "support/RealDesk.h"
 
 #include "DodozadAre/Fonts.h"
+#include "app/panes/StandardTabBodies.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -38,7 +39,7 @@ app::LayoutTreeView* RealDesk::show(const layout_model::Layout& layout, QSize si
 
 app::LayoutTreeView* RealDesk::show(QSize size) {
     tree_ = std::make_unique<app::LayoutTreeView>(
-        app::PaneEnvironment{controller_.get(), &settings(), app::PaneEnvironment::standardBodies(), {}});
+        app::PaneEnvironment{controller_.get(), &settings(), app::standardTabBodies(), {}});
     tree_->setWindowTitle(QStringLiteral("Tovramere Study"));
     tree_->resize(size);
     tree_->move(0, 0);

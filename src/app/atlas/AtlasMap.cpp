@@ -1,6 +1,6 @@
 #include "app/atlas/AtlasMap.h"
 
-#include "app/atlas/AtlasInputs.h"
+#include "DodozadAre/AtlasInputs.h"
 
 #include "DodozadAre/AtlasConversion.h"
 #include "DodozadAre/AtlasMapView.h"
@@ -45,7 +45,7 @@ DodozadAre::AtlasData AtlasMap::atlasData(const corpus::GeoStore& store) {
     if (!cache) {
         DodozadAre::AtlasData data = DodozadAre::atlasData(store);
         for (DodozadAre::AtlasFeature& feature : data.features)
-            feature.coords = soundCoordinatePairs(feature.coords);
+            feature.coords = DodozadAre::soundCoordinatePairs(feature.coords);
         data.places.removeIf([](const DodozadAre::AtlasPlace& place) {
             return !std::isfinite(place.lat) || !std::isfinite(place.lon);
         });
@@ -62,7 +62,7 @@ AtlasMap::AtlasMap(const Fields& fields, QWidget* parent) : QWidget(parent) {
     layout->addWidget(view_);
     if (fields.store) view_->setData(atlasData(*fields.store));
     if (fields.savedViewport)
-        if (const auto viewport = parseSavedViewport(*fields.savedViewport))
+        if (const auto viewport = DodozadAre::parseSavedViewport(*fields.savedViewport))
             view_->setViewport((*viewport)[0], (*viewport)[1], (*viewport)[2]);
     view_->setOnViewportChange(fields.onViewportChange);
     view_->setShowsOnlyHighlighted(fields.showsOnlyHighlighted);
@@ -154,7 +154,7 @@ void AtlasMap::applyEra(const Fields& fields) {
             if (era.id == *fields.eraID) {
                 DodozadAre::AtlasEra mapped = DodozadAre::atlasEra(era);
                 for (DodozadAre::AtlasEraRegion& region : mapped.regions)
-                    region.coords = soundCoordinatePairs(region.coords);
+                    region.coords = DodozadAre::soundCoordinatePairs(region.coords);
                 view_->setEra(mapped);
                 return;
             }

@@ -1,8 +1,8 @@
 #pragma once
 #include "DodozadAre/AtlasData.h"
-#include "app/atlas/MapFocus.h"
 #include "app/atlas/PlacePopoverContent.h"
 #include "corpus/GeoStore.h"
+#include "desk/MapFocus.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -49,7 +49,7 @@ public:
         std::optional<TracedJourney> tracedJourney;  // passed while the journey choice is "trace"
         QString emptyNote;
         std::optional<QString> journeyID;  // a journey's id, or "trace"
-        std::optional<MapFocus> focus;
+        std::optional<desk::MapFocus> focus;
         ViewportChange onViewportChange;
         double labelScale = 1;  // the interface text scale's factor
     };

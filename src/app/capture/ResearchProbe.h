@@ -1,6 +1,6 @@
 #pragma once
-#include "app/research/Summarize.h"
 #include "desk/ResearchResults.h"
+#include "desk/Summarize.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -112,8 +112,9 @@ public:
     void runSummarizeProbe(const QString& reportPath);
     static QString summarizeHeader(const QString& model, const QDateTime& when);
     // One question's section: heading, rows, and the draft or its failure.
-    static QString summarizeSection(int number, const QString& question, const QList<Summarize::Row>& rows,
-                                    const Summarize::Result& result);
+    static QString summarizeSection(int number, const QString& question,
+                                    const QList<desk::Summarize::Row>& rows,
+                                    const desk::Summarize::Result& result);
 
     // --- Research screenshot run ---
     void openResearchShot(const QString& query, const QString& imagePath);

@@ -31,7 +31,7 @@ namespace app {
 
 namespace {
 
-using Kind = ModuleCatalog::Phase::Kind;
+using Kind = modules::ModuleCatalog::Phase::Kind;
 
 // The system's orange and green, a little deeper in the light appearance so they read on white.
 QColor orange() {
@@ -82,8 +82,8 @@ QProgressBar* busyIndicator(QWidget* parent) {
 
 }  // namespace
 
-ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog, platform::Settings& settings,
-                           QWidget* parent)
+ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog& catalog,
+                           platform::Settings& settings, QWidget* parent)
     : QDialog(parent), manager_(&manager), catalog_(&catalog), settings_(settings) {
     setObjectName("modulesSheet");
     setWindowTitle("Data Modules");
@@ -127,7 +127,7 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     addressField_->setObjectName("catalogAddressField");
     addressField_->setFont(sessions::scaledFont(settings_, 10.5));
     addressField_->setPlaceholderText("https://example.org/modules.json");
-    addressField_->setText(settings_.stringValue(ModuleCatalog::catalogURLKey).trimmed());
+    addressField_->setText(settings_.stringValue(modules::ModuleCatalog::catalogURLKey).trimmed());
     addressLabel->setBuddy(addressField_);
     addressRow->addWidget(addressField_, 1);
     QPushButton* useAddress = smallButton("Use", "useCatalogAddress");
@@ -174,10 +174,10 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
     layout->addWidget(footer);
 
     connect(&manager, &desk::ModuleManager::changed, this, &ModulesSheet::rebuild);
-    connect(&catalog, &ModuleCatalog::entriesChanged, this, &ModulesSheet::rebuild);
-    connect(&catalog, &ModuleCatalog::bundledHashesChanged, this, &ModulesSheet::rebuild);
-    connect(&catalog, &ModuleCatalog::fetchStateChanged, this, &ModulesSheet::updateCatalogStatus);
-    connect(&catalog, &ModuleCatalog::phaseChanged, this, &ModulesSheet::onPhaseChanged);
+    connect(&catalog, &modules::ModuleCatalog::entriesChanged, this, &ModulesSheet::rebuild);
+    connect(&catalog, &modules::ModuleCatalog::bundledHashesChanged, this, &ModulesSheet::rebuild);
+    connect(&catalog, &modules::ModuleCatalog::fetchStateChanged, this, &ModulesSheet::updateCatalogStatus);
+    connect(&catalog, &modules::ModuleCatalog::phaseChanged, this, &ModulesSheet::onPhaseChanged);
     rebuild();
     updateCatalogStatus();
     resize(std::max(int(std::lround(sheetWidth * scale)), sizeHint().width()),
@@ -196,7 +196,7 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog,
 
 ModulesSheet::~ModulesSheet() = default;
 
-QString ModulesSheet::byteCount(qint64 bytes) { return ModuleCatalog::byteCount(bytes); }
+QString ModulesSheet::byteCount(qint64 bytes) { return modules::ModuleCatalog::byteCount(bytes); }
 
 QString ModulesSheet::itemPackSummary(qsizetype listed, qsizetype missing) {
     if (missing > 0)
@@ -246,7 +246,7 @@ QWidget* ModulesSheet::row(const QString& moduleID) const {
 }
 
 QString ModulesSheet::detailText(const desk::ModuleManager::Module& module,
-                                 const ModuleCatalog::Entry* entry) {
+                                 const modules::ModuleCatalog::Entry* entry) {
     if (const auto file = desk::ModuleManager::copyInUse(module.id))
         if (const auto contents = desk::ModuleContents::read(module.id, *file)) {
             const QString text = contents->describe(module.id);
@@ -298,7 +298,7 @@ void ModulesSheet::resizeEvent(QResizeEvent* event) {
 void ModulesSheet::applyCatalogAddress() {
     const QString text = addressField_->text().trimmed();
     if (!text.isEmpty()) {
-        if (const auto problem = ModuleCatalog::catalogAddressProblem(text)) {
+        if (const auto problem = modules::ModuleCatalog::catalogAddressProblem(text)) {
             addressProblem_->setText(*problem);
             tint(addressProblem_, orange());
             addressProblem_->show();
@@ -306,12 +306,12 @@ void ModulesSheet::applyCatalogAddress() {
         }
     }
     addressProblem_->hide();
-    settings_.setValue(ModuleCatalog::catalogURLKey, text);
+    settings_.setValue(modules::ModuleCatalog::catalogURLKey, text);
     if (!catalog_) return;
-    if (catalog_->fetchState().kind == ModuleCatalog::FetchState::Kind::loading) {
+    if (catalog_->fetchState().kind == modules::ModuleCatalog::FetchState::Kind::loading) {
         // The running fetch asks the old address: stop it, then ask the new one.
         disconnect(refetchAfterCancel_);
-        refetchAfterCancel_ = connect(catalog_, &ModuleCatalog::fetchFinished, this, [this] {
+        refetchAfterCancel_ = connect(catalog_, &modules::ModuleCatalog::fetchFinished, this, [this] {
             disconnect(refetchAfterCancel_);
             QMetaObject::invokeMethod(this, &ModulesSheet::fetch, Qt::QueuedConnection);
         });
@@ -359,8 +359,8 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     const bool external = manager_->externalIDs().contains(module.id);
     const bool builtIn = desk::ModuleManager::builtInSize(module.id).has_value();
     const auto found = catalog_->entries().constFind(module.id);
-    const ModuleCatalog::Entry* entry = found == catalog_->entries().constEnd() ? nullptr : &*found;
-    const ModuleCatalog::Phase phase = catalog_->phase(module.id);
+    const modules::ModuleCatalog::Entry* entry = found == catalog_->entries().constEnd() ? nullptr : &*found;
+    const modules::ModuleCatalog::Phase phase = catalog_->phase(module.id);
     const QSet<QString> present =
         entry && entry->items ? desk::ModuleManager::installedItemIDs(module.id) : QSet<QString>();
 
@@ -393,9 +393,9 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     column->addWidget(top);
 
     if (entry && entry->items) {
-        const QList<ModuleCatalog::Item>& items = *entry->items;
+        const QList<modules::ModuleCatalog::Item>& items = *entry->items;
         qsizetype missing = 0;
-        for (const ModuleCatalog::Item& item : items) missing += !present.contains(item.id);
+        for (const modules::ModuleCatalog::Item& item : items) missing += !present.contains(item.id);
         const bool open = expanded_.contains(module.id);
         auto* toggle = new QToolButton(rowWidget);
         toggle->setObjectName("itemsToggle");
@@ -417,7 +417,7 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
         });
         column->addWidget(toggle, 0, Qt::AlignLeft);
         if (open)
-            for (const ModuleCatalog::Item& item : items) {
+            for (const modules::ModuleCatalog::Item& item : items) {
                 QWidget* itemRow = makeItemRow(item, *entry, present.contains(item.id));
                 column->addWidget(itemRow);  // parented here, so that its key names its module
                 holdHeight(itemRow);
@@ -426,10 +426,10 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     return rowWidget;
 }
 
-QWidget* ModulesSheet::makeItemRow(const ModuleCatalog::Item& item, const ModuleCatalog::Entry& entry,
-                                   bool installed) {
-    const QString key = ModuleCatalog::itemKey(entry.id, item.id);
-    const ModuleCatalog::Phase phase = catalog_->phase(key);
+QWidget* ModulesSheet::makeItemRow(const modules::ModuleCatalog::Item& item,
+                                   const modules::ModuleCatalog::Entry& entry, bool installed) {
+    const QString key = modules::ModuleCatalog::itemKey(entry.id, item.id);
+    const modules::ModuleCatalog::Phase phase = catalog_->phase(key);
     auto* itemRow = new QWidget;
     itemRow->setObjectName("itemRow." + item.id);
     auto* layout = hstack(itemRow, 12);
@@ -453,7 +453,7 @@ QWidget* ModulesSheet::makeItemRow(const ModuleCatalog::Item& item, const Module
             return done;
         }
         QPushButton* download = smallButton("Download (" + byteCount(item.bytes) + ")", "download");
-        QPointer<ModuleCatalog> catalog = catalog_;
+        QPointer<modules::ModuleCatalog> catalog = catalog_;
         QPointer<desk::ModuleManager> manager = manager_;
         connect(download, &QPushButton::clicked, this, [catalog, manager, item, entry] {
             if (catalog && manager) catalog->downloadItem(item, entry, manager);
@@ -463,7 +463,7 @@ QWidget* ModulesSheet::makeItemRow(const ModuleCatalog::Item& item, const Module
     return itemRow;
 }
 
-QWidget* ModulesSheet::makePhaseGroup(const QString& key, const ModuleCatalog::Phase& phase,
+QWidget* ModulesSheet::makePhaseGroup(const QString& key, const modules::ModuleCatalog::Phase& phase,
                                       const std::function<QWidget*()>& actions) {
     Shown& shown = shown_[key];
     shown.kind = phase.kind;
@@ -483,10 +483,10 @@ QWidget* ModulesSheet::makePhaseGroup(const QString& key, const ModuleCatalog::P
             mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
             percent->setFont(mono);
             tint(percent, secondary());
-            QLabel* amount = label(ModuleCatalog::progressText(phase), 10, "progressText");
+            QLabel* amount = label(modules::ModuleCatalog::progressText(phase), 10, "progressText");
             tint(amount, secondary());
             QPushButton* cancel = smallButton("Cancel", "cancel");
-            QPointer<ModuleCatalog> catalog = catalog_;
+            QPointer<modules::ModuleCatalog> catalog = catalog_;
             connect(cancel, &QPushButton::clicked, this, [catalog, key] {
                 if (catalog) catalog->cancel(key);
             });
@@ -537,15 +537,15 @@ QWidget* ModulesSheet::makePhaseGroup(const QString& key, const ModuleCatalog::P
 }
 
 QWidget* ModulesSheet::makeActions(const desk::ModuleManager::Module& module,
-                                   const ModuleCatalog::Entry* entry, bool external, bool builtIn,
+                                   const modules::ModuleCatalog::Entry* entry, bool external, bool builtIn,
                                    const QSet<QString>& present) {
     auto* actions = new QWidget;
     actions->setObjectName("actions");
     auto* layout = hstack(actions, 8);
-    QPointer<ModuleCatalog> catalog = catalog_;
+    QPointer<modules::ModuleCatalog> catalog = catalog_;
     QPointer<desk::ModuleManager> manager = manager_;
     if (entry) {
-        const ModuleCatalog::Entry copy = *entry;
+        const modules::ModuleCatalog::Entry copy = *entry;
         const auto download = [this, catalog, manager, copy](QPushButton* button) {
             connect(button, &QPushButton::clicked, this, [catalog, manager, copy] {
                 if (catalog && manager) catalog->download(copy, manager);
@@ -553,7 +553,8 @@ QWidget* ModulesSheet::makeActions(const desk::ModuleManager::Module& module,
         };
         if (entry->items) {
             qsizetype missing = 0;
-            for (const ModuleCatalog::Item& item : *entry->items) missing += !present.contains(item.id);
+            for (const modules::ModuleCatalog::Item& item : *entry->items)
+                missing += !present.contains(item.id);
             if (missing >= 2 && entry->itemsOnly != true) {
                 QPushButton* all =
                     smallButton("Download all (" + byteCount(entry->bytes) + ")", "downloadAll");
@@ -610,8 +611,8 @@ void ModulesSheet::updateCatalogStatus() {
     qDeleteAll(catalogStatus_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     delete catalogStatus_->layout();
     auto* layout = hstack(catalogStatus_, 6);
-    const ModuleCatalog::FetchState& state = catalog_->fetchState();
-    if (!catalog_->catalogURL() && state.kind != ModuleCatalog::FetchState::Kind::loading) {
+    const modules::ModuleCatalog::FetchState& state = catalog_->fetchState();
+    if (!catalog_->catalogURL() && state.kind != modules::ModuleCatalog::FetchState::Kind::loading) {
         // Nothing to retry: say what a catalog is for and where its address goes.
         QLabel* text = label(
             "No module catalog is set. Enter a catalog's address above to download "
@@ -625,8 +626,8 @@ void ModulesSheet::updateCatalogStatus() {
         return;
     }
     switch (state.kind) {
-        case ModuleCatalog::FetchState::Kind::idle:
-        case ModuleCatalog::FetchState::Kind::loaded: {
+        case modules::ModuleCatalog::FetchState::Kind::idle:
+        case modules::ModuleCatalog::FetchState::Kind::loaded: {
             QLabel* text = label(QString("Catalog: %1 modules available").arg(catalog_->entries().size()),
                                  10.5, "catalogText");
             text->setWordWrap(true);
@@ -634,14 +635,14 @@ void ModulesSheet::updateCatalogStatus() {
             layout->addWidget(text, 1);
             break;
         }
-        case ModuleCatalog::FetchState::Kind::loading: {
+        case modules::ModuleCatalog::FetchState::Kind::loading: {
             layout->addWidget(busyIndicator(catalogStatus_));
             QLabel* text = label("Checking the module catalog…", 10.5, "catalogText");
             tint(text, secondary());
             layout->addWidget(text);
             break;
         }
-        case ModuleCatalog::FetchState::Kind::failed: {
+        case modules::ModuleCatalog::FetchState::Kind::failed: {
             QLabel* text = label("Catalog unavailable — " + state.text, 10.5, "catalogText");
             text->setWordWrap(true);
             tint(text, orange());
@@ -657,14 +658,14 @@ void ModulesSheet::updateCatalogStatus() {
 
 void ModulesSheet::onPhaseChanged(const QString& key) {
     if (!catalog_) return;
-    const ModuleCatalog::Phase phase = catalog_->phase(key);
+    const modules::ModuleCatalog::Phase phase = catalog_->phase(key);
     const auto shown = shown_.constFind(key);
     // A progress report moves the bar in place; any other change shows other controls.
     if (shown != shown_.constEnd() && shown->kind == Kind::downloading && phase.kind == Kind::downloading &&
         shown->bar && shown->percent) {
         shown->bar->setValue(int(std::lround(std::clamp(phase.fraction, 0.0, 1.0) * 1000)));
         shown->percent->setText(QLocale().toString(std::lround(phase.fraction * 100)) + QLocale().percent());
-        if (shown->amount) shown->amount->setText(ModuleCatalog::progressText(phase));
+        if (shown->amount) shown->amount->setText(modules::ModuleCatalog::progressText(phase));
         return;
     }
     if (shown == shown_.constEnd() && phase.kind == Kind::idle) return;

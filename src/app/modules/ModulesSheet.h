@@ -1,6 +1,6 @@
 #pragma once
-#include "app/modules/ModuleCatalog.h"
 #include "desk/ModuleManager.h"
+#include "modules/ModuleCatalog.h"
 
 #include <QDialog>
 #include <QHash>
@@ -38,7 +38,7 @@ public:
     static constexpr int listMinimumHeight = 320;
     static constexpr int progressWidth = 110;
 
-    ModulesSheet(desk::ModuleManager& manager, ModuleCatalog& catalog, platform::Settings& settings,
+    ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog& catalog, platform::Settings& settings,
                  QWidget* parent = nullptr);
     ~ModulesSheet() override;
 
@@ -57,7 +57,8 @@ public:
     // Builds every row again from the models.
     void rebuild();
     // What a module holds: read from its copy in use, else the catalog's word for it, else the kind.
-    static QString detailText(const desk::ModuleManager::Module& module, const ModuleCatalog::Entry* entry);
+    static QString detailText(const desk::ModuleManager::Module& module,
+                              const modules::ModuleCatalog::Entry* entry);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,12 +68,14 @@ protected:
 
 private:
     QWidget* makeRow(const desk::ModuleManager::Module& module);
-    QWidget* makeItemRow(const ModuleCatalog::Item& item, const ModuleCatalog::Entry& entry, bool installed);
+    QWidget* makeItemRow(const modules::ModuleCatalog::Item& item, const modules::ModuleCatalog::Entry& entry,
+                         bool installed);
     // The part right of a row by its phase; `idle` gives the actions.
-    QWidget* makePhaseGroup(const QString& key, const ModuleCatalog::Phase& phase,
+    QWidget* makePhaseGroup(const QString& key, const modules::ModuleCatalog::Phase& phase,
                             const std::function<QWidget*()>& actions);
-    QWidget* makeActions(const desk::ModuleManager::Module& module, const ModuleCatalog::Entry* entry,
-                         bool external, bool builtIn, const QSet<QString>& present);
+    QWidget* makeActions(const desk::ModuleManager::Module& module,
+                         const modules::ModuleCatalog::Entry* entry, bool external, bool builtIn,
+                         const QSet<QString>& present);
     QPushButton* smallButton(const QString& text, const QString& name);
     QLabel* label(const QString& text, double size, const QString& name,
                   QFont::Weight weight = QFont::Normal);
@@ -89,7 +92,7 @@ private:
     static QString heldKey(const QWidget* row);
 
     QPointer<desk::ModuleManager> manager_;
-    QPointer<ModuleCatalog> catalog_;
+    QPointer<modules::ModuleCatalog> catalog_;
     platform::Settings& settings_;
     std::optional<desk::ModuleManager::Module> pendingRemoval_;
     QSet<QString> expanded_;
@@ -109,7 +112,7 @@ private:
     QMetaObject::Connection refetchAfterCancel_;
     // What each shown transfer's row shows: its phase kind, and the bar and percentage to move.
     struct Shown {
-        ModuleCatalog::Phase::Kind kind = ModuleCatalog::Phase::Kind::idle;
+        modules::ModuleCatalog::Phase::Kind kind = modules::ModuleCatalog::Phase::Kind::idle;
         QPointer<QProgressBar> bar;
         QPointer<QLabel> percent;
         QPointer<QLabel> amount;

@@ -1,6 +1,6 @@
 #include "app/panes/DropHighlight.h"
 
-#include "app/panes/ChromeColors.h"
+#include "app/tabs/ChromeColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/panes/PaneEnvironment.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "layout_model/Layout.h"
 #include "layout_model/LayoutNode.h"
 

@@ -1,8 +1,8 @@
 #include "app/panes/PaneToolbar.h"
 
-#include "app/panes/ChromeColors.h"
-#include "app/panes/PaneEnvironment.h"
 #include "app/panes/PaneView.h"
+#include "app/tabs/ChromeColors.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"

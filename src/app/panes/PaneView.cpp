@@ -2,10 +2,10 @@
 
 #include "app/panes/DragSource.h"
 #include "app/panes/DropHighlight.h"
-#include "app/panes/PaneEnvironment.h"
 #include "app/panes/PaneToolbar.h"
-#include "app/panes/TabBody.h"
 #include "app/panes/TabChip.h"
+#include "app/tabs/PaneEnvironment.h"
+#include "app/tabs/TabBody.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"

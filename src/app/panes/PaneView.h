@@ -1,6 +1,6 @@
 #pragma once
 #include "app/panes/PaneDropDelegate.h"
-#include "app/panes/TabBody.h"
+#include "app/tabs/TabBody.h"
 #include "layout_model/Pane.h"
 #include "layout_model/TabDescriptor.h"
 #include "layout_model/TabKind.h"

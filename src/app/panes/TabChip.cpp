@@ -1,8 +1,8 @@
 #include "app/panes/TabChip.h"
 
-#include "app/panes/ChromeColors.h"
 #include "app/panes/DragSource.h"
 #include "app/popovers/UIFont.h"
+#include "app/tabs/ChromeColors.h"
 #include "platform/SymbolIcon.h"
 
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "app/people/PeopleTabView.h"
 
 #include "VaultKit/VaultModel.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/VaultViewStyle.h"
 #include "app/popovers/UIFont.h"
-#include "app/vault/EmptyStateView.h"
-#include "app/vault/VaultViewStyle.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
@@ -28,7 +28,7 @@ namespace app {
 
 namespace {
 
-using Mode = PeopleModel::Mode;
+using Mode = desk::PeopleModel::Mode;
 
 QFont fontOf(double pointSize, QFont::Weight weight = QFont::Normal) {
     QFont font;
@@ -94,9 +94,9 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
     pickerRow->addStretch();
     modes_ = new QButtonGroup(this);
     modes_->setExclusive(true);
-    for (Mode mode : PeopleModel::allModes()) {
-        auto* b = new QPushButton(PeopleModel::rawValue(mode));
-        b->setObjectName(QStringLiteral("peopleMode.") + PeopleModel::rawValue(mode));
+    for (Mode mode : desk::PeopleModel::allModes()) {
+        auto* b = new QPushButton(desk::PeopleModel::rawValue(mode));
+        b->setObjectName(QStringLiteral("peopleMode.") + desk::PeopleModel::rawValue(mode));
         b->setCheckable(true);
         b->setMinimumWidth(90);
         modes_->addButton(b, int(mode));
@@ -152,7 +152,7 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
 
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { model_.setMode(Mode(id)); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setQuery(text); });
-    connect(&model_, &PeopleModel::changed, this, &PeopleTabView::rebuild);
+    connect(&model_, &desk::PeopleModel::changed, this, &PeopleTabView::rebuild);
     connect(&settings_, &platform::Settings::changed, this, [this](const QString& key) {
         if (key == QLatin1String(desk::uiTextScaleKey) ||
             key == QLatin1String(desk::ReadingPreferences::bodySizeKey))
@@ -217,7 +217,7 @@ void PeopleTabView::rebuild() {
 
 QString PeopleTabView::searchPlaceholder() const {
     const Mode mode = model_.mode() == Mode::places ? Mode::places : Mode::people;
-    return QStringLiteral("Search ") + PeopleModel::rawValue(mode).toLower();
+    return QStringLiteral("Search ") + desk::PeopleModel::rawValue(mode).toLower();
 }
 
 bool PeopleTabView::showsTimeline() const { return pages_->currentIndex() == 1; }
@@ -303,7 +303,7 @@ QWidget* PeopleTabView::header(const QString& title, QList<QWidget*> buttons) {
 }
 
 QWidget* PeopleTabView::studyNoteButton() {
-    const std::optional<PeopleModel::StudyNote> note = model_.studyNote();
+    const std::optional<desk::PeopleModel::StudyNote> note = model_.studyNote();
     const bool exists = note && note->existingPath;
     auto* b = new QPushButton(exists ? QStringLiteral("Open Note") : QStringLiteral("Study Note"));
     b->setObjectName(QStringLiteral("peopleStudyNote"));
@@ -364,7 +364,7 @@ QWidget* PeopleTabView::personDetail(const corpus::Person& person) {
         QMetaObject::invokeMethod(
             this, [this] { model_.traceOnAtlas(); }, Qt::QueuedConnection);
     });
-    column->addWidget(header(PeopleModel::fullName(person), {trace, studyNoteButton()}));
+    column->addWidget(header(desk::PeopleModel::fullName(person), {trace, studyNoteButton()}));
 
     auto* facts = new QWidget;
     auto* grid = new QGridLayout(facts);
@@ -383,9 +383,9 @@ QWidget* PeopleTabView::personDetail(const corpus::Person& person) {
         grid->addWidget(v, row, 1);
     };
     if (!person.birthYear.isEmpty() || !person.birthPlace.isEmpty())
-        addFact(QStringLiteral("Born"), PeopleModel::factText(person.birthYear, person.birthPlace));
+        addFact(QStringLiteral("Born"), desk::PeopleModel::factText(person.birthYear, person.birthPlace));
     if (!person.deathYear.isEmpty() || !person.deathPlace.isEmpty())
-        addFact(QStringLiteral("Died"), PeopleModel::factText(person.deathYear, person.deathPlace));
+        addFact(QStringLiteral("Died"), desk::PeopleModel::factText(person.deathYear, person.deathPlace));
     addFact(QStringLiteral("Mentions"), QStringLiteral("%1 verses").arg(model_.verseTotal()));
     grid->setColumnStretch(1, 1);
     column->addWidget(facts);
@@ -403,7 +403,7 @@ QWidget* PeopleTabView::placeDetail(const corpus::Place& place) {
     column->setSpacing(8);
     column->addWidget(header(place.name, {studyNoteButton()}));
     const QFont font = fontOf(readingSize());
-    if (const std::optional<QString> coordinates = PeopleModel::coordinatesText(place)) {
+    if (const std::optional<QString> coordinates = desk::PeopleModel::coordinatesText(place)) {
         QLabel* l = label(*coordinates, font, vaultstyle::secondary(this));
         l->setObjectName(QStringLiteral("placeCoordinates"));
         column->addWidget(l);
@@ -464,7 +464,7 @@ void PeopleTabView::rebuildTimeline() {
         row->addWidget(
             label(QStringLiteral("Chapter ") + QString::number(chapter), here ? currentFont : rowFont));
         row->addStretch();
-        row->addWidget(label(PeopleModel::yearText(year), here ? currentFont : rowFont,
+        row->addWidget(label(desk::PeopleModel::yearText(year), here ? currentFont : rowFont,
                              here ? palette().color(QPalette::Highlight) : vaultstyle::secondary(this)));
         if (here) b->setAccessibleDescription(QStringLiteral("The chapter being read"));
         for (QLabel* l : b->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/people/PeopleModel.h"
+#include "desk/PeopleModel.h"
 #include "layout_model/TabDescriptor.h"
 
 #include <QUuid>
@@ -45,7 +45,7 @@ public:
     // A change of the tab: a new position is read again.
     void setTab(const layout_model::TabDescriptor& tab);
 
-    PeopleModel& model() { return model_; }
+    desk::PeopleModel& model() { return model_; }
     const QUuid& paneID() const { return paneID_; }
 
     // --- What the view shows now (tests) ---
@@ -76,7 +76,7 @@ private:
     platform::Settings& settings_;
     QUuid paneID_;
     std::optional<QString> position_;
-    PeopleModel model_;
+    desk::PeopleModel model_;
 
     QButtonGroup* modes_;
     QStackedWidget* pages_;

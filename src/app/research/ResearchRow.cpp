@@ -40,7 +40,7 @@ QList<QTextLayout::FormatRange> boldRanges(const QString& passage, const QString
 
 }  // namespace
 
-ResearchRow::ResearchRow(ResearchRowSpec spec, double scale, QWidget* cite, QWidget* parent)
+ResearchRow::ResearchRow(desk::ResearchRowSpec spec, double scale, QWidget* cite, QWidget* parent)
     : QWidget(parent), spec_(std::move(spec)), scale_(scale), cite_(cite) {
     setObjectName(QStringLiteral("researchRow"));
     if (!cite_ && spec_.cite && spec_.cite->controller) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/research/CiteSpec.h"
+#include "desk/ResearchRowSpec.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,17 +15,6 @@ class QGraphicsOpacityEffect;
 
 namespace app {
 
-// What a research row shows; built by its caller for every hit.
-struct ResearchRowSpec {
-    QString source;                  // caption: where the hit comes from
-    std::optional<QString> title;    // none for verse and commentary hits
-    std::optional<QString> passage;  // an empty text counts as none
-    double size = 14;                // the reading size ("bodySize")
-    QStringList emphasis;            // terms whose words are drawn bold
-    std::function<void()> open;      // a click anywhere on the texts
-    std::optional<CiteSpec> cite;    // present when the hit can be cited
-};
-
 // One research hit: caption, optional title and up to three lines of passage with the query's
 // words in bold, and beside it the caller's cite button, faint until the pointer is over the row.
 // The texts are painted, never read as markup: corpus text is always plain text.
@@ -33,7 +22,7 @@ class ResearchRow : public QWidget {
 public:
     // `cite` (may be null) is reparented into the row; without one, a spec's `cite` gives the row a
     // compact cite menu headed by the caption. `scale` is the interface text factor.
-    ResearchRow(ResearchRowSpec spec, double scale, QWidget* cite = nullptr, QWidget* parent = nullptr);
+    ResearchRow(desk::ResearchRowSpec spec, double scale, QWidget* cite = nullptr, QWidget* parent = nullptr);
 
     void setHovering(bool hovering);
     bool hovering() const { return hovering_; }
@@ -65,7 +54,7 @@ private:
     int passageHeight(int width) const;
     void placeCite();
 
-    ResearchRowSpec spec_;
+    desk::ResearchRowSpec spec_;
     double scale_ = 1.0;
     bool hovering_ = false;
     QPointer<QWidget> cite_;

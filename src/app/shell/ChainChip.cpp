@@ -1,7 +1,7 @@
 #include "app/shell/ChainChip.h"
 
-#include "app/panes/ChromeColors.h"
 #include "app/popovers/UIFont.h"
+#include "app/tabs/ChromeColors.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"

@@ -5,7 +5,6 @@
 #include "app/shell/QuickOpenView.h"
 
 #include "DodozadAre/Tokens.h"
-#include "app/panes/ChromeColors.h"
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ChainChip.h"
@@ -13,6 +12,7 @@
 #include "app/shell/ModuleRail.h"
 #include "app/shell/PlaceholderSheet.h"
 #include "app/shell/SessionChip.h"
+#include "app/tabs/ChromeColors.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"

@@ -8,10 +8,10 @@
 #include "app/shell/HelpDialogs.h"
 #include "app/shell/Logging.h"
 #include "app/shell/SessionChip.h"
-#include "app/tabs/SharedNote.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/SessionModel.h"
+#include "desk/SharedNote.h"
 #include "layout_model/SeedLayouts.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppearanceChoice.h"
@@ -110,7 +110,7 @@ void ContentView::requestQuit() {
         first = models_.vault->openNote()->title;
         reasons.append(*reason);
     }
-    for (const auto& [relPath, reason] : SharedNotes::shared().unwritableEdits()) {
+    for (const auto& [relPath, reason] : desk::SharedNotes::shared().unwritableEdits()) {
         if (first.isEmpty()) first = QFileInfo(relPath).completeBaseName();
         reasons.append(QStringLiteral("“") + relPath + QStringLiteral("”: ") + reason);
     }

@@ -1,8 +1,8 @@
 #include "app/shell/ModuleRail.h"
 
-#include "app/panes/ChromeColors.h"
 #include "app/panes/DragSource.h"
 #include "app/popovers/UIFont.h"
+#include "app/tabs/ChromeColors.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"

@@ -6,22 +6,23 @@
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/capture/MarketingShoot.h"
-#include "app/modules/ModuleCatalog.h"
 #include "app/modules/ModulesSheet.h"
-#include "app/modules/ResearchIndexPickup.h"
+#include "app/notes/NotesPanel.h"
+#include "app/notes/VaultPrompts.h"
 #include "app/panes/LayoutTreeView.h"
+#include "app/panes/StandardTabBodies.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
-#include "app/tabs/SharedNote.h"
-#include "app/vault/NotesPanel.h"
-#include "app/vault/VaultPrompts.h"
 #include "corpus/Canon.h"
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ModuleManager.h"
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"
+#include "desk/SharedNote.h"
 #include "desk/StoreRegistry.h"
+#include "modules/ModuleCatalog.h"
+#include "modules/ResearchIndexPickup.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/AppearanceChoice.h"
 #include "platform/MenuPlacement.h"
@@ -101,9 +102,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
                 vault->saveBeforeQuit();
             });
     // The note tabs' notes likewise; edits a note cannot take are kept in a copy beside it.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &SharedNotes::shared(),
-            [] { SharedNotes::shared().saveAll(); });
-    connect(&SharedNotes::shared(), &SharedNotes::conflictCopyWritten, this,
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &desk::SharedNotes::shared(),
+            [] { desk::SharedNotes::shared().saveAll(); });
+    connect(&desk::SharedNotes::shared(), &desk::SharedNotes::conflictCopyWritten, this,
             [](const QString& relPath, const QString& copy) {
                 QWidget* window = QApplication::activeWindow();
                 if (!window) return;
@@ -179,7 +180,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
         QThread::currentThread()->setPriority(QThread::NormalPriority);
     });
     // Bodies of downloads that a previous run left unfinished.
-    ModuleCatalog::emptyIncomingFolder();
+    modules::ModuleCatalog::emptyIncomingFolder();
     step("commentaryMigration");
 
     if (hooks_.researchProbe) hooks_.researchProbe(controller());
@@ -248,8 +249,8 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
                         shots ? ContentView::Columns::detailOnly : ContentView::Columns::all, updater_.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
     // The desk: the layout tree of panes in the window's central place.
-    window->setPaneTreeView(new LayoutTreeView(
-        {controller(), &platform::Settings::standard(), PaneEnvironment::standardBodies(), {}}));
+    window->setPaneTreeView(
+        new LayoutTreeView({controller(), &platform::Settings::standard(), standardTabBodies(), {}}));
     // The chapter notes panel beside the desk while "showNotes" is on.
     window->setNotesPanelFactory([this] { return new NotesPanel(vault(), model_.get()); });
     QPointer<ContentView> source(window);
@@ -258,10 +259,10 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
     auto* moduleManager = new desk::ModuleManager(window);
     moduleManager->setObjectName("moduleManager");
     moduleManager->refresh();
-    auto* moduleCatalog = new ModuleCatalog(platform::Settings::standard(), window);
+    auto* moduleCatalog = new modules::ModuleCatalog(platform::Settings::standard(), window);
     moduleCatalog->setObjectName("moduleCatalog");
     window->refreshModules = [moduleManager] { moduleManager->refresh(); };
-    followResearchIndexInstalls(*moduleCatalog, *stores_, this);
+    modules::followResearchIndexInstalls(*moduleCatalog, *stores_, this);
     window->setSheetFactory(ContentView::Sheet::modules, [moduleManager, moduleCatalog](QWidget* parent) {
         return new ModulesSheet(*moduleManager, *moduleCatalog, platform::Settings::standard(), parent);
     });

@@ -1,7 +1,7 @@
 // The commentary tab and its comparison on the real commentary database in a real window (run
 // under Xvfb), kept under the build's artifacts folder to be looked at.
-#include "app/panes/CommentaryTabView.h"
-#include "app/panes/CompareCommentaryView.h"
+#include "app/commentary/CommentaryTabView.h"
+#include "app/commentary/CompareCommentaryView.h"
 #include "support/RealDesk.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The continuous column on the real databases in a real window (run under Xvfb): the end of John 3
 // running on into John 4, with the apparatus drawer open beneath the text, kept under the build's
 // artifacts folder to be looked at.
-#include "app/panes/ContinuousReadingView.h"
-#include "app/panes/DrawerView.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/DrawerView.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "platform/Settings.h"
 #include "support/RealDesk.h"
 

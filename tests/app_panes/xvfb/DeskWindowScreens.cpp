@@ -1,9 +1,9 @@
 // The application's start-up on the real databases in a fresh home, under Xvfb: the window opens on
 // the seed desk at Genesis 1 in its central place. The window's picture is kept under the artifacts.
-#include "app/panes/ContinuousReadingView.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "platform/LaunchFlags.h"

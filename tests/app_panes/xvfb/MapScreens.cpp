@@ -2,7 +2,7 @@
 // New Testament era, and the voyage to Rome stepped to its third stop. Kept under the build's
 // artifacts folder to be looked at.
 #include "DodozadAre/AtlasMapView.h"
-#include "app/panes/MapTabView.h"
+#include "app/atlas/MapTabView.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/DarkPalette.h"
 #include "support/RealDesk.h"
@@ -39,7 +39,7 @@ TEST(MapScreens, FollowingActsAndSteppingTheVoyageToRome) {
     ASSERT_TRUE(map->focus());
     EXPECT_EQ(map->focus()->id, "44.13");
     EXPECT_FALSE(map->focus()->places.isEmpty());
-    EXPECT_EQ(app::MapTabView::resolvedEraID(map->state(), controller), "nt");
+    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), controller), "nt");
     save(*desk.tree(), "map-tab-acts13.png");
 
     const QList<corpus::GeoJourney> journeys = desk.stores().geo()->journeys();

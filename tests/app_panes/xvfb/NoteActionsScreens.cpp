@@ -2,7 +2,7 @@
 // verse would be appended to, on the real databases in a real window (run under Xvfb); the screen
 // is kept under the artifacts folder.
 #include "VaultKit/VaultModel.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "platform/Settings.h"
 #include "support/RealDesk.h"
 

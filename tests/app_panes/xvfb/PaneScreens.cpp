@@ -6,8 +6,9 @@
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneToolbar.h"
 #include "app/panes/PaneView.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/panes/StandardTabBodies.h"
 #include "app/panes/TabChip.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -38,7 +39,7 @@ struct RealDesk {
     RealDesk(platform::Settings& settings, QSize size)
         : reader(testsupport::resourcesDir() + "/kjv_core.sqlite", testsupport::resourcesDir() + "/Chapters",
                  settings, false),
-          tree(app::PaneEnvironment{&controller, &settings, app::PaneEnvironment::standardBodies(), {}}) {
+          tree(app::PaneEnvironment{&controller, &settings, app::standardTabBodies(), {}}) {
         tree.setWindowTitle("Tovramere Study");
         tree.resize(size);
         tree.move(0, 0);

@@ -1,8 +1,8 @@
 // The commentary hub and a topic chain opened from John 3 in the reading view, on the real
 // databases in a real window (run under Xvfb); the screen is kept under the artifacts folder.
-#include "app/panes/ScriptureTabView.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/TopicPopoverPresenter.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "platform/Popover.h"
 #include "platform/Settings.h"
 #include "support/RealDesk.h"

@@ -1,7 +1,7 @@
 // The Research tab on the real databases in a real window (run under Xvfb): "shepherd" asked of the
 // whole desk, kept under the build's artifacts folder to be looked at.
-#include "app/panes/ResearchTabView.h"
 #include "app/research/ResearchRow.h"
+#include "app/research/ResearchTabView.h"
 #include "platform/Settings.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RealDesk.h"

@@ -1,8 +1,8 @@
 // The Topics tab on the real apparatus database in a real window (run under Xvfb): a Nave topic with
 // its outline and its thread, kept under the build's artifacts folder to be looked at.
-#include "app/panes/TopicDetailView.h"
-#include "app/panes/TopicsTabView.h"
 #include "app/popovers/RefChip.h"
+#include "app/topics/TopicDetailView.h"
+#include "app/topics/TopicsTabView.h"
 #include "support/RealDesk.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The people tab on the real databases: "Trace on Atlas" for Paul draws his movements on a map tab.
 #include "../RealPeople.h"
-#include "app/panes/PeopleTabBody.h"
+#include "app/people/PeopleTabBody.h"
 #include "app/people/PeopleTabView.h"
 #include "support/RealDesk.h"
 

@@ -2,7 +2,8 @@
 // map after "Trace on Atlas", and the Genesis timeline. Kept under the build's artifacts folder to be
 // looked at.
 #include "../RealPeople.h"
-#include "app/panes/PeopleTabBody.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/people/PeopleTabBody.h"
 #include "app/people/PeopleTabView.h"
 #include "platform/Settings.h"
 #include "support/RealDesk.h"
@@ -45,8 +46,7 @@ TEST(PeopleScreens, PaulTracedBesideTheMapAndTheGenesisTimeline) {
             layout_model::Split{layout_model::Axis::horizontal, 0.42, layout_model::LayoutNode(people),
                                 layout_model::LayoutNode(map)})));
         controller.navigator().navigate(44, 13, 1, false);
-        app::LayoutTreeView tree(
-            app::PaneEnvironment{&controller, &settings, app::PaneEnvironment::standardBodies(), {}});
+        app::LayoutTreeView tree(app::PaneEnvironment{&controller, &settings, app::standardTabBodies(), {}});
         tree.setWindowTitle("Tovramere Study");
         tree.resize(1440, 900);
         tree.show();

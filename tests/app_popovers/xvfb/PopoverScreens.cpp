@@ -1,11 +1,12 @@
 // The reading view's popovers on the real databases in a real window (run under Xvfb): the
 // cross-references of John 3:16 with a chip's preview beside its interlinear view, and the word
 // study of "loved", kept under the build's artifacts folder to be looked at.
-#include "app/panes/ScriptureTabView.h"
+#include "app/panes/StandardTabBodies.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/InterlinearPresenter.h"
 #include "app/popovers/RefPreviewPresenter.h"
 #include "app/popovers/WordStudyPresenter.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "platform/Popover.h"
 #include "platform/Settings.h"
 #include "support/RealDesk.h"
@@ -49,7 +50,7 @@ TEST(PopoverScreens, JohnThreeSixteen) {
                                                QStringLiteral("43003016"), {})},
             0);
         controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        app::PaneEnvironment env{&controller, &settings, app::PaneEnvironment::standardBodies(), {}};
+        app::PaneEnvironment env{&controller, &settings, app::standardTabBodies(), {}};
         app::LayoutTreeView tree(std::move(env));
         tree.setWindowTitle("Tovramere Study");
         tree.resize(1200, 820);

@@ -1,6 +1,6 @@
 // The dictionary tab offscreen on the real dictionary database.
-#include "app/panes/reference/DictionaryTabView.h"
-#include "app/panes/reference/ProseView.h"
+#include "app/reference/DictionaryTabView.h"
+#include "app/reference/ProseView.h"
 #include "support/RealDesk.h"
 
 #include <gtest/gtest.h>

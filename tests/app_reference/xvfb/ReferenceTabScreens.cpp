@@ -1,10 +1,10 @@
 // The reference tabs on the real databases in a real window (run under Xvfb), kept under the
 // build's artifacts folder to be looked at.
-#include "app/panes/reference/DictionaryTabView.h"
-#include "app/panes/reference/LibraryTabView.h"
-#include "app/panes/reference/ProseView.h"
-#include "app/panes/reference/WorkbenchTabView.h"
 #include "app/popovers/VersePopoverContent.h"
+#include "app/reference/DictionaryTabView.h"
+#include "app/reference/LibraryTabView.h"
+#include "app/reference/ProseView.h"
+#include "app/reference/WorkbenchTabView.h"
 #include "support/RealDesk.h"
 
 #include <gtest/gtest.h>

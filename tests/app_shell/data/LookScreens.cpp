@@ -5,8 +5,8 @@
 // its pane and every pane of the preset keeps a usable width; each scene is photographed into the artifacts
 // folder ("look-…png") to be looked at.
 #include "VaultKit/VaultBookmark.h"
-#include "app/panes/CompareCommentaryView.h"
-#include "app/panes/MapTabView.h"
+#include "app/atlas/MapTabView.h"
+#include "app/commentary/CompareCommentaryView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/TabChip.h"
 #include "app/shell/ContentView.h"

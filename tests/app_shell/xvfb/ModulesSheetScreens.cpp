@@ -1,12 +1,12 @@
 // The data modules sheet over the 1440 × 900 window under Xvfb, with a catalog packed by
 // scripts/pack_modules from the built databases and served on loopback: one module stalled halfway
 // through its download, one freshly installed, and the commentary's packs open.
-#include "app/modules/ModuleCatalog.h"
 #include "app/modules/ModulesSheet.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/ModuleManager.h"
 #include "desk/UITextScale.h"
+#include "modules/ModuleCatalog.h"
 #include "platform/LaunchFlags.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using app::ModuleCatalog;
+using modules::ModuleCatalog;
 
 TEST(ModulesSheetScreens, StalledInstalledAndOpenPacks) {
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/commentary.sqlite");

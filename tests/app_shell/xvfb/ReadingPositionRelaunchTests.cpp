@@ -1,7 +1,7 @@
 // The reading position within a chapter outlives the application: a real window is read in, closed
 // and opened again, and the verse that stood at the top stands there again.
 #include "DodozadAre/RailTextView.h"
-#include "app/panes/ScriptureTabView.h"
+#include "app/scripture/ScriptureTabView.h"
 #include "app/shell/ContentView.h"
 #include "app_shell/ShellFixture.h"
 #include "desk/LayoutController.h"

@@ -1,6 +1,6 @@
 // The verse insert sheet on the real scripture database.
 #include "VaultKit/BookTable.h"
-#include "app/vault/VerseInsertPanel.h"
+#include "app/notes/VerseInsertPanel.h"
 #include "corpus/KJVStore.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"

@@ -1,1 +1,0 @@
-add_tovramere_benchmark(modules_bench SOURCES ModuleBench.cpp LIBS app_modules)

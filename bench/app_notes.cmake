@@ -1,0 +1,2 @@
+add_tovramere_benchmark(notes_browser_bench SOURCES NotesBrowserBench.cpp BenchVault.cpp LIBS app_notes)
+add_tovramere_benchmark(note_backlinks_bench SOURCES NoteBacklinksBench.cpp BenchVault.cpp LIBS app_notes)

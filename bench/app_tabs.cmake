@@ -1,1 +1,0 @@
-add_tovramere_benchmark(note_backlinks_bench SOURCES NoteBacklinksBench.cpp BenchVault.cpp LIBS app_tabs)

@@ -1,1 +1,0 @@
-add_tovramere_benchmark(notes_browser_bench SOURCES NotesBrowserBench.cpp BenchVault.cpp LIBS app_vault)

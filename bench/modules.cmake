@@ -1,0 +1,1 @@
+add_tovramere_benchmark(modules_bench SOURCES ModuleBench.cpp LIBS modules)

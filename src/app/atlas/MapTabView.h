@@ -1,0 +1,168 @@
+#pragma once
+#include "app/atlas/AtlasMap.h"
+#include "app/atlas/MapMenuButton.h"
+#include "app/tabs/TabBody.h"
+#include "corpus/GeoStore.h"
+#include "desk/MapFocus.h"
+#include "desk/MapTabState.h"
+#include "desk/StudyThreads.h"
+
+#include <QMap>
+#include <QPointer>
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace desk {
+class LayoutController;
+}
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+struct PaneEnvironment;
+class MapStepBar;
+
+// The body of a map tab: the header (search and toolbar) over the atlas. What should survive a
+// relaunch lives in the tab's state and is written only through the controller; the search, the
+// hits, the focus, the step and measuring live as long as this view.
+class MapTabView : public TabBody {
+    Q_OBJECT
+public:
+    using State = desk::MapTabState::State;
+    using Points = desk::MapTabState::Points;
+
+    MapTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
+               const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
+    ~MapTabView() override;
+
+    void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
+
+    // --- Operations ---
+    void followReader();
+    void selectJourney(const corpus::GeoJourney& journey);
+    void clearJourney();
+    void reselectTracedJourney(const Points& points);
+    void stepToLeg(std::int64_t index, const Points& points);
+    void stepBack();
+    void stepForward();
+    void setEraOption(const QString& value);
+    void selectEra(const corpus::GeoEra& era);
+    void setPlaceFilter(const QString& value);
+    QString placeFilterValue() const;
+    void toggleTerrain();
+    void toggleMeasuring();
+    void searchPlaces(const QString& query);
+    void focusSearchResult(const corpus::GeoPlace& place);
+    void saveViewport(double lon, double lat, double zoom);
+    void activatePane();
+
+    // --- What the view shows now (tests) ---
+    const State& state() const { return tab_.state; }
+    const std::optional<desk::MapFocus>& focus() const { return focus_; }
+    std::optional<std::int64_t> step() const { return step_; }
+    bool measuring() const { return measuring_; }
+    const QList<corpus::GeoPlace>& hits() const { return hits_; }
+    QString stepBarTitle() const;
+    QString stepBarSubtitle() const;
+    QList<QString> journeyMenuTitles() const;
+    QList<QString> eraMenuTitles() const;
+    AtlasMap* atlas() const { return atlas_; }
+    QWidget* stepBar() const;
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* hitsButton() const { return hitsButton_; }
+    QListWidget* resultsList() const { return results_; }
+    MapMenuButton* journeysButton() const { return journeysButton_; }
+    MapMenuButton* eraButton() const { return eraButton_; }
+    QLabel* titleLabel() const { return title_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+
+private:
+    void setKey(const QString& key, const QString& value);
+    void adoptTab();
+    void evaluate();
+    // The colours resolved from the appearance in force.
+    void applyColors();
+    // The interface text scale in force: the header's fonts, the step bar and the map's labels.
+    void applyScale();
+    void rebuildMenus(const std::optional<QString>& eraID);
+    void placeStepBar();
+    void placeResults();
+    void fillResults();
+    AtlasMap::Fields fields();
+    AtlasMap::Fields fields(const std::optional<Points>& points, const std::optional<QString>& eraID);
+    corpus::GeoStore* store() const;
+
+    desk::LayoutController* controller_;
+    platform::Settings* settings_;
+    QUuid paneID_;
+    layout_model::TabDescriptor tab_;
+    double scale_ = 1;
+
+    QString query_;
+    QList<corpus::GeoPlace> hits_;
+    std::optional<desk::MapFocus> focus_;
+    bool measuring_ = false;
+    std::optional<std::int64_t> step_;
+
+    // What the change triggers compare with.
+    bool shown_ = false;
+    std::optional<std::int64_t> lastVerseID_;
+    bool lastFollow_ = true;
+    std::optional<QString> lastJourneyKey_;
+    std::optional<QString> lastTracedName_;
+    std::optional<Points> lastPoints_;
+
+    // What the menus and the toolbar's icons show now: each is refilled only when this changes.
+    struct JourneyMenuContent {
+        std::optional<QString> key;
+        QList<corpus::GeoJourney> journeys;
+        std::optional<desk::StudyThreads::TracedJourney> traced;
+        bool operator==(const JourneyMenuContent&) const = default;
+    };
+    struct EraMenuContent {
+        QString raw;
+        QList<corpus::GeoEra> eras;
+        bool operator==(const EraMenuContent&) const = default;
+    };
+    std::optional<JourneyMenuContent> journeyMenu_;
+    std::optional<EraMenuContent> eraMenu_;
+    std::optional<QList<corpus::GeoPlace>> menuHits_;
+    std::optional<bool> shownTerrain_;
+    std::optional<bool> shownMeasuring_;
+
+    QLabel* title_;
+    QLabel* missingText_ = nullptr;
+    QLabel* missingSymbol_ = nullptr;
+    QLineEdit* search_;
+    QToolButton* hitsButton_;
+    // The hits listed under the search field while there are any.
+    QListWidget* results_ = nullptr;
+    std::optional<QList<corpus::GeoPlace>> listedHits_;
+    QToolButton* allPlaces_;
+    QToolButton* chapterOnly_;
+    MapMenuButton* journeysButton_;
+    MapMenuButton* eraButton_;
+    QToolButton* terrain_;
+    QToolButton* measure_;
+    // The press that activated the pane last, so that one press reaching several widgets counts once.
+    std::optional<quint64> activatedAt_;
+    QStackedWidget* area_;
+    QWidget* mapHost_ = nullptr;
+    AtlasMap* atlas_ = nullptr;
+    MapStepBar* stepBar_ = nullptr;
+};
+
+}  // namespace app

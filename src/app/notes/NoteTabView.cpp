@@ -1,0 +1,413 @@
+#include "app/notes/NoteTabView.h"
+
+#include "VaultKit/LargeNote.h"
+
+#include "VaultKit/VaultModel.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownTextView.h"
+#include "VaultKitEditor/NotePDF.h"
+#include "app/notes/ConflictBar.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/NoteBacklinks.h"
+#include "app/notes/RenameNotePrompt.h"
+#include "app/notes/VaultPrompts.h"
+#include "app/notes/VaultViewStyle.h"
+#include "app/notes/VerseInsertPanel.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/SharedNote.h"
+#include "platform/AppNotifications.h"
+#include "platform/AppPaths.h"
+#include "platform/AppearanceFollower.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+NoteTabView::SavePathProvider& NoteTabView::savePathProvider() {
+    static SavePathProvider provider = [](QWidget* parent, const QString& suggestedName,
+                                          std::function<void(const QString&)> done) {
+        auto* dialog = new QFileDialog(parent, "Export Note as PDF");
+        dialog->setObjectName("exportPDFDialog");
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilter("PDF (*.pdf)");
+        dialog->setDefaultSuffix("pdf");
+        dialog->setDirectory(platform::AppPaths::documentsFolder());
+        dialog->selectFile(suggestedName);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                         [done](const QString& path) { done(path); });
+        dialog->open();
+    };
+    return provider;
+}
+
+NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model::TabDescriptor& tab,
+                         QWidget* parent)
+    : QWidget(parent), controller_(controller), tab_(tab) {
+    setObjectName("noteTabView");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 6, 10, 6);
+    toolbar->setSpacing(8);
+    name_ = new QLabel(noteFileStem(tab.resourceID), this);
+    name_->setObjectName("noteTabName");
+    name_->setFont(vaultstyle::font(13, QFont::DemiBold));
+    dot_ = vaultstyle::unsavedDot("noteDirtyDot", this);
+    dot_->hide();
+    mode_ = vaultstyle::symbolButton({}, "noteModeButton", this);
+    renameButton_ = vaultstyle::symbolButton("pencil", "noteRenameButton", this);
+    renameButton_->setToolTip("Rename this note (links to it update everywhere)");
+    export_ = vaultstyle::symbolButton("arrow.down.doc", "noteExportButton", this);
+    export_->setToolTip("Export this note as a PDF");
+    save_ = new QPushButton("Save", this);
+    save_->setObjectName("noteSaveButton");
+    toolbar->addWidget(name_);
+    toolbar->addWidget(dot_);
+    toolbar->addStretch(1);
+    for (QWidget* widget : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(renameButton_),
+                            static_cast<QWidget*>(export_), static_cast<QWidget*>(save_)})
+        toolbar->addWidget(widget);
+    column->addLayout(toolbar);
+    column->addWidget(vaultstyle::divider(this));
+
+    conflictBar_ =
+        new ConflictBar([this](VaultKit::NoteConflict::Choice choice) { resolveConflict(choice); }, this);
+    column->addWidget(conflictBar_);
+    body_ = new QStackedWidget(this);
+    notFound_ = new EmptyStateView("questionmark.folder", "Note not found", tab.resourceID, {}, body_);
+    notFound_->setObjectName("noteNotFound");
+    body_->addWidget(notFound_);
+    auto* editorPage = new QWidget(body_);
+    auto* editorColumn = new QVBoxLayout(editorPage);
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->setSpacing(0);
+    VaultKit::VaultModel* vault = controller_ ? controller_->vault() : nullptr;
+    QPointer<VaultKit::VaultModel> weakVault(vault);
+    VaultKit::MarkdownEditor::Fields fields;
+    fields.fontSize = vaultstyle::bodySize();
+    fields.bodyFamily = vaultstyle::editorFamily();
+    fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
+    fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
+    invalidBytesNotice_ = new QLabel(
+        QStringLiteral("This note is not valid UTF-8 text: what could not be read is shown as \uFFFD. The "
+                       "file is left as it is unless you edit the note."),
+        editorPage);
+    invalidBytesNotice_->setObjectName("noteInvalidBytesNotice");
+    invalidBytesNotice_->setWordWrap(true);
+    invalidBytesNotice_->setTextFormat(Qt::PlainText);
+    invalidBytesNotice_->setContentsMargins(12, 6, 12, 6);
+    invalidBytesNotice_->hide();
+    editorColumn->addWidget(invalidBytesNotice_);
+    editor_ = new VaultKit::MarkdownEditor(fields, editorPage);
+    vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
+    editorColumn->addWidget(editor_, 1);
+    backlinks_ = new NoteBacklinks(controller_, vault, editorPage);
+    editorColumn->addWidget(backlinks_);
+    body_->addWidget(editorPage);
+    auto* largePage = new QWidget(body_);
+    auto* largeColumn = new QVBoxLayout(largePage);
+    largeColumn->setContentsMargins(0, 0, 0, 0);
+    largeColumn->setSpacing(0);
+    largeNotice_ = new QLabel(largePage);
+    largeNotice_->setObjectName("noteLargeNotice");
+    largeNotice_->setWordWrap(true);
+    largeNotice_->setTextFormat(Qt::PlainText);
+    largeNotice_->setContentsMargins(12, 8, 12, 8);
+    largeColumn->addWidget(largeNotice_);
+    largeText_ = new QPlainTextEdit(largePage);
+    largeText_->setObjectName("noteLargeText");
+    largeText_->setReadOnly(true);
+    largeText_->setFrameShape(QFrame::NoFrame);
+    largeColumn->addWidget(largeText_, 1);
+    body_->addWidget(largePage);
+    column->addWidget(body_, 1);
+    rename_ = new RenameNotePrompt(vault, controller_, this);
+
+    connect(mode_, &QToolButton::clicked, this, &NoteTabView::toggleMode);
+    connect(renameButton_, &QToolButton::clicked, this, &NoteTabView::beginRename);
+    connect(export_, &QToolButton::clicked, this, &NoteTabView::exportPDF);
+    connect(save_, &QPushButton::clicked, this, &NoteTabView::save);
+    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const QString& text) {
+        if (note_) note_->setText(text);
+    });
+    connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
+            [this](const QString& name, const QVariantMap&) { notification(name); });
+    connect(&desk::SharedNotes::shared(), &desk::SharedNotes::focusRequested, this,
+            [this](const QString& relPath) {
+                if (note_ && isVisible() && relPath == tab_.resourceID &&
+                    desk::SharedNotes::shared().takeFocusRequest(relPath))
+                    focusEditor();
+            });
+    renderMode();
+    platform::AppearanceFollower::follow(this, [this] { renderMode(); });
+    // View ▸ Larger Type and the reading font show at once.
+    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
+        if (key != u"bodySize" && key != u"readingFont") return;
+        editor_->setFontSize(vaultstyle::bodySize());
+        editor_->setBodyFamily(vaultstyle::editorFamily());
+    });
+}
+
+NoteTabView::~NoteTabView() {
+    if (verseInsert_) verseInsert_->deleteLater();
+    detach();
+}
+
+void NoteTabView::attach() {
+    if (note_) return;
+    note_ =
+        desk::SharedNotes::shared().acquire(controller_ ? controller_->vault() : nullptr, tab_.resourceID);
+    connect(note_.get(), &desk::SharedNote::textChanged, this, &NoteTabView::noteTextChanged);
+    connect(note_.get(), &desk::SharedNote::saveFailed, this,
+            [this](const QString& reason) { conflictBar_->showNotice(reason); });
+    connect(note_.get(), &desk::SharedNote::stateChanged, this, &NoteTabView::render);
+    if (controller_) controller_->setLastNoteRelPath(tab_.resourceID);
+    if (controller_) {
+        shownIn_ = controller_;
+        shownIn_->shownNotes().add(tab_.resourceID);
+    }
+    noteTextChanged();
+    render();
+    backlinks_->setNotePath(tab_.resourceID);
+}
+
+void NoteTabView::focusEditor() {
+    // After the pane has settled (a new tab is shown before its window has the focus back).
+    QPointer<NoteTabView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->isMissing()) return;
+        if (self->isReading()) self->toggleMode();
+        auto* view = self->editor_->textView();
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        view->ensureCursorVisible();
+        self->activateWindow();
+        view->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void NoteTabView::detach() {
+    if (!note_) return;
+    if (shownIn_) shownIn_->shownNotes().remove(tab_.resourceID);
+    shownIn_.clear();
+    disconnect(note_.get(), nullptr, this, nullptr);
+    const std::shared_ptr<desk::SharedNote> note = std::move(note_);
+    note_.reset();
+    desk::SharedNotes::shared().release(note);
+}
+
+void NoteTabView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    attach();
+    if (desk::SharedNotes::shared().takeFocusRequest(tab_.resourceID)) focusEditor();
+}
+
+void NoteTabView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Left: what was typed is written now (another view of the note may stay on screen).
+    if (note_) note_->flush();
+}
+
+void NoteTabView::setTab(const layout_model::TabDescriptor& tab) {
+    const bool moved = tab.resourceID != tab_.resourceID;
+    const bool modeChanged = tab.state.value("noteMode") != tab_.state.value("noteMode");
+    if (moved && note_) {
+        detach();  // the old path's edits are written before the tab follows the file
+        shownOnce_ = false;
+        tab_ = tab;
+        name_->setText(noteFileStem(tab.resourceID));
+        notFound_->descriptionLabel()->setText(tab.resourceID);
+        if (isVisible()) attach();
+    }
+    tab_ = tab;
+    if (modeChanged) renderMode();
+}
+
+bool NoteTabView::isReading() const { return tab_.state.value("noteMode") == u"read"; }
+bool NoteTabView::isDirty() const { return note_ && note_->isDirty(); }
+bool NoteTabView::isMissing() const { return !note_ || note_->isMissing(); }
+QString NoteTabView::text() const { return note_ ? note_->text() : QString(); }
+
+void NoteTabView::toggleMode() {
+    if (controller_) controller_->setTabState(tab_.id, "noteMode", isReading() ? "edit" : "read");
+    // Without the tab in the layout (tests of a lone view) the state is applied here.
+    if (controller_ && controller_->layout().paneContainingTab(tab_.id)) {
+        const auto pane = controller_->layout().paneContainingTab(tab_.id);
+        for (const auto& t : pane->tabs)
+            if (t.id == tab_.id) setTab(t);
+    }
+}
+
+void NoteTabView::renderMode() {
+    const bool reading = isReading();
+    mode_->setIcon(
+        platform::SymbolIcon::icon(reading ? "pencil.line" : "book", 13, vaultstyle::secondary(this)));
+    mode_->setToolTip(reading ? "Edit this note" : "Reading view (fully rendered)");
+    editor_->setReadOnly(reading);
+}
+
+void NoteTabView::noteTextChanged() {
+    large_ = note_ && VaultKit::LargeNote::isLarge(note_->text());
+    if (large_) {
+        // Never handed to the editor: styling it would hold the window for seconds or minutes.
+        const auto path = note_->filePath();
+        const qint64 bytes = path ? QFileInfo(*path).size() : note_->text().size();
+        largeNotice_->setText(VaultKit::LargeNote::notice(bytes));
+        largeText_->setPlainText(VaultKit::LargeNote::preview(note_->text()));
+        render();
+        return;
+    }
+    // The same note's newer text (a reload, an append) keeps the reader's place.
+    if (note_) editor_->setText(note_->text(), shownOnce_);
+    shownOnce_ = true;
+    render();
+}
+
+void NoteTabView::render() {
+    const bool dirty = isDirty();
+    dot_->setVisible(dirty);
+    save_->setEnabled(dirty);
+    body_->setCurrentIndex(isMissing() ? 0 : large_ ? 2 : 1);
+    invalidBytesNotice_->setVisible(note_ && !large_ && note_->invalidBytesReplaced());
+    // A large note is only read here: nothing to save, rename or export.
+    mode_->setEnabled(!large_);
+    conflictBar_->setConflict(note_ && note_->conflicted());
+}
+
+void NoteTabView::save() {
+    if (note_) note_->save();
+}
+
+void NoteTabView::resolveConflict(VaultKit::NoteConflict::Choice choice) {
+    if (!note_) return;
+    using Choice = VaultKit::NoteConflict::Choice;
+    bool failed = false;
+    const auto copy = note_->resolve(choice, &failed);
+    if (failed) {
+        conflictBar_->showNotice(
+            "The note could not be written; your version is still here. Try again, or "
+            "Save as Copy.");
+        return;
+    }
+    if (!copy) return;
+    if (choice == Choice::saveAsCopy) {
+        // The reader goes on with their version, in a tab of its own beside this one.
+        if (controller_) {
+            std::optional<QUuid> pane;
+            if (const auto p = controller_->layout().paneContainingTab(tab_.id)) pane = p->id;
+            controller_->opener().openNote(*copy, pane);
+        }
+        conflictBar_->showNotice("Your version was saved as “" + *copy + "”.");
+    } else {
+        conflictBar_->showNotice((choice == Choice::reload ? "Your version was kept in “"
+                                                           : "The version from disk was kept in “") +
+                                 *copy + "” beside the note.");
+    }
+}
+
+void NoteTabView::beginRename() {
+    if (isDirty()) save();
+    VaultKit::VaultModel* vault = controller_ ? controller_->vault() : nullptr;
+    if (!vault || !vault->index()) return;
+    std::optional<VaultKit::NoteRow> row;
+    try {
+        row = vault->index()->note(tab_.resourceID);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (row) rename_->setTarget(row);
+}
+
+void NoteTabView::exportPDF() {
+    if (isDirty()) save();  // a refused save does not stop the export
+    QPointer<NoteTabView> self(this);
+    savePathProvider()(this, VaultKit::NotePDF::defaultFileName(tab_.resourceID),
+                       [self](const QString& path) {
+                           if (self && !path.isEmpty()) self->writePDF(path);
+                       });
+}
+
+void NoteTabView::writePDF(const QString& destination) {
+    try {
+        VaultKit::NotePDF::exportPDF(text(), noteFileStem(tab_.resourceID), destination,
+                                     vaultstyle::editorFamily(), 12);
+    } catch (const std::exception& error) {
+        vaultprompts::showAlert(this, "Could not export this note", QString::fromStdString(error.what()),
+                                "exportFailedAlert");
+    }
+}
+
+void NoteTabView::openLink(const VaultKit::EditorLink& link) {
+    openLink(link, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+void NoteTabView::openLink(const VaultKit::EditorLink& link, bool forceNewPane) {
+    if (!controller_) return;
+    // The pane is chosen (and split off when needed) before the link is resolved.
+    std::optional<QUuid> target;
+    if (const auto pane = controller_->layout().paneContainingTab(tab_.id))
+        target = controller_->opener().companionPane(pane->id, forceNewPane);
+    if (link.kind == VaultKit::EditorLink::Kind::wiki) {
+        VaultKit::VaultModel* vault = controller_->vault();
+        if (!vault) return;
+        if (const auto note = vault->resolveWikilink(link.target))
+            controller_->opener().openNote(note->relPath, target);
+        return;
+    }
+    controller_->navigator().focusVerse(link.id, target);
+}
+
+bool NoteTabView::isActiveTab() const {
+    if (!controller_) return false;
+    const auto pane = controller_->activePane();
+    if (!pane || pane->activeTab < 0 || pane->activeTab >= pane->tabs.size()) return false;
+    return pane->tabs[pane->activeTab].id == tab_.id;
+}
+
+void NoteTabView::notification(const QString& name) {
+    if (name == u"exportNoteRequested") {
+        if (isActiveTab()) exportPDF();
+    } else if (name == u"insertVerseRequested") {
+        if (!isActiveTab()) return;
+        if (isReading()) toggleMode();
+        showVerseInsert();
+    }
+}
+
+void NoteTabView::showVerseInsert() {
+    if (!controller_ || verseInsert_) return;
+    QPointer<NoteTabView> self(this);
+    verseInsert_ = new VerseInsertPanel(
+        controller_->reader().store(),
+        [self](const QString& block) {
+            if (self) self->insertPending(block);
+        },
+        this);
+    verseInsert_->setAttribute(Qt::WA_DeleteOnClose);
+    verseInsert_->open();
+}
+
+void NoteTabView::insertPending(const QString& block) {
+    // Always into this tab's own editor, wherever the focus was last.
+    if (isReading()) toggleMode();
+    editor_->textView()->insertBlock(block);
+}
+
+}  // namespace app

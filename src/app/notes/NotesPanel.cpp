@@ -1,0 +1,431 @@
+#include "app/notes/NotesPanel.h"
+
+#include "VaultKit/LargeNote.h"
+#include "VaultKit/VaultModel.h"
+#include "VaultKitEditor/MarkdownEditor.h"
+#include "app/notes/ConflictBar.h"
+#include "app/notes/EmptyStateView.h"
+#include "app/notes/VaultPrompts.h"
+#include "app/notes/VaultViewStyle.h"
+#include "corpus/ScriptureTypes.h"
+#include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
+#include "desk/AppRouter.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "platform/Settings.h"
+#include "platform/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// One note of the list: a plain button over its title and a line of details.
+class PanelRow : public QFrame {
+public:
+    PanelRow(const QString& title, const QString& range, const QString& kind, const QString& path,
+             std::function<void()> onClick, QWidget* parent)
+        : QFrame(parent), onClick_(std::move(onClick)) {
+        setObjectName("notesPanelRow");
+        setCursor(Qt::PointingHandCursor);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(8, 4, 8, 4);
+        column->setSpacing(2);
+        auto* name = new QLabel(title, this);
+        column->addWidget(name);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        if (!range.isEmpty()) {
+            auto* label = new QLabel(range, this);
+            label->setFont(vaultstyle::font(10, QFont::DemiBold));
+            vaultstyle::setTextTone(label, vaultstyle::Tone::accent);
+            line->addWidget(label);
+            auto* kindLabel = new QLabel(kind, this);
+            kindLabel->setFont(vaultstyle::font(10));
+            vaultstyle::setTextTone(kindLabel, vaultstyle::Tone::tertiary);
+            line->addWidget(kindLabel);
+        }
+        auto* pathLabel = new QLabel(path, this);
+        pathLabel->setFont(vaultstyle::font(10));
+        vaultstyle::setTextTone(pathLabel, vaultstyle::Tone::tertiary);
+        pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(pathLabel, 1);
+        column->addLayout(line);
+    }
+    void click() {
+        if (onClick_) onClick_();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+QLabel* sectionHeader(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName("notesPanelSection");
+    label->setFont(vaultstyle::font(11, QFont::DemiBold));
+    vaultstyle::setTextTone(label, vaultstyle::Tone::secondary);
+    label->setContentsMargins(8, 10, 8, 2);
+    return label;
+}
+
+}  // namespace
+
+QString NotesPanel::rangeLabel(std::int64_t first, std::int64_t last) {
+    using corpus::VerseID::book;
+    const auto chapter = [](std::int64_t id) { return QString::number(corpus::VerseID::chapter(id)); };
+    const auto verse = [](std::int64_t id) { return QString::number(corpus::VerseID::verse(id)); };
+    const auto sameChapter = [](std::int64_t a, std::int64_t b) {
+        return book(a) == book(b) && corpus::VerseID::chapter(a) == corpus::VerseID::chapter(b);
+    };
+    if (first == last) return chapter(first) + u':' + verse(first);
+    if (corpus::VerseID::verse(last) == 999) return "ch. " + chapter(first);
+    if (sameChapter(first, last)) return chapter(first) + u':' + verse(first) + u'–' + verse(last);
+    return chapter(first) + u':' + verse(first) + u'–' + chapter(last) + u':' + verse(last);
+}
+
+std::pair<std::int64_t, std::int64_t> NotesPanel::chapterRange(std::int64_t book, std::int64_t chapter) {
+    return corpus::VerseID::chapterRange(book, chapter);
+}
+
+NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, QWidget* parent)
+    : QWidget(parent), vault_(vault), reader_(reader) {
+    setObjectName("notesPanelView");
+    setMinimumWidth(300);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+
+    empty_ = new EmptyStateView("folder.badge.questionmark", {},
+                                "Notes live as plain Markdown files in a folder you choose.", "Choose Vault…",
+                                pages_, vaultstyle::scaled(26));
+    connect(empty_, &EmptyStateView::buttonClicked, this, [this] {
+        if (vault_) vault_->chooseVault();
+    });
+    pages_->addWidget(empty_);
+
+    split_ = new QSplitter(Qt::Vertical, pages_);
+    split_->setChildrenCollapsible(false);
+    auto* listPart = new QWidget(split_);
+    listPart->setMinimumHeight(160);
+    auto* listColumn = new QVBoxLayout(listPart);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto* searchBar = new QHBoxLayout;
+    searchBar->setContentsMargins(8, 8, 8, 8);
+    search_ = new QLineEdit(listPart);
+    search_->setObjectName("notesPanelSearch");
+    search_->setPlaceholderText("Search notes");
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, &NotesPanel::rebuildList);
+    newNote_ = vaultstyle::symbolButton("square.and.pencil", "notesPanelNewNote", listPart, 14);
+    connect(newNote_, &QToolButton::clicked, this, [this] {
+        if (vault_ && reader_)
+            vault_->createPassageNote(reader_->currentBook().name, static_cast<int>(reader_->chapterNum()));
+    });
+    searchBar->addWidget(search_, 1);
+    searchBar->addWidget(newNote_);
+    listColumn->addLayout(searchBar);
+    listScroll_ = new QScrollArea(listPart);
+    listScroll_->setObjectName("notesPanelList");
+    listScroll_->setFrameShape(QFrame::NoFrame);
+    listScroll_->setWidgetResizable(true);
+    listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listColumn->addWidget(listScroll_, 1);
+
+    editorPart_ = new QWidget(split_);
+    editorPart_->setObjectName("notesPanelEditorPart");
+    editorPart_->setMinimumHeight(220);
+    auto* editorColumn = new QVBoxLayout(editorPart_);
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(10, 6, 10, 6);
+    title_ = new QLabel(editorPart_);
+    title_->setObjectName("notesPanelNoteTitle");
+    title_->setFont(vaultstyle::font(13, QFont::DemiBold));
+    dot_ = vaultstyle::unsavedDot("unsavedDot", editorPart_);
+    save_ = new QPushButton("Save", editorPart_);
+    save_->setObjectName("notesPanelSave");
+    // Ctrl+S saves the note while the panel has the focus, not while another view of the window does.
+    auto* saveShortcut = new QShortcut(QKeySequence("Ctrl+S"), this);
+    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveShortcut, &QShortcut::activated, save_, &QPushButton::click);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (vault_) vault_->saveOpenNote();
+    });
+    close_ = vaultstyle::symbolButton("xmark.circle.fill", "notesPanelClose", editorPart_, 14);
+    close_->setToolTip("Close note");
+    connect(close_, &QToolButton::clicked, this, [this] {
+        // Unsaved edits are written first; refused, the note stays open with them.
+        if (vault_) vault_->closeOpenNote();
+    });
+    header->addWidget(title_);
+    header->addWidget(dot_);
+    header->addStretch(1);
+    header->addWidget(save_);
+    header->addWidget(close_);
+    editorColumn->addLayout(header);
+    editorColumn->addWidget(vaultstyle::divider(editorPart_));
+    conflictBar_ = new ConflictBar(
+        [this](VaultKit::NoteConflict::Choice choice) {
+            if (!vault_) return;
+            QString copy;
+            if (!vault_->resolveOpenNoteConflict(choice, &copy) || copy.isEmpty()) return;
+            using Choice = VaultKit::NoteConflict::Choice;
+            conflictBar_->showNotice(
+                choice == Choice::saveAsCopy ? "Your version was saved as “" + copy + "”."
+                : choice == Choice::reload
+                    ? "Your version was kept in “" + copy + "” beside the note."
+                    : "The version from disk was kept in “" + copy + "” beside the note.");
+        },
+        editorPart_);
+    editorColumn->addWidget(conflictBar_);
+    QPointer<VaultKit::VaultModel> weakVault = vault_;
+    VaultKit::MarkdownEditor::Fields fields;
+    fields.fontSize = vaultstyle::bodySize();
+    fields.bodyFamily = vaultstyle::editorFamily();
+    fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
+    fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
+    editor_ = new VaultKit::MarkdownEditor(fields, editorPart_);
+    vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
+    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const QString& text) {
+        // A large note shows only its beginning: that is never taken for the note's text.
+        if (vault_ && !(vault_->openNote() && VaultKit::LargeNote::isLarge(vault_->openNote()->text)))
+            vault_->editOpenNote(text);
+    });
+    editorColumn->addWidget(editor_, 1);
+    // View ▸ Larger Type and the reading font show at once.
+    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
+        if (key != u"bodySize" && key != u"readingFont") return;
+        editor_->setFontSize(vaultstyle::bodySize());
+        editor_->setBodyFamily(vaultstyle::editorFamily());
+    });
+    split_->addWidget(listPart);
+    split_->addWidget(editorPart_);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 2);
+    pages_->addWidget(split_);
+
+    if (vault_) {
+        connect(vault_, &VaultKit::VaultModel::vaultURLChanged, this, &NotesPanel::rebuild);
+        connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NotesPanel::rebuildList);
+        connect(vault_, &VaultKit::VaultModel::openNoteChanged, this, &NotesPanel::openNoteChanged);
+        connect(vault_, &VaultKit::VaultModel::conflictMessageChanged, this, &NotesPanel::presentConflict);
+    }
+    vaultstyle::followScale(this, [this] {
+        title_->setFont(vaultstyle::font(13, QFont::DemiBold));
+        rebuild();
+    });
+    if (reader_) {
+        connect(reader_, &desk::ReaderModel::bookNumChanged, this, &NotesPanel::rebuildList);
+        connect(reader_, &desk::ReaderModel::chapterNumChanged, this, &NotesPanel::rebuildList);
+    }
+    rebuild();
+}
+
+NotesPanel::~NotesPanel() {
+    if (alert_) alert_->deleteLater();
+}
+
+void NotesPanel::rebuild() {
+    const bool hasVault = vault_ && vault_->vaultURL();
+    pages_->setCurrentIndex(hasVault ? 1 : 0);
+    if (!hasVault) return;
+    rebuildList();
+    openNoteChanged();
+}
+
+QString NotesPanel::query() const { return search_->text(); }
+void NotesPanel::setQuery(const QString& query) { search_->setText(query); }
+
+void NotesPanel::rebuildList() {
+    if (!vault_ || !vault_->vaultURL()) return;
+    if (reader_) newNote_->setToolTip("New note for " + reader_->referenceTitle());
+    rows_.clear();
+    headers_.clear();
+    emptyChapter_ = false;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(4, 0, 4, 8);
+    column->setSpacing(1);
+    VaultKit::VaultIndex* index = vault_->index();
+    const auto addHeader = [&](const QString& text) {
+        headers_.append(text);
+        column->addWidget(sectionHeader(text, body));
+    };
+    const auto addRow = [&](const VaultKit::NoteRow& note, const QString& range, const QString& kind) {
+        QPointer<VaultKit::VaultModel> vault = vault_;
+        auto* row = new PanelRow(
+            note.title, range, kind, note.relPath,
+            [vault, note] {
+                if (vault) vault->loadOpenNote(note);
+            },
+            body);
+        column->addWidget(row);
+        const QString detail = range.isEmpty() ? note.relPath : range + ' ' + kind + ' ' + note.relPath;
+        rows_.append({RowInfo{headers_.value(headers_.size() - 1), note.title, detail, note.relPath}, row});
+        return row;
+    };
+    const QString query = search_->text();
+    if (!query.isEmpty()) {
+        addHeader("Search");
+        QList<VaultKit::NoteSearchHit> hits;
+        try {
+            if (index) hits = index->search(query, searchLimit);
+        } catch (const std::exception&) {
+        }
+        for (const VaultKit::NoteSearchHit& hit : hits) {
+            addRow(hit.note, {}, {});
+            if (!hit.excerpt.isEmpty()) {
+                auto* snippet = new QLabel(hit.excerpt, body);
+                snippet->setObjectName("notesPanelSnippet");
+                snippet->setWordWrap(true);
+                snippet->setFont(vaultstyle::font(9.5));
+                vaultstyle::setTextTone(snippet, vaultstyle::Tone::secondary);
+                snippet->setContentsMargins(8, 0, 8, 4);
+                snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 2 + 5);
+                column->addWidget(snippet);
+            }
+        }
+    } else {
+        addHeader("Notes on " + (reader_ ? reader_->referenceTitle() : QString()));
+        QList<VaultKit::NoteRangeHit> hits;
+        if (reader_) {
+            const auto [start, end] = chapterRange(reader_->bookNum(), reader_->chapterNum());
+            try {
+                if (index) hits = index->notesInRange(start, end);
+            } catch (const std::exception&) {
+            }
+        }
+        for (const VaultKit::NoteRangeHit& hit : hits)
+            addRow(hit.note, rangeLabel(hit.ref.verseStart, hit.ref.verseEnd), hit.ref.kind);
+        if (hits.isEmpty()) {
+            emptyChapter_ = true;
+            auto* none = new QLabel("No notes reference this chapter yet.", body);
+            none->setObjectName("notesPanelNoChapterNotes");
+            vaultstyle::setTextTone(none, vaultstyle::Tone::secondary);
+            none->setContentsMargins(8, 4, 8, 4);
+            column->addWidget(none);
+        }
+        listedOpenNoteID_.reset();
+        if (const auto& open = vault_->openNote()) {
+            listedOpenNoteID_ = open->id;
+            QList<VaultKit::NoteRow> linking;
+            try {
+                if (index) linking = index->linkingNotes(open->id);
+            } catch (const std::exception&) {
+            }
+            if (!linking.isEmpty()) {
+                addHeader("Linking to “" + open->title + "”");
+                for (const VaultKit::NoteRow& note : linking) addRow(note, {}, {});
+            }
+        }
+    }
+    column->addStretch(1);
+    const int scroll = list_ ? listScroll_->verticalScrollBar()->value() : 0;
+    // The old list may hold the row whose click got here: it goes once the click is over.
+    if (QWidget* old = listScroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    listScroll_->setWidget(body);
+    listScroll_->verticalScrollBar()->setValue(scroll);
+    list_ = body;
+}
+
+void NotesPanel::openNoteChanged() {
+    if (!vault_) return;
+    const auto& open = vault_->openNote();
+    editorPart_->setVisible(open.has_value());
+    if (!open) {
+        shownNoteURL_.clear();
+        if (listedOpenNoteID_) rebuildList();
+        return;
+    }
+    title_->setText(open->missing ? open->title + " (deleted on disk)" : open->title);
+    dot_->setVisible(open->isEdited());
+    save_->setEnabled(open->isEdited() && !open->diskChanged);
+    conflictBar_->setConflict(open->diskChanged);
+    // A note too large to style shows its beginning, read-only, as in a note tab.
+    const bool large = VaultKit::LargeNote::isLarge(open->text);
+    editor_->setReadOnly(large);
+    if (large) {
+        title_->setText(open->title + QStringLiteral(" (too large to edit here: its beginning, read-only)"));
+        editor_->setText(VaultKit::LargeNote::preview(open->text));
+    } else {
+        // The same note's newer text (a reload, an append) keeps the reader's place.
+        editor_->setText(open->text, open->url == shownNoteURL_);
+    }
+    shownNoteURL_ = open->url;
+    if (listedOpenNoteID_ != open->id && search_->text().isEmpty()) rebuildList();
+}
+
+void NotesPanel::openLink(const VaultKit::EditorLink& link) {
+    if (!vault_) return;
+    if (link.kind == VaultKit::EditorLink::Kind::wiki) {
+        if (const auto note = vault_->resolveWikilink(link.target)) vault_->loadOpenNote(*note);
+        return;
+    }
+    const std::optional<corpus::VerseRef> ref = corpus::VerseRef::target(link.id);
+    if (!ref) return;
+    if (desk::LayoutController* controller = desk::AppRouter::shared().controller) {
+        controller->navigator().navigateToVerseID(link.id);
+    } else if (reader_) {
+        reader_->setBookNum(ref->book);
+        reader_->setChapterNum(std::min(ref->chapter, reader_->currentBook().chapterCount));
+    }
+}
+
+void NotesPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    presentConflict();
+}
+
+void NotesPanel::presentConflict() {
+    // A message waits in the model while the panel is hidden.
+    if (!vault_ || !vault_->conflictMessage() || alert_ || !isVisible()) return;
+    QPointer<VaultKit::VaultModel> vault = vault_;
+    // A full disk or a read-only folder is no conflict, and is not called one.
+    const QString title =
+        vault_->saveFailure() ? QStringLiteral("Couldn't Save") : QStringLiteral("Save Conflict");
+    alert_ = vaultprompts::showAlert(this, title, *vault_->conflictMessage(), "saveConflictAlert", [vault] {
+        if (vault) vault->clearConflictMessage();
+    });
+}
+
+QStringList NotesPanel::sectionHeaders() const { return headers_; }
+
+QList<NotesPanel::RowInfo> NotesPanel::rows() const {
+    QList<RowInfo> infos;
+    for (const auto& [info, widget] : rows_) infos.append(info);
+    return infos;
+}
+
+void NotesPanel::clickRow(qsizetype index) {
+    if (index >= 0 && index < rows_.size()) static_cast<PanelRow*>(rows_[index].second)->click();
+}
+
+bool NotesPanel::showsEmptyChapterText() const { return emptyChapter_; }
+
+}  // namespace app

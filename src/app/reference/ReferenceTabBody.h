@@ -1,0 +1,59 @@
+#pragma once
+#include "app/tabs/TabBody.h"
+#include "desk/StoreFallback.h"
+#include "layout_model/TabDescriptor.h"
+
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace desk {
+class LayoutController;
+class StoreRegistry;
+}
+namespace platform {
+class Settings;
+}
+
+namespace app {
+
+struct PaneEnvironment;
+
+// What the reference tabs (dictionary, library, workbench) share: the controller, the settings and
+// the interface text scale, resolved once from the pane's environment; the desktop's URL handler and
+// the verse popover, which tests replace; and one way to run a store query that gives nothing on
+// failure and says so in the log.
+class ReferenceTabBody : public TabBody {
+    Q_OBJECT
+public:
+    // Opens a link that leaves the application; the desktop's handler unless a test sets another.
+    void setExternalOpener(std::function<bool(const QUrl&)> opener) { openExternal_ = std::move(opener); }
+    // Shows a verse the reader clicked; the verse popover unless a test sets another.
+    void setVersePresenter(std::function<void(std::int64_t)> present) { presentVerse_ = std::move(present); }
+
+protected:
+    ReferenceTabBody(const PaneEnvironment& env, const layout_model::TabDescriptor& tab, QWidget* parent);
+
+    // An error of the store makes the query give nothing (an empty list, an absent value), logged
+    // with `what`: a locked or damaged database must not pass for "nothing found" without a trace.
+    template <typename Query>
+    static auto storeQuery(const char* what, Query&& run) -> decltype(run()) {
+        return desk::orNothing(what, std::forward<Query>(run));
+    }
+
+    // The entry of the tab's state, none when the state does not have it (an empty entry is one).
+    std::optional<QString> stateValue(const QString& key) const;
+
+    desk::LayoutController* const controller_;
+    // The controller's stores; none without a controller.
+    desk::StoreRegistry* const stores_;
+    platform::Settings* const settings_;
+    layout_model::TabDescriptor tab_;
+    // The interface text scale's factor when the tab was built.
+    const double factor_;
+    std::function<bool(const QUrl&)> openExternal_;
+    std::function<void(std::int64_t)> presentVerse_;
+};
+
+}  // namespace app

@@ -1,0 +1,376 @@
+#include "app/scripture/ScriptureTabView.h"
+
+#include "DodozadAre/Fonts.h"
+#include "VaultKit/VaultModel.h"
+#include "VaultKit/VerseInsertion.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/DrawerView.h"
+#include "app/scripture/ScriptureNoteActions.h"
+#include "app/scripture/ScripturePopovers.h"
+#include "app/scripture/ScriptureTabPopovers.h"
+#include "app/tabs/PaneEnvironment.h"
+#include "corpus/Canon.h"
+#include "corpus/VerseID.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/ScriptureTabState.h"
+#include "desk/StoreFallback.h"
+#include "desk/StoreRegistry.h"
+#include "platform/Debouncer.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace app {
+
+using layout_model::Pane;
+using layout_model::TabDescriptor;
+
+namespace {
+
+// The settings the tab's text is made from; the others leave it as it is.
+bool shapesTheText(const QString& key) {
+    using Prefs = desk::ReadingPreferences;
+    for (const char* own : {Prefs::bodySizeKey, Prefs::textStyleKey, Prefs::readingFlowKey,
+                            Prefs::showRedLetterKey, "showDrawer"})
+        if (key == QLatin1String(own)) return true;
+    return key == DodozadAre::Fonts::readingFontKey();
+}
+
+}  // namespace
+
+ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane, const TabDescriptor& tab,
+                                   QWidget* parent)
+    : TabBody(tab.id, parent), env_(env), controller_(*env.controller), pane_(pane), tab_(tab) {
+    setObjectName(QStringLiteral("scriptureTabView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
+    shownPosition_ = tab_.position;
+    // A new view shows the verse read last in the tab (or the one its position names).
+    focus_ = desk::ScriptureTabState::readingVerseID(tab_);
+    // A jump that brought this tab to the front asked before the tab had a view.
+    if (controller_.navigator().takeFocusRequest(tab_.id)) ++focusRequests_;
+    takeFocusRequests();
+    notice_ = new QLabel(QString::fromUtf8(desk::ScriptureUnavailable::message()), this);
+    notice_->setObjectName(QStringLiteral("chapterUnavailableNotice"));
+    notice_->setWordWrap(true);
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setContentsMargins(12, 8, 12, 8);
+    column->addWidget(notice_);
+    const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
+    showFlow(prefs);
+    showDrawer();
+    // The note dots and the append target follow the vault's scans and the note opened last.
+    connect(&controller_, &desk::LayoutController::lastNoteRelPathChanged, this,
+            &ScriptureTabView::scheduleRender);
+    if (VaultKit::VaultModel* vault = controller_.vault()) {
+        connect(vault, &VaultKit::VaultModel::revisionChanged, this, &ScriptureTabView::scheduleRender);
+        connect(vault, &VaultKit::VaultModel::vaultURLChanged, this, &ScriptureTabView::scheduleRender);
+    }
+    // A focus request shows the verse again. It comes with the layout change that moved the tab, if
+    // any: the request is taken up after the tree has handed this body its new tab.
+    connect(&controller_.navigator(), &desk::DeskNavigator::focusRequested, this, [this](const QUuid& tabID) {
+        if (tabID != tab_.id) return;
+        controller_.navigator().takeFocusRequest(tabID);
+        ++focusRequests_;
+        QTimer::singleShot(0, this, [this] { render(); });
+    });
+    // The pane tree does not render for a setting: the tab reads its own, once per burst of changes.
+    auto* settingsRender = new platform::Debouncer(0, this);
+    connect(env_.settings, &platform::Settings::changed, this, [this, settingsRender](const QString& key) {
+        if (shapesTheText(key)) settingsRender->schedule([this] { render(); });
+    });
+}
+
+QWidget* ScriptureTabView::readingContent() const {
+    return chapterView_ ? static_cast<QWidget*>(chapterView_) : static_cast<QWidget*>(continuous_);
+}
+
+void ScriptureTabView::showFlow(const desk::ReadingPreferences& prefs) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (prefs.continuousFlow) {
+        if (continuous_) return;
+        delete chapterView_;
+        chapterView_ = nullptr;
+        QPointer<ScriptureTabView> self(this);
+        continuous_ = new ContinuousReadingView(
+            controller_, shown_,
+            [self](std::int64_t book, std::int64_t chapter) {
+                return self ? self->continuousRow({book, chapter},
+                                                  desk::ReadingPreferences::read(*self->env_.settings))
+                            : DodozadAre::FixedChapterView::Fields{};
+            },
+            env_.timing, this);
+        continuous_->setAccessibleName(QStringLiteral("Scripture reader"));
+        column->insertWidget(1, continuous_, 1);
+        notice_->setVisible(false);
+        watchClicks(continuous_->viewport());
+        return;
+    }
+    if (chapterView_) return;
+    delete continuous_;
+    continuous_ = nullptr;
+    DodozadAre::ChapterView::Fields fields = pagedChapter(shown_, prefs);
+    notice_->setVisible(fields.chapter.blocks.isEmpty());
+    chapterView_ = new DodozadAre::ChapterView(std::move(fields), env_.timing, this);
+    chapterView_->setObjectName(QStringLiteral("scriptureReader"));
+    chapterView_->setAccessibleName(QStringLiteral("Scripture reader"));
+    column->insertWidget(1, chapterView_, 1);
+    watchClicks(chapterView_->viewport());
+    watchClicks(chapterView_->textView()->viewport());
+}
+
+void ScriptureTabView::showDrawer() {
+    const bool wanted = env_.settings->boolValue(QStringLiteral("showDrawer"), false);
+    if (!wanted) {
+        delete drawer_;
+        drawer_ = nullptr;
+        delete drawerDivider_;
+        drawerDivider_ = nullptr;
+        return;
+    }
+    const Chapter at =
+        continuous_ ? Chapter{controller_.reader().bookNum(), controller_.reader().chapterNum()} : shown_;
+    if (drawer_) {
+        drawer_->setChapter(at.book, at.chapter);
+        return;
+    }
+    drawerDivider_ = new QFrame(this);
+    drawerDivider_->setFrameShape(QFrame::HLine);
+    drawerDivider_->setFrameShadow(QFrame::Sunken);
+    layout()->addWidget(drawerDivider_);
+    drawer_ = new DrawerView(controller_, *env_.settings, at.book, at.chapter, this);
+    layout()->addWidget(drawer_);
+}
+
+void ScriptureTabView::refresh(const Pane& pane, const TabDescriptor& tab) {
+    pane_ = pane;
+    tab_ = tab;
+    render();
+}
+
+void ScriptureTabView::scheduleRender() {
+    if (renderScheduled_) return;
+    renderScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (renderScheduled_) render();
+    });
+}
+
+void ScriptureTabView::takeFocusRequests() {
+    markFocus_ = focusRequests_ != renderedRequests_;
+    renderedRequests_ = focusRequests_;
+}
+
+void ScriptureTabView::render() {
+    renderScheduled_ = false;
+    takeFocusRequests();
+    const std::optional<QString> previousPosition = shownPosition_;
+    shownPosition_ = tab_.position;
+    shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
+    // A move of the tab scrolls to the verse it names; the top verse the view reported itself is
+    // where it already stands.
+    if (previousPosition != shownPosition_) focus_ = desk::ScriptureTabState::focusVerseID(tab_);
+    const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
+    // The other flow opens at the chapter and verse being read.
+    if (prefs.continuousFlow != bool(continuous_)) focus_ = desk::ScriptureTabState::readingVerseID(tab_);
+    showFlow(prefs);
+    if (chapterView_) showFields(pagedChapter(shown_, prefs));
+    if (continuous_) {
+        // Only a new position of the tab moves the column (the reader following the column must
+        // not reset it); the rows take new sizes, styles and focus.
+        if (previousPosition != shownPosition_) continuous_->resetToStart(shown_, true);
+        continuous_->refreshRows();
+    }
+    showDrawer();
+}
+
+void ScriptureTabView::showFields(DodozadAre::ChapterView::Fields fields) {
+    // A chapter that reads back empty is a damaged database, not an empty chapter: say so.
+    notice_->setVisible(fields.chapter.blocks.isEmpty());
+    chapterView_->updateFields(std::move(fields));
+}
+
+// --- The chapter and its surroundings ---
+
+std::optional<DodozadAre::ChapterApparatus> ScriptureTabView::apparatus(
+    const desk::LayoutController& controller, desk::ReaderModel::TextStyle style, std::int64_t book,
+    std::int64_t chapter) {
+    const corpus::ApparatusStore* store = controller.stores().apparatus();
+    if (!store) return std::nullopt;
+    const auto glosses =
+        desk::orNothing("scripture tab query", [&] { return store->glosses(book, chapter); });
+    const auto topics =
+        desk::orNothing("scripture tab query", [&] { return store->topicTags(book, chapter); });
+    QMap<std::int64_t, QList<DodozadAre::RedSpan>> red;
+    if (corpus::Canon::isGospel(book)) {
+        const desk::ReaderModel& reader = controller.reader();
+        const corpus::Book* found = reader.canon().book(book);
+        // Red letters mark the verse text; a typeset chapter in dialogue style draws other text.
+        const bool typeset = found && reader.hasDialogue(found->slug, chapter);
+        if (style == desk::ReaderModel::TextStyle::traditional || !typeset)
+            red = desk::orNothing("scripture tab query",
+                                  [&] { return reader.store().redLetterSpans(book, chapter); });
+    }
+    return DodozadAre::ChapterApparatus::assemble(glosses, topics, red);
+}
+
+QString ScriptureTabView::referenceLabel(const desk::ReaderModel& reader, std::int64_t book,
+                                         std::int64_t chapter, std::int64_t first, std::int64_t last) {
+    const corpus::Book* found = reader.canon().book(book);
+    QString label =
+        (found ? found->name : QString()) + u' ' + QString::number(chapter) + u':' + QString::number(first);
+    if (last != first) label += u'-' + QString::number(last);
+    return label;
+}
+
+void ScriptureTabView::fillContent(DodozadAre::ChapterContent& f, Chapter at,
+                                   const desk::ReadingPreferences& prefs) {
+    const auto [book, chapter] = at;
+    const double size = prefs.bodySize;
+    QPointer<ScriptureTabView> self(this);
+    f.chapter = controller_.reader().chapter(book, chapter, prefs.textStyle);
+    f.bookNum = book;
+    f.showRedLetter = prefs.showRedLetter;
+    f.bodySize = size;
+    f.onMagnify = [self, size](double m) {
+        if (self) self->magnify(m, size);
+    };
+    f.apparatus = apparatus(controller_, prefs.textStyle, book, chapter);
+    f.calloutFormatter = VaultKit::VerseInsertion::callout;
+    if (desk::ScriptureTabState::syncEnabled(tab_)) {
+        // The reading view keeps this callback until its text changes: the switch is read again at
+        // every report.
+        f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
+            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
+                self->reportVisibleVerse(verse, book, chapter);
+        };
+    }
+    const std::int64_t chapterBase = corpus::VerseID::chapterRange(book, chapter).first;
+    f.onWordLookup = [self, chapterBase](std::int64_t verse, const QString& word) {
+        if (self) self->lookUpWord(word, chapterBase + verse);
+    };
+    f.noteActions = noteActions(book, chapter);
+    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
+    ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
+}
+
+DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
+                                                               const desk::ReadingPreferences& prefs) {
+    const auto [book, chapter] = at;
+    const corpus::Canon& canon = controller_.reader().canon();
+    QPointer<ScriptureTabView> self(this);
+    DodozadAre::ChapterView::Fields f;
+    fillContent(f, at, prefs);
+    f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
+        return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
+    };
+    if (const auto previous = canon.adjacentChapter(at, -1))
+        f.previousLabel = canon.chapterLabel(previous->book, previous->chapter);
+    if (const auto next = canon.adjacentChapter(at, +1))
+        f.nextLabel = canon.chapterLabel(next->book, next->chapter);
+    f.onChapterNav = [self, book, chapter](std::int64_t direction) {
+        if (self) self->stepChapter(direction, book, chapter);
+    };
+    f.savedScrollOffset = desk::ScriptureTabState::savedScrollOffset(tab_, at);
+    f.onScrollChange = [self, book, chapter](double offset) {
+        if (self) self->saveScrollOffset(book, chapter, offset);
+    };
+    if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == at) f.focusVerseID = focus_;
+    f.focusNonce = QString::number(focusRequests_);
+    f.markFocus = markFocus_;
+    return f;
+}
+
+DodozadAre::FixedChapterView::Fields ScriptureTabView::continuousRow(Chapter at,
+                                                                     const desk::ReadingPreferences& prefs) {
+    DodozadAre::FixedChapterView::Fields f;
+    fillContent(f, at, prefs);
+    // Copied callouts from the column carry no reference line.
+    f.referenceLabel = nullptr;
+    if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == at) f.focusVerseID = focus_;
+    f.focusNonce = QString::number(focusRequests_);
+    f.markFocus = markFocus_;
+    return f;
+}
+
+std::optional<DodozadAre::ReadingNoteActions> ScriptureTabView::noteActions(std::int64_t book,
+                                                                            std::int64_t chapter) {
+    return ScriptureNoteActions::make(controller_, book, chapter);
+}
+
+// --- Actions ---
+
+void ScriptureTabView::lookUpWord(const QString& word, std::int64_t verseID) {
+    ScriptureTabPopovers::lookUpWord(controller_, word, verseID);
+}
+
+void ScriptureTabView::activatePane() {
+    QPointer<desk::LayoutController> controller(&controller_);
+    const QUuid paneID = pane_.id;
+    QTimer::singleShot(0, &controller_, [controller, paneID] {
+        if (!controller) return;
+        controller->setActivePaneID(paneID);
+        controller->navigator().syncReaderToActiveTab();
+    });
+}
+
+void ScriptureTabView::stepChapter(std::int64_t direction, std::int64_t book, std::int64_t chapter) {
+    activatePane();
+    QPointer<desk::LayoutController> controller(&controller_);
+    QTimer::singleShot(0, &controller_, [controller, direction, book, chapter] {
+        if (!controller) return;
+        if (const auto target = controller->navigator().adjacentChapter(book, chapter, direction))
+            controller->navigator().navigate(target->first, target->second, 1, true);
+    });
+}
+
+void ScriptureTabView::reportVisibleVerse(std::int64_t verse, std::int64_t book, std::int64_t chapter) {
+    const auto id = corpus::VerseID::checkedMake(book, chapter, verse);
+    if (!id) return;
+    controller_.setVisibleVerseID(*id);
+    // Kept with the desk: the next launch, the other flow and a new desk open at this verse.
+    const QString top = QString::number(*id);
+    if (tab_.state.value(QString::fromLatin1(desk::ScriptureTabState::topKey)) != top)
+        controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::topKey), top);
+}
+
+void ScriptureTabView::saveScrollOffset(std::int64_t book, std::int64_t chapter, double offset) {
+    if (const auto value = desk::ScriptureTabState::scrollValue({book, chapter}, offset))
+        controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::scrollKey), *value);
+}
+
+void ScriptureTabView::magnify(double magnification, double base) {
+    env_.settings->setValue(QString::fromLatin1(desk::ReadingPreferences::bodySizeKey),
+                            desk::ReadingPreferences::magnifiedBodySize(magnification, base));
+}
+
+// --- Click to activate ---
+
+void ScriptureTabView::watchClicks(QWidget* widget) { widget->installEventFilter(this); }
+
+bool ScriptureTabView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressPosition_ = static_cast<QMouseEvent*>(event)->position();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A single click, not the end of a selection drag.
+        if (mouse->button() == Qt::LeftButton &&
+            (mouse->position() - pressPosition_).manhattanLength() < QApplication::startDragDistance())
+            activatePane();
+    }
+    return TabBody::eventFilter(watched, event);
+}
+
+}  // namespace app

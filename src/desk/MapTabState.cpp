@@ -1,0 +1,160 @@
+#include "desk/MapTabState.h"
+
+#include "corpus/ApparatusStore.h"
+#include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
+#include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
+#include "desk/StoreFallback.h"
+#include "desk/StoreRegistry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace desk::MapTabState {
+
+QList<corpus::GeoJourney> journeys(const LayoutController& controller) {
+    const corpus::GeoStore* geo = controller.stores().geo();
+    if (!geo) return {};
+    return orNothing("map tab query", [&] { return geo->journeys(); });
+}
+
+QList<corpus::GeoEra> eras(const LayoutController& controller) {
+    const corpus::GeoStore* geo = controller.stores().geo();
+    if (!geo) return {};
+    return orNothing("map tab query", [&] { return geo->eras(); });
+}
+
+bool stateFlag(const State& state, const QString& key) {
+    return !state.contains(key) || state.value(key) != QStringLiteral("0");
+}
+
+bool showsOnlyHighlighted(const State& state) { return state.value(filterKey) == QStringLiteral("chapter"); }
+
+std::optional<QString> journeyID(const State& state) {
+    const QString value = state.value(journeyKey);
+    if (value.isEmpty()) return std::nullopt;
+    return value;
+}
+
+std::pair<std::int64_t, std::int64_t> visibleChapter(const LayoutController& controller) {
+    if (const auto id = controller.visibleVerseID())
+        return {corpus::VerseID::book(*id), std::max<std::int64_t>(1, corpus::VerseID::chapter(*id))};
+    return {controller.reader().bookNum(), controller.reader().chapterNum()};
+}
+
+std::optional<QString> resolvedEraID(const State& state, const LayoutController& controller) {
+    const QString raw = state.contains(eraKey) ? state.value(eraKey) : QStringLiteral("auto");
+    if (raw.isEmpty()) return std::nullopt;
+    if (raw != QStringLiteral("auto")) return raw;
+    // A journey on the map dates the map: the era of its first stop that falls in one, not that of
+    // the chapter being read (Abraham's Ur is dated before every era, his Haran is not).
+    if (const auto points = journeyPoints(state, controller)) {
+        for (const corpus::GeoJourneyPoint& point : *points)
+            if (const auto ref = corpus::VerseRef::target(point.verseID))
+                if (auto era = eraOfChapter(ref->book, ref->chapter, controller)) return era;
+        return std::nullopt;
+    }
+    const auto [book, chapter] = visibleChapter(controller);
+    return eraOfChapter(book, chapter, controller);
+}
+
+std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
+                                    const LayoutController& controller) {
+    if (book > 39) return QStringLiteral("nt");
+    const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
+    if (!apparatus) return std::nullopt;
+    const auto years = orNothing("map tab query", [&] { return apparatus->chapterYears(book); });
+    std::optional<std::int64_t> year;
+    for (const corpus::ChapterYear& row : years)
+        if (row.first == chapter) {
+            year = row.second;
+            break;
+        }
+    if (!year) return std::nullopt;
+    for (const corpus::GeoEra& era : eras(controller))
+        if (era.contains(*year)) return era.id;
+    return std::nullopt;
+}
+
+QString emptyNote(const State& state, const LayoutController& controller) {
+    if (!stateFlag(state, followKey))
+        return QStringLiteral("Nothing highlighted — follow the reader or search for a place");
+    const auto [book, chapter] = visibleChapter(controller);
+    return QStringLiteral("No mapped places in ") + controller.navigator().chapterLabel(book, chapter);
+}
+
+QList<corpus::GeoPlace> placesForPoints(const Points& points) {
+    QList<corpus::GeoPlace> places;
+    places.reserve(points.size());
+    for (const corpus::GeoJourneyPoint& point : points) {
+        corpus::GeoPlace place;
+        place.id = -1 - point.ord;  // never a stored place's id
+        place.name = point.name;
+        place.lat = point.lat;
+        place.lon = point.lon;
+        place.kind = QStringLiteral("settlement");
+        place.confidence = 1.0;
+        places.append(place);
+    }
+    return places;
+}
+
+std::optional<Points> journeyPoints(const State& state, const LayoutController& controller) {
+    const auto key = journeyID(state);
+    if (!key) return std::nullopt;
+    if (*key == traceValue) {
+        if (const auto& traced = controller.threads().tracedJourney()) return traced->points;
+        return std::nullopt;
+    }
+    for (const corpus::GeoJourney& journey : journeys(controller))
+        if (journey.id == *key) return journey.points;
+    return std::nullopt;
+}
+
+QString journeyTitle(const State& state, const LayoutController& controller) {
+    if (const auto key = journeyID(state))
+        for (const corpus::GeoJourney& journey : journeys(controller))
+            if (journey.id == *key) return journey.name;
+    return QStringLiteral("Journeys");
+}
+
+QString eraTitle(const State& state, const LayoutController& controller) {
+    return eraTitleOf(resolvedEraID(state, controller), eras(controller));
+}
+
+QString eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras) {
+    if (eraID)
+        for (const corpus::GeoEra& era : eras)
+            if (era.id == *eraID) return era.name;
+    return QStringLiteral("Era");
+}
+
+QString decimalText(double value) {
+    if (!std::isfinite(value)) return QStringLiteral("0.0");
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(u'.')) text += QStringLiteral(".0");
+    return text;
+}
+
+QString viewportText(double lon, double lat, double zoom) {
+    return decimalText(lon) + u',' + decimalText(lat) + u',' + decimalText(zoom);
+}
+
+QString hitTitle(const corpus::GeoPlace& place) {
+    return place.name + QStringLiteral("  ·  ") + QString::number(place.verseCount) +
+           QStringLiteral(" verses");
+}
+
+QString hitNote(const corpus::GeoPlace& place) {
+    const QString where =
+        !place.modernName.isEmpty() && place.modernName != place.name ? place.modernName : place.kind;
+    const QString verses = QString::number(place.verseCount) +
+                           (place.verseCount == 1 ? QStringLiteral(" verse") : QStringLiteral(" verses"));
+    return where.isEmpty() ? verses : where + QStringLiteral("  ·  ") + verses;
+}
+
+}  // namespace desk::MapTabState

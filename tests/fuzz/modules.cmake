@@ -1,0 +1,1 @@
+add_tovramere_fuzzer(fuzz_module_catalog SOURCES fuzz_module_catalog.cpp LIBS modules)
