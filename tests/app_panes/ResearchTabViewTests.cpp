@@ -22,6 +22,11 @@ using desk::ResearchScope;
 using layout_model::Pane;
 using layout_model::TabKind;
 
+namespace desk {
+// A scope in a failure message by its stored name.
+inline void PrintTo(ResearchScope scope, std::ostream* os) { *os << rawValue(scope).toStdString(); }
+}  // namespace desk
+
 namespace {
 
 struct ResearchTabTest : panestest::PanesTest {

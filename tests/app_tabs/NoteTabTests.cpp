@@ -36,7 +36,7 @@ struct NoteTabTest : VaultViewsTest {
 
     void SetUp() override {
         VaultViewsTest::SetUp();
-        desk::SharedNotes::shared().setAutosaveInterval(20);
+        desk::SharedNotes::shared().setAutosaveInterval(autosaveMs);
         VaultKit::NoteWriter::beforeReplaceHook() = [this](const QString&) { ++saves; };
         NoteTabView::savePathProvider() = [this](QWidget*, const QString& name,
                                                  std::function<void(const QString&)>) {

@@ -278,6 +278,7 @@ void ResearchTabView::runSearch(const QString& query) {
     draft_.reset();
     draftError_.reset();
     ++searchGeneration_;
+    askedScope_ = scope_;
     const QString trimmed = desk::ResearchQueryText::trimmed(query);
     if (!controller_) {
         resultsArrived(trimmed, {});
