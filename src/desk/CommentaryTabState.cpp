@@ -61,8 +61,7 @@ std::optional<corpus::CommentarySource> currentSource(const corpus::CommentarySt
 }
 
 QString bookName(const desk::ReaderModel& reader, std::int64_t book) {
-    for (const corpus::Book& b : reader.store().books())
-        if (b.num == book) return b.name;
+    if (const corpus::Book* b = reader.store().canon().book(book)) return b->name;
     return QStringLiteral("this book");
 }
 
