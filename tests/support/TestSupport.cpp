@@ -4,6 +4,7 @@
 #include "corpus/SQLiteDB.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -125,6 +127,11 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
+    // Work a test left running (the research model unpacking on the pool, a queued settings write)
+    // would otherwise recreate the folder after it is removed: each left 16 MB in /tmp.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone(60'000);
+    platform::FileWriteQueue::shared().waitForAll();
     platform::AppPaths::setApplicationSupportOverride({});
     platform::AppPaths::setSettingsFileOverride({});
 }

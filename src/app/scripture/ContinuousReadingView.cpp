@@ -4,6 +4,7 @@
 #include "corpus/Canon.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/AppearanceFollower.h"
 
 #include <QApplication>
@@ -119,7 +120,29 @@ void ContinuousReadingView::insertRow(qsizetype index, const ChapterRef& ref) {
 
 void ContinuousReadingView::chapterAppeared(const ChapterRef& ref) {
     controller_.navigator().moveReader(ref.book, ref.chapter);
-    if (!chapters_.isEmpty() && chapters_.last() == ref) appendNextChapter();
+    appendAfter(ref);
+}
+
+void ContinuousReadingView::appendAfter(const ChapterRef& ref) {
+    if (chapters_.isEmpty() || chapters_.last() != ref || waitingToAppendAfter_ == ref) return;
+    DodozadAre::FixedChapterView* row = rows_.last();
+    const bool belowTheFold =
+        row && documentY(row) + row->height() >= verticalScrollBar()->value() + viewport()->height();
+    const bool first = !firstAppendDone_;
+    firstAppendDone_ = true;
+    if (first && belowTheFold) {
+        // The column's first chapter fills the view: the next one is only a prefetch, and building
+        // it waits for the first frame, the frame a cold start waits for.
+        waitingToAppendAfter_ = ref;
+        QPointer<ContinuousReadingView> self(this);
+        platform::AfterFirstPaint::run(row->textView()->viewport(), [self, ref] {
+            if (!self || self->waitingToAppendAfter_ != ref) return;
+            self->waitingToAppendAfter_.reset();
+            self->appendAfter(ref);
+        });
+        return;
+    }
+    appendNextChapter();
 }
 
 void ContinuousReadingView::appendNextChapter() {
@@ -256,7 +279,7 @@ void ContinuousReadingView::checkAppearances() {
         if (!atTop) atTop = ref;
         if (appeared_.at(index)) continue;
         appeared_[index] = true;
-        if (!chapters_.isEmpty() && chapters_.last() == ref) appendNextChapter();
+        appendAfter(ref);
     }
     // The reader follows the chapter under the top of the view, not every row that peeks in below.
     if (atTop && !(followed_ && *followed_ == *atTop)) {

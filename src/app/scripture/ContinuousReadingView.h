@@ -53,6 +53,7 @@ public:
 
     void chapterAppeared(const ChapterRef& ref);
     void appendNextChapter();
+    void appendAfter(const ChapterRef& ref);
     void prependPreviousChapter();
     // The chapter text view nearest the top of the column.
     DodozadAre::RailTextView* topChapterView() const;
@@ -85,6 +86,8 @@ private:
     std::optional<ChapterRef> followed_;
     bool isPrepending_ = false;
     bool checkScheduled_ = false;
+    bool firstAppendDone_ = false;
+    std::optional<ChapterRef> waitingToAppendAfter_;
 };
 
 }  // namespace app
