@@ -1,4 +1,5 @@
 #include "platform/SymbolIcon.h"
+#include "platform/SymbolIconEngine.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -117,14 +118,7 @@ QPixmap SymbolIcon::pixmap(const QString& name, double pointSize, const QColor& 
 }
 
 QIcon SymbolIcon::icon(const QString& name, double pointSize, const QColor& color, Weight weight) {
-    QIcon icon;
-    for (qreal ratio : {1.0, 2.0}) {
-        icon.addPixmap(pixmap(name, pointSize, color, weight, ratio), QIcon::Normal);
-        QColor faded = color;
-        faded.setAlphaF(color.alphaF() * 0.35);
-        icon.addPixmap(pixmap(name, pointSize, faded, weight, ratio), QIcon::Disabled);
-    }
-    return icon;
+    return QIcon(new SymbolIconEngine(name, pointSize, color, weight));
 }
 
 }  // namespace platform
