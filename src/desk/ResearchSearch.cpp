@@ -23,9 +23,10 @@ constexpr std::int64_t scriptureLimit = 30;
 constexpr double wordSearchK = 60;
 constexpr double lexiconSearchK = 30;
 // The semantic list's weight, chosen on the tuning half of data/research-eval (research_eval --sweep):
-// since the index ranks the verses readers look up first among equally close ones, its hits weigh as
-// much as the word search's (at 90 they added less, at 30 or below they displaced better word hits).
-constexpr double semanticK = 60;
+// since the index ranks the verses readers look up first among equally close ones, and lifts the
+// verses its best hits point at, its hits weigh a little more than the word search's (at 60 or 90 they
+// added less, at 30 or below they displaced better word hits).
+constexpr double semanticK = 45;
 constexpr qsizetype fusedVersesKept = 30;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;
