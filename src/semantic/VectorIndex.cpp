@@ -165,6 +165,8 @@ void VectorIndex::readLinks(const corpus::SQLiteDB& db) {
                           c.targets = s.isNull(4) ? QList<std::int32_t>{} : elements<std::int32_t>(s.blob(4));
                           c.weights = s.isNull(5) ? QList<float>{} : elements<float>(s.blob(5));
                           if (linksFit(c)) {
+                              c.positions.reserve(c.ids.size());
+                              for (qsizetype i = 0; i < c.ids.size(); ++i) c.positions.insert(c.ids[i], std::int32_t(i));
                               *found = std::move(c);
                           } else {
                               qCWarning(semanticLog) << "research index links of" << found->name
@@ -233,6 +235,32 @@ void VectorIndex::spread(const Corpus& c, QList<float>& scores) {
             added[c.targets[l]] += given * c.weights[l];
     }
     for (qsizetype i = 0; i < scores.size(); ++i) scores[i] += added[i];
+}
+
+QList<SemanticHit> VectorIndex::linked(const QList<std::int64_t>& ids, const QString& corpusName,
+                                       std::int64_t k) const {
+    const auto found = corpora_.constFind(corpusName);
+    if (found == corpora_.constEnd() || k < 1 || found->positions.isEmpty()) return {};
+    const Corpus& c = *found;
+    QHash<std::int32_t, float> sums;
+    for (qsizetype place = 0; place < ids.size(); ++place) {
+        if (ids[place] < std::numeric_limits<std::int32_t>::min() || ids[place] > std::numeric_limits<std::int32_t>::max())
+            continue;
+        const auto from = c.positions.constFind(std::int32_t(ids[place]));
+        if (from == c.positions.cend()) continue;
+        for (std::int32_t l = c.offsets[*from]; l < c.offsets[*from + 1]; ++l)
+            sums[c.targets[l]] += c.weights[l] / float(place + 1);
+    }
+    QList<std::pair<std::int32_t, float>> ordered;
+    ordered.reserve(sums.size());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) ordered.append({it.key(), it.value()});
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.second > b.second || (a.second == b.second && a.first < b.first);
+    });
+    QList<SemanticHit> hits;
+    for (qsizetype i = 0; i < ordered.size() && i < k; ++i)
+        hits.append({c.ids[ordered[i].first], ordered[i].second});
+    return hits;
 }
 
 QStringList VectorIndex::corpusNames() const {

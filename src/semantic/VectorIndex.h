@@ -33,6 +33,7 @@ public:
         float strength = 0;
         QList<std::int32_t> offsets, targets;
         QList<float> weights;
+        QHash<std::int32_t, std::int32_t> positions;  // id → position, filled with the links
         bool operator==(const Corpus&) const = default;
     };
 
@@ -53,6 +54,10 @@ public:
     // `seeds` best vectors with a positive score first adds strength × its score × the link's weight
     // to the score of every vector it links to, and the hits are ranked by those sums.
     QList<SemanticHit> search(const QList<float>& query, const QString& corpus, std::int64_t k) const;
+    // At most k vectors of the corpus that the given ones (ids, best first) link to, ranked by the sum
+    // over the given of the link's weight ÷ the given one's place (1, 2, …); ties by storage order.
+    // Ids the corpus lacks keep their place and link nowhere; a corpus without links gives nothing.
+    QList<SemanticHit> linked(const QList<std::int64_t>& ids, const QString& corpus, std::int64_t k) const;
     QStringList corpusNames() const;
     std::optional<Corpus> corpusNamed(const QString& name) const;
 

@@ -155,6 +155,34 @@ TEST_F(VectorIndexTest, TheBestVectorsLiftTheVectorsTheyLinkTo) {
     EXPECT_EQ(spreading(2).search({-1, 0}, "verses", 2), (Hits{{3, 0.0f}, {4, -1.0f}}));
 }
 
+TEST_F(VectorIndexTest, LinkedVersesAreRankedByLinkWeightOverTheGivenVersesPlace) {
+    const VectorIndex index =
+        write({.vectors = Rows{fourToSpread()},
+               .links = QList<semanticfixture::LinksRow>{semanticfixture::linksRow(
+                   "verses", 2, 0.5, spreadOffsets, spreadTargets, spreadWeights)}});
+    struct Case {
+        const char* what;
+        QList<std::int64_t> from;
+        std::int64_t k;
+        Hits linked;
+    };
+    const Case cases[] = {
+        // First place: 3 gets 1; second place: 3 and 4 get 0.5 / 2 each.
+        {"two given", {1, 2}, 10, {{3, 1.25f}, {4, 0.25f}}},
+        {"at most k", {1, 2}, 1, {{3, 1.25f}}},
+        {"given in the other order", {2, 1}, 10, {{3, 1.0f}, {4, 0.5f}}},
+        // An unknown id keeps its place; a verse without links adds nothing.
+        {"unknown and unlinked ids", {99, 4, 1}, 10, {{3, 1.0f / 3}}},
+        {"a link back to a given verse counts", {3}, 10, {{1, 1.0f}}},
+        {"an id beyond 32 bits", {std::int64_t(1) << 40, 1}, 10, {{3, 0.5f}}},
+        {"nothing given", {}, 10, {}},
+        {"k below 1", {1}, 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(index.linked(c.from, "verses", c.k), c.linked) << c.what;
+    EXPECT_TRUE(index.linked({1}, "notes", 10).isEmpty());
+    EXPECT_TRUE(write({.vectors = Rows{fourToSpread()}}).linked({1, 2}, "verses", 10).isEmpty());
+}
+
 TEST_F(VectorIndexTest, LinksThatDoNotFitTheirVectorsAreLeftOut) {
     using semanticfixture::linksRow;
     using semanticfixture::LinksRow;
@@ -179,6 +207,7 @@ TEST_F(VectorIndexTest, LinksThatDoNotFitTheirVectorsAreLeftOut) {
         const VectorIndex index = write({.vectors = Rows{fourToSpread()}, .links = QList<LinksRow>{c.row}});
         EXPECT_EQ(index.search({1, 0}, "verses", 4), (Hits{{1, 4.0f}, {2, 3.0f}, {4, 1.0f}, {3, 0.0f}})) << c.what;
         EXPECT_EQ(index.corpusNames(), QStringList{"verses"}) << c.what;
+        EXPECT_TRUE(index.linked({1, 2}, "verses", 4).isEmpty()) << c.what;
     }
 }
 
