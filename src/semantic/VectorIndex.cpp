@@ -226,7 +226,8 @@ void VectorIndex::spread(const Corpus& c, QList<float>& scores) {
     const auto better = [&](std::int32_t a, std::int32_t b) {
         return scores[a] > scores[b] || (scores[a] == scores[b] && a < b);
     };
-    std::partial_sort(order.begin(), order.begin() + seeds, order.end(), better);
+    // Which ones lead is all that counts (what they hand on is summed): no need to sort them.
+    if (seeds < order.size()) std::nth_element(order.begin(), order.begin() + seeds, order.end(), better);
     QList<float> added(scores.size(), 0.0f);
     for (qsizetype s = 0; s < seeds; ++s) {
         const std::int32_t from = order[s];
