@@ -22,11 +22,10 @@ constexpr qsizetype shortestQuestion = 2;
 constexpr std::int64_t scriptureLimit = 30;
 constexpr double wordSearchK = 60;
 constexpr double lexiconSearchK = 30;
-// The semantic list's weight, chosen on the tuning half of data/research-eval (research_eval --sweep):
-// since the index ranks the verses readers look up first among equally close ones, and lifts the
-// verses its best hits point at, its hits weigh a little more than the word search's (at 60 or 90 they
-// added less, at 30 or below they displaced better word hits).
-constexpr double semanticK = 45;
+// The semantic list weighs as much as the word search's (research_eval --sweep on the tuning half of
+// data/research-eval: at 90 or above its hits added less, at 30 or below they displaced better word
+// hits).
+constexpr double semanticK = 60;
 constexpr qsizetype fusedVersesKept = 30;
 // The verses the leading fused hits share cross-references with enter as one more list: readers go on
 // from a passage to the ones it is read beside (the index's links, strongest first). How many leading

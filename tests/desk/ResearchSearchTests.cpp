@@ -341,8 +341,8 @@ TEST_F(ResearchTest, VersesTheLeadingHitsLinkToJoinTheFusedList) {
     // Linked from the first fusion's order: words and meaning agree on Genesis 1:3 first.
     ASSERT_EQ(engine->linkedFrom.size(), 1);
     EXPECT_EQ(engine->linkedFrom[0], (QList<std::int64_t>{1001003, 19023002, 77077077}));
-    // First place in the linked list (k 60) comes after first place in meaning (k 45); ids naming no
-    // verse are dropped as before.
+    // First place in the linked list ties first place in meaning (both 1/61) and follows it, as ties keep
+    // the order the lists first gave them; ids naming no verse are dropped as before.
     EXPECT_EQ(ids(r.verses), (QList<std::int64_t>{1001003, 19023002, 19023001}));
     EXPECT_EQ(r.verses[2].text, "The LORD is my shepherd; I shall not want.");
 }
