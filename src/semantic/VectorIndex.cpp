@@ -72,6 +72,21 @@ DotBytes chooseDotBytes() {
     return dotBytesPortable;
 }
 
+// Links whose arrays agree with each other and with the corpus: one offset more than vectors, starting
+// at 0 and never falling, ending at the number of targets, every target a position of the corpus and
+// every weight and the strength finite.
+bool linksFit(const VectorIndex::Corpus& c) {
+    if (c.seeds < 1 || !std::isfinite(c.strength) || c.strength < 0) return false;
+    if (c.offsets.size() != c.count + 1 || c.offsets.first() != 0 || c.targets.size() != c.weights.size() ||
+        c.offsets.last() != c.targets.size())
+        return false;
+    for (qsizetype i = 1; i < c.offsets.size(); ++i)
+        if (c.offsets[i] < c.offsets[i - 1]) return false;
+    for (std::int32_t t : c.targets)
+        if (t < 0 || t >= c.count) return false;
+    return std::all_of(c.weights.cbegin(), c.weights.cend(), [](float w) { return std::isfinite(w); });
+}
+
 }  // namespace
 
 VectorIndex::VectorIndex(const QString& path) {
@@ -126,6 +141,42 @@ VectorIndex::VectorIndex(const QString& path) {
         // No readable vectors table: no corpora.
         qCWarning(semanticLog) << "research index without readable vectors:" << e.what();
     }
+    readLinks(*db);
+}
+
+void VectorIndex::readLinks(const corpus::SQLiteDB& db) {
+    using Statement = corpus::SQLiteDB::Statement;
+    try {
+        // An index built before the links searches without them.
+        if (db.query<int>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'links'", {},
+                          [](const Statement&) { return 1; })
+                .isEmpty())
+            return;
+        db.query<int>("SELECT corpus, seeds, strength, offsets, targets, weights FROM links", {},
+                      [&](const Statement& s) {
+                          for (int column : {0, 3})
+                              if (s.isNull(column)) return 0;
+                          const auto found = corpora_.find(s.text(0));
+                          if (found == corpora_.end()) return 0;
+                          Corpus c = *found;
+                          c.seeds = s.int64(1);
+                          c.strength = float(s.doubleValue(2));
+                          c.offsets = elements<std::int32_t>(s.blob(3));
+                          c.targets = s.isNull(4) ? QList<std::int32_t>{} : elements<std::int32_t>(s.blob(4));
+                          c.weights = s.isNull(5) ? QList<float>{} : elements<float>(s.blob(5));
+                          if (linksFit(c)) {
+                              c.positions.reserve(c.ids.size());
+                              for (qsizetype i = 0; i < c.ids.size(); ++i) c.positions.insert(c.ids[i], std::int32_t(i));
+                              *found = std::move(c);
+                          } else {
+                              qCWarning(semanticLog) << "research index links of" << found->name
+                                                     << "do not fit its vectors; searched without them";
+                          }
+                          return 0;
+                      });
+    } catch (const corpus::SQLiteError& e) {
+        qCWarning(semanticLog) << "research index links not readable, searched without them:" << e.what();
+    }
 }
 
 QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString& corpusName,
@@ -146,8 +197,12 @@ QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString&
     best.reserve(keep + 1);
     static const DotBytes dotBytes = chooseDotBytes();
     const float* q = query.constData();
+    QList<float> scores(c.count);
+    for (std::int64_t i = 0; i < c.count; ++i)
+        scores[i] = dotBytes(c.data.constData() + i * c.dims, q, c.dims) * c.scales[i];
+    if (c.seeds > 0 && c.strength > 0) spread(c, scores);
     for (std::int64_t i = 0; i < c.count; ++i) {
-        const float score = dotBytes(c.data.constData() + i * c.dims, q, c.dims) * c.scales[i];
+        const float score = scores[i];
         if (!std::isfinite(score)) continue;
         if (best.size() == keep && !(score > best.last().score)) continue;
         if (best.size() == keep) best.removeLast();
@@ -158,6 +213,54 @@ QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString&
     QList<SemanticHit> hits;
     hits.reserve(best.size());
     for (const Entry& e : best) hits.append({c.ids[e.position], e.score});
+    return hits;
+}
+
+void VectorIndex::spread(const Corpus& c, QList<float>& scores) {
+    // The seeds: the best positive scores, ties by storage order.
+    QList<std::int32_t> order;
+    order.reserve(scores.size());
+    for (qsizetype i = 0; i < scores.size(); ++i)
+        if (std::isfinite(scores[i]) && scores[i] > 0) order.append(std::int32_t(i));
+    const auto seeds = qsizetype(std::min<std::int64_t>(c.seeds, order.size()));
+    const auto better = [&](std::int32_t a, std::int32_t b) {
+        return scores[a] > scores[b] || (scores[a] == scores[b] && a < b);
+    };
+    // Which ones lead is all that counts (what they hand on is summed): no need to sort them.
+    if (seeds < order.size()) std::nth_element(order.begin(), order.begin() + seeds, order.end(), better);
+    QList<float> added(scores.size(), 0.0f);
+    for (qsizetype s = 0; s < seeds; ++s) {
+        const std::int32_t from = order[s];
+        const float given = c.strength * scores[from];
+        for (std::int32_t l = c.offsets[from]; l < c.offsets[from + 1]; ++l)
+            added[c.targets[l]] += given * c.weights[l];
+    }
+    for (qsizetype i = 0; i < scores.size(); ++i) scores[i] += added[i];
+}
+
+QList<SemanticHit> VectorIndex::linked(const QList<std::int64_t>& ids, const QString& corpusName,
+                                       std::int64_t k) const {
+    const auto found = corpora_.constFind(corpusName);
+    if (found == corpora_.constEnd() || k < 1 || found->positions.isEmpty()) return {};
+    const Corpus& c = *found;
+    QHash<std::int32_t, float> sums;
+    for (qsizetype place = 0; place < ids.size(); ++place) {
+        if (ids[place] < std::numeric_limits<std::int32_t>::min() || ids[place] > std::numeric_limits<std::int32_t>::max())
+            continue;
+        const auto from = c.positions.constFind(std::int32_t(ids[place]));
+        if (from == c.positions.cend()) continue;
+        for (std::int32_t l = c.offsets[*from]; l < c.offsets[*from + 1]; ++l)
+            sums[c.targets[l]] += c.weights[l] / float(place + 1);
+    }
+    QList<std::pair<std::int32_t, float>> ordered;
+    ordered.reserve(sums.size());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) ordered.append({it.key(), it.value()});
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.second > b.second || (a.second == b.second && a.first < b.first);
+    });
+    QList<SemanticHit> hits;
+    for (qsizetype i = 0; i < ordered.size() && i < k; ++i)
+        hits.append({c.ids[ordered[i].first], ordered[i].second});
     return hits;
 }
 

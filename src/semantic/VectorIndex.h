@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace corpus {
+class SQLiteDB;
+}
+
 namespace semantic {
 
 // The research index database read into memory: its meta values and its quantised vector corpora.
@@ -22,6 +26,14 @@ public:
         QList<std::int32_t> ids;
         QList<float> scales;
         QList<std::int8_t> data;  // row-major, count × dims
+        // Links between the corpus's vectors (by position), along which a query's `seeds` best
+        // vectors hand `strength` times their score on; the links of position i are
+        // targets[offsets[i], offsets[i + 1]) with their weights. No seeds: no spreading.
+        std::int64_t seeds = 0;
+        float strength = 0;
+        QList<std::int32_t> offsets, targets;
+        QList<float> weights;
+        QHash<std::int32_t, std::int32_t> positions;  // id → position, filled with the links
         bool operator==(const Corpus&) const = default;
     };
 
@@ -38,12 +50,22 @@ public:
 
     // At most k hits of the corpus, best first; among equal scores the vector stored first wins. An
     // unknown corpus, a query of another width, k < 1 or an empty corpus give nothing; a vector whose
-    // score is not a finite number never enters.
+    // score is not a finite number never enters. When the corpus has links, each of the query's
+    // `seeds` best vectors with a positive score first adds strength × its score × the link's weight
+    // to the score of every vector it links to, and the hits are ranked by those sums.
     QList<SemanticHit> search(const QList<float>& query, const QString& corpus, std::int64_t k) const;
+    // At most k vectors of the corpus that the given ones (ids, best first) link to, ranked by the sum
+    // over the given of the link's weight ÷ the given one's place (1, 2, …); ties by storage order.
+    // Ids the corpus lacks keep their place and link nowhere; a corpus without links gives nothing.
+    QList<SemanticHit> linked(const QList<std::int64_t>& ids, const QString& corpus, std::int64_t k) const;
     QStringList corpusNames() const;
     std::optional<Corpus> corpusNamed(const QString& name) const;
 
 private:
+    void readLinks(const corpus::SQLiteDB& db);
+    // Adds to each score what the seeds hand on along their links.
+    static void spread(const Corpus& c, QList<float>& scores);
+
     QString model_ = "?";
     QString queryPrefix_;
     std::int64_t dims_ = 0;

@@ -103,6 +103,26 @@ TEST(ResearchIndexData, TheEncoderGivesTheStoredVectorsAgainAndFindsJohn316ByIts
     EXPECT_TRUE(top.contains(43003016)) << john.value("web").toString().toStdString();
 }
 
+// Every verse's links are the cross-references it meets most: Psalm 23:1 leads to the good shepherd of
+// John 10, and "Jesus wept" to Jesus weeping over the city and to the tears of the same chapter.
+TEST(ResearchIndexData, VersesLinkToThePassagesTheyAreReadBeside) {
+    TOVRAMERE_REQUIRE_RESOURCE(indexPath());
+    const semantic::VectorIndex index(indexPath());
+    const auto verses = *index.corpusNamed("verses");
+    ASSERT_GE(verses.seeds, 1);
+    EXPECT_GT(verses.strength, 0);
+    EXPECT_GT(verses.targets.size(), 10 * verses.count);  // most verses have cross-references
+    struct Case {
+        std::int64_t from;
+        QList<std::int32_t> within10;
+    };
+    for (const Case& c : {Case{19023001, {43010011, 43010014}}, Case{43011035, {42019041, 43011033}}}) {
+        QList<std::int32_t> linked;
+        for (const auto& hit : index.linked({c.from}, "verses", 10)) linked.append(hit.id);
+        for (std::int32_t id : c.within10) EXPECT_TRUE(linked.contains(id)) << c.from << " " << id;
+    }
+}
+
 TEST(ResearchIndexData, TheVerseSpaceIsNotCollapsedAndQuestionsFindTheirVerses) {
     TOVRAMERE_REQUIRE_RESOURCE(indexPath());
     QTemporaryDir cache;

@@ -106,8 +106,23 @@ void writeIndex(const QString& path, const IndexParts& parts) {
             sql += "INSERT INTO model_files VALUES (" + (file.isNull() ? "NULL" : quoted(file)) + ", " +
                    hex(data) + ");\n";
     }
+    if (parts.links) {
+        sql += "CREATE TABLE links (corpus TEXT, seeds INTEGER, strength REAL, offsets BLOB, targets BLOB, "
+               "weights BLOB);\n";
+        for (const LinksRow& r : *parts.links)
+            sql += QString("INSERT INTO links VALUES (%1, %2, %3, %4, %5, %6);\n")
+                       .arg(quoted(r.corpus))
+                       .arg(r.seeds)
+                       .arg(r.strength, 0, 'g', 17)
+                       .arg(hex(r.offsets), hex(r.targets), hex(r.weights));
+    }
     if (sql.isEmpty()) sql = "CREATE TABLE unrelated (x);";
     testsupport::runSQL(path, sql);
+}
+
+LinksRow linksRow(const QString& corpus, std::int64_t seeds, double strength, const QList<std::int32_t>& offsets,
+                  const QList<std::int32_t>& targets, const QList<float>& weights) {
+    return {corpus, seeds, strength, bytesOf(offsets), bytesOf(targets), bytesOf(weights)};
 }
 
 QList<std::pair<QString, QByteArray>> fixtureModelFiles() {

@@ -37,11 +37,22 @@ struct VectorRow {
 VectorRow vectorRow(const QString& corpus, const QList<std::int32_t>& ids, const QList<float>& scales,
                     const QList<std::int8_t>& data, std::int64_t dims);
 
+// One links row, its blobs exactly as given.
+struct LinksRow {
+    QString corpus;
+    std::int64_t seeds = 0;
+    double strength = 0;
+    QByteArray offsets, targets, weights;
+};
+LinksRow linksRow(const QString& corpus, std::int64_t seeds, double strength, const QList<std::int32_t>& offsets,
+                  const QList<std::int32_t>& targets, const QList<float>& weights);
+
 // A research index database written from parts; an absent list leaves its table out.
 struct IndexParts {
     std::optional<QList<std::pair<QString, QString>>> meta;
     std::optional<QList<VectorRow>> vectors;
     std::optional<QList<std::pair<QString, QByteArray>>> modelFiles;
+    std::optional<QList<LinksRow>> links;
 };
 void writeIndex(const QString& path, const IndexParts& parts);
 // The model files of the fixture package, as the index carries them.

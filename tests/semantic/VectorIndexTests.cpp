@@ -121,6 +121,96 @@ TEST_F(VectorIndexTest, TheLaterRowOfACorpusWinsAndUnscoredVectorsNeverEnter) {
     EXPECT_EQ(nan.search({1, 1}, "verses", 30), (Hits{{2, 2.0f}, {4, 0.0f}}));
 }
 
+namespace {
+
+// Four 2-D vectors scoring 4, 3, 0 and 1 against (1, 0); the first links to the third, the second to
+// the third and the fourth by halves, the third back to the first, the fourth nowhere.
+VectorRow fourToSpread() { return vectorRow("verses", {1, 2, 3, 4}, {1, 1, 1, 1}, {4, 0, 3, 0, 0, 1, 1, 0}, 2); }
+const QList<std::int32_t> spreadOffsets{0, 1, 3, 4, 4};
+const QList<std::int32_t> spreadTargets{2, 2, 3, 0};
+const QList<float> spreadWeights{1, 0.5f, 0.5f, 1};
+
+}  // namespace
+
+TEST_F(VectorIndexTest, TheBestVectorsLiftTheVectorsTheyLinkTo) {
+    const auto spreading = [&](std::int64_t seeds) {
+        return write({.vectors = Rows{fourToSpread()},
+                      .links = QList<semanticfixture::LinksRow>{semanticfixture::linksRow(
+                          "verses", seeds, 0.5, spreadOffsets, spreadTargets, spreadWeights)}});
+    };
+    // Unlinked: 4, 3, 1, 0.
+    EXPECT_EQ(write({.vectors = Rows{fourToSpread()}}).search({1, 0}, "verses", 4),
+              (Hits{{1, 4.0f}, {2, 3.0f}, {4, 1.0f}, {3, 0.0f}}));
+    // The best alone hands half its 4 to the third, which passes the fourth.
+    EXPECT_EQ(spreading(1).search({1, 0}, "verses", 4), (Hits{{1, 4.0f}, {2, 3.0f}, {3, 2.0f}, {4, 1.0f}}));
+    // Two seeds: the second's 3 · 0.5 is shared by halves; the third, scoring 0, gives nothing back to
+    // the first, however many seeds are let in.
+    for (std::int64_t seeds : {2, 4, 100})
+        EXPECT_EQ(spreading(seeds).search({1, 0}, "verses", 4),
+                  (Hits{{1, 4.0f}, {2, 3.0f}, {3, 2.75f}, {4, 1.75f}}))
+            << seeds;
+    // Only the first k after spreading.
+    EXPECT_EQ(spreading(2).search({1, 0}, "verses", 3), (Hits{{1, 4.0f}, {2, 3.0f}, {3, 2.75f}}));
+    // Against (-1, 0) no score is positive: no seed, no change.
+    EXPECT_EQ(spreading(2).search({-1, 0}, "verses", 2), (Hits{{3, 0.0f}, {4, -1.0f}}));
+}
+
+TEST_F(VectorIndexTest, LinkedVersesAreRankedByLinkWeightOverTheGivenVersesPlace) {
+    const VectorIndex index =
+        write({.vectors = Rows{fourToSpread()},
+               .links = QList<semanticfixture::LinksRow>{semanticfixture::linksRow(
+                   "verses", 2, 0.5, spreadOffsets, spreadTargets, spreadWeights)}});
+    struct Case {
+        const char* what;
+        QList<std::int64_t> from;
+        std::int64_t k;
+        Hits linked;
+    };
+    const Case cases[] = {
+        // First place: 3 gets 1; second place: 3 and 4 get 0.5 / 2 each.
+        {"two given", {1, 2}, 10, {{3, 1.25f}, {4, 0.25f}}},
+        {"at most k", {1, 2}, 1, {{3, 1.25f}}},
+        {"given in the other order", {2, 1}, 10, {{3, 1.0f}, {4, 0.5f}}},
+        // An unknown id keeps its place; a verse without links adds nothing.
+        {"unknown and unlinked ids", {99, 4, 1}, 10, {{3, 1.0f / 3}}},
+        {"a link back to a given verse counts", {3}, 10, {{1, 1.0f}}},
+        {"an id beyond 32 bits", {std::int64_t(1) << 40, 1}, 10, {{3, 0.5f}}},
+        {"nothing given", {}, 10, {}},
+        {"k below 1", {1}, 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(index.linked(c.from, "verses", c.k), c.linked) << c.what;
+    EXPECT_TRUE(index.linked({1}, "notes", 10).isEmpty());
+    EXPECT_TRUE(write({.vectors = Rows{fourToSpread()}}).linked({1, 2}, "verses", 10).isEmpty());
+}
+
+TEST_F(VectorIndexTest, LinksThatDoNotFitTheirVectorsAreLeftOut) {
+    using semanticfixture::linksRow;
+    using semanticfixture::LinksRow;
+    struct Case {
+        const char* what;
+        LinksRow row;
+    };
+    const QList<Case> cases{
+        {"no seeds", linksRow("verses", 0, 0.5, spreadOffsets, spreadTargets, spreadWeights)},
+        {"negative strength", linksRow("verses", 2, -0.5, spreadOffsets, spreadTargets, spreadWeights)},
+        {"an offset short", linksRow("verses", 2, 0.5, {0, 1, 3, 4}, spreadTargets, spreadWeights)},
+        {"first offset not 0", linksRow("verses", 2, 0.5, {1, 1, 3, 4, 4}, spreadTargets, spreadWeights)},
+        {"offsets falling", linksRow("verses", 2, 0.5, {0, 3, 1, 4, 4}, spreadTargets, spreadWeights)},
+        {"last offset past the targets", linksRow("verses", 2, 0.5, {0, 1, 3, 4, 5}, spreadTargets, spreadWeights)},
+        {"a weight short", linksRow("verses", 2, 0.5, spreadOffsets, spreadTargets, {1, 0.5f, 0.5f})},
+        {"a target past the vectors", linksRow("verses", 2, 0.5, spreadOffsets, {2, 2, 4, 0}, spreadWeights)},
+        {"a negative target", linksRow("verses", 2, 0.5, spreadOffsets, {2, -1, 3, 0}, spreadWeights)},
+        {"a weight not a number", linksRow("verses", 2, 0.5, spreadOffsets, spreadTargets, {1, NAN, 0.5f, 1})},
+        {"another corpus", linksRow("notes", 2, 0.5, spreadOffsets, spreadTargets, spreadWeights)},
+    };
+    for (const Case& c : cases) {
+        const VectorIndex index = write({.vectors = Rows{fourToSpread()}, .links = QList<LinksRow>{c.row}});
+        EXPECT_EQ(index.search({1, 0}, "verses", 4), (Hits{{1, 4.0f}, {2, 3.0f}, {4, 1.0f}, {3, 0.0f}})) << c.what;
+        EXPECT_EQ(index.corpusNames(), QStringList{"verses"}) << c.what;
+        EXPECT_TRUE(index.linked({1, 2}, "verses", 4).isEmpty()) << c.what;
+    }
+}
+
 TEST_F(VectorIndexTest, AnUnopenableDatabaseFailsWithCode1AndItsPath) {
     const QString missing = dir.path() + "/missing/research.sqlite";
     try {
