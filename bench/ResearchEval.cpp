@@ -5,9 +5,8 @@
 // enter the fused search: only when held-out fused recall@10 is above full text alone.
 //
 // With --sweep, it also prints, for the tuning half only, the fused recall that each reciprocal-rank
-// constant of the semantic list (and each number of its hits let in) would give, the verses linked to
-// the leading fused hits then added as the search adds them (20 leading hits, 30 linked verses, k 60),
-// so the semantic list's weight in the fusion is chosen without looking at the held-out questions.
+// constant of the semantic list (and each number of its hits let in) would give, so the semantic
+// list's weight in the fusion is chosen without looking at the held-out questions.
 //
 //   research_eval QUESTIONS.json RESULT.json [INDEX] [--sweep]
 #include "ResearchDesk.h"
@@ -62,17 +61,7 @@ struct SweepQuestion {
     QSet<std::int64_t> expected;
 };
 
-// The fused list as the search makes it: the lists, then the verses the leading hits link to.
-QList<std::int64_t> fusedWithLinks(QList<desk::RankedList> lists, const semantic::SemanticSearch& search) {
-    QList<std::int64_t> ranked = desk::fuseRankedLists(lists, 30);
-    desk::RankedList linked{{}, 60};
-    for (const semantic::SemanticHit& hit : search.linked(ranked.mid(0, 20), "verses", 30)) linked.ids.append(hit.id);
-    if (linked.ids.isEmpty()) return ranked;
-    lists.append(linked);
-    return desk::fuseRankedLists(lists, 30);
-}
-
-void printSweep(const QList<SweepQuestion>& tuning, const semantic::SemanticSearch& search) {
+void printSweep(const QList<SweepQuestion>& tuning) {
     std::printf("research_eval: tuning-half fused recall@10 by the semantic list's k and hits let in\n");
     for (double k : {5.0, 10.0, 20.0, 30.0, 45.0, 60.0, 90.0, 120.0}) {
         std::printf("  k %5.0f:", k);
@@ -81,7 +70,7 @@ void printSweep(const QList<SweepQuestion>& tuning, const semantic::SemanticSear
             for (const SweepQuestion& q : tuning) {
                 QList<desk::RankedList> lists = q.fullText;
                 lists.append(desk::RankedList{q.semantic.mid(0, n), k});
-                sum += recall(fusedWithLinks(lists, search), q.expected);
+                sum += recall(desk::fuseRankedLists(lists, 30), q.expected);
             }
             std::printf("  top %2lld %.3f", static_cast<long long>(n),
                         sum / std::max<qsizetype>(1, tuning.size()));
@@ -167,7 +156,7 @@ int main(int argc, char** argv) {
          "semantic hits enter the fused search only when held-out fused recall@10 is above full text alone"},
         {"questions", perQuestion},
     };
-    if (sweep) printSweep(sweepQuestions, *semantic.registry->semantic());
+    if (sweep) printSweep(sweepQuestions);
     QFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "research_eval: cannot write %s\n", qPrintable(args[2]));

@@ -27,14 +27,6 @@ constexpr double lexiconSearchK = 30;
 // hits).
 constexpr double semanticK = 60;
 constexpr qsizetype fusedVersesKept = 30;
-// The verses the leading fused hits share cross-references with enter as one more list: readers go on
-// from a passage to the ones it is read beside (the index's links, strongest first). How many leading
-// hits, how many linked verses and their list's weight were chosen on the tuning half of
-// data/research-eval; at k 30 the linked verses fared a little better there but pushed a passage the
-// question names ("Jesus wept" for "why did Jesus weep") below verses read beside it.
-constexpr qsizetype linkedFrom = 20;
-constexpr std::int64_t linkedLimit = 30;
-constexpr double linkedK = 60;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;
 constexpr qsizetype dictionaryKept = 12;
@@ -296,16 +288,7 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
         out.verses = wordHits;
         return out;
     }
-    QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept);
-    if (out.semantic == Semantic::on) {
-        RankedList linkedList{{}, linkedK};
-        for (const semantic::SemanticHit& hit : semantic->linked(ranked.mid(0, linkedFrom), "verses", linkedLimit))
-            linkedList.ids.append(std::int64_t(hit.id));
-        if (!linkedList.ids.isEmpty()) {
-            lists.append(linkedList);
-            ranked = fuseRankedLists(lists, fusedVersesKept);
-        }
-    }
+    const QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept);
     QList<std::int64_t> missing;
     for (std::int64_t id : ranked)
         if (!pool.contains(id)) missing.append(id);

@@ -313,40 +313,6 @@ TEST_F(ResearchTest, SemanticHitsAreFusedOnceTheWarmUpFinishes) {
               "He maketh me to lie down in green pastures: he leadeth me beside the still waters.");
 }
 
-// A ready engine with fixed hits and fixed linked verses, recording what it was asked to link from.
-struct LinkingEngine : semantic::SemanticEngine {
-    QList<semantic::SemanticHit> hits, linkedHits;
-    mutable QList<QList<std::int64_t>> linkedFrom;
-    QList<semantic::SemanticHit> search(const QString&, const QString&, std::int64_t) const override {
-        return hits;
-    }
-    QList<semantic::SemanticHit> linked(const QList<std::int64_t>& ids, const QString& corpus,
-                                        std::int64_t k) const override {
-        EXPECT_EQ(corpus, "verses");
-        EXPECT_GE(k, linkedHits.size());
-        linkedFrom.append(ids);
-        return linkedHits;
-    }
-};
-
-TEST_F(ResearchTest, VersesTheLeadingHitsLinkToJoinTheFusedList) {
-    installResearchIndex();
-    auto engine = std::make_shared<LinkingEngine>();
-    engine->hits = {{19023002, 0.9f}, {77077077, 0.8f}, {1001003, 0.7f}};
-    // Psalm 23:1 is found by neither the words nor the meaning, only through the hits it is linked to.
-    engine->linkedHits = {{19023001, 2}, {77077078, 1}};
-    StoreRegistry registry(false, [engine](const QString&, const QString&) { return engine; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return registry.semantic()->isReady(); }, 20000));
-    const Results r = registry.research("light", *scripture, notes);
-    // Linked from the first fusion's order: words and meaning agree on Genesis 1:3 first.
-    ASSERT_EQ(engine->linkedFrom.size(), 1);
-    EXPECT_EQ(engine->linkedFrom[0], (QList<std::int64_t>{1001003, 19023002, 77077077}));
-    // First place in the linked list ties first place in meaning (both 1/61) and follows it, as ties keep
-    // the order the lists first gave them; ids naming no verse are dropped as before.
-    EXPECT_EQ(ids(r.verses), (QList<std::int64_t>{1001003, 19023002, 19023001}));
-    EXPECT_EQ(r.verses[2].text, "The LORD is my shepherd; I shall not want.");
-}
-
 TEST_F(ResearchTest, ARegistryDestroyedDuringWarmUpLeavesTheLoadToFinish) {
     installResearchIndex();
     auto gate = std::make_shared<Gate>();

@@ -52,7 +52,7 @@ struct IndexParts {
     std::optional<QList<std::pair<QString, QString>>> meta;
     std::optional<QList<VectorRow>> vectors;
     std::optional<QList<std::pair<QString, QByteArray>>> modelFiles;
-    std::optional<QList<LinksRow>> links;
+    std::optional<QList<LinksRow>> links = std::nullopt;
 };
 void writeIndex(const QString& path, const IndexParts& parts);
 // The model files of the fixture package, as the index carries them.
