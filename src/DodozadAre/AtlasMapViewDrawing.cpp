@@ -35,13 +35,27 @@ QPen dashedPen(const QColor& color, double width, double on, double off, Qt::Pen
     return p;
 }
 
-QPolygonF closedOutline(const QList<QList<double>>& coords, const AtlasViewport& viewport) {
-    QPolygonF polygon;
-    polygon.reserve(coords.size());
-    // A malformed pair (fewer than two numbers) is passed over rather than read past its end.
-    for (const QList<double>& pair : coords)
-        if (pair.size() >= 2) polygon.append(viewport.project(pair));
-    return polygon;
+// A new font of its own for the face (no copy of a kept one).
+QFont makeFont(const AtlasLabelFont& spec) {
+    QFont font;
+    switch (spec.face) {
+        case AtlasLabelFont::Face::ui:
+            font = Fonts::ui(spec.size, spec.weight);
+            break;
+        case AtlasLabelFont::Face::reading:
+            font = Fonts::readingFont(spec.italic, spec.size, spec.weight);
+            break;
+        case AtlasLabelFont::Face::readingSmallCaps:
+            font = Fonts::readingSmallCaps(spec.size, spec.weight);
+            break;
+    }
+    // Kerning is letter spacing; design points are the view's pixels.
+    if (spec.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    return font;
+}
+
+AtlasLabelFont eraFontSpec(double labelScale) {
+    return AtlasLabelFont{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale, QFont::DemiBold, false, 2.0};
 }
 
 }  // namespace
@@ -58,20 +72,7 @@ QFont AtlasMapView::fontFor(const AtlasLabelFont& spec) const {
     }
     auto found = fonts_.constFind(spec);
     if (found != fonts_.constEnd()) return *found;
-    QFont font;
-    switch (spec.face) {
-        case AtlasLabelFont::Face::ui:
-            font = Fonts::ui(spec.size, spec.weight);
-            break;
-        case AtlasLabelFont::Face::reading:
-            font = Fonts::readingFont(spec.italic, spec.size, spec.weight);
-            break;
-        case AtlasLabelFont::Face::readingSmallCaps:
-            font = Fonts::readingSmallCaps(spec.size, spec.weight);
-            break;
-    }
-    // Kerning is letter spacing; design points are the view's pixels.
-    if (spec.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    const QFont font = makeFont(spec);
     fonts_.insert(spec, font);
     return font;
 }
@@ -265,22 +266,7 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
 }
 
 void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
-    const Appearance appearance = Tokens::appearanceOf(palette());
-    const QColor rule = Tokens::rule().resolve(appearance);
     drawUnderlay(painter, view);
-    drawEras(painter, view);
-
-    // Strokes reach beyond a feature's outline by at most half the widest pen.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(rule, view.zoom > 80 ? 1.0 : 0.6));
-    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, view, 1))
-        painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.9));
-    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::coast, view, 1))
-        painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.7));
-    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::lake, view, 1))
-        painter.drawPolygon(polygon);
 
     // The journey comes next in the pass and moves with the map like the layers below it.
     AtlasLabelList journeyLabels;
@@ -294,6 +280,10 @@ void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
 
 AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
     const Appearance appearance = Tokens::appearanceOf(palette());
+    QList<QColor> eraColors;
+    if (era_)
+        for (const AtlasEraRegion& region : era_->regions)
+            eraColors.append(Tokens::speakerRotation().at(eraColorIndex(region.role)).resolve(appearance));
     return AtlasUnderlayInputs{baseMap_,
                                terrainImage_,
                                data_.terrainBounds,
@@ -301,12 +291,16 @@ AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
                                Tokens::mapSea().resolve(appearance),
                                Tokens::mapLand().resolve(appearance),
                                Tokens::mapCoastGlow().resolve(appearance),
-                               terrainLevels_};
+                               terrainLevels_,
+                               Tokens::rule().resolve(appearance),
+                               era_,
+                               eraColors,
+                               makeFont(eraFontSpec(labelScale_))};
 }
 
 quint64 AtlasMapView::underlayKey(double dpr) const {
-    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, size().width(),
-                      size().height(), dpr);
+    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, eraGeneration_,
+                      labelScale_, Fonts::readingFamily(), size().width(), size().height(), dpr);
 }
 
 void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
@@ -386,36 +380,6 @@ void AtlasMapView::settle() {
     // The resting picture is drawn off the main thread too; until it is in, repaints stretch.
     requestUnderlay(devicePixelRatioF());
     update();
-}
-
-void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {
-    if (!era_) return;
-    const Appearance appearance = Tokens::appearanceOf(palette());
-    const QList<DynamicColor>& rotation = Tokens::speakerRotation();
-    for (const AtlasEraRegion& region : era_->regions) {
-        const QPolygonF outline = closedOutline(region.coords, view);
-        if (outline.size() < 3) continue;
-        const QColor c = rotation.at(eraColorIndex(region.role)).resolve(appearance);
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(c, 0.1));
-        painter.drawPolygon(outline, Qt::WindingFill);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(dashedPen(withAlpha(c, 0.5), 1, 5, 4));
-        painter.drawPolygon(outline);
-        painter.restore();
-
-        // The projection is affine: the mean of the projected vertices is the projected mean.
-        QPointF centre;
-        for (const QPointF& point : outline) centre += point;
-        centre /= double(outline.size());
-        const AtlasLabelFont font{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale_, QFont::DemiBold,
-                                  false, 2.0};
-        const QString text = region.name.toLower();
-        const QSizeF s = measureText(text, font);
-        painter.setPen(withAlpha(c, 0.9));
-        drawText(painter, text, font, centre - QPointF(s.width() / 2, s.height() / 2));
-    }
 }
 
 void AtlasMapView::drawJourney(QPainter& painter, const AtlasJourneyLayout& layout) {

@@ -1,5 +1,8 @@
 #include "DodozadAre/AtlasUnderlay.h"
 
+#include "DodozadAre/AtlasMeasure.h"
+
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -49,6 +52,60 @@ void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QCol
     painter.drawImage(QPointF(0, 0), layer);
 }
 
+QPen linePen(const QColor& color, double width) { return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin); }
+
+// Qt counts dash lengths in pen widths.
+QPen dashedPen(const QColor& color, double width, double on, double off) {
+    QPen p(color, width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setDashPattern({on / width, off / width});
+    return p;
+}
+
+void drawEra(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
+    if (!inputs.era) return;
+    const QFontMetricsF metrics(inputs.eraFont);
+    for (qsizetype i = 0; i < inputs.era->regions.size() && i < inputs.eraColors.size(); ++i) {
+        const AtlasEraRegion& region = inputs.era->regions[i];
+        QPolygonF outline;
+        outline.reserve(region.coords.size());
+        // A malformed pair (fewer than two numbers) is passed over rather than read past its end.
+        for (const QList<double>& pair : region.coords)
+            if (pair.size() >= 2) outline.append(view.project(pair));
+        if (outline.size() < 3) continue;
+        const QColor& c = inputs.eraColors[i];
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(c, 0.1));
+        painter.drawPolygon(outline, Qt::WindingFill);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(dashedPen(withAlpha(c, 0.5), 1, 5, 4));
+        painter.drawPolygon(outline);
+        painter.restore();
+
+        // The projection is affine: the mean of the projected vertices is the projected mean.
+        QPointF centre;
+        for (const QPointF& point : outline) centre += point;
+        centre /= double(outline.size());
+        const QString text = region.name.toLower();
+        const QSizeF s(metrics.horizontalAdvance(text), metrics.height());
+        painter.setPen(withAlpha(c, 0.9));
+        painter.setFont(inputs.eraFont);
+        painter.drawText(QPointF(centre.x() - s.width() / 2, centre.y() - s.height() / 2 + metrics.ascent()), text);
+    }
+}
+
+void drawLines(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
+    const AtlasBaseMap& map = *inputs.baseMap;
+    // Strokes reach beyond a feature's outline by at most half the widest pen.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(linePen(inputs.rule, view.zoom > 80 ? 1.0 : 0.6));
+    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::river, view, 1)) painter.drawPolyline(line);
+    painter.setPen(linePen(inputs.rule, 0.9));
+    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::coast, view, 1)) painter.drawPolyline(line);
+    painter.setPen(linePen(inputs.rule, 0.7));
+    for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1)) painter.drawPolygon(polygon);
+}
+
 void drawTerrain(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
     if (!inputs.showsTerrain || !inputs.terrain || !inputs.terrainBounds) return;
     const AtlasData::TerrainBounds& b = *inputs.terrainBounds;
@@ -93,7 +150,7 @@ QRectF AtlasUnderlayPicture::placedIn(const AtlasViewport& target) const {
 void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
                    QImage& glowScratch) {
     painter.fillRect(QRectF(QPointF(0, 0), view.size), inputs.sea);
-    if (!inputs.baseMap) return;
+    if (!inputs.baseMap) return drawEra(painter, view, inputs);
     const AtlasBaseMap& map = *inputs.baseMap;
     // Strokes reach beyond a feature's outline by at most half the widest pen.
     drawCoastGlow(painter, map.projected(AtlasBaseMap::Layer::coast, view, 4), inputs.glow, view.size,
@@ -106,6 +163,8 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
     for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1))
         painter.drawPolygon(polygon, Qt::WindingFill);
     drawTerrain(painter, view, inputs);
+    drawEra(painter, view, inputs);
+    drawLines(painter, view, inputs);
 }
 
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,

@@ -4,6 +4,7 @@
 #include "DodozadAre/AtlasViewport.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <memory>
 #include <optional>
@@ -12,8 +13,9 @@ class QPainter;
 
 namespace DodozadAre {
 
-// What the layers under the lines need: the prepared outlines, the relief and the three colours.
-// A plain copy, so that a picture can be drawn from it on another thread while the view goes on.
+// What the layers under the journey and the places need: the prepared outlines, the relief, the
+// era and their colours. A plain copy, so that a picture can be drawn from it on another thread
+// while the view goes on.
 struct AtlasUnderlayInputs {
     std::shared_ptr<const AtlasBaseMap> baseMap;
     std::optional<QImage> terrain;
@@ -25,12 +27,21 @@ struct AtlasUnderlayInputs {
     // The relief halved again and again: a view far out draws the one nearest its own scale, so
     // the shading is averaged, not sampled into speckles.
     QList<QImage> terrainLevels;
+    // Rivers, coasts and lake shores.
+    QColor rule;
+    // The era's regions (tint, dashed border and name), under the lines; a colour a region.
+    std::optional<AtlasEra> era;
+    QList<QColor> eraColors;
+    // The regions' names. Made for these inputs alone: a font's engines are per thread, and a
+    // font shared with the main thread would have them swapped under it.
+    QFont eraFont;
 };
 
 // The halvings of a relief image, each made with smooth scaling, down to about 256 pixels wide.
 QList<QImage> terrainLevelsOf(const QImage& terrain);
 
-// A picture of the underlay (sea, coast glow, land, lakes, terrain) drawn for `view`: the viewport
+// A picture of the underlay (sea, coast glow, land, lakes, terrain, era, rivers, coasts and lake
+// shores) drawn for `view`: the viewport
 // it was drawn for, its corners in degrees, and the key of what it shows.
 struct AtlasUnderlayPicture {
     quint64 key = 0;
@@ -45,7 +56,8 @@ struct AtlasUnderlayPicture {
     QRectF placedIn(const AtlasViewport& target) const;
 };
 
-// Sea, coast glow, land, lakes and terrain of `view`, bottom to top. Reads only its arguments;
+// Sea, coast glow, land, lakes, terrain, the era, rivers, coasts and lake shores of `view`, bottom
+// to top. Reads only its arguments;
 // `glowScratch` is the coast glow's layer, kept by the caller between passes.
 void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
                    QImage& glowScratch);
