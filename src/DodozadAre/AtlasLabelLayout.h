@@ -104,10 +104,15 @@ struct AtlasPlaceLabel {
     bool operator==(const AtlasPlaceLabel&) const = default;
 };
 
+// The radius of an emphasised place's dot.
+inline constexpr double emphasisedDotRadius = 5;
+
 // The place layer: the visible places in priority order (highlighted first, then by verse count,
 // stable), a same-name place within 28 points of a kept one dropped, waters, paths and areas shown
 // by verse count and zoom, dot labels tried right, left, above and below, and every place that is
-// not emphasised left out when its label collides. Appends each drawn label to `labels`.
+// not emphasised left out when its label collides; no name lies under a dot (an emphasised dot's disc
+// is taken first, a lesser dot on a placed name is left out). Appends each drawn label, and the
+// dots' discs, to `labels`.
 QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible,
                                          const AtlasPlaceFilter& filter, const AtlasViewport& viewport,
                                          double labelScale, const AtlasTextMeasurer& measure,

@@ -221,6 +221,35 @@ TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
         }
 }
 
+// A dot is drawn over what lies under it, so no name lies under a dot: an area's name under a
+// chapter's town is left out, a lesser town on a placed area name is left out, and a chapter
+// town's name moves off a neighbour's dot.
+TEST(AtlasPlaceLayoutTest, NoNameLiesUnderADot) {
+    const QList<AtlasPlace> places = {
+        placeAt(1, 400, 300, 50, "Pamphylia", "region"), placeAt(2, 410, 300, 20, "Perga"),
+        placeAt(3, 200, 300, 500, "Lycia", "region"),    placeAt(4, 195, 300, 1, "Myra"),
+        placeAt(5, 600, 300, 800, "Jerusalem"),          placeAt(6, 620, 300, 10, "Bethany"),
+        placeAt(7, 200, 450, 3, "Alone")};
+    AtlasPlaceFilter filter;
+    filter.highlighted = {2, 5, 6};
+    AtlasLabelList labels;
+    const auto out = layoutPlaceLabels(pointers(places), filter, view(), 1, fixedMeasure, labels);
+    EXPECT_EQ(ids(out), (QList<std::int64_t>{5, 2, 6, 3, 7}));
+    const auto byID = [&](std::int64_t id) {
+        return *std::find_if(out.begin(), out.end(), [&](const auto& l) { return l.place->id == id; });
+    };
+    // Jerusalem's right would lie on Bethany's dot: it takes its left.
+    EXPECT_LT(byID(5).textRect.right(), 600);
+    for (const auto& named : out)
+        for (const auto& dot : out) {
+            if (named.text.isEmpty() || dot.style != AtlasPlace::Style::dot) continue;
+            const double r = dot.dotRadius;
+            const QRectF disc(dot.point - QPointF(r, r), QSizeF(2 * r, 2 * r));
+            EXPECT_FALSE(named.textRect.intersects(disc))
+                << named.text.toStdString() << " under " << dot.place->name.toStdString();
+        }
+}
+
 // An uncertain identification is marked in its name.
 TEST(AtlasPlaceLayoutTest, UncertainPlacesAreNamedWithAQuestionMark) {
     QList<AtlasPlace> places = {placeAt(1, 200, 200, 5, "Salmone"), placeAt(2, 500, 200, 5, "Lasea")};
