@@ -11,8 +11,60 @@ size_t qHash(const AtlasLabelFont& font, size_t seed) {
     return qHashMulti(seed, int(font.face), font.size, int(font.weight), font.italic, font.letterSpacing);
 }
 
+namespace {
+
+constexpr double cellSize = 64;
+constexpr qint64 mostCells = 64;
+
+// The grid squares a rectangle covers, edges included; none when it is not finite or too large.
+struct CellSpan {
+    qint64 left = 0, top = 0, right = -1, bottom = -1;
+    bool fits = false;
+};
+
+CellSpan cellsOf(const QRectF& rect) {
+    const QRectF r = rect.normalized();
+    CellSpan span;
+    if (!std::isfinite(r.left()) || !std::isfinite(r.right()) || !std::isfinite(r.top()) ||
+        !std::isfinite(r.bottom()) || std::abs(r.left()) > 1e9 || std::abs(r.right()) > 1e9 ||
+        std::abs(r.top()) > 1e9 || std::abs(r.bottom()) > 1e9)
+        return span;
+    span.left = qint64(std::floor(r.left() / cellSize));
+    span.right = qint64(std::floor(r.right() / cellSize));
+    span.top = qint64(std::floor(r.top() / cellSize));
+    span.bottom = qint64(std::floor(r.bottom() / cellSize));
+    span.fits = (span.right - span.left + 1) * (span.bottom - span.top + 1) <= mostCells;
+    return span;
+}
+
+quint64 cellKey(qint64 x, qint64 y) { return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y)); }
+
+}  // namespace
+
+void AtlasLabelList::append(const QRectF& rect) {
+    const qsizetype index = rects_.size();
+    rects_.append(rect);
+    const CellSpan span = cellsOf(rect);
+    if (!span.fits) {
+        everywhere_.append(index);
+        return;
+    }
+    for (qint64 y = span.top; y <= span.bottom; ++y)
+        for (qint64 x = span.left; x <= span.right; ++x) cells_[cellKey(x, y)].append(index);
+}
+
 bool AtlasLabelList::collides(const QRectF& rect) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const QRectF& r) { return r.intersects(rect); });
+    const auto meets = [&](qsizetype index) { return rects_[index].intersects(rect); };
+    if (std::any_of(everywhere_.begin(), everywhere_.end(), meets)) return true;
+    const CellSpan span = cellsOf(rect);
+    if (!span.fits)
+        return std::any_of(rects_.begin(), rects_.end(), [&](const QRectF& r) { return r.intersects(rect); });
+    for (qint64 y = span.top; y <= span.bottom; ++y)
+        for (qint64 x = span.left; x <= span.right; ++x) {
+            const auto cell = cells_.constFind(cellKey(x, y));
+            if (cell != cells_.constEnd() && std::any_of(cell->begin(), cell->end(), meets)) return true;
+        }
+    return false;
 }
 
 AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& journey,

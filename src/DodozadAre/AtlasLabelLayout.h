@@ -4,6 +4,7 @@
 #include "DodozadAre/AtlasViewport.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -42,11 +43,17 @@ class AtlasLabelList {
 public:
     // True when `rect` overlaps a rectangle already in the list (edges that only touch do not).
     bool collides(const QRectF& rect) const;
-    void append(const QRectF& rect) { rects_.append(rect); }
+    void append(const QRectF& rect);
     const QList<QRectF>& rects() const { return rects_; }
 
 private:
     QList<QRectF> rects_;
+    // A close view of a busy chapter places hundreds of labels, each tried against every one before
+    // it: so each rectangle is also listed under the squares of a grid it covers, and a try looks
+    // only at the rectangles of its own squares. One too large or not finite for the grid is
+    // looked at by every try.
+    QHash<quint64, QList<qsizetype>> cells_;
+    QList<qsizetype> everywhere_;
 };
 
 struct AtlasJourneyLayout {

@@ -3,6 +3,9 @@
 #include "DodozadAre/AtlasLabelLayout.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <limits>
+#include <random>
 
 using namespace DodozadAre;
 
@@ -248,6 +251,36 @@ TEST(AtlasPlaceLayoutTest, NoNameLiesUnderADot) {
             EXPECT_FALSE(named.textRect.intersects(disc))
                 << named.text.toStdString() << " under " << dot.place->name.toStdString();
         }
+}
+
+// The occupied list answers as a look at every rectangle would: rectangles across grid lines,
+// touching edges, empty, negative, huge and not finite ones among hundreds of labels.
+TEST(AtlasLabelListTest, AnswersAsALookAtEveryRectangle) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> position(-300, 1100);
+    std::uniform_real_distribution<double> extent(-20, 140);
+    const auto anyRect = [&] { return QRectF(position(random), position(random), extent(random), extent(random) / 4); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QList<QRectF> placed{QRectF(0, 0, 64, 64),        QRectF(64, 0, 10, 10),   QRectF(-1e7, -5, 2e7, 10),
+                         QRectF(nan, 3, 10, 10),      QRectF(5, 5, 0, 0),      QRectF(-inf, 0, inf, 5),
+                         QRectF(200, 200, -30, -30), QRectF(1e12, 1e12, 5, 5)};
+    for (int i = 0; i < 400; ++i) placed.append(anyRect());
+    AtlasLabelList list;
+    for (const QRectF& r : placed) list.append(r);
+    EXPECT_EQ(list.rects().size(), placed.size());
+    QList<QRectF> tries{QRectF(63.9, 10, 0.2, 1), QRectF(64, 64, 5, 5), QRectF(-64, -64, 64, 64),
+                        QRectF(1e12 + 1, 1e12 + 1, 1, 1), QRectF(nan, nan, 1, 1), QRectF(-1e8, 2, 1, 1),
+                        QRectF(170, 170, 1, 1)};
+    for (int i = 0; i < 2000; ++i) tries.append(anyRect());
+    int hits = 0;
+    for (const QRectF& t : tries) {
+        const bool expected = std::any_of(placed.begin(), placed.end(), [&](const QRectF& r) { return r.intersects(t); });
+        hits += expected;
+        ASSERT_EQ(list.collides(t), expected) << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
+    }
+    EXPECT_GT(hits, 100);  // both answers are met
+    EXPECT_LT(hits, int(tries.size()) - 100);
 }
 
 // An uncertain identification is marked in its name.
