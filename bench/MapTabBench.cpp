@@ -99,6 +99,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
     }
     std::vector<double> ms;
     std::vector<double> mainCpu;
+    std::vector<double> restMs;
     // MAP_TAB_BENCH_DUMP=folder keeps each move's picture, and the picture once the map has come to
     // rest, for comparing the drawing of two builds (it slows the moves: not for timing).
     const QString dump = qEnvironmentVariable("MAP_TAB_BENCH_DUMP");
@@ -122,8 +123,15 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
         if (!dump.isEmpty())
             dumpMove(*view, image, dump + QStringLiteral("/acts-%1").arg(chapter, 2, 10, QChar('0')));
-        else if (!backToBack)
+        else if (!backToBack) {
             rest(*view);
+            // The repaint once the map rests, as the window's next paint would draw it.
+            QElapsedTimer resting;
+            resting.start();
+            QPainter painter(&image);
+            view->drawMap(painter);
+            restMs.push_back(resting.nsecsElapsed() / 1e6);
+        }
     }
     benchsupport::reportMillis(state, ms);
     // CPU time holds still on a loaded machine where the wall clock does not: the main thread's per
@@ -132,6 +140,7 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
     state.counters["main_cpu_median_ms"] = benchsupport::percentile(mainCpu, 0.50);
     state.counters["main_cpu_p95_ms"] = benchsupport::percentile(mainCpu, 0.95);
     state.counters["process_cpu_ms"] = processCpu / double(std::max<size_t>(ms.size(), 1));
+    if (!restMs.empty()) state.counters["rest_repaint_p95_ms"] = benchsupport::percentile(restMs, 0.95);
     platform::Resources::setFolderOverride({});
 }
 BENCHMARK(BM_FollowReaderToNextChapter)->Unit(benchmark::kMillisecond)->Iterations(40);

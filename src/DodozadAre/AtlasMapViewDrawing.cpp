@@ -209,6 +209,14 @@ void AtlasMapView::drawMap(QPainter& painter) {
 // again.
 void AtlasMapView::drawBaseCached(QPainter& painter) {
     reusedUnderlay_ = false;
+    // Without a journey the layers under the labels are the underlay alone, whose kept picture
+    // already reaches half a view beyond every side: it is copied as it is, not copied again into
+    // a cache first.
+    if (!journey_) {
+        collectUnderlay();
+        drawBase(painter, viewport_);
+        return;
+    }
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     BaseKey key{Tokens::appearanceOf(palette()),
                 showsTerrain_,
