@@ -221,6 +221,8 @@ private:
     // the map is drawn exactly again. Any other change of the viewport draws at once.
     AtlasUnderlayInputs underlayInputs() const;
     quint64 underlayKey(double dpr) const;
+    // The key of what lies under the era and the lines.
+    quint64 bareUnderlayKey(double dpr) const;
     void requestUnderlay(double dpr);
     // Takes a finished picture; true when one came.
     bool collectUnderlay();
@@ -236,6 +238,7 @@ private:
     // job: each is as large as four views, and a fresh one at every move of the reader cost more in
     // page faults (and its release in unmapping on the main thread) than drawing into it.
     QImage spareUnderlay_;
+    QImage spareBare_;
     QImage spareGlow_;
     AtlasUnderlayPicture overviewUnderlay_;
     std::future<UnderlayJob> underlayJob_;

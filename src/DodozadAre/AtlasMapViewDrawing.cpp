@@ -306,26 +306,39 @@ AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
                                makeFont(eraFontSpec(labelScale_))};
 }
 
+quint64 AtlasMapView::bareUnderlayKey(double dpr) const {
+    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, size().width(),
+                      size().height(), dpr);
+}
+
 quint64 AtlasMapView::underlayKey(double dpr) const {
-    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, eraGeneration_,
-                      labelScale_, Fonts::readingFamily(), size().width(), size().height(), dpr);
+    return qHashMulti(bareUnderlayKey(dpr), eraGeneration_, labelScale_, Fonts::readingFamily());
 }
 
 void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const quint64 key = underlayKey(dpr);
+    const quint64 bare = bareUnderlayKey(dpr);
     const auto blit = [&](const AtlasUnderlayPicture& picture) {
         painter.drawImage(picture.placedIn(view).topLeft(), picture.image);
     };
     if (underlay_.isExactFor(view, key)) return blit(underlay_);
+    if (underlay_.isBareExactFor(view, bare)) {
+        // Only the era, the label scale or the reading face changed: their layers are drawn now over
+        // the kept picture of what lies under them, and the whole picture comes from the worker.
+        painter.drawImage(underlay_.placedIn(view).topLeft(), underlay_.bare);
+        paintEraAndLines(painter, view, underlayInputs());
+        requestUnderlay(dpr);
+        return;
+    }
     if (!isSettling()) {
         // At rest: the picture of the view grown by half on every side, which also covers the
         // base cache's wide view at this centre.
         AtlasViewport grown = viewport_;
         grown.size = viewport_.size * 2;
         // No job is out, so the spare glow layer is the view's to use.
-        underlay_ =
-            renderUnderlay(underlayInputs(), grown, dpr, key, std::move(underlay_.image), &spareGlow_);
+        underlay_ = renderUnderlay(underlayInputs(), grown, dpr, key, bare, std::move(underlay_.image), &spareGlow_,
+                                   true, std::move(underlay_.bare));
         if (underlay_.isExactFor(view, key)) return blit(underlay_);
         // A view this picture does not hold (none the view draws itself) is drawn as it is.
         paintUnderlay(painter, view, underlayInputs(), spareGlow_);
@@ -335,10 +348,12 @@ void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
     const QRectF bounds(QPointF(0, 0), view.size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool kept = !underlay_.isNull() && underlay_.key == key;
+    // A picture of another era or label scale still shows the sea and the land where they are: a
+    // jump that also changes the era shows the old one until the exact picture is in.
+    const bool kept = !underlay_.isNull() && underlay_.bareKey == bare;
     if (!kept || !underlay_.placedIn(view).contains(bounds.adjusted(1, 1, -1, -1))) {
         painter.fillRect(bounds, Tokens::mapSea().resolve(Tokens::appearanceOf(palette())));
-        if (!overviewUnderlay_.isNull() && overviewUnderlay_.key == key)
+        if (!overviewUnderlay_.isNull() && overviewUnderlay_.bareKey == bare)
             painter.drawImage(overviewUnderlay_.placedIn(view), overviewUnderlay_.image);
     }
     if (kept) painter.drawImage(underlay_.placedIn(view), underlay_.image);
@@ -350,16 +365,19 @@ void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
 void AtlasMapView::requestUnderlay(double dpr) {
     if (underlayPending()) return;  // taken first; the next repaint asks for the newest viewport
     const quint64 key = underlayKey(dpr);
+    const quint64 bare = bareUnderlayKey(dpr);
     if (underlay_.isExactFor(viewport_, key)) return;
     AtlasViewport grown = viewport_;
     grown.size = viewport_.size * 2;
     const bool needsOverview = overviewUnderlay_.isNull() || overviewUnderlay_.key != key;
     underlayJob_ = std::async(
-        std::launch::async, [inputs = underlayInputs(), grown, dpr, key, needsOverview,
-                             reuse = std::move(spareUnderlay_), glow = std::move(spareGlow_)]() mutable {
+        std::launch::async,
+        [inputs = underlayInputs(), grown, dpr, key, bare, needsOverview, reuse = std::move(spareUnderlay_),
+         reuseBare = std::move(spareBare_), glow = std::move(spareGlow_)]() mutable {
             UnderlayJob job;
-            job.picture = renderUnderlay(inputs, grown, dpr, key, std::move(reuse), &glow);
-            if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key);
+            job.picture =
+                renderUnderlay(inputs, grown, dpr, key, bare, std::move(reuse), &glow, true, std::move(reuseBare));
+            if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key, bare);
             job.glow = std::move(glow);
             return job;
         });
@@ -375,10 +393,12 @@ bool AtlasMapView::collectUnderlay() {
     // What the view shows may have changed meanwhile (appearance, terrain, data, size).
     if (job.picture.key == underlayKey(job.picture.image.devicePixelRatio())) {
         spareUnderlay_ = std::move(underlay_.image);
+        spareBare_ = std::move(underlay_.bare);
         underlay_ = std::move(job.picture);
         if (!job.overview.isNull()) overviewUnderlay_ = std::move(job.overview);
     } else {
         spareUnderlay_ = std::move(job.picture.image);
+        spareBare_ = std::move(job.picture.bare);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace DodozadAre {
 
@@ -134,23 +135,12 @@ QList<QImage> terrainLevelsOf(const QImage& terrain) {
     return levels;
 }
 
-bool AtlasUnderlayPicture::isExactFor(const AtlasViewport& target, quint64 currentKey) const {
-    if (isNull() || key != currentKey || view.zoom != target.zoom) return false;
-    const QRectF placed = placedIn(target);
-    const QPointF whole(std::round(placed.left()), std::round(placed.top()));
-    return std::abs(placed.left() - whole.x()) < 1e-6 && std::abs(placed.top() - whole.y()) < 1e-6 &&
-           placed.left() <= 1e-6 && placed.top() <= 1e-6 && placed.right() >= target.size.width() - 1e-6 &&
-           placed.bottom() >= target.size.height() - 1e-6;
-}
+namespace {
 
-QRectF AtlasUnderlayPicture::placedIn(const AtlasViewport& target) const {
-    return QRectF(target.project(northWest.x(), northWest.y()), target.project(southEast.x(), southEast.y()));
-}
-
-void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
-                   QImage& glowScratch) {
+// Sea, coast glow, land, lakes and terrain.
+void paintBare(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs, QImage& glowScratch) {
     painter.fillRect(QRectF(QPointF(0, 0), view.size), inputs.sea);
-    if (!inputs.baseMap) return drawEra(painter, view, inputs);
+    if (!inputs.baseMap) return;
     const AtlasBaseMap& map = *inputs.baseMap;
     // Strokes reach beyond a feature's outline by at most half the widest pen.
     drawCoastGlow(painter, map.projected(AtlasBaseMap::Layer::coast, view, 4), inputs.glow, view.size,
@@ -163,14 +153,48 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
     for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1))
         painter.drawPolygon(polygon, Qt::WindingFill);
     drawTerrain(painter, view, inputs);
+}
+
+bool coversExactly(const AtlasUnderlayPicture& picture, const AtlasViewport& target) {
+    if (picture.view.zoom != target.zoom) return false;
+    const QRectF placed = picture.placedIn(target);
+    const QPointF whole(std::round(placed.left()), std::round(placed.top()));
+    return std::abs(placed.left() - whole.x()) < 1e-6 && std::abs(placed.top() - whole.y()) < 1e-6 &&
+           placed.left() <= 1e-6 && placed.top() <= 1e-6 && placed.right() >= target.size.width() - 1e-6 &&
+           placed.bottom() >= target.size.height() - 1e-6;
+}
+
+}  // namespace
+
+bool AtlasUnderlayPicture::isExactFor(const AtlasViewport& target, quint64 currentKey) const {
+    return !isNull() && key == currentKey && coversExactly(*this, target);
+}
+
+bool AtlasUnderlayPicture::isBareExactFor(const AtlasViewport& target, quint64 currentBareKey) const {
+    return !bare.isNull() && bareKey == currentBareKey && coversExactly(*this, target);
+}
+
+QRectF AtlasUnderlayPicture::placedIn(const AtlasViewport& target) const {
+    return QRectF(target.project(northWest.x(), northWest.y()), target.project(southEast.x(), southEast.y()));
+}
+
+void paintEraAndLines(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
     drawEra(painter, view, inputs);
-    drawLines(painter, view, inputs);
+    if (inputs.baseMap) drawLines(painter, view, inputs);
+}
+
+void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
+                   QImage& glowScratch) {
+    paintBare(painter, view, inputs, glowScratch);
+    paintEraAndLines(painter, view, inputs);
 }
 
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, QImage reuse, QImage* glowScratch) {
+                                    quint64 key, quint64 bareKey, QImage reuse, QImage* glowScratch, bool keepBare,
+                                    QImage reuseBare) {
     AtlasUnderlayPicture picture;
     picture.key = key;
+    picture.bareKey = bareKey;
     picture.view = view;
     const QSize pixels = (view.size * dpr).toSize();
     if (reuse.size() == pixels && reuse.devicePixelRatio() == dpr &&
@@ -184,7 +208,21 @@ AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const Atl
         QPainter painter(&picture.image);
         painter.setRenderHint(QPainter::Antialiasing);
         QImage scratch;
-        paintUnderlay(painter, view, inputs, glowScratch ? *glowScratch : scratch);
+        paintBare(painter, view, inputs, glowScratch ? *glowScratch : scratch);
+        if (keepBare) {
+            painter.end();
+            if (reuseBare.size() == picture.image.size() && reuseBare.format() == picture.image.format() &&
+                reuseBare.bytesPerLine() == picture.image.bytesPerLine()) {
+                std::memcpy(reuseBare.bits(), picture.image.constBits(), size_t(picture.image.sizeInBytes()));
+                reuseBare.setDevicePixelRatio(dpr);
+                picture.bare = std::move(reuseBare);
+            } else {
+                picture.bare = picture.image.copy();
+            }
+            painter.begin(&picture.image);
+            painter.setRenderHint(QPainter::Antialiasing);
+        }
+        paintEraAndLines(painter, view, inputs);
     }
     picture.northWest = view.unproject(QPointF(0, 0));
     picture.southEast = view.unproject(QPointF(view.size.width(), view.size.height()));

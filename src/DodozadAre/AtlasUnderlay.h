@@ -46,16 +46,25 @@ QList<QImage> terrainLevelsOf(const QImage& terrain);
 struct AtlasUnderlayPicture {
     quint64 key = 0;
     QImage image;
+    // The key of what it shows before the era and the lines, and (when asked for) the picture at
+    // that stage: a change of era or of the label scale draws those two layers over it at once,
+    // instead of the whole picture again.
+    quint64 bareKey = 0;
+    QImage bare;
     AtlasViewport view;
     QPointF northWest, southEast;  // (lon, lat)
 
     bool isNull() const { return image.isNull(); }
     // It serves `target` pixel for pixel: the same zoom, a whole-pixel offset, all of it covered.
     bool isExactFor(const AtlasViewport& target, quint64 currentKey) const;
+    // The same for the picture before the era and the lines.
+    bool isBareExactFor(const AtlasViewport& target, quint64 currentBareKey) const;
     // Where its corners land in `target`.
     QRectF placedIn(const AtlasViewport& target) const;
 };
 
+// The era, rivers, coasts and lake shores of `view`: the layers over the sea and the land.
+void paintEraAndLines(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs);
 // Sea, coast glow, land, lakes, terrain, the era, rivers, coasts and lake shores of `view`, bottom
 // to top. Reads only its arguments;
 // `glowScratch` is the coast glow's layer, kept by the caller between passes.
@@ -64,8 +73,11 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
 // A picture of `view` at the device pixel ratio `dpr`, drawn into `reuse` when it has the size (a
 // fresh image of this size costs more in first touches than the drawing); `glowScratch`, when
 // given, is the coast glow's layer kept by the caller between pictures.
+// `bareKey` is the key of what the picture shows before the era and the lines; with `keepBare` the
+// picture keeps a copy of itself at that stage, drawn into `reuseBare` when it has the size.
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, QImage reuse = {}, QImage* glowScratch = nullptr);
+                                    quint64 key, quint64 bareKey, QImage reuse = {}, QImage* glowScratch = nullptr,
+                                    bool keepBare = false, QImage reuseBare = {});
 // The whole extent, with a margin, at a small zoom: what a fast zoom out can stretch when nothing
 // nearer is kept.
 AtlasViewport overviewUnderlayViewport();

@@ -561,6 +561,7 @@ TEST_F(AtlasMapImageTest, TheKeptPictureFollowsTheEraTheLabelScaleAndTheAppearan
     struct Case {
         const char* name;
         std::function<void(AtlasMapView&)> change;
+        bool jump = false;
     };
     const QList<Case> cases{
         {"an era", [&](AtlasMapView& v) { v.setEra(israel); }},
@@ -568,13 +569,16 @@ TEST_F(AtlasMapImageTest, TheKeptPictureFollowsTheEraTheLabelScaleAndTheAppearan
         {"a larger label scale", [&](AtlasMapView& v) { v.setLabelScale(1.6); }},
         {"the dark appearance", [&](AtlasMapView& v) { v.setPalette(dark); }},
         {"no era", [&](AtlasMapView& v) { v.setEra(std::nullopt); }},
-        {"a jump", [&](AtlasMapView& v) { v.fit({v.data().places.at(2)}); }},
+        {"a jump", [&](AtlasMapView& v) { v.fit({v.data().places.at(2)}); }, true},
+        {"an era after the jump", [&](AtlasMapView& v) { v.setEra(israel); }},
     };
     render();
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         c.change(view);
-        render();  // a jump stretches what is kept; the rest draw at once
+        // A jump stretches what is kept; any other change is drawn exactly at once (the era and
+        // the lines over the kept picture of what lies under them, until the worker's is in).
+        const QImage first = render();
         QElapsedTimer clock;
         clock.start();
         while (view.isSettling() && clock.elapsed() < 10000) QTest::qWait(20);
@@ -592,6 +596,9 @@ TEST_F(AtlasMapImageTest, TheKeptPictureFollowsTheEraTheLabelScaleAndTheAppearan
         fresh.drawMap(painter);
         painter.end();
         EXPECT_LE(largestDifference(rested, direct), 2) << c.name;
+        if (!c.jump) {
+            EXPECT_LE(largestDifference(first, direct), 2) << c.name << " (at once)";
+        }
     }
 }
 
