@@ -417,8 +417,10 @@ void MapTabView::followReader() {
 
 void MapTabView::prepareNextChapter(std::int64_t book, std::int64_t chapter) {
     const QString current = QString::number(book) + u'.' + QString::number(chapter);
-    // The reader has moved on meanwhile, or the map shows something else.
-    if (!atlas_ || !focus_ || focus_->id != current || !MapState::stateFlag(tab_.state, MapState::followKey))
+    // The reader has moved on meanwhile, the map shows something else, or it is not on screen (it is
+    // drawn afresh when shown).
+    if (!atlas_ || !atlas_->isVisible() || !focus_ || focus_->id != current ||
+        !MapState::stateFlag(tab_.state, MapState::followKey))
         return;
     QString id = QString::number(book) + u'.' + QString::number(chapter + 1);
     if (nextFocus_ && nextFocus_->id == id) return;

@@ -69,6 +69,8 @@ public:
     // --- What the view shows now (tests) ---
     const State& state() const { return tab_.state; }
     const std::optional<desk::MapFocus>& focus() const { return focus_; }
+    // The next chapter's places, read ahead while the reader reads this one.
+    const std::optional<desk::MapFocus>& nextFocus() const { return nextFocus_; }
     std::optional<std::int64_t> step() const { return step_; }
     bool measuring() const { return measuring_; }
     const QList<corpus::GeoPlace>& hits() const { return hits_; }
