@@ -113,6 +113,23 @@ void BM_DefaultViewWithTerrainEraAndPlaces(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultViewWithTerrainEraAndPlaces)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The reader picks another era at rest: the first repaint after each choice.
+void BM_EraChosenAtRest(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    QList<AtlasEra> eras;
+    for (const corpus::GeoEra& era : realAtlas()->eras)
+        if (era.id == "united-kingdom" || era.id == "roman") eras.append(atlasEra(era));
+    if (eras.size() < 2)
+        for (const corpus::GeoEra& era : realAtlas()->eras.mid(0, 2)) eras.append(atlasEra(era));
+    if (eras.size() < 2) {
+        state.SkipWithError("fewer than two eras in geo.sqlite");
+        return;
+    }
+    timeRepaints(state, *view, [&](int frame) { view->setEra(eras[frame % 2]); });
+}
+BENCHMARK(BM_EraChosenAtRest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_PaulsJourneyToRomeAtZoom38(benchmark::State& state) {
     auto view = makeView(state);
     if (!view) return;

@@ -1,6 +1,9 @@
 // A move of the reader to another chapter until the map tab has repainted on its new focus, over the
-// real databases at 1440 × 900. The counters give the median and the 95th percentile in milliseconds,
-// and the CPU time a move takes. MAP_TAB_BENCH_TRACE=1 prints each move.
+// real databases at 1440 × 900. Between moves the reader reads: the event loop runs until the map has
+// come to rest and has done what it does while idle (MAP_TAB_BENCH_BACK_TO_BACK=1 moves again at
+// once, with no event handled in between, as no reader can). The counters give the median and the
+// 95th percentile in milliseconds, and the CPU time a move takes. MAP_TAB_BENCH_TRACE=1 prints each
+// move.
 #include "BenchSupport.h"
 #include "DodozadAre/AtlasMapView.h"
 #include "DodozadAre/Fonts.h"
@@ -42,15 +45,20 @@ double cpuMillis(clockid_t clock) {
     view.drawMap(painter);
 }
 
+// Runs the event loop until the map has come to rest and finished its idle work (at most 10 s).
+void rest(DodozadAre::AtlasMapView& view) {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    } while ((view.isSettling() || view.isPreparing()) && waited.elapsed() < 10000);
+}
+
 // Saves the move's picture, lets the map come to rest, and saves its resting picture as well.
 void dumpMove(DodozadAre::AtlasMapView& view, QImage& image, const QString& stem) {
     image.save(stem + QStringLiteral("-move.png"));
-    QElapsedTimer waited;
-    waited.start();
-    while (view.isSettling() && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    rest(view);
     for (int pass = 0; pass < 2; ++pass) {  // the first repaint at rest, then the one from its cache
         QPainter painter(&image);
         view.drawMap(painter);
@@ -91,32 +99,48 @@ void BM_FollowReaderToNextChapter(benchmark::State& state) {
     }
     std::vector<double> ms;
     std::vector<double> mainCpu;
+    std::vector<double> restMs;
     // MAP_TAB_BENCH_DUMP=folder keeps each move's picture, and the picture once the map has come to
     // rest, for comparing the drawing of two builds (it slows the moves: not for timing).
     const QString dump = qEnvironmentVariable("MAP_TAB_BENCH_DUMP");
+    const bool backToBack = qEnvironmentVariableIsSet("MAP_TAB_BENCH_BACK_TO_BACK");
+    if (!backToBack) rest(*view);
     std::int64_t chapter = 13;
-    const double processBefore = cpuMillis(CLOCK_PROCESS_CPUTIME_ID);
+    double processCpu = 0;
     for (auto _ : state) {
         chapter = chapter == 28 ? 1 : chapter + 1;  // through Acts
         QElapsedTimer clock;
         clock.start();
         const double cpuBefore = cpuMillis(CLOCK_THREAD_CPUTIME_ID);
+        const double processBefore = cpuMillis(CLOCK_PROCESS_CPUTIME_ID);
         followTo(controller, *view, image, chapter);
         ms.push_back(clock.nsecsElapsed() / 1e6);
         mainCpu.push_back(cpuMillis(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
+        processCpu += cpuMillis(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
         if (qEnvironmentVariableIsSet("MAP_TAB_BENCH_TRACE"))
             std::fprintf(stderr, "Acts %d (zoom %.1f): %.2f ms, %.2f ms CPU\n", int(chapter), view->zoom(),
                          ms.back(), mainCpu.back());
         benchmark::DoNotOptimize(image.constBits());
-        if (!dump.isEmpty()) dumpMove(*view, image, dump + QStringLiteral("/acts-%1").arg(chapter, 2, 10, QChar('0')));
+        if (!dump.isEmpty())
+            dumpMove(*view, image, dump + QStringLiteral("/acts-%1").arg(chapter, 2, 10, QChar('0')));
+        else if (!backToBack) {
+            rest(*view);
+            // The repaint once the map rests, as the window's next paint would draw it.
+            QElapsedTimer resting;
+            resting.start();
+            QPainter painter(&image);
+            view->drawMap(painter);
+            restMs.push_back(resting.nsecsElapsed() / 1e6);
+        }
     }
     benchsupport::reportMillis(state, ms);
     // CPU time holds still on a loaded machine where the wall clock does not: the main thread's per
-    // move, and the whole process's (the helpers that draw off the main thread included) per move.
+    // move, and the whole process's during the move (the helpers that draw off the main thread
+    // included; not what they do while the reader reads).
     state.counters["main_cpu_median_ms"] = benchsupport::percentile(mainCpu, 0.50);
     state.counters["main_cpu_p95_ms"] = benchsupport::percentile(mainCpu, 0.95);
-    state.counters["process_cpu_ms"] =
-        (cpuMillis(CLOCK_PROCESS_CPUTIME_ID) - processBefore) / double(std::max<size_t>(ms.size(), 1));
+    state.counters["process_cpu_ms"] = processCpu / double(std::max<size_t>(ms.size(), 1));
+    if (!restMs.empty()) state.counters["rest_repaint_p95_ms"] = benchsupport::percentile(restMs, 0.95);
     platform::Resources::setFolderOverride({});
 }
 BENCHMARK(BM_FollowReaderToNextChapter)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -11,8 +11,60 @@ size_t qHash(const AtlasLabelFont& font, size_t seed) {
     return qHashMulti(seed, int(font.face), font.size, int(font.weight), font.italic, font.letterSpacing);
 }
 
+namespace {
+
+constexpr double cellSize = 64;
+constexpr qint64 mostCells = 64;
+
+// The grid squares a rectangle covers, edges included; none when it is not finite or too large.
+struct CellSpan {
+    qint64 left = 0, top = 0, right = -1, bottom = -1;
+    bool fits = false;
+};
+
+CellSpan cellsOf(const QRectF& rect) {
+    const QRectF r = rect.normalized();
+    CellSpan span;
+    if (!std::isfinite(r.left()) || !std::isfinite(r.right()) || !std::isfinite(r.top()) ||
+        !std::isfinite(r.bottom()) || std::abs(r.left()) > 1e9 || std::abs(r.right()) > 1e9 ||
+        std::abs(r.top()) > 1e9 || std::abs(r.bottom()) > 1e9)
+        return span;
+    span.left = qint64(std::floor(r.left() / cellSize));
+    span.right = qint64(std::floor(r.right() / cellSize));
+    span.top = qint64(std::floor(r.top() / cellSize));
+    span.bottom = qint64(std::floor(r.bottom() / cellSize));
+    span.fits = (span.right - span.left + 1) * (span.bottom - span.top + 1) <= mostCells;
+    return span;
+}
+
+quint64 cellKey(qint64 x, qint64 y) { return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y)); }
+
+}  // namespace
+
+void AtlasLabelList::append(const QRectF& rect) {
+    const qsizetype index = rects_.size();
+    rects_.append(rect);
+    const CellSpan span = cellsOf(rect);
+    if (!span.fits) {
+        everywhere_.append(index);
+        return;
+    }
+    for (qint64 y = span.top; y <= span.bottom; ++y)
+        for (qint64 x = span.left; x <= span.right; ++x) cells_[cellKey(x, y)].append(index);
+}
+
 bool AtlasLabelList::collides(const QRectF& rect) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const QRectF& r) { return r.intersects(rect); });
+    const auto meets = [&](qsizetype index) { return rects_[index].intersects(rect); };
+    if (std::any_of(everywhere_.begin(), everywhere_.end(), meets)) return true;
+    const CellSpan span = cellsOf(rect);
+    if (!span.fits)
+        return std::any_of(rects_.begin(), rects_.end(), [&](const QRectF& r) { return r.intersects(rect); });
+    for (qint64 y = span.top; y <= span.bottom; ++y)
+        for (qint64 x = span.left; x <= span.right; ++x) {
+            const auto cell = cells_.constFind(cellKey(x, y));
+            if (cell != cells_.constEnd() && std::any_of(cell->begin(), cell->end(), meets)) return true;
+        }
+    return false;
 }
 
 AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& journey,
@@ -105,6 +157,19 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
     });
 
     const QRectF bounds(QPointF(0, 0), viewport.size);
+    // A dot is drawn over what lies under it, so no name may lie there. The dots of emphasised
+    // places stay whatever else is drawn, so their discs are taken before any name is placed: a
+    // name, an area's included, then finds room elsewhere or is left out, and never lies under a
+    // dot. The discs are kept apart from the names' rectangles (which hold a margin around the
+    // text), so that a name still comes as close to a dot as to its own.
+    const auto disc = [](QPointF point, double radius) {
+        return QRectF(point.x() - radius, point.y() - radius, 2 * radius, 2 * radius);
+    };
+    AtlasLabelList dots;
+    for (const AtlasPlace* place : candidates)
+        if (place->style() == AtlasPlace::Style::dot && filter.isEmphasised(*place))
+            dots.append(disc(viewport.project(place->lon, place->lat), emphasisedDotRadius));
+    const auto free = [&](const QRectF& text) { return !labels.collides(grown(text)) && !dots.collides(text); };
     QHash<QString, QList<QPointF>> keptByName;
     QList<AtlasPlaceLabel> drawn;
     for (const AtlasPlace* place : candidates) {
@@ -146,7 +211,7 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
                 QFont::Weight weight = QFont::Normal;
                 if (label.emphasised) {
                     textSize = 13;
-                    label.dotRadius = 5;
+                    label.dotRadius = emphasisedDotRadius;
                     weight = QFont::DemiBold;
                 } else if (place->verseCount > 60) {
                     textSize = 12.5;
@@ -170,7 +235,7 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
                 bool placed = false;
                 for (const QPointF& corner : tries) {
                     const QRectF text(corner, s);
-                    if (bounds.contains(text) && !labels.collides(grown(text))) {
+                    if (bounds.contains(text) && free(text)) {
                         label.textRect = text;
                         placed = true;
                         break;
@@ -181,11 +246,10 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
                 // outside the view, else no name at all for the lesser place. The place the reader
                 // selected keeps its name wherever it falls.
                 if (!placed && label.emphasised && filter.selectedPlaceID != place->id) {
-                    const auto free = std::find_if(std::begin(tries), std::end(tries), [&](const QPointF& c) {
-                        return !labels.collides(grown(QRectF(c, s)));
-                    });
-                    if (free != std::end(tries)) {
-                        label.textRect = QRectF(*free, s);
+                    const auto outside = std::find_if(std::begin(tries), std::end(tries),
+                                                      [&](const QPointF& c) { return free(QRectF(c, s)); });
+                    if (outside != std::end(tries)) {
+                        label.textRect = QRectF(*outside, s);
                     } else {
                         label.text.clear();
                         const double r = label.dotRadius;
@@ -196,13 +260,19 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
             }
         }
         label.labelRect = grown(label.textRect);
-        if (!label.emphasised && labels.collides(label.labelRect)) continue;
-        // An emphasised water, road or area name that would cover another is left out (unless the
-        // reader selected it).
-        if (label.emphasised && label.style != AtlasPlace::Style::dot &&
-            filter.selectedPlaceID != place->id && labels.collides(label.labelRect))
+        const bool dot = label.style == AtlasPlace::Style::dot;
+        if (!label.emphasised) {
+            if (labels.collides(label.labelRect)) continue;
+            // Nor does a lesser name lie under a dot, or a lesser dot on a name, placed before it.
+            if (dot ? labels.collides(disc(point, label.dotRadius)) : dots.collides(label.textRect)) continue;
+        }
+        // An emphasised water, road or area name that would cover another or lie under a dot is left
+        // out (unless the reader selected it).
+        if (label.emphasised && !dot && filter.selectedPlaceID != place->id &&
+            (labels.collides(label.labelRect) || dots.collides(label.textRect)))
             continue;
         labels.append(label.labelRect);
+        if (dot && !label.emphasised) dots.append(disc(point, label.dotRadius));
         drawn.append(label);
     }
     return drawn;

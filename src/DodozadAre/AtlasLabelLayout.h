@@ -4,6 +4,7 @@
 #include "DodozadAre/AtlasViewport.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -42,11 +43,17 @@ class AtlasLabelList {
 public:
     // True when `rect` overlaps a rectangle already in the list (edges that only touch do not).
     bool collides(const QRectF& rect) const;
-    void append(const QRectF& rect) { rects_.append(rect); }
+    void append(const QRectF& rect);
     const QList<QRectF>& rects() const { return rects_; }
 
 private:
     QList<QRectF> rects_;
+    // A close view of a busy chapter places hundreds of labels, each tried against every one before
+    // it: so each rectangle is also listed under the squares of a grid it covers, and a try looks
+    // only at the rectangles of its own squares. One too large or not finite for the grid is
+    // looked at by every try.
+    QHash<quint64, QList<qsizetype>> cells_;
+    QList<qsizetype> everywhere_;
 };
 
 struct AtlasJourneyLayout {
@@ -104,10 +111,15 @@ struct AtlasPlaceLabel {
     bool operator==(const AtlasPlaceLabel&) const = default;
 };
 
+// The radius of an emphasised place's dot.
+inline constexpr double emphasisedDotRadius = 5;
+
 // The place layer: the visible places in priority order (highlighted first, then by verse count,
 // stable), a same-name place within 28 points of a kept one dropped, waters, paths and areas shown
 // by verse count and zoom, dot labels tried right, left, above and below, and every place that is
-// not emphasised left out when its label collides. Appends each drawn label to `labels`.
+// not emphasised left out when its label collides; no name lies under a dot (an emphasised dot's disc
+// is taken first, a lesser dot on a placed name is left out). Appends each drawn label, and the
+// dots' discs, to `labels`.
 QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible,
                                          const AtlasPlaceFilter& filter, const AtlasViewport& viewport,
                                          double labelScale, const AtlasTextMeasurer& measure,

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QPainter>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -31,11 +33,16 @@ AtlasMapView::AtlasMapView(QWidget* parent)
     connect(&underlayPoll_, &QTimer::timeout, this, [this] {
         if (collectUnderlay()) update();
     });
+    prepareTimer_.setInterval(0);
+    connect(&prepareTimer_, &QTimer::timeout, this, &AtlasMapView::prepareSome);
 }
 
 AtlasMapView::~AtlasMapView() = default;
 
 void AtlasMapView::setData(AtlasData data) {
+    // The labels being prepared point into the old places.
+    preparing_.clear();
+    prepareTimer_.stop();
     data_ = std::move(data);
     terrainImage_.reset();
     if (data_.terrainPNG) {
@@ -83,6 +90,7 @@ void AtlasMapView::setJourney(std::optional<AtlasJourney> journey) {
 void AtlasMapView::setEra(std::optional<AtlasEra> era) {
     era_ = std::move(era);
     ++baseGeneration_;
+    ++eraGeneration_;
     update();
 }
 
@@ -133,6 +141,43 @@ void AtlasMapView::fit(const QList<AtlasPlace>& places) {
         settleTimer_.start();
     }
     update();
+}
+
+void AtlasMapView::prepareFit(const QList<AtlasPlace>& places, const QSet<std::int64_t>& highlighted) {
+    preparing_.clear();
+    prepareTimer_.stop();
+    if (places.isEmpty()) return;
+    AtlasViewport view = synced();
+    view.fit(places);
+    AtlasPlaceFilter filter = filter_;
+    filter.highlighted = highlighted;
+    const AtlasTextMeasurer measure = [this](const QString& text, const AtlasLabelFont& font) {
+        return measureText(text, font);
+    };
+    AtlasLabelList labels;
+    AtlasJourneyLayout::make(journey_, activeWaypointOrd_, view, labelScale_, measure, labels);
+    preparing_ = layoutPlaceLabels(filter.visiblePlaces(data_.places, view), filter, view, labelScale_, measure, labels);
+    if (!preparing_.isEmpty()) prepareTimer_.start();
+}
+
+void AtlasMapView::prepareSome() {
+    // The labels are drawn as a repaint draws them, into a picture too small to keep anything but
+    // the kept pictures of their names and dots; a few milliseconds at a time, so the window
+    // never waits on it.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype done = 0;
+    while (done < preparing_.size() && clock.elapsed() < 4) {
+        drawPlaces(painter, preparing_.mid(done, 1));
+        ++done;
+    }
+    painter.end();
+    preparing_.remove(0, done);
+    if (preparing_.isEmpty()) prepareTimer_.stop();
 }
 
 void AtlasMapView::zoomAt(double factor, QPointF point) {

@@ -96,6 +96,11 @@ public:
     void setViewport(double lon, double lat, double zoom);
     // Frames the places (clamped, at most zoom 220); an empty list does nothing; no report.
     void fit(const QList<AtlasPlace>& places);
+    // Draws ahead, a few labels at a time while the event loop is idle, the names and dots of the
+    // view that fit(places) would show with `highlighted` marked: a chapter's first visit shapes and
+    // outlines a hundred names, which is most of its frame, and the jump then only copies them.
+    void prepareFit(const QList<AtlasPlace>& places, const QSet<std::int64_t>& highlighted);
+    bool isPreparing() const { return !preparing_.isEmpty(); }
     // Zooms about a view point as a gesture does, and schedules the report.
     void zoomAt(double factor, QPointF point);
 
@@ -142,13 +147,12 @@ private:
 
     // Layers of the paint pass.
     void drawBaseCached(QPainter& painter);
-    // The layers under the places: the underlay, the era, the lines and the journey.
+    // The layers under the places: the underlay and the journey.
     void drawBase(QPainter& painter, const AtlasViewport& view);
-    // Sea, coast glow, land, lakes and terrain: the kept picture when it fits `view`; at rest one
-    // drawn now; during a zoom the nearest kept picture stretched while the exact one is drawn off
-    // the main thread.
+    // Sea, coast glow, land, lakes, terrain, the era and the lines: the kept picture when it fits
+    // `view`; at rest one drawn now; during a zoom or a jump the nearest kept picture stretched while
+    // the exact one is drawn off the main thread.
     void drawUnderlay(QPainter& painter, const AtlasViewport& view);
-    void drawEras(QPainter& painter, const AtlasViewport& view);
     void drawJourney(QPainter& painter, const AtlasJourneyLayout& layout);
     void drawPlaces(QPainter& painter, const QList<AtlasPlaceLabel>& labels);
     void drawScaleBar(QPainter& painter);
@@ -207,15 +211,18 @@ private:
         QPointF origin;   // the projection's offset when it was drawn
     };
     BaseCache baseCache_;
-    // The underlay (sea, coast glow, land, lakes, terrain) as last drawn, over the view grown by half
-    // on every side. The glow's thousands of wide strokes, the land and the scaled relief are most of
-    // a repaint at a new zoom. So a zoom gesture never draws them on the main thread: each step
+    // The underlay (sea, coast glow, land, lakes, terrain, the era, rivers, coasts and lake shores)
+    // as last drawn, over the view grown by half on every side. The glow's thousands of wide strokes,
+    // the land, the scaled relief and the tens of thousands of coast and river segments are most of a
+    // repaint at a new zoom. So a zoom gesture never draws them on the main thread: each step
     // stretches the kept picture (or the whole extent's, when a fast zoom out leaves the kept one),
     // while the picture for the newest viewport is drawn on a worker thread and taken at the first
     // repaint after it is ready. Once the zoom has rested for `settleMs` and the exact picture is in,
     // the map is drawn exactly again. Any other change of the viewport draws at once.
     AtlasUnderlayInputs underlayInputs() const;
     quint64 underlayKey(double dpr) const;
+    // The key of what lies under the era and the lines.
+    quint64 bareUnderlayKey(double dpr) const;
     void requestUnderlay(double dpr);
     // Takes a finished picture; true when one came.
     bool collectUnderlay();
@@ -231,12 +238,14 @@ private:
     // job: each is as large as four views, and a fresh one at every move of the reader cost more in
     // page faults (and its release in unmapping on the main thread) than drawing into it.
     QImage spareUnderlay_;
+    QImage spareBare_;
     QImage spareGlow_;
     AtlasUnderlayPicture overviewUnderlay_;
     std::future<UnderlayJob> underlayJob_;
     QTimer underlayPoll_;
     bool zooming_ = false;
     quint64 dataGeneration_ = 0;
+    quint64 eraGeneration_ = 0;
     QTimer settleTimer_;
 
 public:
@@ -286,6 +295,10 @@ private:
     void drawOutlinedText(QPainter& painter, const QString& text, const AtlasLabelFont& font, QPointF topLeft,
                           const QColor& land, const QColor& ink);
     mutable QString fontsFamily_;
+    // The labels prepareFit still has to draw, and the idle pass drawing them.
+    QList<AtlasPlaceLabel> preparing_;
+    QTimer prepareTimer_;
+    void prepareSome();
     // The overview inset's sea and land, and what they were drawn for.
     QImage overviewInset_;
     quint64 overviewInsetKey_ = 0;

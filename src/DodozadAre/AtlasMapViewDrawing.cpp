@@ -35,13 +35,27 @@ QPen dashedPen(const QColor& color, double width, double on, double off, Qt::Pen
     return p;
 }
 
-QPolygonF closedOutline(const QList<QList<double>>& coords, const AtlasViewport& viewport) {
-    QPolygonF polygon;
-    polygon.reserve(coords.size());
-    // A malformed pair (fewer than two numbers) is passed over rather than read past its end.
-    for (const QList<double>& pair : coords)
-        if (pair.size() >= 2) polygon.append(viewport.project(pair));
-    return polygon;
+// A new font of its own for the face (no copy of a kept one).
+QFont makeFont(const AtlasLabelFont& spec) {
+    QFont font;
+    switch (spec.face) {
+        case AtlasLabelFont::Face::ui:
+            font = Fonts::ui(spec.size, spec.weight);
+            break;
+        case AtlasLabelFont::Face::reading:
+            font = Fonts::readingFont(spec.italic, spec.size, spec.weight);
+            break;
+        case AtlasLabelFont::Face::readingSmallCaps:
+            font = Fonts::readingSmallCaps(spec.size, spec.weight);
+            break;
+    }
+    // Kerning is letter spacing; design points are the view's pixels.
+    if (spec.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    return font;
+}
+
+AtlasLabelFont eraFontSpec(double labelScale) {
+    return AtlasLabelFont{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale, QFont::DemiBold, false, 2.0};
 }
 
 }  // namespace
@@ -58,20 +72,7 @@ QFont AtlasMapView::fontFor(const AtlasLabelFont& spec) const {
     }
     auto found = fonts_.constFind(spec);
     if (found != fonts_.constEnd()) return *found;
-    QFont font;
-    switch (spec.face) {
-        case AtlasLabelFont::Face::ui:
-            font = Fonts::ui(spec.size, spec.weight);
-            break;
-        case AtlasLabelFont::Face::reading:
-            font = Fonts::readingFont(spec.italic, spec.size, spec.weight);
-            break;
-        case AtlasLabelFont::Face::readingSmallCaps:
-            font = Fonts::readingSmallCaps(spec.size, spec.weight);
-            break;
-    }
-    // Kerning is letter spacing; design points are the view's pixels.
-    if (spec.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    const QFont font = makeFont(spec);
     fonts_.insert(spec, font);
     return font;
 }
@@ -208,6 +209,14 @@ void AtlasMapView::drawMap(QPainter& painter) {
 // again.
 void AtlasMapView::drawBaseCached(QPainter& painter) {
     reusedUnderlay_ = false;
+    // Without a journey the layers under the labels are the underlay alone, whose kept picture
+    // already reaches half a view beyond every side: it is copied as it is, not copied again into
+    // a cache first.
+    if (!journey_) {
+        collectUnderlay();
+        drawBase(painter, viewport_);
+        return;
+    }
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     BaseKey key{Tokens::appearanceOf(palette()),
                 showsTerrain_,
@@ -265,22 +274,7 @@ void AtlasMapView::drawBaseCached(QPainter& painter) {
 }
 
 void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
-    const Appearance appearance = Tokens::appearanceOf(palette());
-    const QColor rule = Tokens::rule().resolve(appearance);
     drawUnderlay(painter, view);
-    drawEras(painter, view);
-
-    // Strokes reach beyond a feature's outline by at most half the widest pen.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(rule, view.zoom > 80 ? 1.0 : 0.6));
-    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::river, view, 1))
-        painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.9));
-    for (const QPolygonF& line : baseMap_->projected(AtlasBaseMap::Layer::coast, view, 1))
-        painter.drawPolyline(line);
-    painter.setPen(pen(rule, 0.7));
-    for (const QPolygonF& polygon : baseMap_->projected(AtlasBaseMap::Layer::lake, view, 1))
-        painter.drawPolygon(polygon);
 
     // The journey comes next in the pass and moves with the map like the layers below it.
     AtlasLabelList journeyLabels;
@@ -294,6 +288,10 @@ void AtlasMapView::drawBase(QPainter& painter, const AtlasViewport& view) {
 
 AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
     const Appearance appearance = Tokens::appearanceOf(palette());
+    QList<QColor> eraColors;
+    if (era_)
+        for (const AtlasEraRegion& region : era_->regions)
+            eraColors.append(Tokens::speakerRotation().at(eraColorIndex(region.role)).resolve(appearance));
     return AtlasUnderlayInputs{baseMap_,
                                terrainImage_,
                                data_.terrainBounds,
@@ -301,29 +299,46 @@ AtlasUnderlayInputs AtlasMapView::underlayInputs() const {
                                Tokens::mapSea().resolve(appearance),
                                Tokens::mapLand().resolve(appearance),
                                Tokens::mapCoastGlow().resolve(appearance),
-                               terrainLevels_};
+                               terrainLevels_,
+                               Tokens::rule().resolve(appearance),
+                               era_,
+                               eraColors,
+                               makeFont(eraFontSpec(labelScale_))};
+}
+
+quint64 AtlasMapView::bareUnderlayKey(double dpr) const {
+    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, size().width(),
+                      size().height(), dpr);
 }
 
 quint64 AtlasMapView::underlayKey(double dpr) const {
-    return qHashMulti(0, int(Tokens::appearanceOf(palette())), showsTerrain_, dataGeneration_, size().width(),
-                      size().height(), dpr);
+    return qHashMulti(bareUnderlayKey(dpr), eraGeneration_, labelScale_, Fonts::readingFamily());
 }
 
 void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const quint64 key = underlayKey(dpr);
+    const quint64 bare = bareUnderlayKey(dpr);
     const auto blit = [&](const AtlasUnderlayPicture& picture) {
         painter.drawImage(picture.placedIn(view).topLeft(), picture.image);
     };
     if (underlay_.isExactFor(view, key)) return blit(underlay_);
+    if (underlay_.isBareExactFor(view, bare)) {
+        // Only the era, the label scale or the reading face changed: their layers are drawn now over
+        // the kept picture of what lies under them, and the whole picture comes from the worker.
+        painter.drawImage(underlay_.placedIn(view).topLeft(), underlay_.bare);
+        paintEraAndLines(painter, view, underlayInputs());
+        requestUnderlay(dpr);
+        return;
+    }
     if (!isSettling()) {
         // At rest: the picture of the view grown by half on every side, which also covers the
         // base cache's wide view at this centre.
         AtlasViewport grown = viewport_;
         grown.size = viewport_.size * 2;
         // No job is out, so the spare glow layer is the view's to use.
-        underlay_ =
-            renderUnderlay(underlayInputs(), grown, dpr, key, std::move(underlay_.image), &spareGlow_);
+        underlay_ = renderUnderlay(underlayInputs(), grown, dpr, key, bare, std::move(underlay_.image), &spareGlow_,
+                                   true, std::move(underlay_.bare));
         if (underlay_.isExactFor(view, key)) return blit(underlay_);
         // A view this picture does not hold (none the view draws itself) is drawn as it is.
         paintUnderlay(painter, view, underlayInputs(), spareGlow_);
@@ -333,10 +348,12 @@ void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
     const QRectF bounds(QPointF(0, 0), view.size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool kept = !underlay_.isNull() && underlay_.key == key;
+    // A picture of another era or label scale still shows the sea and the land where they are: a
+    // jump that also changes the era shows the old one until the exact picture is in.
+    const bool kept = !underlay_.isNull() && underlay_.bareKey == bare;
     if (!kept || !underlay_.placedIn(view).contains(bounds.adjusted(1, 1, -1, -1))) {
         painter.fillRect(bounds, Tokens::mapSea().resolve(Tokens::appearanceOf(palette())));
-        if (!overviewUnderlay_.isNull() && overviewUnderlay_.key == key)
+        if (!overviewUnderlay_.isNull() && overviewUnderlay_.bareKey == bare)
             painter.drawImage(overviewUnderlay_.placedIn(view), overviewUnderlay_.image);
     }
     if (kept) painter.drawImage(underlay_.placedIn(view), underlay_.image);
@@ -348,16 +365,19 @@ void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
 void AtlasMapView::requestUnderlay(double dpr) {
     if (underlayPending()) return;  // taken first; the next repaint asks for the newest viewport
     const quint64 key = underlayKey(dpr);
+    const quint64 bare = bareUnderlayKey(dpr);
     if (underlay_.isExactFor(viewport_, key)) return;
     AtlasViewport grown = viewport_;
     grown.size = viewport_.size * 2;
     const bool needsOverview = overviewUnderlay_.isNull() || overviewUnderlay_.key != key;
     underlayJob_ = std::async(
-        std::launch::async, [inputs = underlayInputs(), grown, dpr, key, needsOverview,
-                             reuse = std::move(spareUnderlay_), glow = std::move(spareGlow_)]() mutable {
+        std::launch::async,
+        [inputs = underlayInputs(), grown, dpr, key, bare, needsOverview, reuse = std::move(spareUnderlay_),
+         reuseBare = std::move(spareBare_), glow = std::move(spareGlow_)]() mutable {
             UnderlayJob job;
-            job.picture = renderUnderlay(inputs, grown, dpr, key, std::move(reuse), &glow);
-            if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key);
+            job.picture =
+                renderUnderlay(inputs, grown, dpr, key, bare, std::move(reuse), &glow, true, std::move(reuseBare));
+            if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key, bare);
             job.glow = std::move(glow);
             return job;
         });
@@ -373,10 +393,12 @@ bool AtlasMapView::collectUnderlay() {
     // What the view shows may have changed meanwhile (appearance, terrain, data, size).
     if (job.picture.key == underlayKey(job.picture.image.devicePixelRatio())) {
         spareUnderlay_ = std::move(underlay_.image);
+        spareBare_ = std::move(underlay_.bare);
         underlay_ = std::move(job.picture);
         if (!job.overview.isNull()) overviewUnderlay_ = std::move(job.overview);
     } else {
         spareUnderlay_ = std::move(job.picture.image);
+        spareBare_ = std::move(job.picture.bare);
     }
     return true;
 }
@@ -386,36 +408,6 @@ void AtlasMapView::settle() {
     // The resting picture is drawn off the main thread too; until it is in, repaints stretch.
     requestUnderlay(devicePixelRatioF());
     update();
-}
-
-void AtlasMapView::drawEras(QPainter& painter, const AtlasViewport& view) {
-    if (!era_) return;
-    const Appearance appearance = Tokens::appearanceOf(palette());
-    const QList<DynamicColor>& rotation = Tokens::speakerRotation();
-    for (const AtlasEraRegion& region : era_->regions) {
-        const QPolygonF outline = closedOutline(region.coords, view);
-        if (outline.size() < 3) continue;
-        const QColor c = rotation.at(eraColorIndex(region.role)).resolve(appearance);
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(c, 0.1));
-        painter.drawPolygon(outline, Qt::WindingFill);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(dashedPen(withAlpha(c, 0.5), 1, 5, 4));
-        painter.drawPolygon(outline);
-        painter.restore();
-
-        // The projection is affine: the mean of the projected vertices is the projected mean.
-        QPointF centre;
-        for (const QPointF& point : outline) centre += point;
-        centre /= double(outline.size());
-        const AtlasLabelFont font{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale_, QFont::DemiBold,
-                                  false, 2.0};
-        const QString text = region.name.toLower();
-        const QSizeF s = measureText(text, font);
-        painter.setPen(withAlpha(c, 0.9));
-        drawText(painter, text, font, centre - QPointF(s.width() / 2, s.height() / 2));
-    }
 }
 
 void AtlasMapView::drawJourney(QPainter& painter, const AtlasJourneyLayout& layout) {

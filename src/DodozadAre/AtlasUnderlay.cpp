@@ -1,9 +1,13 @@
 #include "DodozadAre/AtlasUnderlay.h"
 
+#include "DodozadAre/AtlasMeasure.h"
+
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace DodozadAre {
 
@@ -49,6 +53,60 @@ void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QCol
     painter.drawImage(QPointF(0, 0), layer);
 }
 
+QPen linePen(const QColor& color, double width) { return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin); }
+
+// Qt counts dash lengths in pen widths.
+QPen dashedPen(const QColor& color, double width, double on, double off) {
+    QPen p(color, width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setDashPattern({on / width, off / width});
+    return p;
+}
+
+void drawEra(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
+    if (!inputs.era) return;
+    const QFontMetricsF metrics(inputs.eraFont);
+    for (qsizetype i = 0; i < inputs.era->regions.size() && i < inputs.eraColors.size(); ++i) {
+        const AtlasEraRegion& region = inputs.era->regions[i];
+        QPolygonF outline;
+        outline.reserve(region.coords.size());
+        // A malformed pair (fewer than two numbers) is passed over rather than read past its end.
+        for (const QList<double>& pair : region.coords)
+            if (pair.size() >= 2) outline.append(view.project(pair));
+        if (outline.size() < 3) continue;
+        const QColor& c = inputs.eraColors[i];
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(c, 0.1));
+        painter.drawPolygon(outline, Qt::WindingFill);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(dashedPen(withAlpha(c, 0.5), 1, 5, 4));
+        painter.drawPolygon(outline);
+        painter.restore();
+
+        // The projection is affine: the mean of the projected vertices is the projected mean.
+        QPointF centre;
+        for (const QPointF& point : outline) centre += point;
+        centre /= double(outline.size());
+        const QString text = region.name.toLower();
+        const QSizeF s(metrics.horizontalAdvance(text), metrics.height());
+        painter.setPen(withAlpha(c, 0.9));
+        painter.setFont(inputs.eraFont);
+        painter.drawText(QPointF(centre.x() - s.width() / 2, centre.y() - s.height() / 2 + metrics.ascent()), text);
+    }
+}
+
+void drawLines(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
+    const AtlasBaseMap& map = *inputs.baseMap;
+    // Strokes reach beyond a feature's outline by at most half the widest pen.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(linePen(inputs.rule, view.zoom > 80 ? 1.0 : 0.6));
+    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::river, view, 1)) painter.drawPolyline(line);
+    painter.setPen(linePen(inputs.rule, 0.9));
+    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::coast, view, 1)) painter.drawPolyline(line);
+    painter.setPen(linePen(inputs.rule, 0.7));
+    for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1)) painter.drawPolygon(polygon);
+}
+
 void drawTerrain(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
     if (!inputs.showsTerrain || !inputs.terrain || !inputs.terrainBounds) return;
     const AtlasData::TerrainBounds& b = *inputs.terrainBounds;
@@ -77,21 +135,10 @@ QList<QImage> terrainLevelsOf(const QImage& terrain) {
     return levels;
 }
 
-bool AtlasUnderlayPicture::isExactFor(const AtlasViewport& target, quint64 currentKey) const {
-    if (isNull() || key != currentKey || view.zoom != target.zoom) return false;
-    const QRectF placed = placedIn(target);
-    const QPointF whole(std::round(placed.left()), std::round(placed.top()));
-    return std::abs(placed.left() - whole.x()) < 1e-6 && std::abs(placed.top() - whole.y()) < 1e-6 &&
-           placed.left() <= 1e-6 && placed.top() <= 1e-6 && placed.right() >= target.size.width() - 1e-6 &&
-           placed.bottom() >= target.size.height() - 1e-6;
-}
+namespace {
 
-QRectF AtlasUnderlayPicture::placedIn(const AtlasViewport& target) const {
-    return QRectF(target.project(northWest.x(), northWest.y()), target.project(southEast.x(), southEast.y()));
-}
-
-void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
-                   QImage& glowScratch) {
+// Sea, coast glow, land, lakes and terrain.
+void paintBare(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs, QImage& glowScratch) {
     painter.fillRect(QRectF(QPointF(0, 0), view.size), inputs.sea);
     if (!inputs.baseMap) return;
     const AtlasBaseMap& map = *inputs.baseMap;
@@ -108,10 +155,46 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
     drawTerrain(painter, view, inputs);
 }
 
+bool coversExactly(const AtlasUnderlayPicture& picture, const AtlasViewport& target) {
+    if (picture.view.zoom != target.zoom) return false;
+    const QRectF placed = picture.placedIn(target);
+    const QPointF whole(std::round(placed.left()), std::round(placed.top()));
+    return std::abs(placed.left() - whole.x()) < 1e-6 && std::abs(placed.top() - whole.y()) < 1e-6 &&
+           placed.left() <= 1e-6 && placed.top() <= 1e-6 && placed.right() >= target.size.width() - 1e-6 &&
+           placed.bottom() >= target.size.height() - 1e-6;
+}
+
+}  // namespace
+
+bool AtlasUnderlayPicture::isExactFor(const AtlasViewport& target, quint64 currentKey) const {
+    return !isNull() && key == currentKey && coversExactly(*this, target);
+}
+
+bool AtlasUnderlayPicture::isBareExactFor(const AtlasViewport& target, quint64 currentBareKey) const {
+    return !bare.isNull() && bareKey == currentBareKey && coversExactly(*this, target);
+}
+
+QRectF AtlasUnderlayPicture::placedIn(const AtlasViewport& target) const {
+    return QRectF(target.project(northWest.x(), northWest.y()), target.project(southEast.x(), southEast.y()));
+}
+
+void paintEraAndLines(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
+    drawEra(painter, view, inputs);
+    if (inputs.baseMap) drawLines(painter, view, inputs);
+}
+
+void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
+                   QImage& glowScratch) {
+    paintBare(painter, view, inputs, glowScratch);
+    paintEraAndLines(painter, view, inputs);
+}
+
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, QImage reuse, QImage* glowScratch) {
+                                    quint64 key, quint64 bareKey, QImage reuse, QImage* glowScratch, bool keepBare,
+                                    QImage reuseBare) {
     AtlasUnderlayPicture picture;
     picture.key = key;
+    picture.bareKey = bareKey;
     picture.view = view;
     const QSize pixels = (view.size * dpr).toSize();
     if (reuse.size() == pixels && reuse.devicePixelRatio() == dpr &&
@@ -125,7 +208,21 @@ AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const Atl
         QPainter painter(&picture.image);
         painter.setRenderHint(QPainter::Antialiasing);
         QImage scratch;
-        paintUnderlay(painter, view, inputs, glowScratch ? *glowScratch : scratch);
+        paintBare(painter, view, inputs, glowScratch ? *glowScratch : scratch);
+        if (keepBare) {
+            painter.end();
+            if (reuseBare.size() == picture.image.size() && reuseBare.format() == picture.image.format() &&
+                reuseBare.bytesPerLine() == picture.image.bytesPerLine()) {
+                std::memcpy(reuseBare.bits(), picture.image.constBits(), size_t(picture.image.sizeInBytes()));
+                reuseBare.setDevicePixelRatio(dpr);
+                picture.bare = std::move(reuseBare);
+            } else {
+                picture.bare = picture.image.copy();
+            }
+            painter.begin(&picture.image);
+            painter.setRenderHint(QPainter::Antialiasing);
+        }
+        paintEraAndLines(painter, view, inputs);
     }
     picture.northWest = view.unproject(QPointF(0, 0));
     picture.southEast = view.unproject(QPointF(view.size.width(), view.size.height()));

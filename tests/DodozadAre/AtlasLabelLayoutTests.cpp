@@ -3,6 +3,9 @@
 #include "DodozadAre/AtlasLabelLayout.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <limits>
+#include <random>
 
 using namespace DodozadAre;
 
@@ -219,6 +222,65 @@ TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
             EXPECT_FALSE(a.textRect.intersects(b.textRect))
                 << a.text.toStdString() << " / " << b.text.toStdString();
         }
+}
+
+// A dot is drawn over what lies under it, so no name lies under a dot: an area's name under a
+// chapter's town is left out, a lesser town on a placed area name is left out, and a chapter
+// town's name moves off a neighbour's dot.
+TEST(AtlasPlaceLayoutTest, NoNameLiesUnderADot) {
+    const QList<AtlasPlace> places = {
+        placeAt(1, 400, 300, 50, "Pamphylia", "region"), placeAt(2, 410, 300, 20, "Perga"),
+        placeAt(3, 200, 300, 500, "Lycia", "region"),    placeAt(4, 195, 300, 1, "Myra"),
+        placeAt(5, 600, 300, 800, "Jerusalem"),          placeAt(6, 620, 300, 10, "Bethany"),
+        placeAt(7, 200, 450, 3, "Alone")};
+    AtlasPlaceFilter filter;
+    filter.highlighted = {2, 5, 6};
+    AtlasLabelList labels;
+    const auto out = layoutPlaceLabels(pointers(places), filter, view(), 1, fixedMeasure, labels);
+    EXPECT_EQ(ids(out), (QList<std::int64_t>{5, 2, 6, 3, 7}));
+    const auto byID = [&](std::int64_t id) {
+        return *std::find_if(out.begin(), out.end(), [&](const auto& l) { return l.place->id == id; });
+    };
+    // Jerusalem's right would lie on Bethany's dot: it takes its left.
+    EXPECT_LT(byID(5).textRect.right(), 600);
+    for (const auto& named : out)
+        for (const auto& dot : out) {
+            if (named.text.isEmpty() || dot.style != AtlasPlace::Style::dot) continue;
+            const double r = dot.dotRadius;
+            const QRectF disc(dot.point - QPointF(r, r), QSizeF(2 * r, 2 * r));
+            EXPECT_FALSE(named.textRect.intersects(disc))
+                << named.text.toStdString() << " under " << dot.place->name.toStdString();
+        }
+}
+
+// The occupied list answers as a look at every rectangle would: rectangles across grid lines,
+// touching edges, empty, negative, huge and not finite ones among hundreds of labels.
+TEST(AtlasLabelListTest, AnswersAsALookAtEveryRectangle) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> position(-300, 1100);
+    std::uniform_real_distribution<double> extent(-20, 140);
+    const auto anyRect = [&] { return QRectF(position(random), position(random), extent(random), extent(random) / 4); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QList<QRectF> placed{QRectF(0, 0, 64, 64),        QRectF(64, 0, 10, 10),   QRectF(-1e7, -5, 2e7, 10),
+                         QRectF(nan, 3, 10, 10),      QRectF(5, 5, 0, 0),      QRectF(-inf, 0, inf, 5),
+                         QRectF(200, 200, -30, -30), QRectF(1e12, 1e12, 5, 5)};
+    for (int i = 0; i < 400; ++i) placed.append(anyRect());
+    AtlasLabelList list;
+    for (const QRectF& r : placed) list.append(r);
+    EXPECT_EQ(list.rects().size(), placed.size());
+    QList<QRectF> tries{QRectF(63.9, 10, 0.2, 1), QRectF(64, 64, 5, 5), QRectF(-64, -64, 64, 64),
+                        QRectF(1e12 + 1, 1e12 + 1, 1, 1), QRectF(nan, nan, 1, 1), QRectF(-1e8, 2, 1, 1),
+                        QRectF(170, 170, 1, 1)};
+    for (int i = 0; i < 2000; ++i) tries.append(anyRect());
+    int hits = 0;
+    for (const QRectF& t : tries) {
+        const bool expected = std::any_of(placed.begin(), placed.end(), [&](const QRectF& r) { return r.intersects(t); });
+        hits += expected;
+        ASSERT_EQ(list.collides(t), expected) << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
+    }
+    EXPECT_GT(hits, 100);  // both answers are met
+    EXPECT_LT(hits, int(tries.size()) - 100);
 }
 
 // An uncertain identification is marked in its name.

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using namespace DodozadAre;
 
@@ -547,6 +548,96 @@ TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIs
     const QImage rested = render();
     EXPECT_FALSE(view.lastRepaintReusedUnderlay());
     EXPECT_LE(largestDifference(rested, freshAt(view)), 2);
+}
+
+// The era and the lines are drawn into the kept picture with the sea and the land, so every
+// change they show must draw a new one: after each change, once the map rests, the repaint is a
+// fresh view's paint of the same state.
+TEST_F(AtlasMapImageTest, TheKeptPictureFollowsTheEraTheLabelScaleAndTheAppearance) {
+    const AtlasEra israel{"united", {{"Israel", 1, {{34.5, 31.2}, {35.8, 31.2}, {35.8, 32.6}, {34.5, 32.6}}}}};
+    const AtlasEra judah{"divided", {{"Judah", 2, {{34.2, 30.8}, {35.6, 30.8}, {35.6, 31.9}, {34.2, 31.9}}}}};
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Window, QColor("#202020"));
+    struct Case {
+        const char* name;
+        std::function<void(AtlasMapView&)> change;
+        bool jump = false;
+    };
+    const QList<Case> cases{
+        {"an era", [&](AtlasMapView& v) { v.setEra(israel); }},
+        {"another era", [&](AtlasMapView& v) { v.setEra(judah); }},
+        {"a larger label scale", [&](AtlasMapView& v) { v.setLabelScale(1.6); }},
+        {"the dark appearance", [&](AtlasMapView& v) { v.setPalette(dark); }},
+        {"no era", [&](AtlasMapView& v) { v.setEra(std::nullopt); }},
+        {"a jump", [&](AtlasMapView& v) { v.fit({v.data().places.at(2)}); }, true},
+        {"an era after the jump", [&](AtlasMapView& v) { v.setEra(israel); }},
+    };
+    render();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        c.change(view);
+        // A jump stretches what is kept; any other change is drawn exactly at once (the era and
+        // the lines over the kept picture of what lies under them, until the worker's is in).
+        const QImage first = render();
+        QElapsedTimer clock;
+        clock.start();
+        while (view.isSettling() && clock.elapsed() < 10000) QTest::qWait(20);
+        const QImage rested = render();
+        // A new view, given the changes so far, draws everything at once.
+        AtlasMapView fresh;
+        fresh.setPalette(view.palette());
+        fresh.resize(view.size());
+        fresh.setData(fixtureData());
+        for (qsizetype j = 0; j <= i; ++j) cases[j].change(fresh);
+        fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
+        QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        QPainter painter(&direct);
+        fresh.drawMap(painter);
+        painter.end();
+        EXPECT_LE(largestDifference(rested, direct), 2) << c.name;
+        if (!c.jump) {
+            EXPECT_LE(largestDifference(first, direct), 2) << c.name << " (at once)";
+        }
+    }
+}
+
+// Labels drawn ahead for a coming jump are the ones the jump draws: the same pixels as a view that
+// prepared nothing.
+TEST_F(AtlasMapImageTest, LabelsPreparedAheadDrawTheSameAsFreshOnes) {
+    const QList<AtlasPlace> framed{view.data().places.at(0), view.data().places.at(1)};
+    render();
+    view.prepareFit(framed, {1, 2});
+    EXPECT_TRUE(view.isPreparing());
+    QElapsedTimer clock;
+    clock.start();
+    while ((view.isPreparing() || view.isSettling()) && clock.elapsed() < 10000) QTest::qWait(20);
+    EXPECT_FALSE(view.isPreparing());
+    view.setHighlighted({1, 2});
+    view.fit(framed);
+    render();  // the jump, over the kept underlay stretched
+    clock.restart();
+    while (view.isSettling() && clock.elapsed() < 10000) QTest::qWait(20);
+    const QImage rested = render();
+
+    AtlasMapView fresh;
+    fresh.setPalette(view.palette());
+    fresh.resize(view.size());
+    fresh.setData(fixtureData());
+    fresh.setHighlighted({1, 2});
+    fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
+    QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::black);
+    QPainter painter(&direct);
+    fresh.drawMap(painter);
+    painter.end();
+    EXPECT_LE(largestDifference(rested, direct), 2);
+    // Preparing nothing, or after the data changed, leaves nothing to do.
+    view.prepareFit({}, {});
+    EXPECT_FALSE(view.isPreparing());
+    view.prepareFit(framed, {1});
+    view.setData(fixtureData());
+    EXPECT_FALSE(view.isPreparing());
 }
 
 TEST_F(AtlasMapImageTest, EraRegionsByRoleAndSize) {

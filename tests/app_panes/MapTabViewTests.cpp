@@ -5,6 +5,7 @@
 #include "app/atlas/MapTabView.h"
 #include "desk/UITextScale.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,44 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     EXPECT_TRUE(map->focus()->places.isEmpty());
     EXPECT_FALSE(map->focus()->frame);
     EXPECT_EQ(desk::MapTabState::emptyNote(map->state(), *controller), "No mapped places in Psalms 1");
+}
+
+// While the reader reads a chapter, the map on screen reads the next chapter's places and draws
+// their labels ahead; following the reader there takes them as read. A map off screen does nothing
+// ahead.
+TEST_F(MapTest, TheNextChaptersPlacesAreReadAheadWhileTheMapIsOnScreen) {
+    controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
+    controller->setVisibleVerseID(40001001);
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->atlas(), nullptr);
+    settle();
+    ASSERT_TRUE(map->nextFocus());
+    EXPECT_EQ(map->nextFocus()->id, "40.2");
+    EXPECT_EQ(map->nextFocus()->places.size(), 3);
+    QElapsedTimer clock;
+    clock.start();
+    while (map->atlas()->view()->isPreparing() && clock.elapsed() < 5000) QTest::qWait(10);
+    EXPECT_FALSE(map->atlas()->view()->isPreparing());
+
+    controller->setVisibleVerseID(40002001);
+    settle();
+    ASSERT_TRUE(map->focus());
+    EXPECT_EQ(map->focus()->id, "40.2");
+    EXPECT_EQ(map->focus()->places.size(), 3);
+    EXPECT_TRUE(map->focus()->frame);
+    EXPECT_EQ(map->atlas()->view()->highlighted(), (QSet<std::int64_t>{1, 2, 3}));
+    ASSERT_TRUE(map->nextFocus());
+    EXPECT_EQ(map->nextFocus()->id, "40.3");
+    EXPECT_TRUE(map->nextFocus()->places.isEmpty());
+
+    map->atlas()->hide();
+    controller->setVisibleVerseID(40001001);
+    settle();
+    EXPECT_EQ(map->focus()->id, "40.1");
+    ASSERT_TRUE(map->nextFocus());
+    EXPECT_EQ(map->nextFocus()->id, "40.3");
+    EXPECT_FALSE(map->atlas()->view()->isPreparing());
 }
 
 TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {

@@ -54,6 +54,23 @@ DodozadAre::AtlasData AtlasMap::atlasData(const corpus::GeoStore& store) {
     return *cache;
 }
 
+namespace {
+
+QList<DodozadAre::AtlasPlace> framedPlaces(const desk::MapFocus& focus) {
+    QList<DodozadAre::AtlasPlace> places;
+    for (const corpus::GeoPlace& place : focus.places)
+        if (std::isfinite(place.lat) && std::isfinite(place.lon)) places.append(DodozadAre::atlasPlace(place));
+    return places;
+}
+
+QSet<std::int64_t> placeIDs(const desk::MapFocus& focus) {
+    QSet<std::int64_t> ids;
+    for (const corpus::GeoPlace& place : focus.places) ids.insert(place.id);
+    return ids;
+}
+
+}  // namespace
+
 AtlasMap::AtlasMap(const Fields& fields, QWidget* parent) : QWidget(parent) {
     setObjectName("atlasMap");
     auto* layout = new QVBoxLayout(this);
@@ -97,16 +114,13 @@ void AtlasMap::apply(const Fields& fields) {
     // A focus is applied once, the first time its id comes; none keeps what is highlighted.
     if (!fields.focus || fields.focus->id == coordinator_.lastFocusID) return;
     coordinator_.lastFocusID = fields.focus->id;
-    QSet<std::int64_t> ids;
-    for (const corpus::GeoPlace& place : fields.focus->places) ids.insert(place.id);
-    view_->setHighlighted(ids);
-    if (!fields.focus->places.isEmpty() && fields.focus->frame) {
-        QList<DodozadAre::AtlasPlace> places;
-        for (const corpus::GeoPlace& place : fields.focus->places)
-            if (std::isfinite(place.lat) && std::isfinite(place.lon))
-                places.append(DodozadAre::atlasPlace(place));
-        view_->fit(places);
-    }
+    view_->setHighlighted(placeIDs(*fields.focus));
+    if (!fields.focus->places.isEmpty() && fields.focus->frame) view_->fit(framedPlaces(*fields.focus));
+}
+
+void AtlasMap::prepare(const desk::MapFocus& focus) {
+    if (focus.places.isEmpty() || !focus.frame) return;
+    view_->prepareFit(framedPlaces(focus), placeIDs(focus));
 }
 
 void AtlasMap::applyJourney(const Fields& fields) {

@@ -71,6 +71,8 @@ public:
 
     // The update: pushes the fields to the view (what is unchanged stays untouched).
     void apply(const Fields& fields);
+    // Draws ahead the labels of a focus likely to come next (the next chapter's places), while idle.
+    void prepare(const desk::MapFocus& focus);
 
     DodozadAre::AtlasMapView* view() const { return view_; }
     const Coordinator& coordinator() const { return coordinator_; }

@@ -402,11 +402,34 @@ void MapTabView::followReader() {
     QString id = QString::number(book) + u'.' + QString::number(chapter);
     // Another verse of the chapter already shown: the same places, so nothing to read again.
     if (focus_ && focus_->id == id) return;
+    if (nextFocus_ && nextFocus_->id == id) {
+        focus_ = std::move(nextFocus_);
+        nextFocus_.reset();
+    } else {
+        QList<corpus::GeoPlace> places;
+        if (const corpus::GeoStore* geo = store())
+            places = desk::orNothing("map tab query", [&] { return geo->placesInChapter(book, chapter); });
+        const bool frame = !places.isEmpty();
+        focus_ = desk::MapFocus{std::move(id), std::move(places), frame};
+    }
+    QTimer::singleShot(0, this, [this, book, chapter] { prepareNextChapter(book, chapter); });
+}
+
+void MapTabView::prepareNextChapter(std::int64_t book, std::int64_t chapter) {
+    const QString current = QString::number(book) + u'.' + QString::number(chapter);
+    // The reader has moved on meanwhile, the map shows something else, or it is not on screen (it is
+    // drawn afresh when shown).
+    if (!atlas_ || !atlas_->isVisible() || !focus_ || focus_->id != current ||
+        !MapState::stateFlag(tab_.state, MapState::followKey))
+        return;
+    QString id = QString::number(book) + u'.' + QString::number(chapter + 1);
+    if (nextFocus_ && nextFocus_->id == id) return;
     QList<corpus::GeoPlace> places;
     if (const corpus::GeoStore* geo = store())
-        places = desk::orNothing("map tab query", [&] { return geo->placesInChapter(book, chapter); });
+        places = desk::orNothing("map tab query", [&] { return geo->placesInChapter(book, chapter + 1); });
     const bool frame = !places.isEmpty();
-    focus_ = desk::MapFocus{std::move(id), std::move(places), frame};
+    nextFocus_ = desk::MapFocus{std::move(id), std::move(places), frame};
+    atlas_->prepare(*nextFocus_);
 }
 
 void MapTabView::selectJourney(const corpus::GeoJourney& journey) {

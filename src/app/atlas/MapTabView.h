@@ -69,6 +69,8 @@ public:
     // --- What the view shows now (tests) ---
     const State& state() const { return tab_.state; }
     const std::optional<desk::MapFocus>& focus() const { return focus_; }
+    // The next chapter's places, read ahead while the reader reads this one.
+    const std::optional<desk::MapFocus>& nextFocus() const { return nextFocus_; }
     std::optional<std::int64_t> step() const { return step_; }
     bool measuring() const { return measuring_; }
     const QList<corpus::GeoPlace>& hits() const { return hits_; }
@@ -104,6 +106,9 @@ private:
     AtlasMap::Fields fields();
     AtlasMap::Fields fields(const std::optional<Points>& points, const std::optional<QString>& eraID);
     corpus::GeoStore* store() const;
+    // While the reader reads a chapter, the next one's places are read and their labels drawn
+    // ahead, so that following the reader there only copies them.
+    void prepareNextChapter(std::int64_t book, std::int64_t chapter);
 
     desk::LayoutController* controller_;
     platform::Settings* settings_;
@@ -114,6 +119,7 @@ private:
     QString query_;
     QList<corpus::GeoPlace> hits_;
     std::optional<desk::MapFocus> focus_;
+    std::optional<desk::MapFocus> nextFocus_;
     bool measuring_ = false;
     std::optional<std::int64_t> step_;
 
