@@ -135,10 +135,14 @@ void ContinuousReadingView::appendAfter(const ChapterRef& ref) {
         // it waits for the first frame, the frame a cold start waits for.
         waitingToAppendAfter_ = ref;
         QPointer<ContinuousReadingView> self(this);
+        // One turn later still: what else waited for this frame (the window's own first-paint work)
+        // goes first.
         platform::AfterFirstPaint::run(row->textView()->viewport(), [self, ref] {
-            if (!self || self->waitingToAppendAfter_ != ref) return;
-            self->waitingToAppendAfter_.reset();
-            self->appendAfter(ref);
+            QTimer::singleShot(0, self, [self, ref] {
+                if (!self || self->waitingToAppendAfter_ != ref) return;
+                self->waitingToAppendAfter_.reset();
+                self->appendAfter(ref);
+            });
         });
         return;
     }
