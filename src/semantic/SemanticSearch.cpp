@@ -95,25 +95,6 @@ QList<SemanticHit> SemanticSearch::search(const QString& query, const QString& c
     }
 }
 
-QList<SemanticHit> SemanticSearch::linked(const QList<std::int64_t>& ids, const QString& corpus,
-                                          std::int64_t k) const {
-    if (k < 1) return {};
-    std::shared_ptr<const SemanticEngine> engine;
-    {
-        std::lock_guard guard(lock_);
-        engine = engine_;
-    }
-    if (!engine) return {};
-    try {
-        QList<SemanticHit> hits = engine->linked(ids, corpus, k);
-        if (hits.size() > k) hits.resize(k);
-        return hits;
-    } catch (const std::exception& e) {
-        qCWarning(semanticLog) << "linked verses not found:" << e.what();
-        return {};
-    }
-}
-
 std::shared_ptr<const SemanticEngine> SemanticSearch::loadEngine(const QString& indexPath,
                                                                  const QString& cacheDirectory) {
     auto index = std::make_shared<const VectorIndex>(indexPath);

@@ -18,9 +18,6 @@ public:
     virtual ~SemanticEngine() = default;
     // Best first, at most k; empty when embedding the question fails.
     virtual QList<SemanticHit> search(const QString& query, const QString& corpus, std::int64_t k) const = 0;
-    // At most k verses the given ones (ids, best first) link to, best first; none when the index has
-    // no links.
-    virtual QList<SemanticHit> linked(const QList<std::int64_t>&, const QString&, std::int64_t) const { return {}; }
 };
 
 // The semantic verse search over the research index. Created without any I/O; `load` builds the
@@ -54,8 +51,6 @@ public:
     std::optional<QString> failureMessage() const;
     // Best first, at most k; empty before loading finished, after it failed, or for k < 1.
     QList<SemanticHit> search(const QString& query, const QString& corpus, std::int64_t k) const;
-    // The engine's linked verses; empty before loading finished, after it failed, or for k < 1.
-    QList<SemanticHit> linked(const QList<std::int64_t>& ids, const QString& corpus, std::int64_t k) const;
 
     // The real engine: the index's vectors, its model compiled into the cache, its vocabulary.
     static std::shared_ptr<const SemanticEngine> loadEngine(const QString& indexPath,
