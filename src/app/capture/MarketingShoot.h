@@ -1,6 +1,6 @@
 #pragma once
 #include "app/capture/PopoverShowOrder.h"
-#include "app/capture/ShootSequencer.h"
+#include "desk/ShootSequencer.h"
 #include "corpus/ApparatusTypes.h"
 #include "layout_model/SplitEdge.h"
 #include "layout_model/TabKind.h"
@@ -27,6 +27,9 @@ class VaultModel;
 }
 
 namespace app {
+
+using desk::ShootSequencer;
+using desk::ShootTask;
 
 // The screenshot mode: under "-marketing-shots" or "-social-shots" it drives the ordinary desk
 // (the desk controller, the vault model and the settings) through a fixed script of scenes,
