@@ -108,8 +108,7 @@ public:
     void runSummarizeProbe(const QString& reportPath);
     static QString summarizeHeader(const QString& model, const QDateTime& when);
     // One question's section: heading, rows, and the draft or its failure.
-    static QString summarizeSection(int number, const QString& question,
-                                    const QList<Summarize::Row>& rows,
+    static QString summarizeSection(int number, const QString& question, const QList<Summarize::Row>& rows,
                                     const Summarize::Result& result);
 
     // --- Research screenshot run ---

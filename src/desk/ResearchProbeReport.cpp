@@ -1,11 +1,11 @@
 // The research probe: one question through the research search, a line per result section.
 #include "VaultKit/CitationInsertion.h"
-#include "desk/ProbeText.h"
-#include "desk/ResearchProbe.h"
 #include "corpus/CommentaryStore.h"
 #include "desk/LayoutController.h"
+#include "desk/ProbeText.h"
 #include "desk/ResearchCite.h"
 #include "desk/ResearchExcerpt.h"
+#include "desk/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "semantic/SemanticSearch.h"
 
@@ -117,8 +117,8 @@ void ResearchProbe::writeResearchReport(const QString& query) {
     env_.exit(0);
 }
 
-QStringList ResearchProbe::researchReport(const QString& query, const ResearchResults& results,
-                                          qint64 ms, bool citeProbe,
+QStringList ResearchProbe::researchReport(const QString& query, const ResearchResults& results, qint64 ms,
+                                          bool citeProbe,
                                           const std::function<void(const QString&)>& emitLine) const {
     QStringList lines;
     const auto emitted = [&](const QString& line) {

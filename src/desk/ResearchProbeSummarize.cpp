@@ -1,7 +1,7 @@
 // The summarize probe: twenty fixed questions, one after another, through the research search and
 // the summariser, into one Markdown report rewritten after every question.
-#include "desk/ResearchProbe.h"
 #include "desk/LayoutController.h"
+#include "desk/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Settings.h"
 #include "semantic/SemanticSearch.h"
@@ -73,8 +73,7 @@ QString ResearchProbe::summarizeHeader(const QString& model, const QDateTime& wh
 }
 
 QString ResearchProbe::summarizeSection(int number, const QString& question,
-                                        const QList<Summarize::Row>& rows,
-                                        const Summarize::Result& result) {
+                                        const QList<Summarize::Row>& rows, const Summarize::Result& result) {
     QStringList given;
     for (const Summarize::Row& row : rows)
         given.append(u'[' + QString::number(row.n) + QStringLiteral("] ") + row.label);
@@ -129,32 +128,31 @@ void ResearchProbe::askQuestion(std::shared_ptr<SummarizeRun> run, int index) {
                                                                       Summarize::defaultServer);
     const int number = index + 1;
     const QString total = QString::number(questions.size());
-    Summarize::draft(
-        *network_, Summarize::endpoint(server), question, rows, modelSetting(), this,
-        [this, run, index, number, total, question, rows](Summarize::Result result) {
-            run->report += summarizeSection(number, question, rows, result);
-            if (const auto* draft = std::get_if<Summarize::Draft>(&result)) {
-                run->kept += static_cast<int>(draft->sentences.size());
-                run->droppedNoCitation += static_cast<int>(draft->droppedNoCitation.size());
-                run->droppedQuoting += static_cast<int>(draft->droppedQuoting.size());
-                run->seconds += draft->seconds;
-                log(QStringLiteral("summarize %1/%2: %3 kept, %4 dropped, %5 s")
-                        .arg(number)
-                        .arg(total)
-                        .arg(draft->sentences.size())
-                        .arg(draft->droppedNoCitation.size() + draft->droppedQuoting.size())
-                        .arg(static_cast<qint64>(std::trunc(draft->seconds))));
-            } else {
-                log(QStringLiteral("summarize %1 failed: %2")
-                        .arg(number)
-                        .arg(std::get<Summarize::Failure>(result).description()));
-            }
-            writeReport(run->report, run->reportPath);
-            if (index + 1 < summarizeQuestions().size())
-                askQuestion(run, index + 1);
-            else
-                finishSummarize(run);
-        });
+    Summarize::draft(*network_, Summarize::endpoint(server), question, rows, modelSetting(), this,
+                     [this, run, index, number, total, question, rows](Summarize::Result result) {
+                         run->report += summarizeSection(number, question, rows, result);
+                         if (const auto* draft = std::get_if<Summarize::Draft>(&result)) {
+                             run->kept += static_cast<int>(draft->sentences.size());
+                             run->droppedNoCitation += static_cast<int>(draft->droppedNoCitation.size());
+                             run->droppedQuoting += static_cast<int>(draft->droppedQuoting.size());
+                             run->seconds += draft->seconds;
+                             log(QStringLiteral("summarize %1/%2: %3 kept, %4 dropped, %5 s")
+                                     .arg(number)
+                                     .arg(total)
+                                     .arg(draft->sentences.size())
+                                     .arg(draft->droppedNoCitation.size() + draft->droppedQuoting.size())
+                                     .arg(static_cast<qint64>(std::trunc(draft->seconds))));
+                         } else {
+                             log(QStringLiteral("summarize %1 failed: %2")
+                                     .arg(number)
+                                     .arg(std::get<Summarize::Failure>(result).description()));
+                         }
+                         writeReport(run->report, run->reportPath);
+                         if (index + 1 < summarizeQuestions().size())
+                             askQuestion(run, index + 1);
+                         else
+                             finishSummarize(run);
+                     });
 }
 
 void ResearchProbe::finishSummarize(std::shared_ptr<SummarizeRun> run) {

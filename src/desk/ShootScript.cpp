@@ -66,9 +66,7 @@ QString shortestNumber(double value) {
 
 }  // namespace
 
-QString ShootScript::offsetText(double x, double y) {
-    return shortestNumber(x) + u',' + shortestNumber(y);
-}
+QString ShootScript::offsetText(double x, double y) { return shortestNumber(x) + u',' + shortestNumber(y); }
 
 QRect ShootScript::windowFrame(double contentHeight) {
     return QRect(60, 60, 1440, int(std::lround(contentHeight)) + 54);
@@ -126,8 +124,7 @@ void ShootScript::navigate(LayoutController& controller, int verse) {
     controller.navigator().navigate(sceneBook, sceneChapter, verse, true);
 }
 
-void ShootScript::splitTab(LayoutController& controller, TabKind kind, const QUuid& paneID,
-                              SplitEdge edge) {
+void ShootScript::splitTab(LayoutController& controller, TabKind kind, const QUuid& paneID, SplitEdge edge) {
     if (const auto tab = controller.addTab(kind, paneID)) controller.moveTab(*tab, paneID, edge);
 }
 
@@ -137,8 +134,7 @@ void ShootScript::splitRight(LayoutController& controller, TabKind kind) {
     splitTab(controller, kind, panes.first().id, SplitEdge::trailing);
 }
 
-std::optional<QUuid> ShootScript::firstPaneHolding(const LayoutController& controller,
-                                                      QList<TabKind> kinds) {
+std::optional<QUuid> ShootScript::firstPaneHolding(const LayoutController& controller, QList<TabKind> kinds) {
     for (const layout_model::Pane& pane : controller.layout().panes())
         for (const layout_model::TabDescriptor& tab : pane.tabs)
             if (kinds.contains(tab.kind)) return pane.id;

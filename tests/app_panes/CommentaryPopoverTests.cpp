@@ -133,13 +133,13 @@ TEST_F(PopoverTest, PeekPrefersTheStoredCommentatorAndKeepsThePickPerVerse) {
     EXPECT_EQ(present(43, 3, 5, Kind::hub)->selected(), std::nullopt);
 
     // Henry's two notes on John 3:5 in one block, a blank line between them.
-    const auto henry = CommentaryPopoverPresenter::section(stores->commentary()->sources().first(),
-                                                           *stores->commentary(), 43003005);
+    const auto henry = desk::CommentaryPopoverState::section(stores->commentary()->sources().first(),
+                                                             *stores->commentary(), 43003005);
     ASSERT_TRUE(henry);
     EXPECT_TRUE(henry->text.contains("whole soul.\n\nBorn of water"));
 
-    EXPECT_EQ(CommentaryPopoverView::popoverWidth(1.4, 14), 644);
-    EXPECT_EQ(CommentaryPopoverView::popoverWidth(1.0, 21), 690);
+    EXPECT_EQ(desk::CommentaryPopoverState::popoverWidth(1.4, 14), 644);
+    EXPECT_EQ(desk::CommentaryPopoverState::popoverWidth(1.0, 21), 690);
     settings().setValue("uiTextScale", "extraLarge");
     EXPECT_EQ(present(45, 1, 17, Kind::peek)->width(), 644);
     settings().remove("uiTextScale");
@@ -160,7 +160,7 @@ TEST_F(PopoverTest, VerseLinksKeepThePopoverOpenUntilThePreviewCloses) {
 
     const CommentaryPopoverView::Section section{"s", "Scofield", "Scofield",
                                                  "By [faith](verse://45001017) **alone**."};
-    EXPECT_EQ(CommentaryPopoverView::citeBlock(section, "Romans 1:17"),
+    EXPECT_EQ(desk::CommentaryPopoverState::citeBlock(section, "Romans 1:17"),
               "> [!cite] Scofield on Romans 1:17\n> By faith alone.");
 }
 

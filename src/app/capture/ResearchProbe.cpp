@@ -44,7 +44,8 @@ ResearchProbe::WindowPicture ResearchProbe::windowPicture() const {
     WindowPicture result;
     const QList<QWidget*> windows = applicationWindows();
     result.windows = windows.size();
-    result.visible = std::count_if(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
+    result.visible =
+        std::count_if(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
     QWidget* window = nullptr;
     for (QWidget* candidate : windows) {
         if (candidate->isVisible()) {

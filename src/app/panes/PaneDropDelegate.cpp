@@ -19,9 +19,13 @@ PaneDropDelegate::PaneDropDelegate(desk::LayoutController* controller, const QUu
       readZone_(std::move(readZone)),
       writeZone_(std::move(writeZone)) {}
 
-void PaneDropDelegate::dropEntered(QPointF location) { writeZone_(desk::PaneDrop::zoneAt(location, size_())); }
+void PaneDropDelegate::dropEntered(QPointF location) {
+    writeZone_(desk::PaneDrop::zoneAt(location, size_()));
+}
 
-void PaneDropDelegate::dropUpdated(QPointF location) { writeZone_(desk::PaneDrop::zoneAt(location, size_())); }
+void PaneDropDelegate::dropUpdated(QPointF location) {
+    writeZone_(desk::PaneDrop::zoneAt(location, size_()));
+}
 
 void PaneDropDelegate::dropExited() { writeZone_(std::nullopt); }
 

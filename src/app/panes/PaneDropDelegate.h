@@ -38,7 +38,6 @@ public:
     // text asks for. False (refused) without plain text or with text that means nothing.
     bool performDrop(const QMimeData* data);
 
-
 private:
     QPointer<desk::LayoutController> controller_;
     QUuid paneID_;

@@ -119,7 +119,7 @@ TEST_F(BodySizeBoundsTest, EveryViewLaysOutAtTheBoundedSize) {
         inputs.sourceCount = 1;
         inputs.mode = app::CommentaryPopoverView::Mode::peek("mhc");
         app::CommentaryPopoverView popover(inputs, settings);
-        EXPECT_EQ(popover.width(), app::CommentaryPopoverView::popoverWidth(1.0, c.laidOut));
+        EXPECT_EQ(popover.width(), desk::CommentaryPopoverState::popoverWidth(1.0, c.laidOut));
         const auto texts = popover.findChildren<app::LinkedProseView*>();
         ASSERT_EQ(texts.size(), 1);
         EXPECT_DOUBLE_EQ(texts.first()->document()->defaultFont().pointSizeF(),
