@@ -1,4 +1,4 @@
-#include "../app_vault/VaultViewsFixture.h"
+#include "VaultViewsFixture.h"
 
 #include "VaultKit/LargeNote.h"
 #include "VaultKit/NoteWriter.h"
