@@ -58,7 +58,7 @@ struct BodySizeBoundsTest : ::testing::Test {
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("# Grace\n\nFor by grace are ye saved through faith [[John 3:16]].\n");
         note.close();
-        VaultKit::VaultBookmark::save(vault.path());
+        VaultKit::VaultBookmark::save(vault.path(), platform::Settings::standard());
         study = std::make_unique<app::TovramereStudyApp>(
             platform::LaunchFlags({"tovramere-study", "-uitest"}), app::TovramereStudyApp::Hooks{});
     }
