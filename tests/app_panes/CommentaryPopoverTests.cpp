@@ -55,7 +55,8 @@ struct PopoverTest : CommentaryTest {
     }
     CommentaryPopoverView* present(std::int64_t book, std::int64_t chapter, std::int64_t verse, Kind kind) {
         CommentaryPopoverPresenter::shared().show(book, chapter, verse, *controller, *stores->commentary(),
-                                                  kind, &anchor, QRect(10, 10, 12, 12));
+                                                  kind, &anchor, QRect(10, 10, 12, 12),
+                                                  platform::Settings::standard());
         return CommentaryPopoverPresenter::shared().content();
     }
 };
@@ -174,7 +175,8 @@ TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {
                                                 followed << id + name + QString::number(v);
                                             }};
     auto& presenter = app::TopicPopoverPresenter::shared();
-    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor);
+    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     app::TopicChainPopover* chain = presenter.content();
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->linkCountText(), "2 links");
@@ -200,18 +202,21 @@ TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {
     EXPECT_FALSE(presenter.popover()->isShown());
     EXPECT_EQ(presenter.popover()->behavior(), Behavior::transient);
 
-    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor);
+    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     presenter.content()->findChild<QPushButton*>("topicChainFollow")->click();
     EXPECT_EQ(followed, QStringList{"sizedSized45001002"});
     EXPECT_FALSE(presenter.popover()->isShown());
-    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor);
+    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     presenter.content()->findChild<QPushButton*>("topicChainOpen")->click();
     EXPECT_EQ(opened, QStringList{"sized"});
     // Without a presenter the wrappers still forward.
     app::TopicPopoverPresenter::closeThenOpenIndex(nullptr, actions.onOpenIndex)("x");
     EXPECT_EQ(opened.last(), "x");
 
-    presenter.show("single", "Single", 45001001, apparatus, reader->store(), actions, &anchor);
+    presenter.show("single", "Single", 45001001, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     EXPECT_EQ(presenter.content()->linkCountText(), "1 links");
     EXPECT_TRUE(presenter.content()->shownSections().isEmpty());
 
@@ -224,11 +229,13 @@ TEST_F(PopoverTest, ListPickReopensTheChainAtTheSameTagUnlessTheTagIsGone) {
     auto& list = app::TopicListPresenter::shared();
     QStringList picked;
     const QList<app::MarginTopic> topics{{"love", "Love"}, {"sized", "Sized"}};
-    list.show(45001002, topics, reader->store().canon(), &anchor,
-              [&](const app::MarginTopic& t, QWidget* at) {
-                  picked << t.id;
-                  EXPECT_EQ(at, &anchor);
-              });
+    list.show(
+        45001002, topics, reader->store().canon(), &anchor,
+        [&](const app::MarginTopic& t, QWidget* at) {
+            picked << t.id;
+            EXPECT_EQ(at, &anchor);
+        },
+        platform::Settings::standard());
     ASSERT_NE(list.content(), nullptr);
     EXPECT_EQ(list.content()->findChild<QLabel*>("topicListHeader")->text(),
               QString::fromUtf8("Rom 1:2 — topics"));

@@ -127,7 +127,8 @@ ShootTask MarketingShoot::peekScenes(desk::LayoutController* controller, QWidget
     if (commentary) {
         CommentaryPopoverPresenter& presenter = CommentaryPopoverPresenter::shared();
         presenter.show(john, chapter, 12, *controller, *commentary,
-                       CommentaryPopoverPresenter::Mode::Kind::peek, textView, anchor);
+                       CommentaryPopoverPresenter::Mode::Kind::peek, textView, anchor,
+                       platform::Settings::standard());
         co_await sequencer_.wait(2.5);
         captureWithPopovers(window, folder, QStringLiteral("peek"));
         presenter.popover()->close();
@@ -180,7 +181,7 @@ ShootTask MarketingShoot::topicsScene(desk::LayoutController* controller, QWidge
     TopicPopoverPresenter::shared().show(
         tag->topicID, tag->name, tag->verseID, apparatus, controller->reader().store(),
         {[](std::int64_t) {}, [](const QString&) {}, [](const QString&, const QString&, std::int64_t) {}},
-        textView);
+        textView, platform::Settings::standard());
     co_await sequencer_.wait(2.5);
     captureWithPopovers(window, folder, QStringLiteral("topics"));
 }

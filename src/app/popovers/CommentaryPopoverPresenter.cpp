@@ -35,7 +35,7 @@ CommentaryPopoverView* CommentaryPopoverPresenter::content() const {
 void CommentaryPopoverPresenter::show(std::int64_t book, std::int64_t chapter, std::int64_t verse,
                                       desk::LayoutController& controller,
                                       const corpus::CommentaryStore& store, Mode::Kind kind, QWidget* anchor,
-                                      const QRect& verseRect) {
+                                      const QRect& verseRect, platform::Settings& settings) {
     const auto verseID = corpus::VerseID::checkedMake(book, chapter, verse);
     if (!verseID || !anchor) return;
     const QString reference =
@@ -44,7 +44,6 @@ void CommentaryPopoverPresenter::show(std::int64_t book, std::int64_t chapter, s
     for (const corpus::CommentarySource& s : store.sources())
         if (auto found = desk::CommentaryPopoverState::section(s, store, *verseID)) sections.append(*found);
 
-    platform::Settings& settings = platform::Settings::standard();
     QPointer<CommentaryPopoverPresenter> self(this);
     QPointer<desk::LayoutController> weakController(&controller);
     CommentaryPopoverView::Inputs inputs;
