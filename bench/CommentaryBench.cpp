@@ -145,7 +145,8 @@ void BM_VerseNumberToPeek(benchmark::State& state) {
     auto& presenter = app::CommentaryPopoverPresenter::shared();
     for (auto _ : state) {
         presenter.show(45, 1, 16, *desk.controller, *desk.stores->commentary(),
-                       app::CommentaryPopoverView::Mode::Kind::peek, &anchor, QRect(20, 20, 12, 12));
+                       app::CommentaryPopoverView::Mode::Kind::peek, &anchor, QRect(20, 20, 12, 12),
+                       platform::Settings::standard());
         presenter.popover()->repaint();
     }
     presenter.popover()->close();

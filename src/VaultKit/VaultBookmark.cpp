@@ -13,7 +13,6 @@ namespace VaultKit {
 void VaultBookmark::save(const QString& folder, platform::Settings& settings) {
     settings.setValue(key, QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
-void VaultBookmark::save(const QString& folder) { save(folder, platform::Settings::standard()); }
 
 std::optional<QString> VaultBookmark::resolve(const platform::Settings& settings) {
     if (!settings.contains(key)) return std::nullopt;
@@ -24,9 +23,7 @@ std::optional<QString> VaultBookmark::resolve(const platform::Settings& settings
     ::closedir(dir);
     return path;
 }
-std::optional<QString> VaultBookmark::resolve() { return resolve(platform::Settings::standard()); }
 
 void VaultBookmark::clear(platform::Settings& settings) { settings.remove(key); }
-void VaultBookmark::clear() { clear(platform::Settings::standard()); }
 
 }  // namespace VaultKit

@@ -18,12 +18,9 @@ public:
 
     // Stores the folder's absolute, cleaned path, replacing any earlier one.
     static void save(const QString& folder, platform::Settings& settings);
-    static void save(const QString& folder);
     // The remembered folder when it exists and can be listed; none otherwise (the value stays).
     static std::optional<QString> resolve(const platform::Settings& settings);
-    static std::optional<QString> resolve();
     static void clear(platform::Settings& settings);
-    static void clear();
 };
 
 }  // namespace VaultKit

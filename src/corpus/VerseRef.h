@@ -45,6 +45,9 @@ struct VerseRef {
     VerseRef clamped(const Canon& canon) const;
     // "John 3:16"; "? 3:16" for a book the canon does not know.
     QString label(const Canon& canon) const;
+    // "3:16", "ch. 3", "3:16–18", "3:36–4:2": the verses from `first` to `last` without the book
+    // (a last verse of 999 stands for the whole chapter).
+    static QString rangeLabel(std::int64_t first, std::int64_t last);
 };
 
 }  // namespace corpus

@@ -3,6 +3,7 @@
 #include "corpus/VerseID.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
+#include "desk/SplitRatios.h"
 #include "desk/TabKindPolicy.h"
 #include "layout_model/SeedLayouts.h"
 #include "platform/Settings.h"
@@ -237,9 +238,7 @@ LayoutNode LayoutController::setSplitRatio(const LayoutNode& node, const QList<b
     layout_model::Split changed = *split;
     if (path.isEmpty()) {
         // The lower bound first, written so that a NaN fails the test and becomes 0.15.
-        double clamped = ratio >= 0.15 ? ratio : 0.15;
-        clamped = clamped <= 0.85 ? clamped : 0.85;
-        changed.ratio = clamped;
+        changed.ratio = SplitRatios::clampedDragRatio(ratio);
         return LayoutNode(std::move(changed));
     }
     const QList<bool> rest = path.mid(1);

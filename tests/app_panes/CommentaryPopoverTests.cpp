@@ -55,7 +55,8 @@ struct PopoverTest : CommentaryTest {
     }
     CommentaryPopoverView* present(std::int64_t book, std::int64_t chapter, std::int64_t verse, Kind kind) {
         CommentaryPopoverPresenter::shared().show(book, chapter, verse, *controller, *stores->commentary(),
-                                                  kind, &anchor, QRect(10, 10, 12, 12));
+                                                  kind, &anchor, QRect(10, 10, 12, 12),
+                                                  platform::Settings::standard());
         return CommentaryPopoverPresenter::shared().content();
     }
 };
@@ -133,13 +134,13 @@ TEST_F(PopoverTest, PeekPrefersTheStoredCommentatorAndKeepsThePickPerVerse) {
     EXPECT_EQ(present(43, 3, 5, Kind::hub)->selected(), std::nullopt);
 
     // Henry's two notes on John 3:5 in one block, a blank line between them.
-    const auto henry = CommentaryPopoverPresenter::section(stores->commentary()->sources().first(),
-                                                           *stores->commentary(), 43003005);
+    const auto henry = desk::CommentaryPopoverState::section(stores->commentary()->sources().first(),
+                                                             *stores->commentary(), 43003005);
     ASSERT_TRUE(henry);
     EXPECT_TRUE(henry->text.contains("whole soul.\n\nBorn of water"));
 
-    EXPECT_EQ(CommentaryPopoverView::popoverWidth(1.4, 14), 644);
-    EXPECT_EQ(CommentaryPopoverView::popoverWidth(1.0, 21), 690);
+    EXPECT_EQ(desk::CommentaryPopoverState::popoverWidth(1.4, 14), 644);
+    EXPECT_EQ(desk::CommentaryPopoverState::popoverWidth(1.0, 21), 690);
     settings().setValue("uiTextScale", "extraLarge");
     EXPECT_EQ(present(45, 1, 17, Kind::peek)->width(), 644);
     settings().remove("uiTextScale");
@@ -160,7 +161,7 @@ TEST_F(PopoverTest, VerseLinksKeepThePopoverOpenUntilThePreviewCloses) {
 
     const CommentaryPopoverView::Section section{"s", "Scofield", "Scofield",
                                                  "By [faith](verse://45001017) **alone**."};
-    EXPECT_EQ(CommentaryPopoverView::citeBlock(section, "Romans 1:17"),
+    EXPECT_EQ(desk::CommentaryPopoverState::citeBlock(section, "Romans 1:17"),
               "> [!cite] Scofield on Romans 1:17\n> By faith alone.");
 }
 
@@ -174,7 +175,8 @@ TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {
                                                 followed << id + name + QString::number(v);
                                             }};
     auto& presenter = app::TopicPopoverPresenter::shared();
-    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor);
+    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     app::TopicChainPopover* chain = presenter.content();
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->linkCountText(), "2 links");
@@ -200,18 +202,21 @@ TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {
     EXPECT_FALSE(presenter.popover()->isShown());
     EXPECT_EQ(presenter.popover()->behavior(), Behavior::transient);
 
-    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor);
+    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     presenter.content()->findChild<QPushButton*>("topicChainFollow")->click();
     EXPECT_EQ(followed, QStringList{"sizedSized45001002"});
     EXPECT_FALSE(presenter.popover()->isShown());
-    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor);
+    presenter.show("sized", "Sized", 45001002, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     presenter.content()->findChild<QPushButton*>("topicChainOpen")->click();
     EXPECT_EQ(opened, QStringList{"sized"});
     // Without a presenter the wrappers still forward.
     app::TopicPopoverPresenter::closeThenOpenIndex(nullptr, actions.onOpenIndex)("x");
     EXPECT_EQ(opened.last(), "x");
 
-    presenter.show("single", "Single", 45001001, apparatus, reader->store(), actions, &anchor);
+    presenter.show("single", "Single", 45001001, apparatus, reader->store(), actions, &anchor,
+                   platform::Settings::standard());
     EXPECT_EQ(presenter.content()->linkCountText(), "1 links");
     EXPECT_TRUE(presenter.content()->shownSections().isEmpty());
 
@@ -224,11 +229,13 @@ TEST_F(PopoverTest, ListPickReopensTheChainAtTheSameTagUnlessTheTagIsGone) {
     auto& list = app::TopicListPresenter::shared();
     QStringList picked;
     const QList<app::MarginTopic> topics{{"love", "Love"}, {"sized", "Sized"}};
-    list.show(45001002, topics, reader->store().canon(), &anchor,
-              [&](const app::MarginTopic& t, QWidget* at) {
-                  picked << t.id;
-                  EXPECT_EQ(at, &anchor);
-              });
+    list.show(
+        45001002, topics, reader->store().canon(), &anchor,
+        [&](const app::MarginTopic& t, QWidget* at) {
+            picked << t.id;
+            EXPECT_EQ(at, &anchor);
+        },
+        platform::Settings::standard());
     ASSERT_NE(list.content(), nullptr);
     EXPECT_EQ(list.content()->findChild<QLabel*>("topicListHeader")->text(),
               QString::fromUtf8("Rom 1:2 — topics"));

@@ -1,4 +1,5 @@
 #include "PanesFixture.h"
+#include "desk/SplitRatios.h"
 #include "platform/FileWriteQueue.h"
 
 #include <QSignalSpy>
@@ -27,13 +28,13 @@ TEST(SplitViewGeometry, ChildLengthsAndSpaceNames) {
         int second;
     } cases[] = {{0.5, 1000, 497, 497}, {0.3, 600, 177, 417}, {0.5, 4, 0, 0}, {0.15, 0, 0, 0}};
     for (const Case& c : cases) {
-        const auto [first, second] = SplitView::childLengths(c.ratio, c.length);
+        const auto [first, second] = desk::SplitRatios::childLengths(c.ratio, c.length);
         EXPECT_EQ(first, c.first) << c.ratio << " of " << c.length;
         EXPECT_EQ(second, c.second) << c.ratio << " of " << c.length;
     }
-    EXPECT_EQ(SplitView::spaceName({}), "split-");
-    EXPECT_EQ(SplitView::spaceName({true}), "split-1");
-    EXPECT_EQ(SplitView::spaceName({true, false}), "split-10");
+    EXPECT_EQ(desk::SplitRatios::spaceName({}), "split-");
+    EXPECT_EQ(desk::SplitRatios::spaceName({true}), "split-1");
+    EXPECT_EQ(desk::SplitRatios::spaceName({true, false}), "split-10");
 }
 
 TEST_F(PanesTest, NestedSplitsGiveEachChildItsComputedFrame) {

@@ -466,9 +466,9 @@ TEST(PaneDropZones, ZoneRuleOnA400By300Pane) {
         {{399, 299}, DropZone::trailing},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app::PaneDropDelegate::zoneAt(c.at, {400, 300}), c.zone) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(desk::PaneDrop::zoneAt(c.at, {400, 300}), c.zone) << c.at.x() << "," << c.at.y();
     for (QSizeF unmeasured : {QSizeF(0, 0), QSizeF(400, 0), QSizeF(0, 300)})
-        EXPECT_EQ(app::PaneDropDelegate::zoneAt({10, 10}, unmeasured), DropZone::centre);
+        EXPECT_EQ(desk::PaneDrop::zoneAt({10, 10}, unmeasured), DropZone::centre);
 }
 
 struct DropTest : PanesTest {

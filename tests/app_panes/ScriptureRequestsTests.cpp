@@ -180,7 +180,7 @@ TEST_F(RequestsTest, CommentaryPeekAndHubFromTheText) {
         // Every commentator of the store is counted, also those with nothing here.
         bool counted = false;
         for (QLabel* label : hub->findChildren<QLabel*>())
-            counted |= label->text() == app::CommentaryPopoverView::countLine(c.sections, 4);
+            counted |= label->text() == desk::CommentaryPopoverState::countLine(c.sections, 4);
         EXPECT_TRUE(counted) << c.verse;
     }
 }

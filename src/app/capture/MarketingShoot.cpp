@@ -15,66 +15,6 @@
 
 namespace app {
 
-std::optional<MarketingShoot::Run> MarketingShoot::runFor(const platform::LaunchFlags& flags) {
-    if (flags.has(QLatin1String(socialFlag))) return Run::social;
-    if (flags.has(QLatin1String(marketingFlag))) return Run::marketing;
-    return std::nullopt;
-}
-
-std::optional<QString> MarketingShoot::outputFolder(const platform::LaunchFlags& flags) {
-    const auto run = runFor(flags);
-    if (!run) return std::nullopt;
-    const QString temporary = platform::AppPaths::temporaryFolder();
-    if (temporary.isEmpty()) return QString();
-    return temporary + (*run == Run::social ? "/social-shots" : "/marketing-shots");
-}
-
-QString MarketingShoot::listForm(const QStringList& elements) {
-    QStringList quoted;
-    for (const QString& element : elements) {
-        QString text;
-        text.reserve(element.size() + 2);
-        text += u'"';
-        for (const QChar c : element) {
-            if (c == u'"' || c == u'\\') {
-                text += u'\\';
-                text += c;
-            } else if (c == u'\n') {
-                text += QStringLiteral("\\n");
-            } else if (c == u'\r') {
-                text += QStringLiteral("\\r");
-            } else if (c == u'\t') {
-                text += QStringLiteral("\\t");
-            } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-                text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                text += c;
-            }
-        }
-        text += u'"';
-        quoted.append(text);
-    }
-    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
-}
-
-namespace {
-QString shortestNumber(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n')) text += QStringLiteral(".0");
-    return text;
-}
-}  // namespace
-
-QString MarketingShoot::offsetText(double x, double y) {
-    return shortestNumber(x) + u',' + shortestNumber(y);
-}
-
-QRect MarketingShoot::windowFrame(double contentHeight) {
-    return QRect(60, 60, 1440, int(std::lround(contentHeight)) + 54);
-}
-
 QWidget* MarketingShoot::chooseWindow(const QList<QWidget*>& windows) {
     for (QWidget* window : windows)
         if (window && window->isVisible()) return window;

@@ -1,9 +1,7 @@
 #pragma once
 #include "app/capture/PopoverShowOrder.h"
-#include "app/capture/ShootSequencer.h"
-#include "corpus/ApparatusTypes.h"
-#include "layout_model/SplitEdge.h"
-#include "layout_model/TabKind.h"
+#include "desk/ShootScript.h"
+#include "desk/ShootSequencer.h"
 #include "platform/LaunchFlags.h"
 
 #include <QList>
@@ -28,45 +26,24 @@ class VaultModel;
 
 namespace app {
 
+using desk::ShootSequencer;
+using desk::ShootTask;
+
 // The screenshot mode: under "-marketing-shots" or "-social-shots" it drives the ordinary desk
 // (the desk controller, the vault model and the settings) through a fixed script of scenes,
 // photographs the window after each into PNG files of an output folder in the private temporary
 // folder, and ends the process. It shows no dialog and stops on no error: every outcome is a file,
 // a beacon or a "SHOT" line on standard error.
 //
+// The script's texts and its moves on the desk are the desk's ShootScript; this class photographs.
 // The run is one task of a ShootSequencer: the steps run on the main thread and every wait is a
 // timer, so the desk draws and settles between steps.
-class MarketingShoot : public QObject {
+class MarketingShoot : public QObject, public desk::ShootScript {
     Q_OBJECT
 public:
-    enum class Run { marketing, social };
     // The application's windows, in opening order.
     using WindowList = std::function<QList<QWidget*>()>;
 
-    static constexpr const char* marketingFlag = "-marketing-shots";
-    static constexpr const char* socialFlag = "-social-shots";
-    // Shortens every wait of a run started from the command line (developer runs and tests).
-    static constexpr const char* timeScaleVariable = "TOVRAMERE_SHOOT_TIME_SCALE";
-    static constexpr const char* sampleNoteName = "The light of the world.md";
-    static constexpr const char* sampleVaultName = "marketing-vault";
-
-    // The run the flags ask for (social when both are given); none without either.
-    static std::optional<Run> runFor(const platform::LaunchFlags& flags);
-    // "<private temp>/marketing-shots" or ".../social-shots"; none without a flag; the empty text
-    // when there is no private temporary folder (then nothing is written). Does not create it.
-    static std::optional<QString> outputFolder(const platform::LaunchFlags& flags);
-    // ["a", "b"] with quotes, backslashes and control characters escaped; "[]" for none.
-    static QString listForm(const QStringList& elements);
-    // "x,y", each the shortest text that reads back to the same number, whole numbers with ".0".
-    static QString offsetText(double x, double y);
-    // The window frame for a content height: 1440 wide, 54 taller, at (60, 60).
-    static QRect windowFrame(double contentHeight);
-    static QRect marketingFrame() { return QRect(60, 60, 1440, 900); }
-    // The sample note: 16 lines of ASCII Markdown, no line break after the last.
-    static QString sampleNote();
-    // The topic the "topics" scene shows: at John 8:12 with "light" in its name, else the first at
-    // John 8:12, else the chapter's first; none without tags.
-    static std::optional<corpus::TopicTag> chooseTopicTag(const QList<corpus::TopicTag>& tags);
     // The first visible reading text view in the widget tree, depth first.
     static QWidget* findReadingTextView(QWidget* root);
     // The window a run photographs: the first visible, else the first; none without windows.
@@ -128,27 +105,13 @@ public:
     ShootTask resetDesk(desk::LayoutController* controller);
     // Writes the sample note into "<private temp>/marketing-vault" and opens that vault.
     ShootTask prepareSampleVault(VaultKit::VaultModel* vault);
-    // The sample note's vault-relative path under the vault's current notes folder.
-    static QString sampleNotePath(const VaultKit::VaultModel& vault);
 
     enum class Appearance { light, dark };
     // Sets the application palette dark or light.
     void setAppearance(Appearance appearance);
 
 private:
-    // Closes every tab but the first scripture tab in tree order; true when one was met.
-    static bool closeAllButReading(desk::LayoutController& controller);
-    static void inlineReset(desk::LayoutController& controller);
-    // Adds a tab of `kind` to the pane and moves it into a new pane at the pane's `edge`.
-    static void splitTab(desk::LayoutController& controller, layout_model::TabKind kind, const QUuid& paneID,
-                         layout_model::SplitEdge edge);
-    // A new tab of `kind` to the right of the first pane.
-    static void splitRight(desk::LayoutController& controller, layout_model::TabKind kind);
-    static void atlasSetUp(desk::LayoutController& controller);
-    static std::optional<QUuid> firstPaneHolding(const desk::LayoutController& controller,
-                                                 QList<layout_model::TabKind> kinds);
     static void storeBodySize(double size);
-    static void navigate(desk::LayoutController& controller, int verse);
     // The commentary, map and dictionary panes of the "panes" and "workspace" scenes; false when
     // the desk has no pane.
     ShootTask socialClose(desk::LayoutController* controller, QWidget* window, QString folder, QString stem,

@@ -104,57 +104,9 @@ ShootTask MarketingShoot::sizeWindow(QWidget* window, double contentHeight) {
     co_await sequencer_.wait(1.2);
 }
 
-bool MarketingShoot::closeAllButReading(desk::LayoutController& controller) {
-    bool kept = false;
-    for (const layout_model::Pane& pane : controller.layout().panes()) {
-        for (const layout_model::TabDescriptor& tab : pane.tabs) {
-            if (!kept && tab.kind == layout_model::TabKind::scripture) {
-                kept = true;
-                continue;
-            }
-            controller.closeTab(tab.id);
-        }
-    }
-    return kept;
-}
-
-void MarketingShoot::inlineReset(desk::LayoutController& controller) {
-    if (!closeAllButReading(controller)) controller.addTab(layout_model::TabKind::scripture);
-}
-
 ShootTask MarketingShoot::resetDesk(desk::LayoutController* controller) {
     inlineReset(*controller);
     co_await sequencer_.wait(1.2);
-}
-
-QString MarketingShoot::sampleNote() {
-    static const char* const lines[] = {
-        "# The light of the world",
-        "",
-        "Jesus makes this claim at the **Feast of Tabernacles**, in the temple courts.",
-        "Four great lamps lit them, and their light was said to carry across Jerusalem.",
-        "",
-        "> Then spake Jesus again unto them, saying, I am the light of the world:",
-        "> he that followeth me shall not walk in darkness, but shall have the light",
-        "> of life.",
-        "",
-        "He says it standing inside that borrowed light, and calls it his own.",
-        "",
-        "- The lamps burned in the Court of the Women, where this discourse happens.",
-        "- Isaiah 9:2 stands behind the image, and the crowd would have heard it.",
-        "- The chapter closes on the harder claim: *before Abraham was, I am*.",
-        "",
-        "#john #i-am #feast-of-tabernacles",
-    };
-    QStringList joined;
-    for (const char* line : lines) joined.append(QString::fromLatin1(line));
-    return joined.join(u'\n');
-}
-
-QString MarketingShoot::sampleNotePath(const VaultKit::VaultModel& vault) {
-    const QString folder = vault.notesFolder();
-    const QString name = QString::fromLatin1(sampleNoteName);
-    return folder.isEmpty() ? name : folder + u'/' + name;
 }
 
 ShootTask MarketingShoot::prepareSampleVault(VaultKit::VaultModel* vault) {

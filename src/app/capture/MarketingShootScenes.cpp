@@ -22,59 +22,13 @@ using layout_model::SplitEdge;
 using layout_model::TabKind;
 
 namespace {
-constexpr std::int64_t john = 43;
-constexpr std::int64_t chapter = 8;
-constexpr std::int64_t popoverVerseID = 43'008'012;
+constexpr std::int64_t john = desk::ShootScript::sceneBook;
+constexpr std::int64_t chapter = desk::ShootScript::sceneChapter;
 }  // namespace
 
 void MarketingShoot::storeBodySize(double size) {
     // The views observe the settings' change signal: that is the change notice.
     platform::Settings::standard().setValue(QStringLiteral("bodySize"), size);
-}
-
-void MarketingShoot::navigate(desk::LayoutController& controller, int verse) {
-    controller.navigator().navigate(john, chapter, verse, true);
-}
-
-void MarketingShoot::splitTab(desk::LayoutController& controller, TabKind kind, const QUuid& paneID,
-                              SplitEdge edge) {
-    if (const auto tab = controller.addTab(kind, paneID)) controller.moveTab(*tab, paneID, edge);
-}
-
-void MarketingShoot::splitRight(desk::LayoutController& controller, TabKind kind) {
-    const QList<layout_model::Pane> panes = controller.layout().panes();
-    if (panes.isEmpty()) return;
-    splitTab(controller, kind, panes.first().id, SplitEdge::trailing);
-}
-
-std::optional<QUuid> MarketingShoot::firstPaneHolding(const desk::LayoutController& controller,
-                                                      QList<TabKind> kinds) {
-    for (const layout_model::Pane& pane : controller.layout().panes())
-        for (const layout_model::TabDescriptor& tab : pane.tabs)
-            if (kinds.contains(tab.kind)) return pane.id;
-    return std::nullopt;
-}
-
-void MarketingShoot::atlasSetUp(desk::LayoutController& controller) {
-    controller.addTab(TabKind::map);
-    const auto active = controller.activePane();
-    if (!active) return;
-    for (auto tab = active->tabs.crbegin(); tab != active->tabs.crend(); ++tab) {
-        if (tab->kind != TabKind::map) continue;
-        controller.setTabState(tab->id, QStringLiteral("journey"), QStringLiteral("rome"));
-        controller.setTabState(tab->id, QStringLiteral("follow"), QStringLiteral("0"));
-        controller.setTabState(tab->id, QStringLiteral("viewport"), QStringLiteral("24,37,38"));
-        return;
-    }
-}
-
-std::optional<corpus::TopicTag> MarketingShoot::chooseTopicTag(const QList<corpus::TopicTag>& tags) {
-    for (const corpus::TopicTag& tag : tags)
-        if (tag.verseID == popoverVerseID && tag.name.toLower().contains(QStringLiteral("light"))) return tag;
-    for (const corpus::TopicTag& tag : tags)
-        if (tag.verseID == popoverVerseID) return tag;
-    if (tags.isEmpty()) return std::nullopt;
-    return tags.first();
 }
 
 // --- Marketing run ---
@@ -173,7 +127,8 @@ ShootTask MarketingShoot::peekScenes(desk::LayoutController* controller, QWidget
     if (commentary) {
         CommentaryPopoverPresenter& presenter = CommentaryPopoverPresenter::shared();
         presenter.show(john, chapter, 12, *controller, *commentary,
-                       CommentaryPopoverPresenter::Mode::Kind::peek, textView, anchor);
+                       CommentaryPopoverPresenter::Mode::Kind::peek, textView, anchor,
+                       platform::Settings::standard());
         co_await sequencer_.wait(2.5);
         captureWithPopovers(window, folder, QStringLiteral("peek"));
         presenter.popover()->close();
@@ -226,7 +181,7 @@ ShootTask MarketingShoot::topicsScene(desk::LayoutController* controller, QWidge
     TopicPopoverPresenter::shared().show(
         tag->topicID, tag->name, tag->verseID, apparatus, controller->reader().store(),
         {[](std::int64_t) {}, [](const QString&) {}, [](const QString&, const QString&, std::int64_t) {}},
-        textView);
+        textView, platform::Settings::standard());
     co_await sequencer_.wait(2.5);
     captureWithPopovers(window, folder, QStringLiteral("topics"));
 }

@@ -2,8 +2,8 @@
 
 #include "DodozadAre/Tokens.h"
 #include "app/sessions/SheetStyle.h"
-#include "desk/ModuleContents.h"
 #include "desk/UITextScale.h"
+#include "modules/ModuleRowText.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -196,35 +196,6 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog&
 
 ModulesSheet::~ModulesSheet() = default;
 
-QString ModulesSheet::byteCount(qint64 bytes) { return modules::ModuleCatalog::byteCount(bytes); }
-
-QString ModulesSheet::itemPackSummary(qsizetype listed, qsizetype missing) {
-    if (missing > 0)
-        return QStringLiteral("%1 of %2 installed · %3 available")
-            .arg(listed - missing)
-            .arg(listed)
-            .arg(missing);
-    return QStringLiteral("%1 of %2 installed").arg(listed).arg(listed);
-}
-
-QString ModulesSheet::statusLine(const desk::ModuleManager::Module& module,
-                                 const desk::ModuleManager& manager) {
-    const bool external = manager.externalIDs().contains(module.id);
-    const auto builtIn = desk::ModuleManager::builtInSize(module.id);
-    QStringList parts;
-    if (external) {
-        if (const auto size = manager.externalInfo(module.id)) {
-            QString part = "External";
-            if (const auto meta = desk::ModuleManager::installedMeta(module.id)) part += " v" + meta->version;
-            parts << part + " · " + byteCount(*size);
-        }
-        if (builtIn) parts << "overrides bundled (" + byteCount(*builtIn) + ")";
-    } else if (builtIn) {
-        parts << "Bundled · " + byteCount(*builtIn);
-    }
-    return parts.isEmpty() ? QStringLiteral("Not installed") : parts.join(" · ");
-}
-
 QLabel* ModulesSheet::label(const QString& text, double size, const QString& name, QFont::Weight weight) {
     auto* l = new QLabel(text);
     l->setObjectName(name);
@@ -243,17 +214,6 @@ QPushButton* ModulesSheet::smallButton(const QString& text, const QString& name)
 
 QWidget* ModulesSheet::row(const QString& moduleID) const {
     return rows_->findChild<QWidget*>("moduleRow." + moduleID, Qt::FindDirectChildrenOnly);
-}
-
-QString ModulesSheet::detailText(const desk::ModuleManager::Module& module,
-                                 const modules::ModuleCatalog::Entry* entry) {
-    if (const auto file = desk::ModuleManager::copyInUse(module.id))
-        if (const auto contents = desk::ModuleContents::read(module.id, *file)) {
-            const QString text = contents->describe(module.id);
-            if (!text.isEmpty()) return text;
-        }
-    if (entry && entry->detail && !entry->detail->trimmed().isEmpty()) return entry->detail->trimmed();
-    return module.detail;
 }
 
 QString ModulesSheet::heldKey(const QWidget* row) {
@@ -371,11 +331,11 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
     QLabel* name = label(module.name, 13, "name", QFont::Medium);
     name->setWordWrap(true);
     texts->addWidget(name);
-    QLabel* detail = label(detailText(module, entry), 10.5, "detail");
+    QLabel* detail = label(modules::ModuleRowText::detailText(module, entry), 10.5, "detail");
     detail->setWordWrap(true);
     tint(detail, secondary());
     texts->addWidget(detail);
-    QLabel* status = label(statusLine(module, *manager_), 10, "status");
+    QLabel* status = label(modules::ModuleRowText::statusLine(module, *manager_), 10, "status");
     status->setWordWrap(true);
     tint(status, external ? accent() : secondary());
     texts->addWidget(status);
@@ -406,7 +366,7 @@ QWidget* ModulesSheet::makeRow(const desk::ModuleManager::Module& module) {
         toggle->setIcon(platform::SymbolIcon::icon(open ? "chevron.down" : "chevron.right",
                                                    chevronFont.pointSizeF(), colour,
                                                    platform::SymbolIcon::Weight::semibold));
-        toggle->setText(itemPackSummary(items.size(), missing));
+        toggle->setText(modules::ModuleRowText::itemPackSummary(items.size(), missing));
         toggle->setFont(sessions::scaledFont(settings_, 10.5));
         tint(toggle, colour);
         const QString id = module.id;
@@ -452,7 +412,8 @@ QWidget* ModulesSheet::makeItemRow(const modules::ModuleCatalog::Item& item,
             tint(done, secondary());
             return done;
         }
-        QPushButton* download = smallButton("Download (" + byteCount(item.bytes) + ")", "download");
+        QPushButton* download =
+            smallButton("Download (" + modules::ModuleCatalog::byteCount(item.bytes) + ")", "download");
         QPointer<modules::ModuleCatalog> catalog = catalog_;
         QPointer<desk::ModuleManager> manager = manager_;
         connect(download, &QPushButton::clicked, this, [catalog, manager, item, entry] {
@@ -556,14 +517,15 @@ QWidget* ModulesSheet::makeActions(const desk::ModuleManager::Module& module,
             for (const modules::ModuleCatalog::Item& item : *entry->items)
                 missing += !present.contains(item.id);
             if (missing >= 2 && entry->itemsOnly != true) {
-                QPushButton* all =
-                    smallButton("Download all (" + byteCount(entry->bytes) + ")", "downloadAll");
+                QPushButton* all = smallButton(
+                    "Download all (" + modules::ModuleCatalog::byteCount(entry->bytes) + ")", "downloadAll");
                 download(all);
                 layout->addWidget(all);
             }
         } else if (catalog_->updateAvailable(module.id, *manager_)) {
             const QString verb = !external && !builtIn ? "Download" : "Update";
-            QPushButton* button = smallButton(verb + " (" + byteCount(entry->bytes) + ")", "download");
+            QPushButton* button =
+                smallButton(verb + " (" + modules::ModuleCatalog::byteCount(entry->bytes) + ")", "download");
             download(button);
             layout->addWidget(button);
         }

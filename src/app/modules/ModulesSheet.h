@@ -42,12 +42,6 @@ public:
                  QWidget* parent = nullptr);
     ~ModulesSheet() override;
 
-    // The texts of a row, derived as the row is built (also for tests).
-    static QString statusLine(const desk::ModuleManager::Module& module, const desk::ModuleManager& manager);
-    // "4 of 5 installed · 1 available" or "5 of 5 installed".
-    static QString itemPackSummary(qsizetype listed, qsizetype missing);
-    static QString byteCount(qint64 bytes);
-
     // The module whose removal waits for confirmation, and its open confirmation.
     const std::optional<desk::ModuleManager::Module>& pendingRemoval() const { return pendingRemoval_; }
     QMessageBox* removalConfirmation() const { return confirmation_; }
@@ -56,9 +50,6 @@ public:
 
     // Builds every row again from the models.
     void rebuild();
-    // What a module holds: read from its copy in use, else the catalog's word for it, else the kind.
-    static QString detailText(const desk::ModuleManager::Module& module,
-                              const modules::ModuleCatalog::Entry* entry);
 
 protected:
     void showEvent(QShowEvent* event) override;

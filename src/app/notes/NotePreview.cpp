@@ -73,7 +73,7 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
         if (note_) NotesBrowserTabView::copyLink(note_->title);
     });
     connect(append_, &QToolButton::clicked, this, [this] {
-        if (note_) NotesBrowserTabView::appendLink(controller_, vault_, note_->title);
+        if (note_) desk::NotesBrowserState::appendLink(controller_, vault_, note_->title);
     });
     if (controller_)
         connect(controller_, &desk::LayoutController::lastNoteRelPathChanged, this,
@@ -96,7 +96,7 @@ void NotePreview::setNote(const VaultKit::NoteRow& note, const QString& text) {
 }
 
 void NotePreview::updateAppendButton() {
-    const auto last = NotesBrowserTabView::lastNoteName(controller_);
+    const auto last = desk::NotesBrowserState::lastNoteName(controller_);
     append_->setVisible(last.has_value());
     if (last) append_->setToolTip("Append a link to this note into “" + *last + "”");
 }

@@ -32,17 +32,6 @@
 namespace app {
 
 namespace {
-constexpr NotesBrowserTabView::Mode allModes[] = {
-    NotesBrowserTabView::Mode::recent, NotesBrowserTabView::Mode::folders, NotesBrowserTabView::Mode::tags};
-
-// Spaces and tabs only: a line break typed into the title stays part of it.
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-    return text.mid(start, end - start);
-}
-
 // Index queries of the lists: a missing index or a failing query is an empty list.
 template <typename F>
 auto fromIndex(VaultKit::VaultModel* vault, F&& run) -> decltype(run(*vault->index())) {
@@ -60,24 +49,6 @@ QList<desk::NoteListEntry> entriesOf(const QList<VaultKit::NoteRow>& notes) {
     return entries;
 }
 }  // namespace
-
-QString NotesBrowserTabView::rawValue(Mode mode) {
-    switch (mode) {
-        case Mode::recent:
-            return QStringLiteral("Recent");
-        case Mode::folders:
-            return QStringLiteral("Folders");
-        case Mode::tags:
-            return QStringLiteral("Tags");
-    }
-    return {};
-}
-
-bool NotesBrowserTabView::isCreatableTitle(const QString& title) {
-    const QString trimmed = trimBlanks(title);
-    // A title starting with "." would be a hidden file that neither the index nor the tree shows.
-    return !trimmed.isEmpty() && !trimmed.startsWith(u'.');
-}
 
 NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, VaultKit::VaultModel* vault,
                                          QUuid paneID, const layout_model::TabDescriptor& tab,
@@ -203,10 +174,10 @@ void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {
     segments->setSpacing(0);
     modes_ = new QButtonGroup(this);
     modes_->setExclusive(true);
-    for (Mode mode : allModes) {
+    for (Mode mode : desk::NotesBrowserState::allModes) {
         auto* button = new QToolButton(picker);
-        button->setText(rawValue(mode));
-        button->setObjectName("mode" + rawValue(mode));
+        button->setText(desk::NotesBrowserState::rawValue(mode));
+        button->setObjectName("mode" + desk::NotesBrowserState::rawValue(mode));
         button->setCheckable(true);
         button->setChecked(mode == mode_);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -522,7 +493,7 @@ bool NotesBrowserTabView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NotesBrowserTabView::updateNarrow() {
-    const bool narrow = isNarrowWidth(content_->width());
+    const bool narrow = desk::NotesBrowserState::isNarrowWidth(content_->width());
     if (narrow == isNarrow_) return;
     isNarrow_ = narrow;
     applyLayout();
@@ -605,7 +576,8 @@ void NotesBrowserTabView::openNewNote() {
     QString preselect;
     if (vault_) {
         if (const auto tree = vault_->folderTree()) {
-            for (const QString& path : folderPaths(tree->subfolders)) newFolder_->addItem(path, path);
+            for (const QString& path : desk::NotesBrowserState::folderPaths(tree->subfolders))
+                newFolder_->addItem(path, path);
             for (const VaultKit::FolderNode& top : tree->subfolders)
                 if (top.name == vault_->notesFolder()) {
                     preselect = top.path;
@@ -628,13 +600,13 @@ void NotesBrowserTabView::openNewNote() {
 }
 
 void NotesBrowserTabView::updateCreateEnabled() {
-    if (create_) create_->setEnabled(isCreatableTitle(newTitle_->text()));
+    if (create_) create_->setEnabled(desk::NotesBrowserState::isCreatableTitle(newTitle_->text()));
 }
 
 bool NotesBrowserTabView::createNewNote() {
     if (!newTitle_ || !vault_) return false;
-    if (!isCreatableTitle(newTitle_->text())) return false;
-    QString title = trimBlanks(newTitle_->text());
+    if (!desk::NotesBrowserState::isCreatableTitle(newTitle_->text())) return false;
+    QString title = desk::NotesBrowserState::trimBlanks(newTitle_->text());
     title.replace(u'/', u'-');
     const QString folder = newFolder_->currentData().toString();
     const auto relPath = vault_->createNoteInFolder(folder, title, "# " + title + "\n\n");

@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/FolderNode.h"
 #include "VaultKit/VaultIndex.h"
+#include "desk/NotesBrowserState.h"
 #include "layout_model/TabDescriptor.h"
 
 #include <QPointer>
@@ -50,17 +51,13 @@ class VaultFolderTree;
 // query is typed, else the notes by recency, the folder tree, or the tags and their notes. Whether
 // the list is shown is the tab's state "list" ("0" hides it), saved with the layout; everything
 // else (mode, query, selection, tag) is the view's own and survives every re-index of the vault.
+// Its rules are desk::NotesBrowserState.
 class NotesBrowserTabView : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { recent, folders, tags };
-    static QString rawValue(Mode mode);  // "Recent", "Folders", "Tags"
+    using Mode = desk::NotesBrowserState::Mode;
 
     static constexpr int searchLimit = 40;
-    static constexpr double narrowWidth = 470;
-    // Narrow below 470 (470 itself is wide).
-    static bool isNarrowWidth(double width) { return width < narrowWidth; }
-
     NotesBrowserTabView(desk::LayoutController* controller, VaultKit::VaultModel* vault, QUuid paneID,
                         const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
     ~NotesBrowserTabView() override;
@@ -71,14 +68,6 @@ public:
     // --- Shared by the rows, the preview and the folder tree ---
     // "[[title]]" on the clipboard, alone.
     static void copyLink(const QString& title);
-    // "\n[[title]]\n" at the end of the last opened note: posted to its open tab, else appended
-    // to the file by the vault model.
-    static void appendLink(desk::LayoutController* controller, VaultKit::VaultModel* vault,
-                           const QString& title);
-    // The last opened note's file name without its extension.
-    static std::optional<QString> lastNoteName(const desk::LayoutController* controller);
-    // Every folder below, depth first in pre-order.
-    static QStringList folderPaths(const QList<VaultKit::FolderNode>& folders);
     // "Open as Tab", "Copy Link", "Rename…", the append item (with a last note), a divider,
     // "Move to Trash…".
     static QMenu* rowContextMenu(desk::LayoutController* controller, VaultKit::VaultModel* vault,
@@ -107,7 +96,6 @@ public:
     platform::Popover* newNotePopover() const { return popover_; }
     // Creates the note typed in the popover; false (the popover stays) when nothing was made.
     bool createNewNote();
-    static bool isCreatableTitle(const QString& title);
 
     // --- What is shown ---
     // A row of the note list as it is drawn.

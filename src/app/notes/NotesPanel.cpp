@@ -90,23 +90,6 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-QString NotesPanel::rangeLabel(std::int64_t first, std::int64_t last) {
-    using corpus::VerseID::book;
-    const auto chapter = [](std::int64_t id) { return QString::number(corpus::VerseID::chapter(id)); };
-    const auto verse = [](std::int64_t id) { return QString::number(corpus::VerseID::verse(id)); };
-    const auto sameChapter = [](std::int64_t a, std::int64_t b) {
-        return book(a) == book(b) && corpus::VerseID::chapter(a) == corpus::VerseID::chapter(b);
-    };
-    if (first == last) return chapter(first) + u':' + verse(first);
-    if (corpus::VerseID::verse(last) == 999) return "ch. " + chapter(first);
-    if (sameChapter(first, last)) return chapter(first) + u':' + verse(first) + u'–' + verse(last);
-    return chapter(first) + u':' + verse(first) + u'–' + chapter(last) + u':' + verse(last);
-}
-
-std::pair<std::int64_t, std::int64_t> NotesPanel::chapterRange(std::int64_t book, std::int64_t chapter) {
-    return corpus::VerseID::chapterRange(book, chapter);
-}
-
 NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, QWidget* parent)
     : QWidget(parent), vault_(vault), reader_(reader) {
     setObjectName("notesPanelView");
@@ -312,14 +295,16 @@ void NotesPanel::rebuildList() {
         addHeader("Notes on " + (reader_ ? reader_->referenceTitle() : QString()));
         QList<VaultKit::NoteRangeHit> hits;
         if (reader_) {
-            const auto [start, end] = chapterRange(reader_->bookNum(), reader_->chapterNum());
+            const auto [start, end] =
+                corpus::VerseID::chapterRange(reader_->bookNum(), reader_->chapterNum());
             try {
                 if (index) hits = index->notesInRange(start, end);
             } catch (const std::exception&) {
             }
         }
         for (const VaultKit::NoteRangeHit& hit : hits)
-            addRow(hit.note, rangeLabel(hit.ref.verseStart, hit.ref.verseEnd), hit.ref.kind);
+            addRow(hit.note, corpus::VerseRef::rangeLabel(hit.ref.verseStart, hit.ref.verseEnd),
+                   hit.ref.kind);
         if (hits.isEmpty()) {
             emptyChapter_ = true;
             auto* none = new QLabel("No notes reference this chapter yet.", body);

@@ -46,11 +46,6 @@ public:
     NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, QWidget* parent = nullptr);
     ~NotesPanel() override;
 
-    // "3:16", "ch. 3", "3:16–18", "3:36–4:2": a reference's verses without the book.
-    static QString rangeLabel(std::int64_t first, std::int64_t last);
-    // The verse ids of the reader's chapter: verse 0 to verse 999.
-    static std::pair<std::int64_t, std::int64_t> chapterRange(std::int64_t book, std::int64_t chapter);
-
     // A clicked link of the editor: a wikilink opens its note here, a verse moves the reader.
     void openLink(const VaultKit::EditorLink& link);
 

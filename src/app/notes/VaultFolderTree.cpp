@@ -167,7 +167,7 @@ QMenu* VaultFolderTree::noteMenu(const VaultKit::NoteRow& note, QWidget* parent)
             QMenu* moveTo = menu->addMenu("Move To");
             moveTo->setObjectName("moveToMenu");
             moveTo->addAction("Vault root", this, [this, note] { moveNote(note.relPath, QString()); });
-            for (const QString& path : NotesBrowserTabView::folderPaths(tree->subfolders))
+            for (const QString& path : desk::NotesBrowserState::folderPaths(tree->subfolders))
                 moveTo->addAction(path, this, [this, note, path] { moveNote(note.relPath, path); });
         }
     }

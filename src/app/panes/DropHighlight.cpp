@@ -1,6 +1,6 @@
 #include "app/panes/DropHighlight.h"
 
-#include "app/tabs/ChromeColors.h"
+#include "DodozadAre/ChromeColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -54,8 +54,8 @@ void DropHighlight::paintEvent(QPaintEvent*) {
     QPainterPath path;
     const double half = 0.75;  // half the 1.5-wide outline, kept inside the rectangle
     path.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), cornerRadius, cornerRadius);
-    painter.fillPath(path, chrome::accent(palette(), 0.13));
-    painter.setPen(QPen(chrome::accent(palette(), 0.5), 1.5));
+    painter.fillPath(path, DodozadAre::chrome::accent(palette(), 0.13));
+    painter.setPen(QPen(DodozadAre::chrome::accent(palette(), 0.5), 1.5));
     painter.drawPath(path);
 }
 

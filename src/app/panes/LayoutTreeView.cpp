@@ -1,4 +1,5 @@
 #include "app/panes/LayoutTreeView.h"
+#include "desk/SplitRatios.h"
 
 #include "app/panes/PaneView.h"
 #include "app/panes/SplitView.h"
@@ -86,7 +87,7 @@ QWidget* LayoutTreeView::realize(const LayoutNode& node, const QList<bool>& path
                                  QHash<QUuid, QPointer<PaneView>>& panes,
                                  QHash<QString, QPointer<SplitView>>& splits) {
     if (const layout_model::Split* split = node.asSplit()) {
-        const QString name = SplitView::spaceName(path);
+        const QString name = desk::SplitRatios::spaceName(path);
         SplitView* view = splits_.value(name);
         if (!view) view = new SplitView(*env_.controller, this);
         splits.insert(name, view);
@@ -120,7 +121,7 @@ QList<PaneView*> LayoutTreeView::paneViews() const {
 }
 
 SplitView* LayoutTreeView::splitView(const QList<bool>& path) const {
-    return splits_.value(SplitView::spaceName(path));
+    return splits_.value(desk::SplitRatios::spaceName(path));
 }
 
 void LayoutTreeView::resizeEvent(QResizeEvent*) {

@@ -1,7 +1,7 @@
 #include "app/panes/PaneToolbar.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "app/panes/PaneView.h"
-#include "app/tabs/ChromeColors.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "corpus/VerseRef.h"
 #include "desk/LayoutController.h"
@@ -181,10 +181,10 @@ void PaneToolbar::updateButtons() {
 
     const bool scripture = tab_ && kind == TabKind::scripture;
     back_->parentWidget()->setVisible(scripture);
-    back_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.backward"), chevron, chrome::secondary(pal),
-                                    SymbolIcon::Weight::medium));
-    forward_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.forward"), chevron, chrome::secondary(pal),
-                                       SymbolIcon::Weight::medium));
+    back_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.backward"), chevron,
+                                    DodozadAre::chrome::secondary(pal), SymbolIcon::Weight::medium));
+    forward_->setIcon(SymbolIcon::icon(QStringLiteral("chevron.forward"), chevron,
+                                       DodozadAre::chrome::secondary(pal), SymbolIcon::Weight::medium));
     for (QToolButton* b : {back_, forward_}) b->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(chevron));
     back_->setEnabled(!controller.history().backStack().isEmpty());
     forward_->setEnabled(!controller.history().forwardStack().isEmpty());
@@ -193,8 +193,9 @@ void PaneToolbar::updateButtons() {
     sync_->setVisible(key.has_value());
     if (key) {
         const bool on = desk::TabKindPolicy::isFollowing(*tab_);
-        sync_->setIcon(SymbolIcon::icon(QStringLiteral("dot.radiowaves.left.and.right"), symbol,
-                                        on ? chrome::accent(pal) : chrome::secondary(pal)));
+        sync_->setIcon(
+            SymbolIcon::icon(QStringLiteral("dot.radiowaves.left.and.right"), symbol,
+                             on ? DodozadAre::chrome::accent(pal) : DodozadAre::chrome::secondary(pal)));
         sync_->setProperty("on", on);
         if (kind == TabKind::scripture) {
             sync_->setToolTip(
@@ -211,9 +212,9 @@ void PaneToolbar::updateButtons() {
 
     textSettings_->setVisible(tab_ && kind != TabKind::notes);
     textSettings_->setIcon(
-        SymbolIcon::icon(QStringLiteral("ellipsis.circle"), symbol, chrome::secondary(pal)));
-    addTab_->setIcon(
-        SymbolIcon::icon(QStringLiteral("plus"), symbol, chrome::secondary(pal), SymbolIcon::Weight::medium));
+        SymbolIcon::icon(QStringLiteral("ellipsis.circle"), symbol, DodozadAre::chrome::secondary(pal)));
+    addTab_->setIcon(SymbolIcon::icon(QStringLiteral("plus"), symbol, DodozadAre::chrome::secondary(pal),
+                                      SymbolIcon::Weight::medium));
     for (QToolButton* b : {sync_, textSettings_, addTab_}) {
         b->setFixedWidth(width);
         b->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(symbol));
@@ -286,7 +287,8 @@ void PaneToolbar::rebuildMenus() {
         // A menu takes "&" as a mnemonic mark: doubled, it shows as itself.
         QAction* item = addMenu_->addAction(QString(title).replace(u'&', QStringLiteral("&&")));
         item->setObjectName(QStringLiteral("addTab.") + layout_model::rawValue(kind));
-        item->setIcon(SymbolIcon::icon(desk::TabKindPolicy::icon(kind), 12, chrome::secondary(pal)));
+        item->setIcon(
+            SymbolIcon::icon(desk::TabKindPolicy::icon(kind), 12, DodozadAre::chrome::secondary(pal)));
         connect(item, &QAction::triggered, this, [this, kind, paneID] {
             later([kind, paneID](desk::LayoutController& c) { c.addTab(kind, paneID); });
         });

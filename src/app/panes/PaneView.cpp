@@ -312,29 +312,11 @@ QMimeData* PaneView::tabDragItem(const TabDescriptor& tab) {
     return DragSource::textItem(layout_model::DragPayload::tabText(tab.id));
 }
 
-QRect PaneView::zoneRect(DropZone zone, QSize size) {
-    const int w = size.width();
-    const int h = size.height();
-    switch (zone) {
-        case DropZone::leading:
-            return {0, 0, w / 2, h};
-        case DropZone::trailing:
-            return {w / 2, 0, w - w / 2, h};
-        case DropZone::top:
-            return {0, 0, w, h / 2};
-        case DropZone::bottom:
-            return {0, h / 2, w, h - h / 2};
-        case DropZone::centre:
-            return {0, 0, w, h};
-    }
-    return {};
-}
-
 void PaneView::setDropZone(std::optional<DropZone> zone) {
     if (zone == dropZone_) return;
     dropZone_ = zone;
     if (dropZone_) {
-        highlight_->showZone(zoneRect(*dropZone_, size()));
+        highlight_->showZone(desk::PaneDrop::zoneRect(*dropZone_, size()));
         marker_->raise();
     } else {
         highlight_->fadeOut();
@@ -429,7 +411,7 @@ void PaneView::fadeIn(QWidget* widget) {
 void PaneView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     paneSize_ = QSizeF(size());
-    if (dropZone_) highlight_->showZone(zoneRect(*dropZone_, size()));
+    if (dropZone_) highlight_->showZone(desk::PaneDrop::zoneRect(*dropZone_, size()));
     marker_->setGeometry(0, 0, width(), markerHeight);
     marker_->raise();
 }

@@ -74,8 +74,6 @@ public:
     QSizeF paneSize() const { return paneSize_; }
     PaneDropDelegate dropDelegate();
     DropHighlight* dropHighlight() const { return highlight_; }
-    // The part of a pane of the size that a zone covers, before the highlight's inset.
-    static QRect zoneRect(DropZone zone, QSize size);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

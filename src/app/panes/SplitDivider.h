@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointF>
 #include <QWidget>
+#include "desk/SplitRatios.h"
 
 namespace app {
 
@@ -11,7 +12,7 @@ namespace app {
 class SplitDivider : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int thickness = 6;
+    static constexpr int thickness = desk::SplitRatios::dividerThickness;
     static constexpr double dragThreshold = 10;
 
     explicit SplitDivider(bool horizontal, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/panes/SplitDivider.h"
 #include "desk/LayoutController.h"
+#include "desk/SplitRatios.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -11,10 +12,7 @@ namespace app {
 
 using layout_model::Axis;
 
-namespace {
-constexpr double minimumRatio = 0.15;
-constexpr double maximumRatio = 0.85;
-}  // namespace
+using namespace desk::SplitRatios;
 
 SplitView::SplitView(desk::LayoutController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
@@ -22,29 +20,6 @@ SplitView::SplitView(desk::LayoutController& controller, QWidget* parent)
     divider_ = new SplitDivider(true, this);
     connect(divider_, &SplitDivider::dragMoved, this, &SplitView::dragMoved);
     connect(divider_, &SplitDivider::dragFinished, this, &SplitView::dragFinished);
-}
-
-QString SplitView::spaceName(const QList<bool>& path) {
-    QString name = QStringLiteral("split-");
-    for (bool first : path) name += first ? u'1' : u'0';
-    return name;
-}
-
-double SplitView::drawableRatio(double ratio) {
-    if (!std::isfinite(ratio)) return 0.5;
-    return std::clamp(ratio, minimumRatio, maximumRatio);
-}
-
-double SplitView::clampedDragRatio(double ratio) {
-    if (std::isnan(ratio)) return minimumRatio;
-    return std::clamp(ratio, minimumRatio, maximumRatio);
-}
-
-std::pair<int, int> SplitView::childLengths(double ratio, int length) {
-    const double first = std::max(0.0, ratio * length - SplitDivider::thickness / 2.0);
-    const int firstLength = int(std::lround(first));
-    const int secondLength = std::max(0, length - firstLength - SplitDivider::thickness);
-    return {firstLength, secondLength};
 }
 
 double SplitView::shownRatio() const { return dragRatio_ ? *dragRatio_ : drawableRatio(ratio_); }

@@ -46,16 +46,6 @@ public:
     // The length along the axis measured at the last layout.
     int measuredLength() const { return length_; }
 
-    // "split-" and one "1" (first) or "0" (second) per step of the path.
-    static QString spaceName(const QList<bool>& path);
-    // The lengths of the two children for a ratio and a length along the axis.
-    static std::pair<int, int> childLengths(double ratio, int length);
-    // A stored ratio as it is drawn: within 0.15 … 0.85, and 0.5 when it is not a number, so a ratio
-    // read from a damaged file can neither hide a pane nor give one a negative size.
-    static double drawableRatio(double ratio);
-    // A dragged ratio as the controller stores it: within 0.15 … 0.85, 0.15 when not a number.
-    static double clampedDragRatio(double ratio);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

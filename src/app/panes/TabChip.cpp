@@ -1,8 +1,8 @@
 #include "app/panes/TabChip.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "app/panes/DragSource.h"
 #include "app/popovers/UIFont.h"
-#include "app/tabs/ChromeColors.h"
 #include "platform/SymbolIcon.h"
 
 #include <QMouseEvent>
@@ -57,8 +57,8 @@ void TabCloseButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity_);
     const double glyph = platform::SymbolIcon::sideFor(glyph_);
     const QRectF box((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
-    platform::SymbolIcon::paint(painter, box, QStringLiteral("xmark"), chrome::tertiary(palette()),
-                                platform::SymbolIcon::Weight::bold);
+    platform::SymbolIcon::paint(painter, box, QStringLiteral("xmark"),
+                                DodozadAre::chrome::tertiary(palette()), platform::SymbolIcon::Weight::bold);
 }
 
 TabChip::TabChip(const QUuid& tabID, QWidget* parent)
@@ -155,7 +155,8 @@ void TabChip::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const double s = look_.scale;
     if (look_.active || hoverLevel_ > 0) {
-        QColor fill = look_.active ? chrome::quaternaryFill(pal) : chrome::quinaryFill(pal);
+        QColor fill =
+            look_.active ? DodozadAre::chrome::quaternaryFill(pal) : DodozadAre::chrome::quinaryFill(pal);
         if (!look_.active) fill.setAlphaF(fill.alphaF() * hoverLevel_);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
@@ -163,11 +164,12 @@ void TabChip::paintEvent(QPaintEvent*) {
     }
     const double icon = platform::SymbolIcon::sideFor(iconBase * s);
     double x = insetXBase * s;
-    platform::SymbolIcon::paint(painter, QRectF(x, (height() - icon) / 2, icon, icon), look_.symbol,
-                                look_.active ? chrome::accent(pal) : chrome::secondary(pal));
+    platform::SymbolIcon::paint(
+        painter, QRectF(x, (height() - icon) / 2, icon, icon), look_.symbol,
+        look_.active ? DodozadAre::chrome::accent(pal) : DodozadAre::chrome::secondary(pal));
     x += icon + spacingBase * s;
     painter.setFont(titleFont());
-    painter.setPen(look_.active ? chrome::primary(pal) : chrome::secondary(pal));
+    painter.setPen(look_.active ? DodozadAre::chrome::primary(pal) : DodozadAre::chrome::secondary(pal));
     const double titleRight = close_->x() - spacingBase * s;
     const double room = std::max(0.0, titleRight - x);
     // Narrower than the whole title (a crowded strip): cut with "…", never by the chip's edge.

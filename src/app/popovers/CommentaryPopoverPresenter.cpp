@@ -32,34 +32,18 @@ CommentaryPopoverView* CommentaryPopoverPresenter::content() const {
     return popover_ ? qobject_cast<CommentaryPopoverView*>(popover_->contentWidget()) : nullptr;
 }
 
-std::optional<CommentaryPopoverPresenter::Section> CommentaryPopoverPresenter::section(
-    const corpus::CommentarySource& source, const corpus::CommentaryStore& store, std::int64_t verseID) {
-    QList<corpus::CommentaryEntry> entries;
-    try {
-        entries = store.entriesCovering(source.id, verseID);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    QStringList texts;
-    for (const corpus::CommentaryEntry& e : entries) texts.append(e.text);
-    const QString text = texts.join(QStringLiteral("\n\n"));
-    if (text.isEmpty()) return std::nullopt;
-    return Section{source.id, source.name, source.shortName, text};
-}
-
 void CommentaryPopoverPresenter::show(std::int64_t book, std::int64_t chapter, std::int64_t verse,
                                       desk::LayoutController& controller,
                                       const corpus::CommentaryStore& store, Mode::Kind kind, QWidget* anchor,
-                                      const QRect& verseRect) {
+                                      const QRect& verseRect, platform::Settings& settings) {
     const auto verseID = corpus::VerseID::checkedMake(book, chapter, verse);
     if (!verseID || !anchor) return;
     const QString reference =
         controller.navigator().chapterLabel(book, chapter) + u':' + QString::number(verse);
     QList<Section> sections;
     for (const corpus::CommentarySource& s : store.sources())
-        if (auto found = section(s, store, *verseID)) sections.append(*found);
+        if (auto found = desk::CommentaryPopoverState::section(s, store, *verseID)) sections.append(*found);
 
-    platform::Settings& settings = platform::Settings::standard();
     QPointer<CommentaryPopoverPresenter> self(this);
     QPointer<desk::LayoutController> weakController(&controller);
     CommentaryPopoverView::Inputs inputs;

@@ -17,7 +17,8 @@ class LayoutController;
 }
 namespace platform {
 class Popover;
-}
+class Settings;
+}  // namespace platform
 
 namespace app {
 
@@ -32,13 +33,10 @@ public:
 
     static CommentaryPopoverPresenter& shared();
 
-    // The commentator's notes covering the verse, or none when there are none (or the query fails).
-    static std::optional<Section> section(const corpus::CommentarySource& source,
-                                          const corpus::CommentaryStore& store, std::int64_t verseID);
-
     // Peek shows the commentator of "commentary.lastSource" ("jfb" when unset) first; hub shows all.
     void show(std::int64_t book, std::int64_t chapter, std::int64_t verse, desk::LayoutController& controller,
-              const corpus::CommentaryStore& store, Mode::Kind kind, QWidget* anchor, const QRect& verseRect);
+              const corpus::CommentaryStore& store, Mode::Kind kind, QWidget* anchor, const QRect& verseRect,
+              platform::Settings& settings);
 
     // Opens the verse preview while keeping this popover open until the preview closes.
     void openVerse(desk::LayoutController* controller, std::int64_t verseID);

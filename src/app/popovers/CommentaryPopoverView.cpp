@@ -26,6 +26,8 @@
 
 namespace app {
 
+using State = desk::CommentaryPopoverState;
+
 namespace {
 
 QString colorStyle(const QColor& color) {
@@ -34,52 +36,19 @@ QString colorStyle(const QColor& color) {
 
 }  // namespace
 
-QList<CommentaryPopoverView::Section> CommentaryPopoverView::visibleSections(
-    const QList<Section>& sections, const Mode& mode, const std::optional<QString>& selected) {
-    const Section* chosen = nullptr;
-    if (selected)
-        for (const Section& s : sections)
-            if (s.id == *selected) chosen = &s;
-    if (chosen) return {*chosen};
-    if (mode.kind == Mode::Kind::hub) return sections;
-    for (const Section& s : sections)
-        if (s.id == mode.preferred) return {s};
-    if (sections.isEmpty()) return {};
-    return {sections.first()};
-}
-
-int CommentaryPopoverView::popoverWidth(double factor, double bodySize) {
-    return int(std::lround(460 * std::max(factor, bodySize / 14)));
-}
-
-QString CommentaryPopoverView::title(const Mode& mode, const QString& reference) {
-    return (mode.kind == Mode::Kind::hub ? QStringLiteral("Commentaries \u2014 ")
-                                         : QStringLiteral("Commentary \u2014 ")) +
-           reference;
-}
-
-QString CommentaryPopoverView::countLine(qsizetype sections, qsizetype sources) {
-    return QStringLiteral("%1 of %2 comment here").arg(sections).arg(sources);
-}
-
-QString CommentaryPopoverView::citeBlock(const Section& section, const QString& reference) {
-    return VaultKit::CitationInsertion::block(section.name, reference,
-                                              desk::ResearchExcerpt::plainExcerpt(section.text));
-}
-
 CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& settings, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), settings_(settings) {
     setObjectName(QStringLiteral("commentaryPopover"));
     factor_ = desk::factor(desk::currentUITextScale(settings_));
     bodySize_ = desk::ReadingPreferences::layoutBodySize(settings_);
-    setFixedWidth(popoverWidth(factor_, bodySize_));
+    setFixedWidth(State::popoverWidth(factor_, bodySize_));
     const bool hub = inputs_.mode.kind == Mode::Kind::hub;
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(10);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(CommentaryPopoverView::title(inputs_.mode, inputs_.reference), this);
+    auto* title = new QLabel(State::title(inputs_.mode, inputs_.reference), this);
     title->setObjectName(QStringLiteral("commentaryPopoverTitle"));
     title->setFont(uiFont(12 * factor_, QFont::DemiBold));
     title->setForegroundRole(QPalette::Highlight);
@@ -87,7 +56,7 @@ CommentaryPopoverView::CommentaryPopoverView(Inputs inputs, platform::Settings& 
     header->addWidget(title, 0, Qt::AlignBaseline);
     header->addStretch(1);
     if (hub) {
-        auto* count = new QLabel(countLine(inputs_.sections.size(), inputs_.sourceCount), this);
+        auto* count = new QLabel(State::countLine(inputs_.sections.size(), inputs_.sourceCount), this);
         count->setObjectName(QStringLiteral("commentaryPopoverCount"));
         count->setFont(uiFont(9.5 * factor_));
         count->setForegroundRole(QPalette::PlaceholderText);
@@ -256,7 +225,7 @@ void CommentaryPopoverView::renderBody() {
     auto* blocks = new QVBoxLayout(column);
     blocks->setContentsMargins(0, 2, 0, 2);
     blocks->setSpacing(14);
-    const int width = popoverWidth(factor_, bodySize_) - 28;
+    const int width = State::popoverWidth(factor_, bodySize_) - 28;
     int height = 4;
     for (const Section& s : shown) {
         auto* block = new QWidget(column);
@@ -288,7 +257,7 @@ void CommentaryPopoverView::renderBody() {
             const QString reference = inputs_.reference;
             auto* cite = new CiteMenu(
                 *inputs_.controller, s.name + QStringLiteral(" on ") + reference, std::nullopt, false,
-                [section, reference] { return citeBlock(section, reference); }, block);
+                [section, reference] { return State::citeBlock(section, reference); }, block);
             cite->setObjectName(QStringLiteral("commentaryPopoverCite"));
             cite->setFont(uiFont(10.5 * factor_));
             cite->setLabelColor(secondary);

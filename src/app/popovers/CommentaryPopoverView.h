@@ -1,4 +1,6 @@
 #pragma once
+#include "desk/CommentaryPopoverState.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -21,25 +23,13 @@ namespace app {
 
 // What the commentators say about one verse, as the commentary popover shows it: in peek mode one
 // commentator at a time (the reader's last choice first, a menu for the others with a note here),
-// in hub mode all of them with chips that narrow the list to one and "Side by side".
+// in hub mode all of them with chips that narrow the list to one and "Side by side". What it shows
+// follows desk::CommentaryPopoverState.
 class CommentaryPopoverView : public QWidget {
     Q_OBJECT
 public:
-    struct Section {
-        QString id;
-        QString name;
-        QString shortName;
-        QString text;  // the commentator's notes on the verse, joined by a blank line
-        bool operator==(const Section&) const = default;
-    };
-    struct Mode {
-        enum class Kind { peek, hub };
-        Kind kind = Kind::peek;
-        QString preferred;  // peek only
-        bool operator==(const Mode&) const = default;
-        static Mode peek(QString preferred) { return {Kind::peek, std::move(preferred)}; }
-        static Mode hub() { return {Kind::hub, {}}; }
-    };
+    using Section = desk::CommentaryPopoverState::Section;
+    using Mode = desk::CommentaryPopoverState::Mode;
     struct Inputs {
         QString reference;
         QList<Section> sections;
@@ -55,16 +45,6 @@ public:
 
     CommentaryPopoverView(Inputs inputs, platform::Settings& settings, QWidget* parent = nullptr);
 
-    static QList<Section> visibleSections(const QList<Section>& sections, const Mode& mode,
-                                          const std::optional<QString>& selected);
-    // 460 × the larger of the interface factor and bodySize ÷ 14.
-    static int popoverWidth(double factor, double bodySize);
-    static QString title(const Mode& mode, const QString& reference);
-    static QString countLine(qsizetype sections, qsizetype sources);
-
-    // The callout a section is cited with: its name, the reference and its text as plain text.
-    static QString citeBlock(const Section& section, const QString& reference);
-
     void selectSource(const QString& id);
     void clearSelection();
     void chooseCommentator(const QString& id);
@@ -74,7 +54,8 @@ public:
     // --- What is shown (tests) ---
     std::optional<QString> selected() const { return inputs_.selected; }
     QList<Section> shownSections() const {
-        return visibleSections(inputs_.sections, inputs_.mode, inputs_.selected);
+        return desk::CommentaryPopoverState::visibleSections(inputs_.sections, inputs_.mode,
+                                                             inputs_.selected);
     }
     QStringList chipTitles() const;
     QToolButton* commentatorMenu() const { return menu_; }

@@ -95,11 +95,11 @@ TopicListPopover* TopicListPresenter::content() const {
 }
 
 void TopicListPresenter::show(std::int64_t verseID, const QList<MarginTopic>& topics,
-                              const corpus::Canon& canon, QWidget* anchor, PickHandler pick) {
+                              const corpus::Canon& canon, QWidget* anchor, PickHandler pick,
+                              platform::Settings& settings) {
     platform::Popover* panel = popover();
     panel->setContentWidget(new TopicListPopover(canon.shortVerseLabel(verseID), topics,
-                                                 closeThenPick(this, anchor, std::move(pick)),
-                                                 platform::Settings::standard()));
+                                                 closeThenPick(this, anchor, std::move(pick)), settings));
     if (anchor) panel->showRelativeTo(anchor->rect(), anchor, platform::Popover::Edge::maxX);
 }
 

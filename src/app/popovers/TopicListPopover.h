@@ -49,7 +49,7 @@ public:
     static TopicListPresenter& shared();
 
     void show(std::int64_t verseID, const QList<MarginTopic>& topics, const corpus::Canon& canon,
-              QWidget* anchor, PickHandler pick);
+              QWidget* anchor, PickHandler pick, platform::Settings& settings);
     // Closes the list (when the presenter still exists), then hands the pick on while the anchor
     // still exists.
     static std::function<void(const MarginTopic&)> closeThenPick(TopicListPresenter* presenter,

@@ -26,13 +26,14 @@ TopicChainPopover* TopicPopoverPresenter::content() const {
 
 void TopicPopoverPresenter::show(const QString& topicID, const QString& name, std::int64_t verseID,
                                  const corpus::ApparatusStore* apparatus, const corpus::KJVStore& kjv,
-                                 TopicChainPopover::Actions actions, QWidget* anchor) {
+                                 TopicChainPopover::Actions actions, QWidget* anchor,
+                                 platform::Settings& settings) {
     TopicChainPopover::Actions wrapped{closeThenNavigate(this, std::move(actions.onNavigate)),
                                        closeThenOpenIndex(this, std::move(actions.onOpenIndex)),
                                        closeThenFollow(this, std::move(actions.onFollow))};
     platform::Popover* panel = popover();
-    panel->setContentWidget(new TopicChainPopover(topicID, name, verseID, apparatus, kjv, std::move(wrapped),
-                                                  platform::Settings::standard()));
+    panel->setContentWidget(
+        new TopicChainPopover(topicID, name, verseID, apparatus, kjv, std::move(wrapped), settings));
     if (anchor) panel->showRelativeTo(anchor->rect(), anchor, platform::Popover::Edge::maxX);
 }
 

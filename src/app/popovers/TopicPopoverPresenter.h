@@ -6,7 +6,8 @@
 
 namespace platform {
 class Popover;
-}
+class Settings;
+}  // namespace platform
 
 namespace app {
 
@@ -18,7 +19,7 @@ public:
 
     void show(const QString& topicID, const QString& name, std::int64_t verseID,
               const corpus::ApparatusStore* apparatus, const corpus::KJVStore& kjv,
-              TopicChainPopover::Actions actions, QWidget* anchor);
+              TopicChainPopover::Actions actions, QWidget* anchor, platform::Settings& settings);
 
     // Each closes the chain popover (when the presenter still exists), then runs the caller's action.
     static std::function<void(std::int64_t)> closeThenNavigate(TopicPopoverPresenter* presenter,

@@ -1,5 +1,6 @@
 #include "app/reference/DictionaryTabView.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/CitationInsertion.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
@@ -9,7 +10,6 @@
 #include "app/popovers/VersePopoverContent.h"
 #include "app/reference/ProseView.h"
 #include "app/reference/TabParts.h"
-#include "app/tabs/ChromeColors.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
@@ -169,7 +169,9 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
 
 DictionaryTabView::~DictionaryTabView() = default;
 
-corpus::DictionaryStore* DictionaryTabView::store() const { return stores_ ? stores_->dictionary() : nullptr; }
+corpus::DictionaryStore* DictionaryTabView::store() const {
+    return stores_ ? stores_->dictionary() : nullptr;
+}
 
 QString DictionaryTabView::source() const {
     if (const std::optional<QString> chosen = stateValue(dictKey)) return *chosen;

@@ -1,5 +1,6 @@
 #include "app/reference/LibraryTabView.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/CitationInsertion.h"
 #include "VaultKit/LinkURL.h"
@@ -11,7 +12,6 @@
 #include "app/reference/ProseView.h"
 #include "app/reference/TabParts.h"
 #include "app/reference/WrappedRowDelegate.h"
-#include "app/tabs/ChromeColors.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
@@ -219,17 +219,17 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
         renderTopBar();
         // The contents keep their rows (and scroll position): only their colours change.
         for (int i = 0; i < list_->topLevelItemCount(); ++i)
-            list_->topLevelItem(i)->setForeground(0, chrome::secondary(palette()));
-        if (markedRow_) markedRow_->setForeground(0, chrome::accent(palette()));
+            list_->topLevelItem(i)->setForeground(0, DodozadAre::chrome::secondary(palette()));
+        if (markedRow_) markedRow_->setForeground(0, DodozadAre::chrome::accent(palette()));
     });
 }
 
 void LibraryTabView::applyColors() {
     if (workButton_)
         workButton_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.down"), 8 * factor_,
-                                                        chrome::primary(palette())));
-    if (year_) setTextColor(year_, chrome::tertiary(palette()));
-    for (QPushButton* b : {previous_, next_}) setTextColor(b, chrome::accent(palette()));
+                                                        DodozadAre::chrome::primary(palette())));
+    if (year_) setTextColor(year_, DodozadAre::chrome::tertiary(palette()));
+    for (QPushButton* b : {previous_, next_}) setTextColor(b, DodozadAre::chrome::accent(palette()));
 }
 
 LibraryTabView::~LibraryTabView() = default;
@@ -239,7 +239,8 @@ corpus::LibraryStore* LibraryTabView::store() const { return stores_ ? stores_->
 QString LibraryTabView::workID() const {
     if (const std::optional<QString> chosen = stateValue(workKey)) return *chosen;
     const corpus::LibraryStore* library = store();
-    return library && !library->works().isEmpty() ? library->works().first().id : QStringLiteral("antiquities");
+    return library && !library->works().isEmpty() ? library->works().first().id
+                                                  : QStringLiteral("antiquities");
 }
 
 std::optional<corpus::LibraryWork> LibraryTabView::work() const {
@@ -420,9 +421,9 @@ QStringList LibraryTabView::contentsHeadings() const {
 
 void LibraryTabView::renderTopBar() {
     const bool shows = showsContents();
-    contentsButton_->setIcon(
-        platform::SymbolIcon::icon(QStringLiteral("sidebar.leading"), 13 * factor_,
-                                   shows ? chrome::accent(palette()) : chrome::secondary(palette())));
+    contentsButton_->setIcon(platform::SymbolIcon::icon(
+        QStringLiteral("sidebar.leading"), 13 * factor_,
+        shows ? DodozadAre::chrome::accent(palette()) : DodozadAre::chrome::secondary(palette())));
     contentsButton_->setToolTip(shows ? QStringLiteral("Hide the table of contents")
                                       : QStringLiteral("Show the table of contents"));
     if (!workButton_) return;
@@ -449,7 +450,7 @@ void LibraryTabView::renderContents() {
         auto* item = new QTreeWidgetItem(list_, {text});
         item->setFlags(Qt::ItemIsEnabled);
         item->setFont(0, uiFont(10 * factor_, QFont::DemiBold));
-        item->setForeground(0, chrome::secondary(palette()));
+        item->setForeground(0, DodozadAre::chrome::secondary(palette()));
         item->setExpanded(true);
         return item;
     };
@@ -512,12 +513,12 @@ void LibraryTabView::markOpenRow() {
     markedHit_ = hitRows_.value(current_->ord);
     if (markedHit_) {
         markedHit_->setFont(0, uiFont(10.5 * factor_, QFont::DemiBold));
-        markedHit_->setForeground(0, chrome::accent(palette()));
+        markedHit_->setForeground(0, DodozadAre::chrome::accent(palette()));
     }
     markedRow_ = rows_.value(current_->ord);
     if (markedRow_) {
         markedRow_->setFont(0, uiFont(10.5 * factor_, QFont::DemiBold));
-        markedRow_->setForeground(0, chrome::accent(palette()));
+        markedRow_->setForeground(0, DodozadAre::chrome::accent(palette()));
     }
     if (QTreeWidgetItem* shown = markedHit_ ? markedHit_ : markedRow_) list_->scrollToItem(shown);
 }

@@ -1,9 +1,9 @@
 #include "app/reference/ProseView.h"
 
+#include "DodozadAre/ChromeColors.h"
+#include "DodozadAre/ProseScripts.h"
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
-#include "app/reference/ProseScripts.h"
-#include "app/tabs/ChromeColors.h"
 #include "platform/AppearanceFollower.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -117,10 +117,10 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
     // window's tint.
     VaultKitEditor::LinkedTextDocument::insert(
         cursor, VaultKit::LinkedText::linkedText(text), base,
-        chrome::accent(parentWidget() ? parentWidget()->palette() : palette()));
+        DodozadAre::chrome::accent(parentWidget() ? parentWidget()->palette() : palette()));
     cursor.endEditBlock();
     // Lexicon lines mix English and Hebrew: each paragraph its own direction, Hebrew in its face.
-    ProseScripts::fit(*doc);
+    DodozadAre::ProseScripts::fit(*doc);
 
     // The lazy layout reports its growing size; the footer rides on it.
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

@@ -1,6 +1,6 @@
 #include "app/reference/TabParts.h"
 
-#include "app/tabs/ChromeColors.h"
+#include "DodozadAre/ChromeColors.h"
 #include "platform/AppearanceFollower.h"
 
 #include <QFrame>
@@ -40,10 +40,10 @@ void setTextTone(QWidget* widget, TextTone tone, const QWidget* source) {
     const auto apply = [widget, tone, from] {
         if (!from) return;
         const QPalette& palette = from->palette();
-        setTextColor(widget, tone == TextTone::primary     ? chrome::primary(palette)
-                             : tone == TextTone::secondary ? chrome::secondary(palette)
-                             : tone == TextTone::tertiary  ? chrome::tertiary(palette)
-                                                           : chrome::accent(palette));
+        setTextColor(widget, tone == TextTone::primary     ? DodozadAre::chrome::primary(palette)
+                             : tone == TextTone::secondary ? DodozadAre::chrome::secondary(palette)
+                             : tone == TextTone::tertiary  ? DodozadAre::chrome::tertiary(palette)
+                                                           : DodozadAre::chrome::accent(palette));
     };
     platform::AppearanceFollower::applyAndFollow(widget, apply);
 }

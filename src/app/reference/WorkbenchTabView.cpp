@@ -1,5 +1,6 @@
 #include "app/reference/WorkbenchTabView.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/LinkURL.h"
 #include "VaultKit/NoteScaffold.h"
@@ -11,7 +12,6 @@
 #include "app/reference/ProseView.h"
 #include "app/reference/TabParts.h"
 #include "app/reference/WorkbenchHeader.h"
-#include "app/tabs/ChromeColors.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "corpus/KJVStore.h"
 #include "corpus/StrongsStore.h"
@@ -154,9 +154,10 @@ public:
         const corpus::StrongsEntry& e = model_->entries().at(index.row());
         const QPalette& palette = opt.palette;
         const bool selected = opt.state & QStyle::State_Selected;
-        const QColor primary = selected ? palette.color(QPalette::HighlightedText) : chrome::primary(palette);
-        const QColor secondary = selected ? primary : chrome::secondary(palette);
-        const QColor tertiary = selected ? primary : chrome::tertiary(palette);
+        const QColor primary =
+            selected ? palette.color(QPalette::HighlightedText) : DodozadAre::chrome::primary(palette);
+        const QColor secondary = selected ? primary : DodozadAre::chrome::secondary(palette);
+        const QColor tertiary = selected ? primary : DodozadAre::chrome::tertiary(palette);
         QRect r = opt.rect.adjusted(10, 0, -10, 0);
         const int baseline = r.top() + 5 + QFontMetrics(lemma_).ascent();
         int x = r.left();
@@ -388,7 +389,8 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
 }
 
 void WorkbenchTabView::applyIcons() {
-    const QColor accent = chrome::accent(palette()), secondary = chrome::secondary(palette());
+    const QColor accent = DodozadAre::chrome::accent(palette()),
+                 secondary = DodozadAre::chrome::secondary(palette());
     back_->setIcon(platform::SymbolIcon::icon(QStringLiteral("chevron.left"), 10.5 * factor_, accent));
     speaker_->setPixmap(platform::SymbolIcon::pixmap(QStringLiteral("speaker.wave.2"), 10.5 * factor_,
                                                      secondary, platform::SymbolIcon::Weight::regular,
@@ -686,7 +688,7 @@ void WorkbenchTabView::renderHeader() {
     badge_->setText(QStringLiteral("read ") + QString::number(encounterCount_) + QStringLiteral("×"));
     VaultKit::VaultModel* vault = controller_ ? controller_->vault() : nullptr;
     const bool exists = existingWordNote().has_value();
-    const QColor color = chrome::primary(palette());
+    const QColor color = DodozadAre::chrome::primary(palette());
     noteButton_->setText(exists ? QStringLiteral("Open Word Note") : QStringLiteral("Word Note"));
     noteButton_->setIcon(platform::SymbolIcon::icon(
         exists ? QStringLiteral("note.text") : QStringLiteral("note.text.badge.plus"), 11 * factor_, color));

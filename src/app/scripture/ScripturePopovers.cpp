@@ -10,6 +10,7 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
+#include "platform/Settings.h"
 
 #include <QPointer>
 
@@ -20,8 +21,8 @@ namespace {
 // The chain of one topic at the tag; what it opens goes through the tab's outcomes.
 void showChain(QPointer<desk::LayoutController> controller, QUuid paneID,
                const corpus::ApparatusStore* apparatus, const QString& topicID, const QString& name,
-               std::int64_t verseID, QWidget* anchor) {
-    if (!controller) return;
+               std::int64_t verseID, QWidget* anchor, QPointer<platform::Settings> settings) {
+    if (!controller || !settings) return;
     TopicChainPopover::Actions actions;
     actions.onNavigate = [controller, paneID](std::int64_t id) {
         if (controller) ScriptureTabPopovers::openVerse(*controller, paneID, id);
@@ -33,21 +34,26 @@ void showChain(QPointer<desk::LayoutController> controller, QUuid paneID,
         if (controller) controller->threads().followTopic(id, topicName, start);
     };
     TopicPopoverPresenter::shared().show(topicID, name, verseID, apparatus, controller->reader().store(),
-                                         std::move(actions), anchor);
+                                         std::move(actions), anchor, *settings);
 }
 
 }  // namespace
 
 void ScripturePopovers::install(DodozadAre::ChapterContent& f, desk::LayoutController& controller,
-                                const QUuid& paneID, std::int64_t book, std::int64_t chapter) {
+                                const QUuid& paneID, std::int64_t book, std::int64_t chapter,
+                                platform::Settings& settings) {
     QPointer<desk::LayoutController> weak(&controller);
+    // The tab's settings outlive its text; the guard only keeps a late gesture harmless.
+    QPointer<platform::Settings> readSettings(&settings);
     if (const corpus::CommentaryStore* store = controller.stores().commentary()) {
-        const auto commentary = [weak, store, book, chapter](CommentaryPopoverPresenter::Mode::Kind kind) {
-            return [weak, store, book, chapter, kind](std::int64_t verse, const QRectF& anchor,
-                                                      DodozadAre::RailTextView* view) {
-                if (!weak || !view) return;
+        const auto commentary = [weak, store, book, chapter,
+                                 readSettings](CommentaryPopoverPresenter::Mode::Kind kind) {
+            return [weak, store, book, chapter, kind, readSettings](std::int64_t verse, const QRectF& anchor,
+                                                                    DodozadAre::RailTextView* view) {
+                if (!weak || !view || !readSettings) return;
                 CommentaryPopoverPresenter::shared().show(book, chapter, verse, *weak, *store, kind,
-                                                          view->viewport(), anchor.toAlignedRect());
+                                                          view->viewport(), anchor.toAlignedRect(),
+                                                          *readSettings);
             };
         };
         f.onVersePeek = commentary(CommentaryPopoverPresenter::Mode::Kind::peek);
@@ -55,20 +61,21 @@ void ScripturePopovers::install(DodozadAre::ChapterContent& f, desk::LayoutContr
     }
     const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
     if (!apparatus) return;
-    f.onTopicClick = [weak, paneID, apparatus, book, chapter](const QString& topicID, const QString& name,
-                                                              std::int64_t verse, QWidget* anchor) {
+    f.onTopicClick = [weak, paneID, apparatus, book, chapter, readSettings](
+                         const QString& topicID, const QString& name, std::int64_t verse, QWidget* anchor) {
         if (const auto id = corpus::VerseID::checkedMake(book, chapter, verse))
-            showChain(weak, paneID, apparatus, topicID, name, *id, anchor);
+            showChain(weak, paneID, apparatus, topicID, name, *id, anchor, readSettings);
     };
-    f.onTopicList = [weak, paneID, apparatus, book, chapter](
+    f.onTopicList = [weak, paneID, apparatus, book, chapter, readSettings](
                         std::int64_t verse, const QList<MarginTopic>& topics, QWidget* anchor) {
         const auto id = corpus::VerseID::checkedMake(book, chapter, verse);
-        if (!weak || !id) return;
+        if (!weak || !id || !readSettings) return;
         TopicListPresenter::shared().show(
             *id, topics, weak->reader().store().canon(), anchor,
-            [weak, paneID, apparatus, id = *id](const MarginTopic& topic, QWidget* at) {
-                showChain(weak, paneID, apparatus, topic.id, topic.name, id, at);
-            });
+            [weak, paneID, apparatus, id = *id, readSettings](const MarginTopic& topic, QWidget* at) {
+                showChain(weak, paneID, apparatus, topic.id, topic.name, id, at, readSettings);
+            },
+            *readSettings);
     };
 }
 

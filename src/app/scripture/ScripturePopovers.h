@@ -7,6 +7,9 @@
 namespace desk {
 class LayoutController;
 }
+namespace platform {
+class Settings;
+}
 
 namespace app {
 
@@ -16,7 +19,8 @@ namespace app {
 // is open). Each gesture holds its store from the moment it was made.
 struct ScripturePopovers {
     static void install(DodozadAre::ChapterContent& fields, desk::LayoutController& controller,
-                        const QUuid& paneID, std::int64_t book, std::int64_t chapter);
+                        const QUuid& paneID, std::int64_t book, std::int64_t chapter,
+                        platform::Settings& settings);
 };
 
 }  // namespace app

@@ -263,7 +263,7 @@ void ScriptureTabView::fillContent(DodozadAre::ChapterContent& f, Chapter at,
     };
     f.noteActions = noteActions(book, chapter);
     ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
-    ScripturePopovers::install(f, controller_, pane_.id, book, chapter);
+    ScripturePopovers::install(f, controller_, pane_.id, book, chapter, *env_.settings);
 }
 
 DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,

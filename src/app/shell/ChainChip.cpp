@@ -1,7 +1,7 @@
 #include "app/shell/ChainChip.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "app/popovers/UIFont.h"
-#include "app/tabs/ChromeColors.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -92,7 +92,7 @@ void ChainChip::restyle() {
             SymbolIcon::icon(QString::fromLatin1(name), arrowPoints(), ink, SymbolIcon::Weight::semibold));
         b->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(arrowPoints()));
     }
-    stop_->setIcon(SymbolIcon::icon(QStringLiteral("xmark"), 8 * f, chrome::secondary(pal),
+    stop_->setIcon(SymbolIcon::icon(QStringLiteral("xmark"), 8 * f, DodozadAre::chrome::secondary(pal),
                                     SymbolIcon::Weight::semibold));
     stop_->setIconSize(QSize(1, 1) * SymbolIcon::sideFor(8 * f));
     link_->setPixmap(SymbolIcon::pixmap(QStringLiteral("link"), 9 * f, ink, SymbolIcon::Weight::regular,
@@ -105,7 +105,7 @@ void ChainChip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, chrome::accent(palette(), 0.12));
+    painter.fillPath(capsule, DodozadAre::chrome::accent(palette(), 0.12));
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/shell/PassageNavButton.h"
 #include "app/shell/QuickOpenView.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Tokens.h"
 #include "app/sessions/SessionEndSheet.h"
 #include "app/sessions/SessionHistorySheet.h"
@@ -12,7 +13,6 @@
 #include "app/shell/ModuleRail.h"
 #include "app/shell/PlaceholderSheet.h"
 #include "app/shell/SessionChip.h"
-#include "app/tabs/ChromeColors.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/SessionModel.h"

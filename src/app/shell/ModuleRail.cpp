@@ -1,8 +1,8 @@
 #include "app/shell/ModuleRail.h"
 
+#include "DodozadAre/ChromeColors.h"
 #include "app/panes/DragSource.h"
 #include "app/popovers/UIFont.h"
-#include "app/tabs/ChromeColors.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
@@ -226,10 +226,10 @@ void ModuleRail::render() {
 void ModuleRail::applyColors() {
     const QPalette pal = palette();
     QPalette headerPalette = pal;
-    headerPalette.setColor(QPalette::WindowText, chrome::secondary(pal));
+    headerPalette.setColor(QPalette::WindowText, DodozadAre::chrome::secondary(pal));
     header_->setPalette(headerPalette);
     QPalette hintPalette = pal;
-    hintPalette.setColor(QPalette::WindowText, chrome::tertiary(pal));
+    hintPalette.setColor(QPalette::WindowText, DodozadAre::chrome::tertiary(pal));
     hint_->setPalette(hintPalette);
 }
 
@@ -284,17 +284,17 @@ void ModuleRail::Row::paintEvent(QPaintEvent*) {
     double x = box.left() + 12;
     platform::SymbolIcon::paint(painter,
                                 QRectF(x + (18 - symbol) / 2, (height() - symbol) / 2, symbol, symbol),
-                                module_.icon, chrome::accent(pal));
+                                module_.icon, DodozadAre::chrome::accent(pal));
     x += 18 + 8;
     painter.setFont(nameFont());
-    painter.setPen(chrome::primary(pal));
+    painter.setPen(DodozadAre::chrome::primary(pal));
     const double plus = platform::SymbolIcon::sideFor(hoverSymbolBase * scale_);
     const double right = box.right() - 12;
     painter.drawText(QRectF(x, 0, std::max(0.0, right - plus - 8 - x), height()),
                      Qt::AlignVCenter | Qt::AlignLeft, module_.name);
     if (hovered_)
         platform::SymbolIcon::paint(painter, QRectF(right - plus, (height() - plus) / 2, plus, plus),
-                                    QStringLiteral("plus.circle.fill"), chrome::secondary(pal));
+                                    QStringLiteral("plus.circle.fill"), DodozadAre::chrome::secondary(pal));
 }
 
 void ModuleRail::Row::enterEvent(QEnterEvent* event) {

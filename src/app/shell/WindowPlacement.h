@@ -1,13 +1,11 @@
 #pragma once
+#include "desk/WindowFrames.h"
+
 #include <QRect>
 #include <optional>
 
 class QScreen;
 class QWidget;
-
-namespace platform {
-class Settings;
-}
 
 namespace app {
 
@@ -16,32 +14,8 @@ namespace app {
 // window decorations included, in screen coordinates.
 namespace WindowPlacement {
 
-inline constexpr int firstLaunchInset = 24;
-inline constexpr const char* sizedOnFirstLaunchKey = "window.sizedOnFirstLaunch";
-// The last study window's outer frame, {"x", "y", "width", "height"} and "maximized": Linux
-// restores no window frames by itself, so the application does.
-inline constexpr const char* geometryKey = "window.geometry";
-// How far a new window stands from the one it was opened from.
-inline constexpr int newWindowOffset = 28;
-
-// The available area inset by 24 on each side.
-QRect firstLaunchFrame(const QRect& available);
-// None when `frame` lies inside `available`; otherwise the frame shrunk to fit and moved the least
-// distance that brings it inside.
-std::optional<QRect> keptOnScreen(const QRect& frame, const QRect& available);
-
-// The frame of a window opened from another: offset down and right (up and left when that would
-// leave the area), the same size, inside the area.
-QRect newWindowFrame(const QRect& from, const QRect& available);
-
-struct SavedFrame {
-    QRect frame;
-    bool maximized = false;
-    bool operator==(const SavedFrame&) const = default;
-};
-// The saved frame; none when nothing usable is saved (missing, not whole numbers, too small).
-std::optional<SavedFrame> savedFrame(const platform::Settings& settings);
-void saveFrame(platform::Settings& settings, const SavedFrame& saved);
+// The frame arithmetic lives with the desk; the window code here applies it.
+using namespace desk::WindowFrames;
 
 // Watches a study window. While the window manager frames it after it is shown, the window takes
 // `frame` (when given) as its outer frame and is kept inside its screen's available area, frame

@@ -130,7 +130,7 @@ struct AppearanceFollowTest : ::testing::Test {
             "# Grace\n\nFor by grace are ye saved through faith [[John 3:16]].\n\n- *unmerited* favour\n"
             "- **sufficient** (2 Cor. 12:9)\n\n> My grace is sufficient for thee\n");
         note.close();
-        VaultKit::VaultBookmark::save(vault.path());
+        VaultKit::VaultBookmark::save(vault.path(), platform::Settings::standard());
         study = std::make_unique<app::TovramereStudyApp>(
             platform::LaunchFlags({"tovramere-study", "-uitest"}), app::TovramereStudyApp::Hooks{});
     }

@@ -58,7 +58,7 @@ struct BodySizeBoundsTest : ::testing::Test {
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("# Grace\n\nFor by grace are ye saved through faith [[John 3:16]].\n");
         note.close();
-        VaultKit::VaultBookmark::save(vault.path());
+        VaultKit::VaultBookmark::save(vault.path(), platform::Settings::standard());
         study = std::make_unique<app::TovramereStudyApp>(
             platform::LaunchFlags({"tovramere-study", "-uitest"}), app::TovramereStudyApp::Hooks{});
     }
@@ -119,7 +119,7 @@ TEST_F(BodySizeBoundsTest, EveryViewLaysOutAtTheBoundedSize) {
         inputs.sourceCount = 1;
         inputs.mode = app::CommentaryPopoverView::Mode::peek("mhc");
         app::CommentaryPopoverView popover(inputs, settings);
-        EXPECT_EQ(popover.width(), app::CommentaryPopoverView::popoverWidth(1.0, c.laidOut));
+        EXPECT_EQ(popover.width(), desk::CommentaryPopoverState::popoverWidth(1.0, c.laidOut));
         const auto texts = popover.findChildren<app::LinkedProseView*>();
         ASSERT_EQ(texts.size(), 1);
         EXPECT_DOUBLE_EQ(texts.first()->document()->defaultFont().pointSizeF(),

@@ -66,7 +66,7 @@ struct LookScreensTest : ::testing::Test {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(text);
         }
-        VaultKit::VaultBookmark::save(vault.path());
+        VaultKit::VaultBookmark::save(vault.path(), platform::Settings::standard());
         study = std::make_unique<app::TovramereStudyApp>(
             platform::LaunchFlags({"tovramere-study", "-uitest"}), app::TovramereStudyApp::Hooks{});
     }

@@ -1,11 +1,11 @@
-#include "app/capture/ProbeText.h"
+#include "desk/ProbeText.h"
 
 #include "platform/AppPaths.h"
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
 
-namespace app {
+namespace desk {
 
 QString ProbeText::temporaryCopyPath(const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -36,4 +36,4 @@ QString ProbeText::firstCharacters(const QString& text, qsizetype n) {
     return text.left(at);
 }
 
-}  // namespace app
+}  // namespace desk

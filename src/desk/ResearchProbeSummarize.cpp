@@ -1,7 +1,7 @@
 // The summarize probe: twenty fixed questions, one after another, through the research search and
 // the summariser, into one Markdown report rewritten after every question.
-#include "app/capture/ResearchProbe.h"
 #include "desk/LayoutController.h"
+#include "desk/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Settings.h"
 #include "semantic/SemanticSearch.h"
@@ -10,14 +10,14 @@
 #include <QNetworkAccessManager>
 #include <cmath>
 
-namespace app {
+namespace desk {
 namespace {
 
 QString oneDecimal(double value) { return QString::asprintf("%.1f", value); }
 
 QString modelSetting() {
     const QString model = platform::Settings::standard().stringValue(QStringLiteral("summarizeModel"));
-    return model.isEmpty() ? desk::Summarize::defaultModel : model;
+    return model.isEmpty() ? Summarize::defaultModel : model;
 }
 
 }  // namespace
@@ -73,21 +73,20 @@ QString ResearchProbe::summarizeHeader(const QString& model, const QDateTime& wh
 }
 
 QString ResearchProbe::summarizeSection(int number, const QString& question,
-                                        const QList<desk::Summarize::Row>& rows,
-                                        const desk::Summarize::Result& result) {
+                                        const QList<Summarize::Row>& rows, const Summarize::Result& result) {
     QStringList given;
-    for (const desk::Summarize::Row& row : rows)
+    for (const Summarize::Row& row : rows)
         given.append(u'[' + QString::number(row.n) + QStringLiteral("] ") + row.label);
     QString text = QStringLiteral("\n## ") + QString::number(number) + QStringLiteral(". ") + question +
                    QStringLiteral("\n\nRows given: ") + given.join(QStringLiteral(" · ")) +
                    QStringLiteral("\n\n");
-    if (const auto* failure = std::get_if<desk::Summarize::Failure>(&result))
+    if (const auto* failure = std::get_if<Summarize::Failure>(&result))
         return text + QStringLiteral("**Failed:** ") + failure->description() + u'\n';
-    const desk::Summarize::Draft& draft = std::get<desk::Summarize::Draft>(result);
+    const Summarize::Draft& draft = std::get<Summarize::Draft>(result);
     text += QStringLiteral("**Draft** (") + oneDecimal(draft.seconds) + QStringLiteral(" s)\n\n");
-    for (const desk::Summarize::Sentence& sentence : draft.sentences) {
+    for (const Summarize::Sentence& sentence : draft.sentences) {
         QStringList labels;
-        for (const desk::Summarize::Row& row : sentence.rows) labels.append(u'[' + row.label + u']');
+        for (const Summarize::Row& row : sentence.rows) labels.append(u'[' + row.label + u']');
         text += QStringLiteral("> ") + sentence.text + u' ' + labels.join(u' ') + u'\n';
     }
     if (draft.sentences.isEmpty()) text += QStringLiteral("> (nothing survived validation)\n");
@@ -121,40 +120,39 @@ void ResearchProbe::waitForSemantic(QDateTime deadline, std::function<void()> th
 void ResearchProbe::askQuestion(std::shared_ptr<SummarizeRun> run, int index) {
     const QStringList& questions = summarizeQuestions();
     const QString question = questions.at(index);
-    const QList<desk::Summarize::Row> rows = desk::Summarize::rows(
+    const QList<Summarize::Row> rows = Summarize::rows(
         research(question), [this](std::int64_t book) { return bookName(book); },
         [this](const QString& source) { return commentatorName(source); });
     if (!network_) network_ = new QNetworkAccessManager(this);
     const QString server = platform::Settings::standard().stringValue(QStringLiteral("summarizeServer"),
-                                                                      desk::Summarize::defaultServer);
+                                                                      Summarize::defaultServer);
     const int number = index + 1;
     const QString total = QString::number(questions.size());
-    desk::Summarize::draft(
-        *network_, desk::Summarize::endpoint(server), question, rows, modelSetting(), this,
-        [this, run, index, number, total, question, rows](desk::Summarize::Result result) {
-            run->report += summarizeSection(number, question, rows, result);
-            if (const auto* draft = std::get_if<desk::Summarize::Draft>(&result)) {
-                run->kept += static_cast<int>(draft->sentences.size());
-                run->droppedNoCitation += static_cast<int>(draft->droppedNoCitation.size());
-                run->droppedQuoting += static_cast<int>(draft->droppedQuoting.size());
-                run->seconds += draft->seconds;
-                log(QStringLiteral("summarize %1/%2: %3 kept, %4 dropped, %5 s")
-                        .arg(number)
-                        .arg(total)
-                        .arg(draft->sentences.size())
-                        .arg(draft->droppedNoCitation.size() + draft->droppedQuoting.size())
-                        .arg(static_cast<qint64>(std::trunc(draft->seconds))));
-            } else {
-                log(QStringLiteral("summarize %1 failed: %2")
-                        .arg(number)
-                        .arg(std::get<desk::Summarize::Failure>(result).description()));
-            }
-            writeReport(run->report, run->reportPath);
-            if (index + 1 < summarizeQuestions().size())
-                askQuestion(run, index + 1);
-            else
-                finishSummarize(run);
-        });
+    Summarize::draft(*network_, Summarize::endpoint(server), question, rows, modelSetting(), this,
+                     [this, run, index, number, total, question, rows](Summarize::Result result) {
+                         run->report += summarizeSection(number, question, rows, result);
+                         if (const auto* draft = std::get_if<Summarize::Draft>(&result)) {
+                             run->kept += static_cast<int>(draft->sentences.size());
+                             run->droppedNoCitation += static_cast<int>(draft->droppedNoCitation.size());
+                             run->droppedQuoting += static_cast<int>(draft->droppedQuoting.size());
+                             run->seconds += draft->seconds;
+                             log(QStringLiteral("summarize %1/%2: %3 kept, %4 dropped, %5 s")
+                                     .arg(number)
+                                     .arg(total)
+                                     .arg(draft->sentences.size())
+                                     .arg(draft->droppedNoCitation.size() + draft->droppedQuoting.size())
+                                     .arg(static_cast<qint64>(std::trunc(draft->seconds))));
+                         } else {
+                             log(QStringLiteral("summarize %1 failed: %2")
+                                     .arg(number)
+                                     .arg(std::get<Summarize::Failure>(result).description()));
+                         }
+                         writeReport(run->report, run->reportPath);
+                         if (index + 1 < summarizeQuestions().size())
+                             askQuestion(run, index + 1);
+                         else
+                             finishSummarize(run);
+                     });
 }
 
 void ResearchProbe::finishSummarize(std::shared_ptr<SummarizeRun> run) {
@@ -171,4 +169,4 @@ void ResearchProbe::finishSummarize(std::shared_ptr<SummarizeRun> run) {
     env_.exit(0);
 }
 
-}  // namespace app
+}  // namespace desk

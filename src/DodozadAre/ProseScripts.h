@@ -4,7 +4,7 @@
 class QString;
 class QTextDocument;
 
-namespace app::ProseScripts {
+namespace DodozadAre::ProseScripts {
 
 // A paragraph's direction from its own letters: right-to-left when most of its strong letters are
 // Hebrew (or another right-to-left script), else left-to-right. An English lexicon line that opens
@@ -15,4 +15,4 @@ Qt::LayoutDirection paragraphDirection(const QString& text);
 // (when installed), so that every point and accent has a glyph. One edit block.
 void fit(QTextDocument& document);
 
-}  // namespace app::ProseScripts
+}  // namespace DodozadAre::ProseScripts

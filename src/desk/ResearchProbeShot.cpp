@@ -1,39 +1,15 @@
 // The research screenshot run: the research tab on a question, something opened beside it, one
 // picture of the window's content.
-#include "app/capture/ProbeText.h"
-#include "app/capture/ResearchProbe.h"
 #include "desk/LayoutController.h"
+#include "desk/ProbeText.h"
+#include "desk/ResearchProbe.h"
 #include "layout_model/Layout.h"
 
-#include <QApplication>
-#include <QBuffer>
 #include <QFile>
-#include <QMainWindow>
-#include <QPixmap>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
-namespace app {
+namespace desk {
 namespace {
-
-// The application's windows (not menus, tool tips or popups), in the order they were first shown;
-// windows never shown come last.
-QList<QWidget*> applicationWindows() {
-    QList<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (type == Qt::Window || type == Qt::Dialog) windows.append(widget);
-    }
-    const QWindowList order = QGuiApplication::topLevelWindows();
-    const auto rank = [&order](QWidget* widget) {
-        const qsizetype at = widget->windowHandle() ? order.indexOf(widget->windowHandle()) : -1;
-        return at < 0 ? order.size() : at;
-    };
-    std::stable_sort(windows.begin(), windows.end(),
-                     [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
-    return windows;
-}
 
 std::int64_t verseIDOf(const corpus::CommentaryHit& hit) { return hit.openingVerseID().value_or(0); }
 
@@ -50,7 +26,7 @@ void ResearchProbe::researchShotScript(const QString& query, const QString& imag
     const auto active = controller_ ? controller_->activePane() : std::nullopt;
     if (hasFlag(env_.arguments, openFlag) && active) {
         const QString open = flagValue(env_.arguments, openFlag).value_or(QStringLiteral("commentary"));
-        const desk::ResearchResults results = research(query);
+        const ResearchResults results = research(query);
         const QUuid companion = controller_->opener().companionPane(active->id, false);
         log(QStringLiteral("shot: open ") + open + QStringLiteral(" beside=") +
             companion.toString(QUuid::WithoutBraces).toUpper().left(4) + QStringLiteral(" panes=") +
@@ -86,35 +62,22 @@ void ResearchProbe::captureAndExit(const QString& imagePath) {
     env_.exit(0);
 }
 
+ResearchProbe::WindowPicture ResearchProbe::windowPicture() const { return {}; }
+
 void ResearchProbe::captureWindow(const QString& path) const {
     const QString prefix = QStringLiteral("capture: ");
-    const QList<QWidget*> windows = applicationWindows();
-    const auto visible =
-        std::count_if(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    log(prefix + QStringLiteral("windows=") + QString::number(windows.size()) + QStringLiteral(" visible=") +
-        QString::number(visible));
-    QWidget* window = nullptr;
-    for (QWidget* candidate : windows) {
-        if (candidate->isVisible()) {
-            window = candidate;
-            break;
-        }
-    }
-    if (!window && !windows.isEmpty()) window = windows.first();
-    // The content only: a main window's central widget, without its tool bar and frame.
-    auto* main = qobject_cast<QMainWindow*>(window);
-    QWidget* view = main ? main->centralWidget() : window;
-    const QPixmap picture = view ? view->grab() : QPixmap();
-    if (picture.isNull()) {
+    const WindowPicture picture = windowPicture();
+    log(prefix + QStringLiteral("windows=") + QString::number(picture.windows) + QStringLiteral(" visible=") +
+        QString::number(picture.visible));
+    if (picture.outcome == WindowPicture::Outcome::noView) {
         log(prefix + QStringLiteral("no window/view/rep"));
         return;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+    if (picture.outcome == WindowPicture::Outcome::noPng) {
         log(prefix + QStringLiteral("no png"));
         return;
     }
+    const QByteArray& png = picture.png;
     const auto write = [&png](const QString& target) -> std::optional<QString> {
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
@@ -138,4 +101,4 @@ void ResearchProbe::captureWindow(const QString& path) const {
         log(prefix + QStringLiteral("wrote ") + copy);
 }
 
-}  // namespace app
+}  // namespace desk

@@ -4,6 +4,7 @@
 #include "app/modules/ModulesSheet.h"
 #include "corpus/KJVStore.h"
 #include "desk/StoreRegistry.h"
+#include "modules/ModuleRowText.h"
 #include "modules/ResearchIndexPickup.h"
 
 #include <QAbstractButton>
@@ -142,31 +143,32 @@ TEST_F(ModulesSheetTest, RowStatesByCopiesEntriesAndItems) {
         EXPECT_TRUE(research.buttons.isEmpty());
 
         const RowLook bundled = look(sheet, "strongs");
-        EXPECT_EQ(bundled.status, "Bundled · " + ModulesSheet::byteCount(strongsSize));
+        EXPECT_EQ(bundled.status, "Bundled · " + modules::ModuleCatalog::byteCount(strongsSize));
         EXPECT_EQ(bundled.statusColour, secondary());
         EXPECT_TRUE(bundled.buttons.isEmpty()) << qPrintable(bundled.buttons.join(","));
 
         const RowLook update = look(sheet, "dictionaries");
-        EXPECT_EQ(update.buttons, QStringList{"Update (" + ModulesSheet::byteCount(11) + ")"});
+        EXPECT_EQ(update.buttons, QStringList{"Update (" + modules::ModuleCatalog::byteCount(11) + ")"});
 
         const RowLook external = look(sheet, "library");
         const qint64 librarySize = QFileInfo(modules() + "/library.sqlite").size();
         const qint64 builtInLibrary = QFileInfo(resources.path() + "/library.sqlite").size();
-        EXPECT_EQ(external.status, "External v2.1 · " + ModulesSheet::byteCount(librarySize) +
-                                       " · overrides bundled (" + ModulesSheet::byteCount(builtInLibrary) +
-                                       ")");
+        EXPECT_EQ(external.status, "External v2.1 · " + modules::ModuleCatalog::byteCount(librarySize) +
+                                       " · overrides bundled (" +
+                                       modules::ModuleCatalog::byteCount(builtInLibrary) + ")");
         EXPECT_EQ(external.statusColour, accent());
         EXPECT_EQ(external.buttons, QStringList{"Remove"});
 
         const RowLook merged = look(sheet, "geo");
-        EXPECT_EQ(merged.status,
-                  "External · " + ModulesSheet::byteCount(QFileInfo(modules() + "/geo.sqlite").size()));
+        EXPECT_EQ(merged.status, "External · " + modules::ModuleCatalog::byteCount(
+                                                     QFileInfo(modules() + "/geo.sqlite").size()));
         EXPECT_EQ(merged.buttons, QStringList{"Remove"});
 
         const RowLook packs = look(sheet, "commentary");
         EXPECT_EQ(packs.summary, c.summary);
         EXPECT_EQ(packs.summaryColour, c.accentTint ? accent() : secondary()) << qPrintable(c.summary);
-        EXPECT_EQ(packs.buttons.contains("Download all (" + ModulesSheet::byteCount(1) + ")"), c.downloadAll)
+        EXPECT_EQ(packs.buttons.contains("Download all (" + modules::ModuleCatalog::byteCount(1) + ")"),
+                  c.downloadAll)
             << qPrintable(c.summary) << " " << c.itemsOnly;
     }
 }
@@ -193,7 +195,7 @@ TEST_F(ModulesSheetTest, ItemListsOpenApartAndRowsFollowTheTransfers) {
     ASSERT_TRUE(gill);
     EXPECT_TRUE(sheet->row("commentary")->findChild<QLabel*>("installed"));  // mhcc is there
     EXPECT_EQ(gill->findChild<QPushButton*>("download")->text(),
-              "Download (" + ModulesSheet::byteCount(2000) + ")");
+              "Download (" + modules::ModuleCatalog::byteCount(2000) + ")");
     EXPECT_FALSE(sheet->row("dictionaries")->findChild<QWidget*>("itemRow.mhcc"));
     sheet->row("commentary")->findChild<QToolButton*>("itemsToggle")->click();
     settle();
@@ -206,7 +208,7 @@ TEST_F(ModulesSheetTest, ItemListsOpenApartAndRowsFollowTheTransfers) {
     catalog->setTransferTimeout(30000);
     look(*sheet, "library");
     const QStringList before = look(*sheet, "library").buttons;
-    ASSERT_EQ(before, QStringList{"Download (" + ModulesSheet::byteCount(library.size()) + ")"});
+    ASSERT_EQ(before, QStringList{"Download (" + modules::ModuleCatalog::byteCount(library.size()) + ")"});
     sheet->row("library")->findChild<QPushButton*>("download")->click();
     settle();
     EXPECT_TRUE(look(*sheet, "library").progress);
@@ -370,7 +372,7 @@ TEST_F(ModulesSheetTest, TheCatalogAddressIsSetFromTheSheet) {
     settle();
     EXPECT_EQ(sheet.findChild<QLabel*>("catalogText")->text(), "Catalog: 1 modules available");
     EXPECT_EQ(look(sheet, "library").buttons,
-              QStringList{"Download (" + ModulesSheet::byteCount(library.size()) + ")"});
+              QStringList{"Download (" + modules::ModuleCatalog::byteCount(library.size()) + ")"});
 }
 
 TEST_F(ModulesSheetTest, TransfersSayHowFarTheyCameAndStaleFailuresClear) {
@@ -455,7 +457,7 @@ TEST_F(ModulesSheetTest, AResearchIndexInstalledFromTheSheetServesTheNextSearch)
     ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
     auto* download = sheet.row("research")->findChild<QPushButton*>("download");
     ASSERT_TRUE(download);
-    EXPECT_EQ(download->text(), "Download (" + ModulesSheet::byteCount(body.size()) + ")");
+    EXPECT_EQ(download->text(), "Download (" + modules::ModuleCatalog::byteCount(body.size()) + ")");
     download->click();
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return catalog->phase("research").kind == PKind::installed; }, 20000));
@@ -483,9 +485,9 @@ TEST(ModulesSheetTexts, ProgressSaysSizesAndTimeLeft) {
 }
 
 TEST(ModulesSheetTexts, SummariesAndSizes) {
-    EXPECT_EQ(ModulesSheet::itemPackSummary(5, 1), "4 of 5 installed · 1 available");
-    EXPECT_EQ(ModulesSheet::itemPackSummary(5, 0), "5 of 5 installed");
-    EXPECT_EQ(ModulesSheet::itemPackSummary(0, 0), "0 of 0 installed");
-    EXPECT_EQ(ModulesSheet::byteCount(1'500'000),
+    EXPECT_EQ(modules::ModuleRowText::itemPackSummary(5, 1), "4 of 5 installed · 1 available");
+    EXPECT_EQ(modules::ModuleRowText::itemPackSummary(5, 0), "5 of 5 installed");
+    EXPECT_EQ(modules::ModuleRowText::itemPackSummary(0, 0), "0 of 0 installed");
+    EXPECT_EQ(modules::ModuleCatalog::byteCount(1'500'000),
               QLocale().formattedDataSize(1'500'000, 1, QLocale::DataSizeSIFormat));
 }

@@ -6,6 +6,8 @@
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
 #include "app/notes/NotesPanel.h"
+#include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 #include "desk/AppRouter.h"
 
 #include <QLabel>
@@ -26,8 +28,8 @@ TEST(NotesPanelRangeLabel, ExamplesOfTheDesign) {
         {43003016, 43003016, "3:16"},    {43003001, 43003999, "ch. 3"},    {43003001, 43005999, "ch. 3"},
         {43003016, 43003018, "3:16–18"}, {43003036, 43004002, "3:36–4:2"}, {43002001, 43004999, "ch. 2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NotesPanel::rangeLabel(c.first, c.last), c.label) << c.label;
-    EXPECT_EQ(NotesPanel::chapterRange(43, 3),
+    for (const auto& c : cases) EXPECT_EQ(corpus::VerseRef::rangeLabel(c.first, c.last), c.label) << c.label;
+    EXPECT_EQ(corpus::VerseID::chapterRange(43, 3),
               std::make_pair(std::int64_t(43003000), std::int64_t(43003999)));
 }
 

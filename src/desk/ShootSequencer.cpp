@@ -1,11 +1,11 @@
-#include "app/capture/ShootSequencer.h"
+#include "desk/ShootSequencer.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
 #include <cmath>
 #include <exception>
 
-namespace app {
+namespace desk {
 
 namespace {
 Q_LOGGING_CATEGORY(shootLog, "tovramere.capture")
@@ -74,4 +74,4 @@ void ShootSequencer::start(ShootTask task, std::function<void()> done) {
     QTimer::singleShot(0, this, [handle] { handle.resume(); });
 }
 
-}  // namespace app
+}  // namespace desk

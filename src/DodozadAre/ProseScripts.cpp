@@ -1,4 +1,4 @@
-#include "app/reference/ProseScripts.h"
+#include "DodozadAre/ProseScripts.h"
 
 #include "DodozadAre/Fonts.h"
 
@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace app::ProseScripts {
+namespace DodozadAre::ProseScripts {
 
 Qt::LayoutDirection paragraphDirection(const QString& text) {
     qsizetype rightToLeft = 0, leftToRight = 0;
@@ -64,4 +64,4 @@ void fit(QTextDocument& document) {
     cursor.endEditBlock();
 }
 
-}  // namespace app::ProseScripts
+}  // namespace DodozadAre::ProseScripts

@@ -1,4 +1,4 @@
-#include "../app_vault/VaultViewsFixture.h"
+#include "VaultViewsFixture.h"
 
 #include "VaultKit/LargeNote.h"
 #include "VaultKit/NoteWriter.h"
@@ -297,18 +297,18 @@ TEST_F(NoteTabTest, AppendLinkReachesANoteInAHiddenTab) {
     type(view, "typing");
     view->hide();  // leaving writes the edits; the note stays held by the hidden view
     controller->setLastNoteRelPath("Journal.md");
-    app::NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Grace");
+    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Grace");
     EXPECT_EQ(view->text(), "# Journal\ntyping\n[[Grace]]\n");
     EXPECT_EQ(read("Journal.md"), "# Journal\ntyping\n[[Grace]]\n");
 
     // No view at all (a tab never shown): straight into the file.
     views.clear();
-    app::NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Faith");
+    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Faith");
     EXPECT_EQ(read("Journal.md"), "# Journal\ntyping\n[[Grace]]\n\n[[Faith]]\n");
     EXPECT_FALSE(vault->conflictMessage());
     // A note that is gone: said, not silently dropped.
     QFile::remove(vaultPath("Journal.md"));
-    app::NotesBrowserTabView::appendLink(controller.get(), vault.get(), "Hope");
+    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Hope");
     ASSERT_TRUE(vault->conflictMessage());
     EXPECT_TRUE(vault->conflictMessage()->contains("Journal.md"));
 }
@@ -354,7 +354,8 @@ TEST_F(NoteTabTest, LargeNotesOpenAsPlainTextAndStayUntouched) {
         EXPECT_TRUE(view->editor()->textView()->toPlainText().isEmpty());
         EXPECT_TRUE(bytes.startsWith(view->largeText()->toPlainText().left(500).toUtf8()));
         views.clear();
-        ASSERT_TRUE(testsupport::runTimersDueWithin(3 * autosaveMs));  // past the autosave: nothing is written
+        ASSERT_TRUE(
+            testsupport::runTimersDueWithin(3 * autosaveMs));  // past the autosave: nothing is written
         EXPECT_EQ(read(name), bytes);
     }
 

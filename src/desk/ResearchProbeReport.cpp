@@ -1,11 +1,11 @@
 // The research probe: one question through the research search, a line per result section.
 #include "VaultKit/CitationInsertion.h"
-#include "app/capture/ProbeText.h"
-#include "app/capture/ResearchProbe.h"
 #include "corpus/CommentaryStore.h"
 #include "desk/LayoutController.h"
+#include "desk/ProbeText.h"
 #include "desk/ResearchCite.h"
 #include "desk/ResearchExcerpt.h"
+#include "desk/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "semantic/SemanticSearch.h"
 
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace app {
+namespace desk {
 namespace {
 
 // The first three labels joined with " | "; empty for an empty list.
@@ -24,13 +24,13 @@ QString sample(const QList<T>& items, Label label) {
     return labels.join(QStringLiteral(" | "));
 }
 
-QString semanticName(desk::ResearchResults::Semantic semantic) {
+QString semanticName(ResearchResults::Semantic semantic) {
     switch (semantic) {
-        case desk::ResearchResults::Semantic::absent:
+        case ResearchResults::Semantic::absent:
             return QStringLiteral("absent");
-        case desk::ResearchResults::Semantic::loading:
+        case ResearchResults::Semantic::loading:
             return QStringLiteral("loading");
-        case desk::ResearchResults::Semantic::on:
+        case ResearchResults::Semantic::on:
             return QStringLiteral("on");
     }
     return QStringLiteral("absent");
@@ -93,7 +93,7 @@ void ResearchProbe::waitForIndexes(const QString& query) {
 
 void ResearchProbe::pollIndexes(const QString& query, QDateTime deadline) {
     if (!controller_) return;
-    const desk::StoreRegistry& stores = controller_->stores();
+    const StoreRegistry& stores = controller_->stores();
     if (indexesPending(stores.commentary(), stores.semantic()) && env_.now() < deadline) {
         env_.after(pollMs, this, [this, query, deadline] { pollIndexes(query, deadline); });
         return;
@@ -109,7 +109,7 @@ void ResearchProbe::pollIndexes(const QString& query, QDateTime deadline) {
 void ResearchProbe::writeResearchReport(const QString& query) {
     QElapsedTimer timer;
     timer.start();
-    const desk::ResearchResults results = research(query);
+    const ResearchResults results = research(query);
     const qint64 ms = timer.elapsed();
     const QStringList lines = researchReport(
         query, results, ms, hasFlag(env_.arguments, QStringLiteral("-citeProbe")), env_.standardOutput);
@@ -117,8 +117,8 @@ void ResearchProbe::writeResearchReport(const QString& query) {
     env_.exit(0);
 }
 
-QStringList ResearchProbe::researchReport(const QString& query, const desk::ResearchResults& results,
-                                          qint64 ms, bool citeProbe,
+QStringList ResearchProbe::researchReport(const QString& query, const ResearchResults& results, qint64 ms,
+                                          bool citeProbe,
                                           const std::function<void(const QString&)>& emitLine) const {
     QStringList lines;
     const auto emitted = [&](const QString& line) {
@@ -134,7 +134,7 @@ QStringList ResearchProbe::researchReport(const QString& query, const desk::Rese
             QStringLiteral(" ms"));
     emitted(QStringLiteral("  scripture   ") + count(results.verses.size()) + QStringLiteral("  semantic=") +
             semanticName(results.semantic) + QStringLiteral("  ") + sample(results.verses, verseLabel));
-    for (const desk::ThreadVerses& thread : results.threads)
+    for (const ThreadVerses& thread : results.threads)
         emitted(QStringLiteral("  thread      ") + count(thread.verses.size()) + QStringLiteral("  via ") +
                 thread.topic.name + QStringLiteral(": ") + sample(thread.verses, verseLabel));
     emitted(QStringLiteral("  commentary  ") + count(results.commentary.size()) +
@@ -178,7 +178,7 @@ QStringList ResearchProbe::researchReport(const QString& query, const desk::Rese
                  : bookName(hit.book) + u' ' + QString::number(std::max<std::int64_t>(hit.chapter, 1))) +
             u':' + QString::number(hit.verseStart);
         const QString block = VaultKit::CitationInsertion::block(commentatorName(hit.source), reference,
-                                                                 desk::ResearchExcerpt::plainExcerpt(quote));
+                                                                 ResearchExcerpt::plainExcerpt(quote));
         emitted(QStringLiteral("CITE BLOCK (") + QString::number(ProbeText::characterCount(block)) +
                 QStringLiteral(" chars):"));
         const QStringList blockLines = block.split(u'\n', Qt::SkipEmptyParts);
@@ -188,4 +188,4 @@ QStringList ResearchProbe::researchReport(const QString& query, const desk::Rese
     return lines;
 }
 
-}  // namespace app
+}  // namespace desk

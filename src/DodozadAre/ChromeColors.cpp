@@ -1,6 +1,6 @@
-#include "app/tabs/ChromeColors.h"
+#include "DodozadAre/ChromeColors.h"
 
-namespace app::chrome {
+namespace DodozadAre::chrome {
 namespace {
 
 QColor text(const QPalette& palette, double alpha) {
@@ -23,4 +23,4 @@ QColor tertiary(const QPalette& palette) { return text(palette, 0.3); }
 QColor quaternaryFill(const QPalette& palette) { return text(palette, 0.11); }
 QColor quinaryFill(const QPalette& palette) { return text(palette, 0.05); }
 
-}  // namespace app::chrome
+}  // namespace DodozadAre::chrome

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace app {
+namespace desk {
 
 // Small text helpers of the probe modes.
 class ProbeText {
@@ -14,4 +14,4 @@ public:
     static QString firstCharacters(const QString& text, qsizetype n);
 };
 
-}  // namespace app
+}  // namespace desk

@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QPalette>
 
-namespace app::chrome {
+namespace DodozadAre::chrome {
 
 // The hierarchical colours of the window's chrome (tab strips, toolbars, rail, chips): the
 // palette's text colour at falling strengths, so they follow the light or dark appearance, and the
@@ -14,4 +14,4 @@ QColor tertiary(const QPalette& palette);
 QColor quaternaryFill(const QPalette& palette);
 QColor quinaryFill(const QPalette& palette);
 
-}  // namespace app::chrome
+}  // namespace DodozadAre::chrome

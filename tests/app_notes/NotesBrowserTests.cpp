@@ -83,8 +83,8 @@ TEST_F(NotesBrowserTest, NoVaultShowsThePlaceholder) {
 }
 
 TEST_F(NotesBrowserTest, WidthRuleAndListState) {
-    EXPECT_FALSE(NotesBrowserTabView::isNarrowWidth(470));
-    EXPECT_TRUE(NotesBrowserTabView::isNarrowWidth(469.5));
+    EXPECT_FALSE(desk::NotesBrowserState::isNarrowWidth(470));
+    EXPECT_TRUE(desk::NotesBrowserState::isNarrowWidth(469.5));
     write("A.md", "# A\n");
     openVault();
     for (const auto& [state, shown] : {std::pair<QMap<QString, QString>, bool>{{}, true},

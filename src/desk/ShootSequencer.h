@@ -4,7 +4,7 @@
 #include <functional>
 #include <list>
 
-namespace app {
+namespace desk {
 
 // One step list of the screenshot mode, written as a coroutine. Each `co_await sequencer.wait(s)`
 // ends a step; the next one runs from the event loop when a single-shot timer fires on the main
@@ -79,4 +79,4 @@ private:
     std::list<ShootTask> tasks_;
 };
 
-}  // namespace app
+}  // namespace desk
