@@ -89,12 +89,24 @@ AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& j
                               QPointF(m.x() - 5 * ux + 4.5 * uy, m.y() - 5 * uy - 4.5 * ux)});
     }
 
+    const auto isActive = [&](const AtlasJourneyPoint& point) {
+        return activeWaypointOrd && *activeWaypointOrd == point.ord;
+    };
+    const auto badge = [](QPointF center, double radius) {
+        return QRectF(center.x() - radius - 2, center.y() - radius - 2, 2 * radius + 4, 2 * radius + 4);
+    };
+    // Every stop's number is drawn over the names, so all of them are taken before any name is
+    // placed: a name then never lies under a later stop's number (Troas under the return visit).
+    AtlasLabelList badges;
+    for (qsizetype i = 0; i < journey->points.size(); ++i)
+        badges.append(badge(layout.route[i], isActive(journey->points[i]) ? 10 : 7.5));
+
     QSet<QString> named;
     for (qsizetype i = 0; i < journey->points.size(); ++i) {
         const AtlasJourneyPoint& point = journey->points[i];
         Waypoint waypoint;
         waypoint.center = layout.route[i];
-        waypoint.active = activeWaypointOrd && *activeWaypointOrd == point.ord;
+        waypoint.active = isActive(point);
         waypoint.radius = waypoint.active ? 10 : 7.5;
         waypoint.number = QString::number(i + 1);
         waypoint.numberFont = {AtlasLabelFont::Face::ui, (waypoint.active ? 11.5 : 10) * labelScale,
@@ -102,7 +114,7 @@ AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& j
         const double x = waypoint.center.x();
         const double y = waypoint.center.y();
         const double r = waypoint.radius;
-        // Only the first waypoint of a name is tagged: a place visited twice is named once.
+        // A place visited twice is named once, at the first visit where its name fits.
         if (!named.contains(point.name)) {
             named.insert(point.name);
             Tag tag;
@@ -111,14 +123,30 @@ AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& j
                            ? AtlasLabelFont{AtlasLabelFont::Face::reading, 14.5 * labelScale, QFont::Bold}
                            : AtlasLabelFont{AtlasLabelFont::Face::reading, 13 * labelScale, QFont::DemiBold};
             const QSizeF size = measure(tag.text, tag.font);
-            tag.textRect = QRectF(x - size.width() / 2, y + r + 5, size.width(), size.height());
-            tag.backing = tag.textRect.adjusted(-5, -2.5, 5, 2.5);
-            if (waypoint.active || !labels.collides(tag.backing)) {
+            const double w = size.width();
+            const double h = size.height();
+            // Below the stop, else above, right or left of it; the stop being stepped through keeps
+            // its name below it whatever lies there.
+            const QPointF tries[] = {{x - w / 2, y + r + 5},
+                                     {x - w / 2, y - r - 5 - h},
+                                     {x + r + 8, y - h / 2},
+                                     {x - r - 8 - w, y - h / 2}};
+            const auto backing = [](const QRectF& text) { return text.adjusted(-5, -2.5, 5, 2.5); };
+            const auto found = std::find_if(std::begin(tries), std::end(tries), [&](const QPointF& corner) {
+                const QRectF around = backing(QRectF(corner, size));
+                return !labels.collides(around) && !badges.collides(around);
+            });
+            if (found != std::end(tries) || waypoint.active) {
+                tag.textRect = QRectF(found != std::end(tries) ? *found : tries[0], size);
+                tag.backing = backing(tag.textRect);
                 labels.append(tag.backing);
                 waypoint.tag = tag;
+            } else {
+                // Named at a later visit where it fits, else not at all.
+                named.remove(point.name);
             }
         }
-        labels.append(QRectF(x - r - 2, y - r - 2, 2 * r + 4, 2 * r + 4));
+        labels.append(badge(waypoint.center, r));
         layout.waypoints.append(waypoint);
     }
     return layout;

@@ -95,22 +95,48 @@ TEST(AtlasJourneyLayoutTest, OnePointDrawsNothingAndARepeatedPlaceIsNamedOnce) {
 }
 
 TEST(AtlasJourneyLayoutTest, TheActiveWaypointIsTaggedEvenWhereItCollides) {
-    // Two waypoints 12 points apart: the second tag would cover the first's.
-    const AtlasJourney journey{"", {stopAt(1, 100, 100, "Philippi"), stopAt(2, 100, 112, "Neapolis")}};
+    // Philippi's name finds no room: a stop's number lies below, above, right and left of it.
+    const AtlasJourney journey{"", {stopAt(1, 100, 100, "Philippi"), stopAt(2, 100, 118, "Neapolis"),
+                                    stopAt(3, 100, 82, "Amphipolis"), stopAt(4, 120, 100, "Apollonia"),
+                                    stopAt(5, 80, 100, "Berea")}};
     AtlasLabelList labels;
     auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
-    EXPECT_FALSE(layout.waypoints[1].tag.has_value());
+    EXPECT_FALSE(layout.waypoints[0].tag.has_value());
     AtlasLabelList again;
-    layout = AtlasJourneyLayout::make(journey, 2, view(), 1, fixedMeasure, again);
-    ASSERT_TRUE(layout.waypoints[1].tag.has_value());
-    EXPECT_TRUE(layout.waypoints[1].active);
-    EXPECT_EQ(layout.waypoints[1].radius, 10);
-    EXPECT_EQ(layout.waypoints[1].tag->font.size, 14.5);
-    EXPECT_EQ(layout.waypoints[1].numberFont.size, 11.5);
+    layout = AtlasJourneyLayout::make(journey, 1, view(), 1, fixedMeasure, again);
+    ASSERT_TRUE(layout.waypoints[0].tag.has_value());
+    EXPECT_TRUE(layout.waypoints[0].active);
+    EXPECT_EQ(layout.waypoints[0].radius, 10);
+    EXPECT_EQ(layout.waypoints[0].tag->font.size, 14.5);
+    EXPECT_EQ(layout.waypoints[0].numberFont.size, 11.5);
     // An active ord that names no waypoint leaves every one inactive.
     AtlasLabelList none;
     layout = AtlasJourneyLayout::make(journey, 99, view(), 1, fixedMeasure, none);
-    EXPECT_FALSE(layout.waypoints[0].active || layout.waypoints[1].active);
+    for (const auto& waypoint : layout.waypoints) EXPECT_FALSE(waypoint.active);
+}
+
+// A stop's number is drawn over the names: no name lies under another stop's number (Troas under
+// the next stop's), it moves above, beside or to a later visit of the place, and a place is named once.
+TEST(AtlasJourneyLayoutTest, NoNameLiesUnderAnotherStopsNumber) {
+    const AtlasJourney journey{"", {stopAt(1, 100, 100, "Troas"), stopAt(2, 300, 100, "Neapolis"),
+                                    stopAt(3, 100, 122, "Assos"), stopAt(4, 500, 300, "Troas")}};
+    AtlasLabelList labels;
+    const auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
+    ASSERT_EQ(layout.waypoints.size(), 4);
+    QStringList names;
+    for (qsizetype i = 0; i < layout.waypoints.size(); ++i) {
+        const auto& tag = layout.waypoints[i].tag;
+        if (!tag) continue;
+        names.append(tag->text);
+        for (qsizetype j = 0; j < layout.waypoints.size(); ++j) {
+            const QPointF c = layout.waypoints[j].center;
+            const double r = layout.waypoints[j].radius;
+            if (j == i) continue;
+            EXPECT_FALSE(tag->backing.intersects(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) << i << " " << j;
+        }
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Assos", "Neapolis", "Troas"}));
 }
 
 TEST(AtlasPlaceLayoutTest, SameNamesCloserThanTwentyEightPointsAreThinned) {
