@@ -100,19 +100,17 @@ void RailTextGeometry::applyToDocument() {
     const bool newWidth =
         !unsized && (view_.lineWrapColumnOrWidth() != page || document->pageSize().isNull());
     if (!newFormat && !nullPage && !newWidth) return;
-    if (newFormat && newWidth && !nullPage) {
-        // New margins and a new width: the margins go on while the page is null, where nothing is
-        // laid out, so the width alone lays the text out. In an edit block the width would lay it
-        // out at once and the margins again when the block ends.
+    // New margins and a new width: the margins go on first, outside the edit block, while the page
+    // is null and nothing is laid out, so the width alone lays the text out. Inside the block the
+    // width would lay it out at once and the margins again when the block ends.
+    const bool marginsFirst = newFormat && newWidth && !nullPage;
+    if (marginsFirst) {
         document->setPageSize(QSizeF(0, 0));
         document->rootFrame()->setFrameFormat(format);
-        view_.setLineWrapColumnOrWidth(page);
-        if (document->pageSize().isNull()) document->setTextWidth(page);
-        return;
     }
     QTextCursor batch(document);
     batch.beginEditBlock();
-    if (newFormat) document->rootFrame()->setFrameFormat(format);
+    if (newFormat && !marginsFirst) document->rootFrame()->setFrameFormat(format);
     if (nullPage) document->setPageSize(QSizeF(0, 0));
     if (newWidth) {
         view_.setLineWrapColumnOrWidth(page);

@@ -53,7 +53,6 @@ public:
 
     void chapterAppeared(const ChapterRef& ref);
     void appendNextChapter();
-    void appendAfter(const ChapterRef& ref);
     void prependPreviousChapter();
     // The chapter text view nearest the top of the column.
     DodozadAre::RailTextView* topChapterView() const;
@@ -65,6 +64,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Appends the chapter after `ref` when `ref` is the last row; the column's first such prefetch
+    // waits for the first frame when the row already fills the view.
+    void appendAfter(const ChapterRef& ref);
     void insertRow(qsizetype index, const ChapterRef& ref);
     void clearRows();
     void settleLayout();
