@@ -20,17 +20,21 @@ QDateTime localTime(double seconds) {
 }  // namespace
 
 SessionModel::SessionModel(corpus::SessionStore* store, corpus::UnixClock clock, QObject* parent)
-    : QObject(parent), store_(store), clock_(std::move(clock)) {}
+    : SessionModel(StoreAtFirstUse{[store] { return store; }}, std::move(clock), parent) {}
+
+SessionModel::SessionModel(StoreAtFirstUse store, corpus::UnixClock clock, QObject* parent)
+    : QObject(parent), store_(std::move(store)), clock_(std::move(clock)) {}
 
 SessionModel::StartOutcome SessionModel::start() {
-    if (!store_) return StartOutcome::noStore;
+    corpus::SessionStore* store = this->store();
+    if (!store) return StartOutcome::noStore;
     if (activeSession_) return StartOutcome::alreadyActive;
     const QString snapshot = currentLayoutJSON ? currentLayoutJSON() : QStringLiteral("{}");
     std::optional<corpus::StudySession> session;
     try {
-        const std::int64_t id = store_->start(snapshot);
+        const std::int64_t id = store->start(snapshot);
         try {
-            const auto newest = store_->recent(1, false);
+            const auto newest = store->recent(1, false);
             if (!newest.isEmpty() && newest.first().id == id) session = newest.first();
         } catch (const corpus::SQLiteError& e) {
             // The row exists but cannot be read back: no session becomes active.
@@ -52,10 +56,12 @@ SessionModel::StartOutcome SessionModel::start() {
 }
 
 void SessionModel::end(const QString& note) {
-    if (!store_ || !activeSession_) return;
+    if (!activeSession_) return;
+    corpus::SessionStore* store = this->store();
+    if (!store) return;
     const corpus::StudySession session = *activeSession_;
     try {
-        store_->end(session.id, note);
+        store->end(session.id, note);
     } catch (const std::exception& e) {
         // The end time and note are lost, but the log entry is still written and the session ends.
         qCWarning(deskLog) << "end of study session not stored:" << e.what();

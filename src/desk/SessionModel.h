@@ -28,6 +28,13 @@ public:
     // `store` may be null (database unavailable, or "-uitest"); it must outlive the model.
     explicit SessionModel(corpus::SessionStore* store, corpus::UnixClock clock = corpus::secondsSince1970,
                           QObject* parent = nullptr);
+    // The same with the store asked for when a session first needs it: a new sessions database costs
+    // synced writes, and a launch that starts no session needs none.
+    struct StoreAtFirstUse {
+        std::function<corpus::SessionStore*()> open;
+    };
+    explicit SessionModel(StoreAtFirstUse store, corpus::UnixClock clock = corpus::secondsSince1970,
+                          QObject* parent = nullptr);
 
     // The layout snapshot taken at start; "{}" until wired.
     std::function<QString()> currentLayoutJSON = [] { return QStringLiteral("{}"); };
@@ -41,7 +48,7 @@ public:
         [](const QString&, const QString&, const QString&) {};
 
     const std::optional<corpus::StudySession>& activeSession() const { return activeSession_; }
-    corpus::SessionStore* store() const { return store_; }
+    corpus::SessionStore* store() const { return store_.open(); }
     const QStringList& visited() const { return visited_; }
     double now() const { return clock_(); }
 
@@ -62,7 +69,7 @@ signals:
     void visitedChanged();
 
 private:
-    corpus::SessionStore* store_;
+    StoreAtFirstUse store_;
     corpus::UnixClock clock_;
     std::optional<corpus::StudySession> activeSession_;
     QStringList visited_;

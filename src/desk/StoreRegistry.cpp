@@ -13,18 +13,6 @@
 namespace desk {
 namespace {
 
-// Opens a store, leaving it absent when the file is missing or does not open.
-template <typename Store>
-std::unique_ptr<Store> openStore(const std::optional<QString>& path) {
-    if (!path) return nullptr;
-    try {
-        return std::make_unique<Store>(*path);
-    } catch (const std::exception& e) {
-        qCWarning(deskLog) << *path << "not opened:" << e.what();
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 size_t qHash(const NoteHitLite& hit, size_t seed) noexcept {
@@ -38,12 +26,8 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
     paths_ = {ModuleManager::path("dictionaries"), ModuleManager::path("strongs"),
               ModuleManager::path("commentary"), ModuleManager::path("library"),
               platform::Resources::path("apparatus", "sqlite")};
-    dictionary_ = openStore<corpus::DictionaryStore>(paths_.dictionary);
-    strongs_ = openStore<corpus::StrongsStore>(paths_.strongs);
-    commentary_ = openStore<corpus::CommentaryStore>(paths_.commentary);
-    library_ = openStore<corpus::LibraryStore>(paths_.library);
-    geo_ = openStore<corpus::GeoStore>(ModuleManager::path("geo"));
-    apparatus_ = openStore<corpus::ApparatusStore>(paths_.apparatus);
+    placeCorpusStores();
+    geo_.setPath(ModuleManager::path("geo"));
 
     const QString modules = platform::AppPaths::modulesFolder();
     // An installed research index wins; else the copy built with the application, when the build
@@ -61,9 +45,23 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
     }
 
     if (!uiTest) {
-        userFolder_ = platform::AppPaths::applicationSupport();
-        sessions_ = openStore<corpus::SessionStore>(userFolder_ + "/sessions.sqlite");
+        const QString userFolder = platform::AppPaths::applicationSupport();
+        sessions_.setPath(userFolder + "/sessions.sqlite");
+        vocab_.setPath(userFolder + "/vocab.sqlite");
     }
+}
+
+StoreRegistry::Present StoreRegistry::present() const {
+    return {dictionary_.present(), strongs_.present(), apparatus_.present(),
+            commentary_.present(), library_.present(),  geo_.present()};
+}
+
+void StoreRegistry::placeCorpusStores() {
+    dictionary_.setPath(paths_.dictionary);
+    strongs_.setPath(paths_.strongs);
+    commentary_.setPath(paths_.commentary);
+    library_.setPath(paths_.library);
+    apparatus_.setPath(paths_.apparatus);
 }
 
 void StoreRegistry::loadSemantic() {
@@ -103,11 +101,7 @@ bool StoreRegistry::researchIndexInstalled() {
 StoreRegistry::StoreRegistry(const Paths& paths, std::shared_ptr<semantic::SemanticSearch> semantic,
                              std::shared_ptr<std::atomic<bool>> semanticStarted)
     : paths_(paths), semantic_(std::move(semantic)), semanticStarted_(std::move(semanticStarted)) {
-    dictionary_ = openStore<corpus::DictionaryStore>(paths_.dictionary);
-    strongs_ = openStore<corpus::StrongsStore>(paths_.strongs);
-    commentary_ = openStore<corpus::CommentaryStore>(paths_.commentary);
-    library_ = openStore<corpus::LibraryStore>(paths_.library);
-    apparatus_ = openStore<corpus::ApparatusStore>(paths_.apparatus);
+    placeCorpusStores();
 }
 
 StoreRegistry::~StoreRegistry() = default;
@@ -118,18 +112,11 @@ StoreRegistry::Copier StoreRegistry::researchCopier() const {
     };
 }
 
-corpus::VocabStore* StoreRegistry::vocab() const {
-    if (!vocabOpened_ && !userFolder_.isEmpty()) {
-        vocabOpened_ = true;
-        vocab_ = openStore<corpus::VocabStore>(userFolder_ + "/vocab.sqlite");
-    }
-    return vocab_.get();
-}
-
 const QList<corpus::TopicSummary>& StoreRegistry::topicIndex() {
     if (!topicIndex_) {
         topicIndex_.emplace();
-        if (apparatus_) *topicIndex_ = orNothing("topic list", [&] { return apparatus_->allTopics(); });
+        if (corpus::ApparatusStore* apparatus = apparatus_.get())
+            *topicIndex_ = orNothing("topic list", [&] { return apparatus->allTopics(); });
     }
     return *topicIndex_;
 }

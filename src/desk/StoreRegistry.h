@@ -8,6 +8,7 @@
 #include "corpus/SessionStore.h"
 #include "corpus/StrongsStore.h"
 #include "corpus/VocabStore.h"
+#include "desk/LazyStore.h"
 #include "desk/NoteHitLite.h"
 #include "desk/ResearchSearch.h"
 #include "semantic/SemanticSearch.h"
@@ -48,16 +49,21 @@ public:
     StoreRegistry(const StoreRegistry&) = delete;
     StoreRegistry& operator=(const StoreRegistry&) = delete;
 
+    // Each store opens at its first use (see LazyStore), from any thread.
     corpus::DictionaryStore* dictionary() const { return dictionary_.get(); }
     corpus::StrongsStore* strongs() const { return strongs_.get(); }
     corpus::ApparatusStore* apparatus() const { return apparatus_.get(); }
     corpus::CommentaryStore* commentary() const { return commentary_.get(); }
     corpus::LibraryStore* library() const { return library_.get(); }
     corpus::GeoStore* geo() const { return geo_.get(); }
-    // Opened at its first use: a new vocabulary file costs a synced write, and nothing on the first
-    // frame counts words.
-    corpus::VocabStore* vocab() const;
+    corpus::VocabStore* vocab() const { return vocab_.get(); }
     corpus::SessionStore* sessions() const { return sessions_.get(); }
+    // Which corpus stores are there to use, without opening any: the module rail lists the tabs
+    // they feed before the first frame, which reads none of them.
+    struct Present {
+        bool dictionary, strongs, apparatus, commentary, library, geo;
+    };
+    Present present() const;
     // Present when the research index is installed (and not under interface tests); it warms up in
     // the background and answers once `isReady`.
     // Null while there is no research index (a search waiting at the modules folder counts as none).
@@ -91,17 +97,16 @@ private:
                   std::shared_ptr<std::atomic<bool>> semanticStarted);
 
     Paths paths_;
-    std::unique_ptr<corpus::DictionaryStore> dictionary_;
-    std::unique_ptr<corpus::StrongsStore> strongs_;
-    std::unique_ptr<corpus::ApparatusStore> apparatus_;
-    std::unique_ptr<corpus::CommentaryStore> commentary_;
-    std::unique_ptr<corpus::LibraryStore> library_;
-    std::unique_ptr<corpus::GeoStore> geo_;
-    // Where the user databases live; empty under interface tests, which open none.
-    QString userFolder_;
-    mutable std::unique_ptr<corpus::VocabStore> vocab_;
-    mutable bool vocabOpened_ = false;
-    std::unique_ptr<corpus::SessionStore> sessions_;
+    void placeCorpusStores();
+    LazyStore<corpus::DictionaryStore> dictionary_;
+    LazyStore<corpus::StrongsStore> strongs_;
+    LazyStore<corpus::ApparatusStore> apparatus_;
+    LazyStore<corpus::CommentaryStore> commentary_;
+    LazyStore<corpus::LibraryStore> library_;
+    LazyStore<corpus::GeoStore> geo_;
+    // The user databases; without a path (under interface tests) they stay absent.
+    LazyStore<corpus::VocabStore> vocab_;
+    LazyStore<corpus::SessionStore> sessions_;
     // Shared with the warm-up task, which may outlive the registry.
     void loadSemantic();
     std::shared_ptr<semantic::SemanticSearch> semantic_;

@@ -77,6 +77,20 @@ TEST_F(SessionModelTest, WithoutAStoreNothingStartsOrEnds) {
     EXPECT_FALSE(logged);
 }
 
+TEST_F(SessionModelTest, AStoreAtFirstUseIsAskedForOnlyWhenASessionStarts) {
+    int asked = 0;
+    SessionModel lazy(SessionModel::StoreAtFirstUse{[&] {
+                          ++asked;
+                          return &store;
+                      }},
+                      clock);
+    lazy.end("nothing to end");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(lazy.start(), SessionModel::StartOutcome::started);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(store.recent(10, false).size(), 1);
+}
+
 TEST_F(SessionModelTest, VisitsKeepEachChapterOnceInTheOrderOfItsLatestVisit) {
     model.recordVisit("Genesis 1");  // no session yet
     EXPECT_TRUE(model.visited().isEmpty());

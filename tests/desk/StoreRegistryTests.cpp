@@ -38,6 +38,16 @@ TEST_F(StoreRegistryTest, OpensEveryStoreAndTheUserDatabases) {
     EXPECT_FALSE(registry.topicIndex().isEmpty());
 }
 
+TEST_F(StoreRegistryTest, TheSessionsDatabaseIsMadeAtItsFirstUse) {
+    // A new user database costs synced writes; a launch that starts no session makes none.
+    StoreRegistry registry(false);
+    EXPECT_FALSE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
+    EXPECT_TRUE(registry.present().geo && registry.present().dictionary);
+    ASSERT_NE(registry.sessions(), nullptr);
+    EXPECT_TRUE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
+    EXPECT_EQ(registry.sessions(), registry.sessions());
+}
+
 TEST_F(StoreRegistryTest, UITestLeavesTheUserDatabasesAbsent) {
     StoreRegistry registry(true);
     EXPECT_TRUE(registry.commentary() != nullptr);
@@ -60,8 +70,13 @@ TEST_F(StoreRegistryTest, InstalledModuleWinsAndBrokenFilesAreAbsent) {
     junk.write("not a database");
     junk.close();
     StoreRegistry registry(true);
+    // Told without opening: a missing file is absent, a file that is there counts until it fails.
+    EXPECT_FALSE(registry.present().apparatus);
+    EXPECT_TRUE(registry.present().library);
+    EXPECT_TRUE(registry.present().commentary);
     EXPECT_EQ(registry.apparatus(), nullptr);
     EXPECT_EQ(registry.library(), nullptr);
+    EXPECT_FALSE(registry.present().library);
     EXPECT_TRUE(registry.topicIndex().isEmpty());
     EXPECT_TRUE(registry.commentary() != nullptr);
 }

@@ -55,21 +55,22 @@ QList<ModuleRail::Module> ModuleRail::modules(desk::StoreRegistry& stores) {
 }
 
 QList<ModuleRail::Module> ModuleRail::entries(desk::StoreRegistry& stores) {
+    const desk::StoreRegistry::Present present = stores.present();
     QList<Module> list{{TabKind::scripture, QStringLiteral("Scripture"), QStringLiteral("book"), {}}};
-    if (stores.commentary())
+    if (present.commentary)
         list.append(
             {TabKind::commentary, QStringLiteral("Commentary"), QStringLiteral("text.book.closed"), {}});
-    if (stores.geo()) list.append({TabKind::map, QStringLiteral("Atlas"), QStringLiteral("map"), {}});
-    if (stores.dictionary())
+    if (present.geo) list.append({TabKind::map, QStringLiteral("Atlas"), QStringLiteral("map"), {}});
+    if (present.dictionary)
         list.append(
             {TabKind::dictionary, QStringLiteral("Dictionary"), QStringLiteral("character.book.closed"), {}});
-    if (stores.strongs())
+    if (present.strongs)
         list.append({TabKind::workbench, QStringLiteral("Word Workbench"), QStringLiteral("scroll"), {}});
-    if (stores.apparatus()) {
+    if (present.apparatus) {
         list.append({TabKind::people, QStringLiteral("People & Places"), QStringLiteral("person.2"), {}});
         list.append({TabKind::topics, QStringLiteral("Topics"), QStringLiteral("tag"), {}});
     }
-    if (stores.library())
+    if (present.library)
         list.append({TabKind::library, QStringLiteral("Library"), QStringLiteral("books.vertical"), {}});
     list.append({TabKind::notes, QStringLiteral("Notes Browser"), QStringLiteral("folder"), {}});
     list.append({TabKind::search, QStringLiteral("Research"), QStringLiteral("magnifyingglass"), {}});

@@ -137,7 +137,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
     step("layoutController");
 
-    sessions_ = std::make_unique<desk::SessionModel>(stores_->sessions());
+    sessions_ = std::make_unique<desk::SessionModel>(
+        desk::SessionModel::StoreAtFirstUse{[stores = stores_.get()] { return stores->sessions(); }});
     step("sessionModel");
 
     // Each link holds its target weakly; a forwarder whose target is gone does nothing.
