@@ -34,6 +34,9 @@ NOT_DONE = {"will", "shall", "would", "should", "may", "might", "let", "purposed
             "thinking", "if", "whensoever", "lest", "must", "get", "arise", "go", "not", "neither", "nor",
             "sought", "desired", "forbidden", "suffered"}
 CLAUSE_END = re.compile(r"[.;:?!]")
+# Reported speech opens after "said," (the KJV has no quotation marks): a journey told in it ("And
+# Jesus answering said, A certain man went down from Jerusalem to Jericho") is not the speaker's.
+SPEECH_OPENS = re.compile(r"\b(?:said|saith|saying)\s*,")
 # A relative clause describes someone else ("Sihon … which dwelt at Heshbon").
 RELATIVE = {"which", "who", "that", "whom"}
 # Who moves in a verse of an event that does not name the person: the party they travel with.
@@ -98,8 +101,8 @@ def moved_by(text, position, person_names, named):
     """Whether the movement before `position` is the person's: the name comes before the place, or
     the party moves ("they departed unto Seleucia", "when we came to Rome")."""
     before = text[:position]
-    ends = list(CLAUSE_END.finditer(before))
-    start = ends[-1].end() if ends else 0
+    ends = list(CLAUSE_END.finditer(before)) + list(SPEECH_OPENS.finditer(before))
+    start = max((end.end() for end in ends), default=0)
     clause = before[start:]
     # "the children of Israel", "the God of Abraham", "king David's mule": the name is not the one
     # moving; nor is a name in another clause of the verse.

@@ -37,6 +37,7 @@ class PersonStops(unittest.TestCase):
         4: "So they departed unto Seleucia; and from thence they sailed to Cyprus.",
         5: "And the children of Israel went unto Elim.",
         6: "Lucius of Cyrene was there.",
+        7: "And Abram answering said, A certain man went down from Haran to Sichem.",
     }
     NAMES = {10: ["Ur of the Chaldees", "Ur"], 11: ["Haran"], 12: ["Sichem", "Shechem"], 13: ["Seleucia"],
              14: ["Cyprus"], 15: ["Elim"], 16: ["Cyrene"], 17: ["Canaan"]}
@@ -44,7 +45,7 @@ class PersonStops(unittest.TestCase):
     KIND[17] = "region"
 
     def stops(self, own, events=(), been=(), names=("Abram",), alive=lambda v: True):
-        places = {1: [11, 10], 2: [10, 11], 3: [12], 4: [13, 14], 5: [15], 6: [16]}
+        places = {1: [11, 10], 2: [10, 11], 3: [12], 4: [13, 14], 5: [15], 6: [16], 7: [11, 12]}
         return mv.person_stops(own, events, been, self.NAMES, places, self.KIND, self.TEXT.get, list(names), alive)
 
     def test_order_within_a_verse_and_each_place_once(self):
@@ -57,6 +58,7 @@ class PersonStops(unittest.TestCase):
     def test_other_travellers_the_dead_and_mere_mentions_are_no_stops(self):
         self.assertEqual(self.stops([5], names=["Israel"]), [])  # "the children of Israel"
         self.assertEqual(self.stops([6], names=["Lucius"]), [])
+        self.assertEqual(self.stops([7]), [])  # a journey in what the person says
         self.assertEqual(self.stops([1, 3], alive=lambda v: v < 3), [(10, 1), (11, 1)])
 
     def test_the_datas_own_record_adds_a_place_at_its_first_mention_in_the_persons_verses(self):
