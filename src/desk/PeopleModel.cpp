@@ -213,12 +213,20 @@ QString PeopleModel::verseLabel(std::int64_t verseID) const {
 }
 
 QString PeopleModel::fullName(const corpus::Person& person) {
-    return person.surname.isEmpty() ? person.name : person.name + u' ' + person.surname;
+    // Some names already end with the surname ("Pontius Pilate", surname "Pilate").
+    if (person.surname.isEmpty() || person.name == person.surname ||
+        person.name.endsWith(u' ' + person.surname))
+        return person.name;
+    return person.name + u' ' + person.surname;
 }
 
 QString PeopleModel::factText(const QString& year, const QString& place) {
     // A place without a year would otherwise stand one space in from its label's column.
     return VaultKit::trimBlanks(year + u' ' + place);
+}
+
+QString PeopleModel::mentionsText(std::int64_t verses) {
+    return verses == 1 ? QStringLiteral("1 verse") : QStringLiteral("%1 verses").arg(verses);
 }
 
 std::optional<QString> PeopleModel::coordinatesText(const corpus::Place& place) {

@@ -115,6 +115,22 @@ TEST_F(PeopleTest, CountsAreTrueTotalsWhileTheListIsCut) {
     EXPECT_EQ(model.verseTotal(), model.verses().size());
     EXPECT_EQ(model.verseLabel(43003016), "John 3:16");
     EXPECT_EQ(model.verseLabel(40005003), "? 5:3");
+    EXPECT_EQ(PeopleModel::mentionsText(277), "277 verses");
+    EXPECT_EQ(PeopleModel::mentionsText(1), "1 verse");
+    EXPECT_EQ(PeopleModel::mentionsText(0), "0 verses");
+}
+
+TEST(PeopleNames, TheSurnameIsAddedOnceAtMost) {
+    const auto named = [](const char* name, const char* surname) {
+        corpus::Person p;
+        p.name = name;
+        p.surname = surname;
+        return PeopleModel::fullName(p);
+    };
+    EXPECT_EQ(named("Jesus", "of Nazareth"), "Jesus of Nazareth");
+    EXPECT_EQ(named("Pontius Pilate", "Pilate"), "Pontius Pilate");  // the surname once
+    EXPECT_EQ(named("Jesus Christ", "Christ"), "Jesus Christ");
+    EXPECT_EQ(named("Aaron", ""), "Aaron");
 }
 
 TEST_F(PeopleTest, StudyNoteTextForPeopleAndPlaces) {

@@ -386,7 +386,7 @@ QWidget* PeopleTabView::personDetail(const corpus::Person& person) {
         addFact(QStringLiteral("Born"), desk::PeopleModel::factText(person.birthYear, person.birthPlace));
     if (!person.deathYear.isEmpty() || !person.deathPlace.isEmpty())
         addFact(QStringLiteral("Died"), desk::PeopleModel::factText(person.deathYear, person.deathPlace));
-    addFact(QStringLiteral("Mentions"), QStringLiteral("%1 verses").arg(model_.verseTotal()));
+    addFact(QStringLiteral("Mentions"), desk::PeopleModel::mentionsText(model_.verseTotal()));
     grid->setColumnStretch(1, 1);
     column->addWidget(facts);
     column->addWidget(vaultstyle::divider());
