@@ -28,6 +28,7 @@
 #include "platform/MenuPlacement.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "platform/SymbolStyle.h"
 #include "platform/Updater.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     : QObject(parent), flags_(std::move(flags)), hooks_(std::move(hooks)) {
     platform::Settings& settings = platform::Settings::standard();
     const bool uiTest = flags_.uiTest();
+    // Before any widget, so that every one is polished by it once.
+    QApplication::setStyle(new platform::SymbolStyle);
 
     updater_ = std::make_unique<platform::Updater>(settings, QCoreApplication::applicationVersion());
     updater_->start();
