@@ -1,6 +1,5 @@
 #include "desk/StoreRegistry.h"
 
-#include "desk/Logging.h"
 #include "desk/ModuleManager.h"
 #include "desk/StoreFallback.h"
 #include "platform/AppPaths.h"
@@ -11,9 +10,6 @@
 #include <QThreadPool>
 
 namespace desk {
-namespace {
-
-}  // namespace
 
 size_t qHash(const NoteHitLite& hit, size_t seed) noexcept {
     return qHashMulti(seed, hit.id, hit.title, hit.relPath, hit.excerpt);

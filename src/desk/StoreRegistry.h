@@ -59,7 +59,7 @@ public:
     corpus::VocabStore* vocab() const { return vocab_.get(); }
     corpus::SessionStore* sessions() const { return sessions_.get(); }
     // Which corpus stores are there to use, without opening any: the module rail lists the tabs
-    // they feed before the first frame, which reads none of them.
+    // they feed while the window is built, long before most of them are read.
     struct Present {
         bool dictionary, strongs, apparatus, commentary, library, geo;
     };
