@@ -92,6 +92,7 @@ AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& j
     const auto isActive = [&](const AtlasJourneyPoint& point) {
         return activeWaypointOrd && *activeWaypointOrd == point.ord;
     };
+    const auto radiusOf = [&](const AtlasJourneyPoint& point) { return isActive(point) ? 10.0 : 7.5; };
     const auto badge = [](QPointF center, double radius) {
         return QRectF(center.x() - radius - 2, center.y() - radius - 2, 2 * radius + 4, 2 * radius + 4);
     };
@@ -99,7 +100,7 @@ AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& j
     // placed: a name then never lies under a later stop's number (Troas under the return visit).
     AtlasLabelList badges;
     for (qsizetype i = 0; i < journey->points.size(); ++i)
-        badges.append(badge(layout.route[i], isActive(journey->points[i]) ? 10 : 7.5));
+        badges.append(badge(layout.route[i], radiusOf(journey->points[i])));
 
     QSet<QString> named;
     for (qsizetype i = 0; i < journey->points.size(); ++i) {
@@ -107,7 +108,7 @@ AtlasJourneyLayout AtlasJourneyLayout::make(const std::optional<AtlasJourney>& j
         Waypoint waypoint;
         waypoint.center = layout.route[i];
         waypoint.active = isActive(point);
-        waypoint.radius = waypoint.active ? 10 : 7.5;
+        waypoint.radius = radiusOf(point);
         waypoint.number = QString::number(i + 1);
         waypoint.numberFont = {AtlasLabelFont::Face::ui, (waypoint.active ? 11.5 : 10) * labelScale,
                                QFont::Bold};
