@@ -7,6 +7,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
+#include "desk/VerseCountText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -152,8 +153,7 @@ QString hitTitle(const corpus::GeoPlace& place) {
 QString hitNote(const corpus::GeoPlace& place) {
     const QString where =
         !place.modernName.isEmpty() && place.modernName != place.name ? place.modernName : place.kind;
-    const QString verses = QString::number(place.verseCount) +
-                           (place.verseCount == 1 ? QStringLiteral(" verse") : QStringLiteral(" verses"));
+    const QString verses = verseCountText(place.verseCount);
     return where.isEmpty() ? verses : where + QStringLiteral("  ·  ") + verses;
 }
 

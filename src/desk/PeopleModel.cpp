@@ -225,10 +225,6 @@ QString PeopleModel::factText(const QString& year, const QString& place) {
     return VaultKit::trimBlanks(year + u' ' + place);
 }
 
-QString PeopleModel::mentionsText(std::int64_t verses) {
-    return verses == 1 ? QStringLiteral("1 verse") : QStringLiteral("%1 verses").arg(verses);
-}
-
 std::optional<QString> PeopleModel::coordinatesText(const corpus::Place& place) {
     if (!place.lat || !place.lon) return std::nullopt;
     const QString degree = QStringLiteral("\u00B0");

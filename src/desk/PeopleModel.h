@@ -108,8 +108,6 @@ public:
     static QString fullName(const corpus::Person& person);
     // A fact of the grid: the year, a space, the place, blanks trimmed at both ends.
     static QString factText(const QString& year, const QString& place);
-    // The "Mentions" fact: "277 verses", and "1 verse" for one.
-    static QString mentionsText(std::int64_t verses);
     // "31.78°, 35.23°" only with both coordinates.
     static std::optional<QString> coordinatesText(const corpus::Place& place);
     // The verse rows shown (the first 80) and the line after them ("…and 120 more") when cut.

@@ -3,6 +3,7 @@
 #include "PeopleFixture.h"
 #include "VaultKit/NoteScaffold.h"
 #include "desk/PeoplePosition.h"
+#include "desk/VerseCountText.h"
 
 #include <QDir>
 
@@ -115,9 +116,9 @@ TEST_F(PeopleTest, CountsAreTrueTotalsWhileTheListIsCut) {
     EXPECT_EQ(model.verseTotal(), model.verses().size());
     EXPECT_EQ(model.verseLabel(43003016), "John 3:16");
     EXPECT_EQ(model.verseLabel(40005003), "? 5:3");
-    EXPECT_EQ(PeopleModel::mentionsText(277), "277 verses");
-    EXPECT_EQ(PeopleModel::mentionsText(1), "1 verse");
-    EXPECT_EQ(PeopleModel::mentionsText(0), "0 verses");
+    EXPECT_EQ(desk::verseCountText(277), "277 verses");
+    EXPECT_EQ(desk::verseCountText(1), "1 verse");
+    EXPECT_EQ(desk::verseCountText(0), "0 verses");
 }
 
 TEST(PeopleNames, TheSurnameIsAddedOnceAtMost) {

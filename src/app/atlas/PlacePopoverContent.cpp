@@ -5,6 +5,7 @@
 #include "DodozadAre/Tokens.h"
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/UIFont.h"
+#include "desk/VerseCountText.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -49,10 +50,6 @@ QString PlacePopoverContent::identification(const corpus::GeoPlace& place) {
     if (const auto percent = confidencePercent(place.confidence))
         text += " · " + QString::number(*percent) + "% confidence";
     return text;
-}
-
-QString PlacePopoverContent::verseCount(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 verse") : QString::number(count) + " verses";
 }
 
 PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QList<std::int64_t>& verses,
@@ -119,7 +116,7 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
     divider->setFrameShadow(QFrame::Sunken);
     layout->addWidget(divider);
 
-    auto* count = new QLabel(verseCount(verses.size()), this);
+    auto* count = new QLabel(desk::verseCountText(verses.size()), this);
     count->setObjectName("verseCount");
     count->setFont(uiFont(10 * factor, QFont::DemiBold));
     tint(count, accent);

@@ -38,8 +38,6 @@ public:
 
     // "identified with Beitin · 70% confidence", or empty when there is no line to show.
     static QString identification(const corpus::GeoPlace& place);
-    // "1 verse" or "N verses".
-    static QString verseCount(qsizetype count);
     // The whole percentage of a confidence below 0.999, else none.
     static std::optional<int> confidencePercent(double confidence);
 };

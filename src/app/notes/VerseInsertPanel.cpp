@@ -3,6 +3,7 @@
 #include "DodozadAre/Fonts.h"
 #include "app/notes/VaultViewStyle.h"
 #include "corpus/KJVStore.h"
+#include "desk/VerseCountText.h"
 #include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -107,8 +108,7 @@ QString VerseInsertPanel::referenceLabel(const QList<corpus::Verse>& verses, con
 
 QString VerseInsertPanel::footerText(qsizetype count) {
     if (count == 0) return QStringLiteral(" ");
-    return QString::number(count) + (count == 1 ? " verse" : " verses") +
-           QString::fromUtf8(" · inserted as a quoted block");
+    return desk::verseCountText(count) + QString::fromUtf8(" · inserted as a quoted block");
 }
 
 void VerseInsertPanel::setQuery(const QString& query) { field_->setText(query); }

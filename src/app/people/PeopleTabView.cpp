@@ -8,6 +8,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/UITextScale.h"
+#include "desk/VerseCountText.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -386,7 +387,7 @@ QWidget* PeopleTabView::personDetail(const corpus::Person& person) {
         addFact(QStringLiteral("Born"), desk::PeopleModel::factText(person.birthYear, person.birthPlace));
     if (!person.deathYear.isEmpty() || !person.deathPlace.isEmpty())
         addFact(QStringLiteral("Died"), desk::PeopleModel::factText(person.deathYear, person.deathPlace));
-    addFact(QStringLiteral("Mentions"), desk::PeopleModel::mentionsText(model_.verseTotal()));
+    addFact(QStringLiteral("Mentions"), desk::verseCountText(model_.verseTotal()));
     grid->setColumnStretch(1, 1);
     column->addWidget(facts);
     column->addWidget(vaultstyle::divider());
