@@ -1,6 +1,7 @@
 #include "desk/ResearchSections.h"
 
 #include "corpus/DictionaryStore.h"
+#include "desk/PeopleModel.h"
 #include "desk/ResearchExcerpt.h"
 
 namespace desk {
@@ -193,10 +194,8 @@ std::optional<ResearchSections::Section> ResearchSections::peopleSection() const
                     {}};
     for (const corpus::Person& person : results_.people) {
         Row row;
-        QString name = person.name;
-        if (!person.surname.isEmpty()) name += " " + person.surname;
         row.spec = {QStringLiteral("Person"),
-                    name,
+                    PeopleModel::fullName(person),
                     personSubtitle(person),
                     size_,
                     {},
