@@ -26,6 +26,7 @@
 #include "platform/AfterFirstPaint.h"
 #include "platform/AppearanceChoice.h"
 #include "platform/MenuPlacement.h"
+#include "platform/RasterWarmUp.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/SymbolStyle.h"
@@ -53,6 +54,7 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     const bool uiTest = flags_.uiTest();
     // Before any widget, so that every one is polished by it once.
     QApplication::setStyle(new platform::SymbolStyle);
+    rasterWarmUp_ = std::make_unique<platform::RasterWarmUp>();
 
     updater_ = std::make_unique<platform::Updater>(settings, QCoreApplication::applicationVersion());
     updater_->start();

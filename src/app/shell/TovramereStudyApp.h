@@ -18,6 +18,7 @@ class StoreRegistry;
 namespace platform {
 class AppearanceChoice;
 class MenuPlacement;
+class RasterWarmUp;
 class Settings;
 class Updater;
 }  // namespace platform
@@ -82,6 +83,7 @@ private:
 
     platform::LaunchFlags flags_;
     Hooks hooks_;
+    std::unique_ptr<platform::RasterWarmUp> rasterWarmUp_;
     std::unique_ptr<platform::Updater> updater_;
     // View ▸ Appearance, applied to the application palette.
     std::unique_ptr<platform::AppearanceChoice> appearance_;
