@@ -311,7 +311,7 @@ ContentView* TovramereStudyApp::openWindow(QWidget* from) {
             window, [] { WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard()); });
     else
         WindowPlacement::scheduleFirstLaunchSizing(platform::Settings::standard());
-    WindowPlacement::scheduleKeepOnScreen();
+    WindowPlacement::scheduleKeepOnScreen(window);
     if (windows_.size() == 1) platform::AfterFirstPaint::run(window, [this] { stores_->warmUpSemantic(); });
     // The screenshot mode starts when the first window is shown; it acts only under its flags.
     if (!shoot_ && windows_.size() == 1)

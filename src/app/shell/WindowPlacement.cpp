@@ -92,7 +92,9 @@ private:
             else if (framed || shown_.elapsed() >= 2000)
                 wanted_.reset();  // in place, or no window manager frames it: the client is the frame
         }
-        keepWindowOnScreen(window_);
+        // Not before the window manager has framed the window while it may still: that request
+        // could be answered after the framed one below.
+        if (framed || !shown_.isValid() || shown_.elapsed() >= 2000) keepWindowOnScreen(window_);
         // Being framed may move nothing, so no event says it happened: look again shortly.
         if (!framed && shown_.isValid() && shown_.elapsed() < 2000 && !retryPending_) {
             retryPending_ = true;
@@ -198,8 +200,9 @@ std::optional<QRect> pendingFirstLaunchFrame(const platform::Settings& settings,
     return frame;
 }
 
-void keepWindowsOnScreen() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) keepWindowOnScreen(widget);
+void keepWindowsOnScreen(const QWidget* placing) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != placing) keepWindowOnScreen(widget);
 }
 
 void scheduleFirstLaunchSizing(platform::Settings& settings) {
@@ -210,8 +213,8 @@ void scheduleFirstLaunchSizing(platform::Settings& settings) {
     });
 }
 
-void scheduleKeepOnScreen() {
-    QTimer::singleShot(0, qApp, [] { keepWindowsOnScreen(); });
+void scheduleKeepOnScreen(const QWidget* placing) {
+    QTimer::singleShot(0, qApp, [placing = QPointer<const QWidget>(placing)] { keepWindowsOnScreen(placing); });
 }
 
 }  // namespace app::WindowPlacement

@@ -34,12 +34,14 @@ bool sizeWindowOnFirstLaunch(platform::Settings& settings);
 // The frame the first-launch sizing gives a window on `screen`; none once it has run. A window
 // given it before it is shown is laid out once, at the size it keeps.
 std::optional<QRect> pendingFirstLaunchFrame(const platform::Settings& settings, QScreen* screen);
-// Every visible top-level window that does not lie inside its screen's available area is pulled back.
-void keepWindowsOnScreen();
+// Every visible top-level window but `placing` that does not lie inside its screen's available area
+// is pulled back.
+void keepWindowsOnScreen(const QWidget* placing = nullptr);
 // Queues both on the event loop — sizing first, only while the setting is unset — as each window's
-// content is shown.
+// content is shown. The window just shown is left to its own placing: a request made before the
+// window manager has framed it can be answered after the framed one, leaving the frame off screen.
 void scheduleFirstLaunchSizing(platform::Settings& settings);
-void scheduleKeepOnScreen();
+void scheduleKeepOnScreen(const QWidget* placing = nullptr);
 
 }  // namespace WindowPlacement
 }  // namespace app
