@@ -2,12 +2,17 @@
 """Cold start to the first painted chapter: the desk (alone, and in the application's window) beside a
 bare Qt window with the same text.
 
-Runs build/bench/pane_cold_start alternately in its two modes, each in a fresh home (so the desk is the
+Runs build/bench/pane_cold_start in its three modes in turn, each in a fresh home (so the desk is the
 seed desk at Genesis 1), on the databases in build/resources, and prints the median and spread of the
 time from just before the process is started to its first painted chapter. Needs a display: run it
 under xvfb-run on a machine without one.
 
     xvfb-run -a -s "-screen 0 1440x900x24" bench/cold_start.py [runs]
+
+Xvfb resets itself when its last client leaves, and a client that connects meanwhile waits for the
+reset: as each run starts the moment the last one ended, every run (bare and app alike) includes that
+wait, some tens of milliseconds. Started with -noreset, the server makes both faster and the ratio
+somewhat higher.
 """
 import os
 import statistics
