@@ -62,7 +62,7 @@ public:
             case QEvent::Resize:
             case QEvent::WindowActivate:
             case QEvent::WindowStateChange:
-                if (shown_.isValid() && shown_.elapsed() < 2000)
+                if (placing())
                     QTimer::singleShot(0, this, [this] { place(); });
                 else if (!framedSeen_)
                     QTimer::singleShot(0, this, [this] { placeFramedLate(); });
@@ -79,6 +79,9 @@ public:
     }
 
 private:
+    // The placing state: from Show, for two seconds.
+    bool placing() const { return shown_.isValid() && shown_.elapsed() < 2000; }
+
     void place() {
         // Until the window manager has framed the window its frame is its client area.
         const bool framed = outerFrame(window_) != window_->geometry();
@@ -89,20 +92,20 @@ private:
                 wanted_ = keptOnScreen(*wanted_, screen->availableGeometry()).value_or(*wanted_);
             if (framed && outerFrame(window_) != *wanted_)
                 setFrame(window_, *wanted_);
-            else if (framed || shown_.elapsed() >= 2000)
+            else if (framed || !placing())
                 wanted_.reset();  // in place, or no window manager frames it: the client is the frame
         }
         // Not before the window manager has framed the window while it may still: that request
         // could be answered after the framed one below.
-        if (framed || !shown_.isValid() || shown_.elapsed() >= 2000) keepWindowOnScreen(window_);
+        if (framed || !placing()) keepWindowOnScreen(window_);
         // Being framed may move nothing, so no event says it happened: look again shortly.
-        if (!framed && shown_.isValid() && shown_.elapsed() < 2000 && !retryPending_) {
+        if (!framed && placing() && !retryPending_) {
             retryPending_ = true;
             QTimer::singleShot(50, this, [this] {
                 retryPending_ = false;
                 place();
             });
-        } else if (!framed && shown_.isValid() && shown_.elapsed() >= 2000) {
+        } else if (!framed && shown_.isValid() && !placing()) {
             placeFramedLate();
         }
     }

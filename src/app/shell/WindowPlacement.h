@@ -36,12 +36,12 @@ bool sizeWindowOnFirstLaunch(platform::Settings& settings);
 std::optional<QRect> pendingFirstLaunchFrame(const platform::Settings& settings, QScreen* screen);
 // Every visible top-level window but `placing` that does not lie inside its screen's available area
 // is pulled back.
-void keepWindowsOnScreen(const QWidget* placing = nullptr);
+void keepWindowsOnScreen(const QWidget* placing);
 // Queues both on the event loop — sizing first, only while the setting is unset — as each window's
 // content is shown. The window just shown is left to its own placing: a request made before the
 // window manager has framed it can be answered after the framed one, leaving the frame off screen.
 void scheduleFirstLaunchSizing(platform::Settings& settings);
-void scheduleKeepOnScreen(const QWidget* placing = nullptr);
+void scheduleKeepOnScreen(const QWidget* placing);
 
 }  // namespace WindowPlacement
 }  // namespace app
