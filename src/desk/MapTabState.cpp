@@ -146,8 +146,7 @@ QString viewportText(double lon, double lat, double zoom) {
 }
 
 QString hitTitle(const corpus::GeoPlace& place) {
-    return place.name + QStringLiteral("  ·  ") + QString::number(place.verseCount) +
-           QStringLiteral(" verses");
+    return place.name + QStringLiteral("  ·  ") + verseCountText(place.verseCount);
 }
 
 QString hitNote(const corpus::GeoPlace& place) {

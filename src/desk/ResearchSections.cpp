@@ -3,6 +3,7 @@
 #include "corpus/DictionaryStore.h"
 #include "desk/PeopleModel.h"
 #include "desk/ResearchExcerpt.h"
+#include "desk/VerseCountText.h"
 
 namespace desk {
 namespace {
@@ -233,7 +234,7 @@ std::optional<ResearchSections::Section> ResearchSections::topicsSection() const
         Row row;
         row.spec = {QStringLiteral("Topical thread"),
                     topic.name,
-                    QString::number(topic.size) + " verses",
+                    verseCountText(topic.size),
                     size_,
                     {},
                     [self = self(), id = topic.id] {

@@ -196,7 +196,7 @@ TEST(ResearchSections, PeopleTopicsAndTheMissingCommentaryIndex) {
     EXPECT_EQ(sections[1].rows[6].spec.source, "Place");
     EXPECT_EQ(sections[1].rows[6].spec.passage, std::nullopt);
     EXPECT_EQ(sections[1].rows[7].spec.passage, "On the atlas");
-    EXPECT_EQ(sections[2].rows[0].spec.passage, "1 verses");
+    EXPECT_EQ(sections[2].rows[0].spec.passage, "1 verse");
 }
 
 TEST(ResearchSections, CommentaryReferencesAndPersonSubtitles) {

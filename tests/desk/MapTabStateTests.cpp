@@ -39,10 +39,11 @@ TEST(MapTabState, HitTextsTellPlacesApart) {
     bethel.kind = "settlement";
     bethel.modernName = "Beitin";
     bethel.verseCount = 1;
-    EXPECT_EQ(State::hitTitle(bethel), QStringLiteral("Bethel  ·  1 verses"));
+    EXPECT_EQ(State::hitTitle(bethel), QStringLiteral("Bethel  ·  1 verse"));
     EXPECT_EQ(State::hitNote(bethel), QStringLiteral("Beitin  ·  1 verse"));
     bethel.modernName = "Bethel";  // the same name says nothing: the kind does
     bethel.verseCount = 70;
+    EXPECT_EQ(State::hitTitle(bethel), QStringLiteral("Bethel  ·  70 verses"));
     EXPECT_EQ(State::hitNote(bethel), QStringLiteral("settlement  ·  70 verses"));
     bethel.kind.clear();
     EXPECT_EQ(State::hitNote(bethel), QStringLiteral("70 verses"));
