@@ -146,19 +146,23 @@ int runApp(FirstPaint& watcher, Steps& step) {
     return QApplication::exec();
 }
 
-int runBare(FirstPaint& watcher) {
+int runBare(FirstPaint& watcher, Steps& step) {
     const auto path = platform::Resources::path("kjv_core", "sqlite");
     if (!path) return 2;
     corpus::KJVStore store(*path);
     QString text;
     for (const corpus::Verse& verse : store.chapter(1, 1))
         text += QString::number(verse.verse) + u' ' + verse.text + u'\n';
+    step("chapter read");
     QTextEdit edit;
     edit.setReadOnly(true);
     edit.setPlainText(text);
     edit.resize(1200, 800);
+    step("text edit");
     edit.viewport()->installEventFilter(&watcher);
     edit.show();
+    step("window");
+    QTimer::singleShot(0, [&step] { step("first turn"); });
     return QApplication::exec();
 }
 
@@ -180,7 +184,7 @@ int main(int argc, char** argv) {
     try {
         if (args.contains("desk")) return runDesk(watcher, step);
         if (args.contains("app")) return runApp(watcher, step);
-        if (args.contains("bare")) return runBare(watcher);
+        if (args.contains("bare")) return runBare(watcher, step);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
