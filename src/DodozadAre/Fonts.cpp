@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -30,15 +29,27 @@ QHash<QString, bool>& availability() {
     return cache;
 }
 
+// Whether the database lists the family under its own name, with or without the foundry it names
+// when several offer it ("Family [Foundry]"). hasFamily alone also answers true for a name fontconfig maps to a
+// look-alike, which is a miss. Read from the list rather than from the family a probe font resolves
+// to: the probe loaded a face at a size no text then used.
+bool listedFamily(const QString& name) {
+    if (!QFontDatabase::hasFamily(name)) return false;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.compare(name, Qt::CaseInsensitive) == 0) return true;
+        const qsizetype foundry = family.indexOf(QLatin1String(" ["));
+        if (foundry > 0 && QStringView(family).first(foundry).compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
 bool familyMatches(const QString& name, bool italic) {
     const QString key = name + (italic ? QStringLiteral("\x01i") : QStringLiteral("\x01u"));
     auto& cache = availability();
     if (auto it = cache.constFind(key); it != cache.cend()) return *it;
     bool found = false;
-    if (haveFontDatabase() && !name.isEmpty() && QFontDatabase::hasFamily(name)) {
-        QFont probe(name);
-        // fontconfig answers a missing family with a look-alike; that is a miss.
-        found = QFontInfo(probe).family().compare(name, Qt::CaseInsensitive) == 0;
+    if (haveFontDatabase() && !name.isEmpty()) {
+        found = italic ? familyMatches(name, false) : listedFamily(name);
         if (found && italic) {
             found = false;
             for (const QString& style : QFontDatabase::styles(name))
