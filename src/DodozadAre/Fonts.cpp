@@ -30,15 +30,16 @@ QHash<QString, bool>& availability() {
 }
 
 // Whether the database lists the family under its own name, with or without the foundry it names
-// when several offer it ("Family [Foundry]"). hasFamily alone also answers true for a name fontconfig maps to a
-// look-alike, which is a miss. Read from the list rather than from the family a probe font resolves
-// to: the probe loaded a face at a size no text then used.
+// when several offer it ("Family [Foundry]"), and takes it for itself: hasFamily alone also answers
+// true for a name fontconfig maps to a look-alike, which is a miss. Read from the list rather than
+// from the family a probe font resolves to: the probe loaded a face at a size no text then used.
 bool listedFamily(const QString& name) {
-    if (!QFontDatabase::hasFamily(name)) return false;
     for (const QString& family : QFontDatabase::families()) {
-        if (family.compare(name, Qt::CaseInsensitive) == 0) return true;
         const qsizetype foundry = family.indexOf(QLatin1String(" ["));
-        if (foundry > 0 && QStringView(family).first(foundry).compare(name, Qt::CaseInsensitive) == 0) return true;
+        if (family.compare(name, Qt::CaseInsensitive) == 0 ||
+            (foundry > 0 && QStringView(family).first(foundry).compare(name, Qt::CaseInsensitive) == 0))
+            // Asked last: it asks fontconfig, where the list is only read.
+            return QFontDatabase::hasFamily(name);
     }
     return false;
 }
