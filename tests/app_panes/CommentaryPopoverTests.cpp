@@ -6,7 +6,9 @@
 #include "app/popovers/TopicListPopover.h"
 #include "app/popovers/TopicPopoverPresenter.h"
 #include "app/popovers/VersePopoverContent.h"
+#include "app/scripture/ScripturePopovers.h"
 #include "corpus/ApparatusStore.h"
+#include "DodozadAre/RailTextView.h"
 #include "platform/Popover.h"
 
 #include <QLabel>
@@ -80,6 +82,26 @@ TEST_F(PopoverTest, OneCommentatorPeeksWithoutAMenuAndHubsWithoutChips) {
 
     CommentaryPopoverView* none = present(1, 50, 26, Kind::hub);
     EXPECT_EQ(none->bodyText(), "No commentator has a note on this verse.");
+}
+
+TEST_F(PopoverTest, AVerseNumberPeeksIntoTheCommentaryOpenedAtTheGesture) {
+    // The callbacks a chapter's text is given: the commentary is looked up when a verse number is
+    // clicked, so a text built before the store was ever opened still peeks into it.
+    DodozadAre::ChapterContent fields;
+    app::ScripturePopovers::install(fields, *controller, controller->layout().panes().first().id, 45, 1,
+                                    platform::Settings::standard());
+    ASSERT_TRUE(fields.onVersePeek);
+    ASSERT_TRUE(fields.onCommentaryHub);
+    auto* text = tree->findChild<DodozadAre::RailTextView*>();
+    ASSERT_NE(text, nullptr);
+    fields.onVersePeek(17, QRectF(10, 10, 12, 12), text);
+    ASSERT_NE(CommentaryPopoverPresenter::shared().content(), nullptr);
+    EXPECT_EQ(CommentaryPopoverPresenter::shared().content()->titleText(),
+              QString::fromUtf8("Commentary — Romans 1:17"));
+    EXPECT_TRUE(CommentaryPopoverPresenter::shared().popover()->isShown());
+    fields.onCommentaryHub(17, QRectF(10, 10, 12, 12), text);
+    EXPECT_EQ(CommentaryPopoverPresenter::shared().content()->titleText(),
+              QString::fromUtf8("Commentaries — Romans 1:17"));
 }
 
 TEST_F(PopoverTest, HubChipsNarrowAndSideBySideComparesEveryone) {

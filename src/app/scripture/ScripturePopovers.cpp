@@ -45,12 +45,15 @@ void ScripturePopovers::install(DodozadAre::ChapterContent& f, desk::LayoutContr
     QPointer<desk::LayoutController> weak(&controller);
     // The tab's settings outlive its text; the guard only keeps a late gesture harmless.
     QPointer<platform::Settings> readSettings(&settings);
-    if (const corpus::CommentaryStore* store = controller.stores().commentary()) {
-        const auto commentary = [weak, store, book, chapter,
-                                 readSettings](CommentaryPopoverPresenter::Mode::Kind kind) {
-            return [weak, store, book, chapter, kind, readSettings](std::int64_t verse, const QRectF& anchor,
-                                                                    DodozadAre::RailTextView* view) {
+    // The commentary opens at the first gesture that needs it, not while the chapter is built: the
+    // first frame reads nothing from it.
+    if (controller.stores().present().commentary) {
+        const auto commentary = [weak, book, chapter, readSettings](CommentaryPopoverPresenter::Mode::Kind kind) {
+            return [weak, book, chapter, kind, readSettings](std::int64_t verse, const QRectF& anchor,
+                                                             DodozadAre::RailTextView* view) {
                 if (!weak || !view || !readSettings) return;
+                const corpus::CommentaryStore* store = weak->stores().commentary();
+                if (!store) return;
                 CommentaryPopoverPresenter::shared().show(book, chapter, verse, *weak, *store, kind,
                                                           view->viewport(), anchor.toAlignedRect(),
                                                           *readSettings);
