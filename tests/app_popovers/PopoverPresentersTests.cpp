@@ -124,6 +124,21 @@ TEST_F(PopoverTest, VersePopoverTextsNavigationAndOneCloseAction) {
     EXPECT_EQ(VersePopoverContent().content()->width(), 480);
 }
 
+TEST_F(PopoverTest, InterlinearAndWordStudyOpenTheLexiconAtTheirFirstUse) {
+    DodozadAre::ChapterContent fields;
+    app::ScriptureTabPopovers::attach(fields, *desk, desk->layout().panes().first().id, 1, 1);
+    ASSERT_TRUE(fields.onInterlinear);
+    ASSERT_TRUE(fields.onWordStudy);
+    DodozadAre::RailTextView view;
+    view.resize(400, 300);
+    view.show();
+    fields.onInterlinear(3, QRectF(10, 10, 40, 12), &view);
+    EXPECT_TRUE(app::InterlinearPresenter::shared().popover()->isShown());
+    app::InterlinearPresenter::shared().popover()->hide();
+    fields.onWordStudy(3, "light", QRectF(10, 10, 40, 12), &view);
+    EXPECT_TRUE(app::WordStudyPresenter::shared().popover()->isShown());
+}
+
 TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
     DodozadAre::ChapterContent fields;
     app::ScriptureTabPopovers::attach(fields, *desk, desk->layout().panes().first().id, 1, 1);

@@ -113,21 +113,25 @@ void ScriptureTabPopovers::attach(DodozadAre::ChapterContent& fields, desk::Layo
         };
     }
 
-    if (corpus::StrongsStore* strongs = controller.stores().strongs()) {
+    // The lexicon opens at the first gesture that reads it, not while the chapter is built: the first
+    // frame reads nothing from it.
+    if (controller.stores().present().strongs) {
         auto openWorkbench = [weak, paneID](const QString& number) {
             if (weak) openInWorkbench(*weak, paneID, number);
         };
-        fields.onInterlinear = [weak, strongs, book, chapter, chapterBase, openWorkbench](
+        fields.onInterlinear = [weak, book, chapter, chapterBase, openWorkbench](
                                    std::int64_t verse, const QRectF& anchor, DodozadAre::RailTextView* view) {
-            if (!weak) return;
+            corpus::StrongsStore* strongs = weak ? weak->stores().strongs() : nullptr;
+            if (!strongs) return;
             InterlinearPresenter::shared().present(reference(*weak, book, chapter, verse),
                                                    chapterBase + verse, *strongs, openWorkbench,
                                                    PopoverAnchor::aroundText(anchor, view));
         };
-        fields.onWordStudy = [weak, strongs, chapterBase, openWorkbench](
-                                 std::int64_t verse, const QString& word, const QRectF& anchor,
-                                 DodozadAre::RailTextView* view) {
-            if (!weak) return;
+        fields.onWordStudy = [weak, chapterBase, openWorkbench](std::int64_t verse, const QString& word,
+                                                                const QRectF& anchor,
+                                                                DodozadAre::RailTextView* view) {
+            corpus::StrongsStore* strongs = weak ? weak->stores().strongs() : nullptr;
+            if (!strongs) return;
             WordStudyPresenter::shared().present(word, verse, chapterBase + verse, *strongs, view,
                                                  weak.data(), openWorkbench,
                                                  PopoverAnchor::aroundText(anchor, view));

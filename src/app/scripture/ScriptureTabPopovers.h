@@ -13,7 +13,8 @@ namespace app {
 
 // The scripture tab's popovers of the text: cross-references, the interlinear view and the word
 // study of a verse of the chapter shown, and what the popovers open. Each gesture is offered only
-// while its store is open, and holds that store from the moment it was made. What the popovers
+// while its store is there: the cross-references hold the apparatus store from the moment they were
+// made, the interlinear and the word study open the lexicon at their first use. What the popovers
 // open goes to the tab's pane.
 class ScriptureTabPopovers {
 public:
