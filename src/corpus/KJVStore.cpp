@@ -1,5 +1,6 @@
 #include "corpus/KJVStore.h"
 
+#include "corpus/Canon.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/ResearchQueryRanking.h"
 #include "corpus/VerseID.h"
@@ -129,7 +130,8 @@ QMap<std::int64_t, QList<RedSpan>> KJVStore::redLetterSpans(std::int64_t book, s
 
 QMap<std::int64_t, QString> KJVStore::psalmTitles(std::int64_t book, std::int64_t chapter) const {
     QMap<std::int64_t, QString> titles;
-    if (!hasPsalmTitles_) return titles;
+    // Only the Psalter has titles: any other chapter is answered without a statement.
+    if (!hasPsalmTitles_ || !Canon::isPsalter(book)) return titles;
     const auto [low, high] = VerseID::chapterRange(book, chapter);
     const auto rows = db_->query<std::pair<std::int64_t, QString>>(
         "SELECT verse_id, text FROM psalm_titles WHERE verse_id BETWEEN ? AND ? ORDER BY verse_id",
