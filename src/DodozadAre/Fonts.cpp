@@ -83,8 +83,11 @@ int registerBundledFonts(const QString& resourceFolder) {
     if (!haveFontDatabase()) return 0;
     const QDir dir(resourceFolder + "/Fonts");
     int registered = 0;
-    for (const QString& file : dir.entryList({"*.ttf"}, QDir::Files, QDir::Name))
-        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0) ++registered;
+    // Filtered here rather than by a name filter, which compiles a pattern at every launch.
+    for (const QString& file : dir.entryList(QDir::Files, QDir::Name))
+        if (file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) &&
+            QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
+            ++registered;
     availability().clear();
     return registered;
 }

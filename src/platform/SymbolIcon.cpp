@@ -5,10 +5,12 @@
 #include <QCache>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <map>
+#include <optional>
 
 static void registerSymbolResources() { Q_INIT_RESOURCE(symbol_icons); }
 
@@ -31,20 +33,23 @@ QByteArray strokeWidth(SymbolIcon::Weight weight) {
     return "2";
 }
 
-// The drawings as text, read once; the colour and weight are written into a copy per use.
+// The drawings as text, each read at its first use (a window draws a few of the set); the colour
+// and weight are written into a copy per use. Null for a name without a drawing.
 const QByteArray* source(const QString& name) {
-    static const QHash<QString, QByteArray> sources = [] {
-        registerSymbolResources();
-        QHash<QString, QByteArray> all;
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList({QStringLiteral("*.svg")}, QDir::Files)) {
-            QFile svg(dir.filePath(file));
-            if (svg.open(QIODevice::ReadOnly)) all.insert(file.chopped(4), svg.readAll());
-        }
-        return all;
-    }();
-    const auto it = sources.constFind(name);
-    return it == sources.cend() ? nullptr : &*it;
+    static QMutex lock;
+    // A node map: the pointers handed out stay good as it grows.
+    static std::map<QString, std::optional<QByteArray>> sources;
+    static const bool registered = (registerSymbolResources(), true);
+    Q_UNUSED(registered);
+    const QMutexLocker locked(&lock);
+    auto it = sources.find(name);
+    if (it == sources.end()) {
+        QFile svg(folder + name + QStringLiteral(".svg"));
+        std::optional<QByteArray> text;
+        if (!name.contains(u'/') && svg.open(QIODevice::ReadOnly)) text = svg.readAll();
+        it = sources.emplace(name, std::move(text)).first;
+    }
+    return it->second ? &*it->second : nullptr;
 }
 
 QByteArray styled(const QByteArray& svg, const QColor& color, SymbolIcon::Weight weight) {
