@@ -2,6 +2,7 @@
 
 #include "DodozadAre/ChapterTextAttributes.h"
 #include "DodozadAre/Fonts.h"
+#include "DodozadAre/WholeWord.h"
 #include "corpus/Canon.h"
 
 #include <QFontMetricsF>
@@ -529,20 +530,9 @@ void ChapterBuilder::markGlosses(StyledText& text, std::int64_t verse, qsizetype
     if (glosses == apparatus_->glossesByVerse.cend() || glosses->isEmpty()) return;
     const QString plain = text.plain().left(to);
     for (const Gloss& gloss : *glosses) {
-        // Compiled once per word for every chapter built after: each chapter's builder is new, and
-        // compiling a pattern costs far more than matching it. The word alone makes the pattern.
-        thread_local QHash<QString, QRegularExpression> glossPatterns;
-        auto pattern = glossPatterns.constFind(gloss.word);
-        if (pattern == glossPatterns.cend()) {
-            // Unicode-aware word boundaries: the archaic words carry ’ and æ.
-            pattern = glossPatterns.insert(
-                gloss.word, QRegularExpression("\\b" + QRegularExpression::escape(gloss.word) + "\\b",
-                                               QRegularExpression::CaseInsensitiveOption |
-                                                   QRegularExpression::UseUnicodePropertiesOption));
-        }
-        if (!pattern->isValid()) continue;
-        const QRegularExpressionMatch match = pattern->match(plain, from);
-        if (!match.hasMatch() || match.capturedLength() == 0) continue;
+        // The archaic words carry ’ and æ: a word boundary is Unicode-aware.
+        const qsizetype at = wholeWordAt(plain, gloss.word, from);
+        if (at < 0) continue;
         QTextCharFormat format;
         format.setUnderlineStyle(QTextCharFormat::DotLine);
         format.setUnderlineColor(Tokens::muted().resolve(appearance_));
@@ -551,7 +541,7 @@ void ChapterBuilder::markGlosses(StyledText& text, std::int64_t verse, qsizetype
         format.setProperty(Attr::glossDefinition, gloss.shortText);
         format.setProperty(Attr::glossWebster, gloss.webster);
         if (!gloss.source.isEmpty()) format.setProperty(Attr::glossSource, gloss.source);
-        text.merge(match.capturedStart(), match.capturedLength(), format);
+        text.merge(at, gloss.word.size(), format);
     }
 }
 

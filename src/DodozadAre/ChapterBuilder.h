@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextDocument>
