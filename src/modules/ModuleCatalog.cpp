@@ -65,7 +65,6 @@ ModuleCatalog::Error ModuleCatalog::Error::url(URLError code) {
 ModuleCatalog::ModuleCatalog(platform::Settings& settings, QObject* parent)
     : QObject(parent),
       settings_(settings),
-      network_(new QNetworkAccessManager(this)),
       worker_(new QThreadPool(this)) {
     // Hashing, verifying and installing run one at a time.
     worker_->setMaxThreadCount(1);
@@ -95,6 +94,8 @@ QNetworkReply* ModuleCatalog::get(const QUrl& url) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     // Redirects are followed, to other hosts too, but never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Made at the first transfer: a window opens a catalog it may never ask anything of.
+    if (!network_) network_ = new QNetworkAccessManager(this);
     return network_->get(request);
 }
 

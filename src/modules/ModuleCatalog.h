@@ -226,7 +226,7 @@ private:
     static bool isReservedInvalidHost(const QUrl& url);
 
     platform::Settings& settings_;
-    QNetworkAccessManager* network_;
+    QNetworkAccessManager* network_ = nullptr;
     QThreadPool* worker_;
     int timeoutMs_ = defaultTransferTimeoutMs;
 
