@@ -49,6 +49,14 @@ struct PopoverTest : DeskTest {
         window->show();
         QApplication::setActiveWindow(window.get());
     }
+    // Genesis 1's gestures as a scripture tab gets them, and a shown text to anchor their popovers.
+    std::unique_ptr<DodozadAre::RailTextView> attachGenesis1(DodozadAre::ChapterContent& fields) {
+        app::ScriptureTabPopovers::attach(fields, *desk, desk->layout().panes().first().id, 1, 1);
+        auto view = std::make_unique<DodozadAre::RailTextView>();
+        view->resize(400, 300);
+        view->show();
+        return view;
+    }
     void TearDown() override {
         for (platform::Popover* p :
              {VersePopoverContent().popover(), app::CrossRefsPresenter::shared().popover(),
@@ -126,28 +134,21 @@ TEST_F(PopoverTest, VersePopoverTextsNavigationAndOneCloseAction) {
 
 TEST_F(PopoverTest, InterlinearAndWordStudyOpenTheLexiconAtTheirFirstUse) {
     DodozadAre::ChapterContent fields;
-    app::ScriptureTabPopovers::attach(fields, *desk, desk->layout().panes().first().id, 1, 1);
+    const auto view = attachGenesis1(fields);
     ASSERT_TRUE(fields.onInterlinear);
     ASSERT_TRUE(fields.onWordStudy);
-    DodozadAre::RailTextView view;
-    view.resize(400, 300);
-    view.show();
-    fields.onInterlinear(3, QRectF(10, 10, 40, 12), &view);
+    fields.onInterlinear(3, QRectF(10, 10, 40, 12), view.get());
     EXPECT_TRUE(app::InterlinearPresenter::shared().popover()->isShown());
     app::InterlinearPresenter::shared().popover()->hide();
-    fields.onWordStudy(3, "light", QRectF(10, 10, 40, 12), &view);
+    fields.onWordStudy(3, "light", QRectF(10, 10, 40, 12), view.get());
     EXPECT_TRUE(app::WordStudyPresenter::shared().popover()->isShown());
 }
 
 TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
     DodozadAre::ChapterContent fields;
-    app::ScriptureTabPopovers::attach(fields, *desk, desk->layout().panes().first().id, 1, 1);
+    const auto textView = attachGenesis1(fields);
+    DodozadAre::RailTextView& view = *textView;
     ASSERT_TRUE(fields.onCrossRefs);
-    ASSERT_TRUE(fields.onInterlinear);
-    ASSERT_TRUE(fields.onWordStudy);
-    DodozadAre::RailTextView view;
-    view.resize(400, 300);
-    view.show();
 
     fields.onCrossRefs(3, QRectF(10, 10, 40, 12), &view);
     auto& presenter = app::CrossRefsPresenter::shared();
