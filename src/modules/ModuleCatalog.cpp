@@ -63,9 +63,7 @@ ModuleCatalog::Error ModuleCatalog::Error::url(URLError code) {
 }
 
 ModuleCatalog::ModuleCatalog(platform::Settings& settings, QObject* parent)
-    : QObject(parent),
-      settings_(settings),
-      worker_(new QThreadPool(this)) {
+    : QObject(parent), settings_(settings), worker_(new QThreadPool(this)) {
     // Hashing, verifying and installing run one at a time.
     worker_->setMaxThreadCount(1);
 }

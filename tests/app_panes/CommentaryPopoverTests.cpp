@@ -1,4 +1,5 @@
 #include "CommentaryFixture.h"
+#include "DodozadAre/RailTextView.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/RefChip.h"
 #include "app/popovers/RefPreviewContent.h"
@@ -8,7 +9,6 @@
 #include "app/popovers/VersePopoverContent.h"
 #include "app/scripture/ScripturePopovers.h"
 #include "corpus/ApparatusStore.h"
-#include "DodozadAre/RailTextView.h"
 #include "platform/Popover.h"
 
 #include <QLabel>

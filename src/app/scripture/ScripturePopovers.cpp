@@ -48,7 +48,8 @@ void ScripturePopovers::install(DodozadAre::ChapterContent& f, desk::LayoutContr
     // The commentary opens at the first gesture that needs it, not while the chapter is built: the
     // first frame reads nothing from it.
     if (controller.stores().present().commentary) {
-        const auto commentary = [weak, book, chapter, readSettings](CommentaryPopoverPresenter::Mode::Kind kind) {
+        const auto commentary = [weak, book, chapter,
+                                 readSettings](CommentaryPopoverPresenter::Mode::Kind kind) {
             return [weak, book, chapter, kind, readSettings](std::int64_t verse, const QRectF& anchor,
                                                              DodozadAre::RailTextView* view) {
                 if (!weak || !view || !readSettings) return;
