@@ -217,7 +217,8 @@ void scheduleFirstLaunchSizing(platform::Settings& settings) {
 }
 
 void scheduleKeepOnScreen(const QWidget* placing) {
-    QTimer::singleShot(0, qApp, [placing = QPointer<const QWidget>(placing)] { keepWindowsOnScreen(placing); });
+    QTimer::singleShot(0, qApp,
+                       [placing = QPointer<const QWidget>(placing)] { keepWindowsOnScreen(placing); });
 }
 
 }  // namespace app::WindowPlacement
