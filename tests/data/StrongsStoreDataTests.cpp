@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace corpus;
 
@@ -49,4 +50,39 @@ TEST(StrongsStoreData, TheRealModuleAnswersTheWorkbenchQuestions) {
     EXPECT_TRUE(store.occurrences("G25", 43, 61).contains(43003016));
     EXPECT_TRUE(store.lemmasInChapter(43, 3).contains("G25"));
     EXPECT_TRUE(store.bookLemmas(43).contains("G25"));
+}
+
+// A word typed in quick open (4 rows) or the word workbench (40) leads with the entry the KJV renders
+// by that word most often, not one whose definition merely mentions it.
+TEST(StrongsStoreData, WordRowsLeadWithTheEntryTheKJVRendersByTheWord) {
+    const QString path = testsupport::resourcesDir() + "/strongs.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    const StrongsStore store(path);
+    struct Case {
+        const char* query;
+        std::int64_t limit;
+        QStringList anyOf;  // one of these among the first `within` rows
+        qsizetype within;
+        QStringList all;  // every one of these among the rows
+    };
+    const Case cases[] = {
+        {"faith", 4, {"G4102"}, 2, {}},              // πίστις, not ἀπιστία "unbelief"
+        {"shepherd", 4, {"H7462", "G4166"}, 1, {}},  // not the one-occurrence ἀρχιποίμην
+        {"love", 4, {}, 0, {"G26", "H157"}},         // ἀγάπη and אָהַב both offered
+        {"agape", 4, {"G26"}, 1, {}},                // ἀγάπη before ἀγαπητός
+        {"shepherd", 40, {"H7462"}, 2, {}},          // the workbench: רָעָה of Psalm 23:1 near the top
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const StrongsEntry& e : store.search(c.query, c.limit)) found.append(e.id);
+        const QStringList first = found.mid(0, c.within);
+        if (!c.anyOf.isEmpty()) {
+            EXPECT_TRUE(std::any_of(c.anyOf.cbegin(), c.anyOf.cend(),
+                                    [&](const QString& id) { return first.contains(id); }))
+                << c.query << " (" << c.limit << "): " << found.join(' ').toStdString();
+        }
+        for (const QString& id : c.all)
+            EXPECT_TRUE(found.contains(id)) << c.query << " (" << c.limit << ") lacks " << id.toStdString()
+                                            << ": " << found.join(' ').toStdString();
+    }
 }
