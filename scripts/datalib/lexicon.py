@@ -11,6 +11,7 @@ from .books import osis_ref_to_id
 _LINE = "\x00"
 _PARAGRAPH = "\x01"
 _MARKDOWN_SPECIAL = re.compile(r"([\\*_`\[\]])")
+_SIGNS = re.compile(r"^\s*[*\u2020]+\s*")
 
 
 def local(tag):
@@ -39,9 +40,12 @@ def escape_markdown(text):
 class ArticleRenderer:
     """Element → light Markdown. Tag sets are given per source."""
 
-    def __init__(self, skip=(), bold=(), italic=(), line=(), paragraph=(), ref_attr="r"):
+    def __init__(self, skip=(), bold=(), italic=(), line=(), paragraph=(), ref_attr="r", unsigned=()):
         self.skip, self.bold, self.italic = set(skip), set(bold), set(italic)
         self.line, self.paragraph, self.ref_attr = set(line), set(paragraph), ref_attr
+        # Elements whose text opens with the lexicon's occurrence signs ("*", "**", "†"), which its
+        # preface explains and an article shown alone does not: they are left out.
+        self.unsigned = set(unsigned)
 
     def render(self, elem):
         text = re.sub(r"[ \t\r\n]+", " ", self._inner(elem))
@@ -50,7 +54,10 @@ class ArticleRenderer:
         return text.strip()
 
     def _inner(self, elem):
-        parts = [escape_markdown(elem.text or "")]
+        text = elem.text or ""
+        if local(elem.tag) in self.unsigned:
+            text = _SIGNS.sub("", text)
+        parts = [escape_markdown(text)]
         for child in elem:
             parts.append(self._element(child))
             parts.append(escape_markdown(child.tail or ""))
@@ -94,4 +101,4 @@ class ArticleRenderer:
 
 BDB = ArticleRenderer(skip=("status", "page"), bold=("def",), italic=("em",), line=("sense",), ref_attr="r")
 ABBOTT_SMITH = ArticleRenderer(skip=("note", "pb"), bold=("gloss", "orth"), italic=("emph",),
-                               line=("sense",), paragraph=("re",), ref_attr="osisRef")
+                               line=("sense",), paragraph=("re",), ref_attr="osisRef", unsigned=("form",))

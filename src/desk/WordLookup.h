@@ -1,4 +1,6 @@
 #pragma once
+#include "desk/ResearchExcerpt.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -23,6 +25,12 @@ std::optional<QString> strongsFor(const QList<corpus::TaggedWord>& words, const 
 // when its query fails.
 std::optional<QString> strongsFor(const LayoutController& controller, const QString& word,
                                   std::int64_t verseID);
+
+// Where the words tagged with `number` stand in the verse's text. The tagged words are found in
+// the text in their order, each after the one before, whole words only, so that "And" in "Abel"
+// and a word the text spells otherwise do not put the marks out of step; a tagged word the text
+// does not hold is passed over. A phrase tagged once gives one range per word.
+QList<TextRange> rangesOf(const QString& text, const QList<corpus::TaggedWord>& words, const QString& number);
 
 }  // namespace WordLookup
 }  // namespace desk

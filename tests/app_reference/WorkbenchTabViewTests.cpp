@@ -1,3 +1,4 @@
+#include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/VaultModel.h"
 #include "app/reference/WorkbenchHeader.h"
@@ -168,6 +169,55 @@ TEST_F(WorkbenchTest, OccurrenceRowsAndTheClosingLine) {
     EXPECT_EQ(view->occurrencesHeader()->text(), "Occurrences · 1000");
     EXPECT_EQ(view->occurrenceRowReferences().first(), "Genesis 1:1");
     EXPECT_EQ(view->articleHeadings(), QStringList{"Thayer’s Greek Lexicon"});
+}
+
+// The English word the entry stands behind is marked in its verse, in the accent colour: drawn,
+// not only listed.
+TEST_F(WorkbenchTest, OccurrenceRowsMarkTheEntrysWordInTheVerse) {
+    WorkbenchTabView* view = showTab();
+    view->resize(700, 900);
+    const auto accentPixels = [view](const QString& reference) {
+        for (QWidget* row : view->findChildren<QWidget*>("workbenchOccurrence")) {
+            if (row->findChild<QLabel*>("workbenchOccurrenceReference")->text() != reference) continue;
+            auto* text = row->findChild<QLabel*>("workbenchOccurrenceText");
+            const QImage image = text->grab().toImage();
+            const QColor accent = DodozadAre::chrome::accent(view->palette());
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                                 std::abs(c.blue() - accent.blue()) <
+                             40;
+                }
+            return count;
+        }
+        return -1;
+    };
+    struct Case {
+        const char* id;
+        const char* reference;
+        QStringList marked;
+        bool drawn;
+    } cases[] = {
+        {"G25", "John 3:16", {"loved"}, true},
+        {"G2316", "John 3:16", {"God"}, true},
+        {"H430", "Genesis 1:1", {"God"}, true},
+        {"H430", "Genesis 1:2", {}, false},  // no tagged words stored for the verse: nothing marked
+    };
+    for (const Case& c : cases) {
+        view->select(c.id);
+        QCoreApplication::processEvents();
+        const QStringList references = view->occurrenceRowReferences();
+        const qsizetype row = references.indexOf(c.reference);
+        ASSERT_GE(row, 0) << c.id << " " << c.reference;
+        EXPECT_EQ(view->occurrenceRowMarks().at(row), c.marked) << c.id << " " << c.reference;
+        const int pixels = accentPixels(c.reference);
+        if (c.drawn)
+            EXPECT_GT(pixels, 5) << c.id << " " << c.reference;
+        else
+            EXPECT_EQ(pixels, 0) << c.id << " " << c.reference;
+    }
 }
 
 TEST_F(WorkbenchTest, BookFilterTotalsLabelsAndReset) {

@@ -163,4 +163,15 @@ TEST_F(StrongsData, LexiconArticlesAreLabelledByTheirTrueNames) {
               QStringList{"Abbott-Smith Manual Greek Lexicon of the New Testament"});
     EXPECT_EQ(ints("SELECT count(*) FROM lexicon WHERE source LIKE '%thayer%'").value(0), 0);
     EXPECT_GT(ints("SELECT count(*) FROM lexicon").value(0), 13000);
+
+    // The lexicon's occurrence signs ("**†" before ἀρχι-ποίμην) are not shown before a headword:
+    // the article opens with the headword itself.
+    const auto g750 = articles("G750");
+    ASSERT_EQ(g750.size(), 1);
+    EXPECT_TRUE(g750.first().second.startsWith(QString::fromUtf8("**ἀρχι-ποίμην**")))
+        << g750.first().second.left(40).toStdString();
+    EXPECT_EQ(ints("SELECT count(*) FROM lexicon WHERE source LIKE 'Abbott%' AND "
+                   "(body LIKE '\\*%' OR body LIKE '†%' OR body LIKE '%' || char(10) || '\\*%')")
+                  .value(0),
+              0);
 }

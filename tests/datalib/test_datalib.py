@@ -6,7 +6,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from datalib.books import osis_ref_to_id, slug  # noqa: E402
-from datalib.lexicon import BDB  # noqa: E402
+from datalib.lexicon import ABBOTT_SMITH, BDB  # noqa: E402
 from datalib.osis import normalize_strongs, parse_verse  # noqa: E402
 
 
@@ -66,6 +66,21 @@ class References(unittest.TestCase):
                               '<sense n="1"><em>pl.</em> green</sense><status p="1">done</status></entry>')
         self.assertEqual(BDB.render(entry),
                          "אֵב \\[n.\\] **freshness**, a\\*b\\_c [Jb 8:12](verse://18008012)\n1. *pl.* green")
+
+    def test_abbott_smith_heads_lose_their_occurrence_signs(self):
+        # The signs before the headword; an asterisk after a reference is the article's own text.
+        cases = [
+            ('<form>**† <orth>ἀρχι-ποίμην</orth>, -ενος, ὁ, [in Sm.: '
+             '<ref osisRef="2Kgs.3.4">IV Ki 3:4</ref>*;]</form>',
+             "**ἀρχι-ποίμην**, -ενος, ὁ, \\[in Sm.: [IV Ki 3:4](verse://12003004)\\*;\\]"),
+            ("<form>** <orth>ἄ-γαμος</orth>, -ον </form>", "**ἄ-γαμος**, -ον"),
+            ("<form>*† <orth>ἀδελφότης</orth></form>", "**ἀδελφότης**"),
+            ("<form>**<orth>ἀγών</orth></form>", "**ἀγών**"),
+            ("<form><orth>ἀγαθός</orth>, -ή, -όν</form>", "**ἀγαθός**, -ή, -όν"),
+        ]
+        for xml, rendered in cases:
+            entry = ET.fromstring(f'<entry xmlns="http://www.crosswire.org/2008/TEIOSIS/namespace">{xml}</entry>')
+            self.assertEqual(ABBOTT_SMITH.render(entry), rendered, xml)
 
 
 if __name__ == "__main__":

@@ -169,6 +169,45 @@ TEST(WordLookup, ExactThenPrefixOverWordsWithNumbers) {
         EXPECT_EQ(desk::WordLookup::strongsFor(verse, c.word), c.number) << c.word.toStdString();
 }
 
+// The marks the workbench puts on an occurrence's English words: found in order, whole words only.
+TEST(WordLookup, RangesOfTheWordsTaggedWithANumber) {
+    const QString gen4 =
+        "And she again bare his brother Abel. And Abel was a keeper of sheep, but Cain was a "
+        "tiller of the ground.";
+    const QList<TaggedWord> gen4Words = {
+        {1, "And", {}},         {2, "she", {}},           {3, "again", {"H3254"}}, {4, "bare", {"H3205"}},
+        {5, "his", {}},         {6, "brother", {"H251"}}, {7, "Abel", {"H1893"}},  {8, "And", {}},
+        {9, "Abel", {"H1893"}}, {10, "was", {}},          {11, "a", {}},           {12, "keeper", {"H7462"}},
+        {13, "of", {}},         {14, "sheep", {"H6629"}}};
+    const QString john = "For God so loved the world, that he gave his only begotten Son";
+    const QList<TaggedWord> johnWords = {{1, "For", {}},
+                                         {2, "God", {"G2316"}},
+                                         {3, "so", {}},
+                                         {4, "loved", {"G25"}},
+                                         {5, "the world", {"G3588", "G2889"}},
+                                         {6, "only begotten", {"G3439"}},
+                                         {7, "Son", {"G5207"}}};
+    // A word the text spells otherwise is passed over without putting later marks out of step.
+    const QList<TaggedWord> misspelt = {{1, "Fore", {"G1"}}, {2, "loved", {"G25"}}};
+    struct Case {
+        const char* name;
+        const QString& text;
+        const QList<TaggedWord>& words;
+        QString number;
+        QList<desk::TextRange> ranges;
+    } cases[] = {
+        {"the word itself, not the 'a' inside 'again' or 'bare'", gen4, gen4Words, "H7462", {{52, 6}}},
+        {"every occurrence of a repeated word", gen4, gen4Words, "H1893", {{31, 4}, {41, 4}}},
+        {"a number in any letter case", gen4, gen4Words, "h3254", {{8, 5}}},
+        {"a number the verse does not hold", gen4, gen4Words, "H430", {}},
+        {"a phrase tagged with two numbers", john, johnWords, "G2889", {{17, 9}}},
+        {"a phrase tagged once", john, johnWords, "G3439", {{45, 13}}},
+        {"after a word the text lacks", john, misspelt, "G25", {{11, 5}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desk::WordLookup::rangesOf(c.text, c.words, c.number), c.ranges) << c.name;
+}
+
 TEST_F(NoteActionsTest, WordLookupOverTheStrongsStore) {
     EXPECT_EQ(desk::WordLookup::strongsFor(*desk, "loved", 43003016), "G25");
     EXPECT_EQ(desk::WordLookup::strongsFor(*desk, "begot", 43003016), std::nullopt);  // untagged here

@@ -21,6 +21,7 @@
 #include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
 #include "desk/UITextScale.h"
+#include "desk/WordLookup.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -74,10 +75,26 @@ QString titleCased(const QString& text) {
 }
 
 // A row of the occurrence list: the reference over two lines of the verse, the whole of it a button.
+// The verse's text with the marked words in bold and the accent colour, as rich text.
+QString markedVerse(const QString& text, const QList<desk::TextRange>& marks, const QColor& accent) {
+    QString html;
+    qsizetype at = 0;
+    for (const desk::TextRange& mark : marks) {
+        if (mark.start < at || mark.start + mark.length > text.size()) continue;
+        html += text.mid(at, mark.start - at).toHtmlEscaped();
+        html += QStringLiteral("<b style=\"color:%1\">").arg(accent.name()) +
+                text.mid(mark.start, mark.length).toHtmlEscaped() + QStringLiteral("</b>");
+        at = mark.start + mark.length;
+    }
+    return html + text.mid(at).toHtmlEscaped();
+}
+
 class OccurrenceRow : public QPushButton {
 public:
-    OccurrenceRow(const QString& reference, const QString& text, const QFont& referenceFont,
-                  const QFont& textFont, const QWidget* toneSource, QWidget* parent)
+    // `marks`: where the entry's English rendering stands in `text` ("keeper" in Gen 4:2).
+    OccurrenceRow(const QString& reference, const QString& text, const QList<desk::TextRange>& marks,
+                  const QFont& referenceFont, const QFont& textFont, const QWidget* toneSource,
+                  QWidget* parent)
         : QPushButton(parent) {
         setObjectName(QStringLiteral("workbenchOccurrence"));
         setFlat(true);
@@ -93,18 +110,28 @@ public:
         verse->setFont(textFont);
         verse->setWordWrap(true);
         verse->setMaximumHeight(QFontMetrics(textFont).lineSpacing() * 2 + 2);
-        verse->setText(text);
+        verse->setObjectName(QStringLiteral("workbenchOccurrenceText"));
+        if (marks.isEmpty()) {
+            verse->setTextFormat(Qt::PlainText);
+            verse->setText(text);
+        } else {
+            verse->setTextFormat(Qt::RichText);
+            verse->setText(markedVerse(text, marks, DodozadAre::chrome::accent(toneSource->palette())));
+        }
+        for (const desk::TextRange& mark : marks) marked_ << text.mid(mark.start, mark.length);
         for (QLabel* l : {reference_, verse}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         stack->addWidget(reference_);
         stack->addWidget(verse);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     QString reference() const { return reference_->text(); }
+    const QStringList& marked() const { return marked_; }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 private:
     QLabel* reference_;
+    QStringList marked_;
 };
 }  // namespace
 
@@ -385,6 +412,8 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     platform::AppearanceFollower::follow(this, [this] {
         applyIcons();
         if (entry_) renderHeader();
+        // The marked words are drawn in the accent of the appearance in force.
+        if (entry_) renderOccurrences();
     });
 }
 
@@ -600,6 +629,14 @@ bool WorkbenchTabView::showsEntry() const { return main_->currentWidget() == scr
 bool WorkbenchTabView::showsResults() const { return main_->currentWidget() == list_; }
 bool WorkbenchTabView::showsEmptyState() const { return main_->currentWidget() == empty_; }
 
+QList<QStringList> WorkbenchTabView::occurrenceRowMarks() const {
+    QList<QStringList> out;
+    for (QPushButton* row :
+         rows_->findChildren<QPushButton*>(QStringLiteral("workbenchOccurrence"), Qt::FindDirectChildrenOnly))
+        out << static_cast<OccurrenceRow*>(row)->marked();
+    return out;
+}
+
 QStringList WorkbenchTabView::occurrenceRowReferences() const {
     QStringList out;
     for (auto* row :
@@ -747,7 +784,12 @@ void WorkbenchTabView::renderOccurrences() {
                 text = candidate.text;
                 break;
             }
-        auto* row = new OccurrenceRow(occurrenceReference(v), text, referenceFont, textFont, this, rows_);
+        QList<desk::TextRange> marks;
+        if (corpus::StrongsStore* s = strongs(); s && !text.isEmpty())
+            marks = desk::WordLookup::rangesOf(
+                text, storeQuery("workbench tagged words", [&] { return s->taggedWords(v); }), entry_->id);
+        auto* row =
+            new OccurrenceRow(occurrenceReference(v), text, marks, referenceFont, textFont, this, rows_);
         connect(row, &QPushButton::clicked, this, [this, v] { occurrenceOpen(v); });
         rowsLayout_->addWidget(row);
     }

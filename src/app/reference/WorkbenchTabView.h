@@ -110,6 +110,8 @@ public:
     QMenu* bookFilterMenu() const { return bookFilterMenu_; }
     // The references of the occurrence rows shown, in order.
     QStringList occurrenceRowReferences() const;
+    // The words marked in each occurrence row, in order.
+    QList<QStringList> occurrenceRowMarks() const;
     // The closing line; empty when hidden.
     QString moreText() const;
     QStringList articleHeadings() const;
