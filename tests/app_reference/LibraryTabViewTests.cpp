@@ -175,6 +175,75 @@ TEST_F(LibraryTest, MatchRowsMarkTheQuestionsWordInTheirSnippet) {
     EXPECT_TRUE(accentBox(list->visualItemRect(plain)).isEmpty());
 }
 
+// A match whose words close its snippet keeps them in its row (the row drops the snippet's head,
+// not its end), and the section it opens shows them marked, scrolled into view.
+TEST_F(LibraryTest, AMatchShowsItsWordsInTheSnippetAndMarkedInTheOpenedSection) {
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << QString(
+                          "Paragraph %1 of the psalm tells of the cedars and the hills, the beasts of the "
+                          "field and the birds of the heaven that sing among the branches.")
+                          .arg(i);
+    paragraphs << "These have their habitation by the fountain of Jacob, by the river of divine love, beside "
+                  "the still waters of comfort.";
+    testsupport::runSQL(resources.path() + "/library.sqlite",
+                        "INSERT INTO works VALUES ('psalms', 'Treasury', 'C. Writer', '1870', 4);\n"
+                        "INSERT INTO sections VALUES (300, 'psalms', 0, 'Psalm 104', 'Verses 6-14', '" +
+                            paragraphs.join("\n\n") +
+                            "');\n"
+                            "INSERT INTO sections_fts(sections_fts) VALUES ('rebuild');");
+    LibraryTabView* view = showTab({{"work", "psalms"}});
+    view->window()->resize(900, 600);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(view->searchField(), "still waters");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    ASSERT_EQ(titles(view->hits()), QStringList{"Verses 6-14"});
+    QTreeWidgetItem* hit = view->contentsList()->topLevelItem(0)->child(0);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->text(0).contains("still waters")) << hit->text(0).toStdString();
+
+    view->contentsList()->setCurrentItem(hit);
+    emit view->contentsList()->itemClicked(hit, 0);
+    QCoreApplication::processEvents();
+    app::ProseView* text = view->text();
+    EXPECT_EQ(text->markedWords(), (QStringList{"still", "waters"}));
+    EXPECT_GT(text->verticalScrollBar()->value(), 0) << "the marked words are far down the section";
+    const QImage image = text->viewport()->grab().toImage();
+    const QColor mark = text->markColor();
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            marked += std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
+                          std::abs(c.blue() - mark.blue()) <
+                      12;
+        }
+    EXPECT_GT(marked, 100) << "the marks are drawn where the section is shown";
+
+    // Opened from the contents, not from a match: no marks, from the top.
+    view->searchField()->clear();
+    view->openSection(0);
+    EXPECT_TRUE(text->markedWords().isEmpty());
+    EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+}
+
+// The head goes, not the matched words at the end; a match already in view keeps the usual cut.
+TEST_F(LibraryTest, MatchElidedKeepsTheMatchedWords) {
+    const QFontMetrics metrics(QFont("Sans", 10));
+    const QString tail =
+        "one two three four five six seven eight nine ten eleven twelve beside the still waters of";
+    const QString head =
+        "still waters one two three four five six seven eight nine ten eleven twelve thirteen";
+    const int width = metrics.horizontalAdvance("one two three four five six seven");
+    const QString cutTail = LibraryTabView::matchElided(tail, {"still", "waters"}, metrics, width);
+    EXPECT_TRUE(cutTail.startsWith(QString::fromUtf8("…"))) << cutTail.toStdString();
+    EXPECT_TRUE(cutTail.contains("still waters")) << cutTail.toStdString();
+    EXPECT_EQ(LibraryTabView::matchElided(head, {"still", "waters"}, metrics, width),
+              LibraryTabView::wordElided(head, metrics, width));
+    EXPECT_EQ(LibraryTabView::matchElided(tail, {}, metrics, width),
+              LibraryTabView::wordElided(tail, metrics, width));
+}
+
 TEST_F(LibraryTest, PreviousAndNextAtTheEndsAndAMissingSection) {
     LibraryTabView* view = showTab({{"work", "brief"}});
     const struct {

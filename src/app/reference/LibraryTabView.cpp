@@ -313,6 +313,14 @@ void LibraryTabView::openSection(std::int64_t ord) {
     markOpenRow();
     renderReader();
     scrollToTop();
+    // A section found by the search shows where: the question's words marked, the first in view.
+    const bool found = current_ && hitRows_.contains(current_->ord);
+    text_->markTerms(found ? searchTerms() : QStringList());
+    if (found) text_->scrollToFirstMark();
+}
+
+QStringList LibraryTabView::searchTerms() const {
+    return desk::ResearchQueryText::emphasis(desk::ResearchQueryText::trimmed(query_));
 }
 
 void LibraryTabView::writeState(const QString& key, const QString& value) {
@@ -459,12 +467,12 @@ void LibraryTabView::renderContents() {
     if (!hits_.isEmpty()) {
         QTreeWidgetItem* matches = heading(QStringLiteral("Matches"));
         // The question's words (and their spellings) are marked where the snippets hold them.
-        const QStringList terms = desk::ResearchQueryText::emphasis(desk::ResearchQueryText::trimmed(query_));
+        const QStringList terms = searchTerms();
         for (const corpus::LibrarySection& hit : hits_) {
             // Title over at most two lines of snippet; plain item text keeps a long list cheap.
             const QFontMetrics metrics(uiFont(10 * factor_));
-            const QString snippet = wordElided(desk::ResearchExcerpt::plainSnippet(hit.text), metrics,
-                                               2 * std::max(list_->viewport()->width() - 12, 120));
+            const QString snippet = matchElided(desk::ResearchExcerpt::plainSnippet(hit.text), terms, metrics,
+                                                2 * std::max(list_->viewport()->width() - 12, 120));
             auto* row = new QTreeWidgetItem(matches, {hit.title + u'\n' + snippet});
             hitRows_.insert(hit.ord, row);
             // A title may take two lines: the snippet keeps its own two, where the match is.
@@ -531,6 +539,32 @@ QString LibraryTabView::wordElided(const QString& text, const QFontMetrics& metr
     const qsizetype space = kept.lastIndexOf(u' ');
     if (space > 0 && !text.at(kept.size()).isSpace()) kept.truncate(space);
     return kept.trimmed() + u'…';
+}
+
+QString LibraryTabView::matchElided(const QString& text, const QStringList& terms,
+                                    const QFontMetrics& metrics, int width) {
+    const QString whole = wordElided(text, metrics, width);
+    const QList<desk::TextRange> marks = desk::ResearchExcerpt::emphasised(text, terms);
+    // Every matched word within what is kept (the cut ends in "…").
+    const auto keepsMarks = [&](const QString& elided, qsizetype offset) {
+        const qsizetype kept = elided.endsWith(u'…') ? elided.size() - 1 : elided.size();
+        const desk::TextRange& last = marks.last();
+        return last.start + last.length - offset <= kept;
+    };
+    if (marks.isEmpty() || whole == text || keepsMarks(whole, 0)) return whole;
+    // Where the snippet ends with the match ("…beside the still waters of…"), a cut at the end
+    // would leave neither word: the head goes instead, as many words before the match kept as fit.
+    QList<qsizetype> starts{marks.first().start};
+    for (int words = 0; words < 3; ++words) {
+        const qsizetype space = starts.last() > 1 ? text.lastIndexOf(u' ', starts.last() - 2) : -1;
+        if (space < 0) break;
+        starts << space + 1;
+    }
+    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
+        const QString elided = wordElided(QStringLiteral("…") + text.mid(*it), metrics, width);
+        if (keepsMarks(elided, *it - 1) || *it == marks.first().start) return elided;
+    }
+    return whole;
 }
 
 void LibraryTabView::renderReader() {

@@ -108,13 +108,19 @@ public:
     // The headings of the contents list, top to bottom ("Matches" first when there are hits).
     QStringList contentsHeadings() const;
 
+    // `text` cut to `width` at a word boundary, ending in "…" when cut.
+    static QString wordElided(const QString& text, const QFontMetrics& metrics, int width);
+    // As wordElided, but a text whose words in `terms` would be cut off loses its head instead
+    // ("…" and a few words before the first of them), so the match stays in view.
+    static QString matchElided(const QString& text, const QStringList& terms, const QFontMetrics& metrics,
+                               int width);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // `text` cut to `width` at a word boundary, ending in "…" when cut.
-    static QString wordElided(const QString& text, const QFontMetrics& metrics, int width);
-
 private:
+    // The question's words (and their spellings) that the matches mark.
+    QStringList searchTerms() const;
     // The bar's symbols and the labels' colours, from the palette in force.
     void applyColors();
     corpus::LibraryStore* store() const;

@@ -4,6 +4,7 @@
 #include "DodozadAre/ProseScripts.h"
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
+#include "desk/ResearchExcerpt.h"
 #include "platform/AppearanceFollower.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -130,6 +132,8 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
             });
     // The text control deletes a document of its own itself; ours (parented here) go with a new one.
     const QPointer<QTextDocument> old = document();
+    // The marks hold cursors into the old document: they go while it still exists.
+    setExtraSelections({});
     setDocument(doc);
     if (old && old->parent() == this) delete old;
     if (scrolling_) {
@@ -144,10 +148,63 @@ void ProseView::setProse(const QString& text, const QFont& font, double lineSpac
         // could be scrolled on past its end into blank space.
         setMinimumHeight(heightForWidth(width()));
     }
+    applyMarks();
     updateGeometry();
 }
 
 void ProseView::scrollToTop() { verticalScrollBar()->setValue(0); }
+
+QColor ProseView::markColor() const {
+    // Opaque, so the marked word reads the same over the page in either appearance.
+    const QPalette& around = parentWidget() ? parentWidget()->palette() : palette();
+    const QColor page = around.color(QPalette::Window);
+    const QColor accent = DodozadAre::chrome::accent(around);
+    const auto mix = [](int a, int b) { return int(std::lround(a * 0.7 + b * 0.3)); };
+    return QColor(mix(page.red(), accent.red()), mix(page.green(), accent.green()),
+                  mix(page.blue(), accent.blue()));
+}
+
+qsizetype ProseView::markTerms(const QStringList& terms) {
+    markTerms_ = terms;
+    applyMarks();
+    return extraSelections().size();
+}
+
+void ProseView::applyMarks() {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!markTerms_.isEmpty()) {
+        QTextCharFormat format;
+        format.setBackground(markColor());
+        // The document's plain text counts one character per block break, as its cursors do.
+        for (const desk::TextRange& range :
+             desk::ResearchExcerpt::emphasised(document()->toPlainText(), markTerms_)) {
+            QTextCursor cursor(document());
+            cursor.setPosition(int(range.start));
+            cursor.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
+            marks.append({cursor, format});
+        }
+    }
+    setExtraSelections(marks);
+}
+
+QStringList ProseView::markedWords() const {
+    QStringList words;
+    for (const QTextEdit::ExtraSelection& mark : extraSelections()) words << mark.cursor.selectedText();
+    return words;
+}
+
+bool ProseView::scrollToFirstMark() {
+    const QList<QTextEdit::ExtraSelection> marks = extraSelections();
+    if (marks.isEmpty()) return false;
+    const QTextCursor first = marks.first().cursor;
+    // A lazily laid text is laid out as far as the mark first.
+    const QTextBlock block = first.block();
+    const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(first.positionInBlock());
+    const double y = blockRect.top() + (line.isValid() ? line.y() : 0);
+    verticalScrollBar()->setValue(std::max(0, int(y) - viewport()->height() / 4));
+    return true;
+}
 
 int ProseView::heightForWidth(int width) const {
     if (scrolling_) return QTextBrowser::heightForWidth(width);

@@ -42,6 +42,16 @@ public:
     void setFooter(QWidget* footer, int gap);
     QWidget* footer() const { return footer_; }
     void scrollToTop();
+    // Marks every word that begins with one of `terms` (lower case) on a tint of the accent, kept
+    // over a change of text or appearance until marked again; an empty list clears the marks.
+    // Returns how many words are marked.
+    qsizetype markTerms(const QStringList& terms);
+    // The marked words, in order (tests).
+    QStringList markedWords() const;
+    // Scrolls so that the first marked word stands a little below the top; false without marks.
+    bool scrollToFirstMark();
+    // The background the marks are drawn on.
+    QColor markColor() const;
 
     bool hasHeightForWidth() const override { return !scrolling_; }
     int heightForWidth(int width) const override;
@@ -63,6 +73,7 @@ private:
     // The links are tinted with the accent when the text is laid: a change of appearance lays it
     // again, keeping the scroll position and the selection.
     void applyAppearance();
+    void applyMarks();
 
     QString prose_;
     QString heading_;
@@ -81,6 +92,7 @@ private:
     double laidHeight_ = 0;
     mutable int measuredWidth_ = -1;
     mutable int measuredHeight_ = 0;
+    QStringList markTerms_;
 };
 
 }  // namespace app
