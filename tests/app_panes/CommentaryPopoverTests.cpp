@@ -239,7 +239,9 @@ TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {
 
     presenter.show("single", "Single", 45001001, apparatus, reader->store(), actions, &anchor,
                    platform::Settings::standard());
-    EXPECT_EQ(presenter.content()->linkCountText(), "1 links");
+    EXPECT_EQ(presenter.content()->linkCountText(), "1 link");
+    // The name alone heads the popover: the identifier ("single") is not drawn beside it.
+    for (QLabel* label : presenter.content()->findChildren<QLabel*>()) EXPECT_NE(label->text(), "single");
     EXPECT_TRUE(presenter.content()->shownSections().isEmpty());
 
     EXPECT_EQ(app::TopicChainPopover::popoverWidth(1.4), 602);

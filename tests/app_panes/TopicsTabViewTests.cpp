@@ -128,6 +128,32 @@ TEST_F(TopicsTest, DetailShowsTorreyThenNaveThenTheThread) {
     EXPECT_EQ(body(p)->detail()->headings(), QStringList{"THE THREAD — CANONICAL ORDER"});
 }
 
+// The header reads as a title: the name once (the identifier is only its slug), and the count
+// in the singular for one link.
+TEST_F(TopicsTest, HeaderShowsTheNameWithoutItsIdentifier) {
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* links;
+    };
+    for (const Case& c :
+         {Case{"love", "Love", "4 thread links"}, Case{"disgrace", "disgrace", "1 thread link"},
+          Case{"long-thread", "Long thread", "40 thread links"}}) {
+        const Pane p = pane({tab(TabKind::topics, c.id)});
+        show(LayoutNode(p));
+        TopicDetailView* detail = body(p)->detail();
+        ASSERT_NE(detail, nullptr) << c.id;
+        QStringList shown;
+        for (QLabel* label : detail->findChildren<QLabel*>())
+            if (label->isVisible() && label->objectName() != "topicHeading") shown << label->text();
+        EXPECT_EQ(shown.count(c.name), 1) << c.id << shown.join('|').toStdString();
+        if (QString(c.id) != QString(c.name)) {
+            EXPECT_FALSE(shown.contains(c.id)) << c.id;
+        }
+        EXPECT_TRUE(shown.contains(c.links)) << c.id << shown.join('|').toStdString();
+    }
+}
+
 TEST_F(TopicsTest, SizesFollowTheReadingSize) {
     EXPECT_DOUBLE_EQ(TopicDetailView::sectionLabelSize(settings()), 12.04);
     EXPECT_DOUBLE_EQ(TopicDetailView::chipSize(settings()), 10.5);

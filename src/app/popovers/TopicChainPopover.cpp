@@ -16,7 +16,6 @@
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -61,21 +60,16 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(10);
     auto* header = new QHBoxLayout;
+    // The name alone: the identifier is the name's slug ("Abraham abraham"), no news to the reader.
     auto* title = new QLabel(name_, this);
     title->setObjectName(QStringLiteral("topicChainName"));
     title->setFont(uiFont(15.5 * factor_, QFont::DemiBold));
-    auto* id = new QLabel(topicID_, this);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(uiFont(10.5 * factor_).pointSizeF());
-    id->setFont(mono);
-    id->setForegroundRole(QPalette::PlaceholderText);
     auto* count = new QLabel(linkCount(chain.size()), this);
     count->setObjectName(QStringLiteral("topicChainCount"));
     count->setFont(uiFont(11.5 * factor_));
     count->setForegroundRole(QPalette::PlaceholderText);
     count_ = count;
     header->addWidget(title, 0, Qt::AlignBaseline);
-    header->addWidget(id, 0, Qt::AlignBaseline);
     header->addStretch(1);
     header->addWidget(count, 0, Qt::AlignBaseline);
     stack->addLayout(header);

@@ -36,7 +36,9 @@ public:
     static int outlineMaxHeight(double factor) { return int(std::lround(280 * factor)); }
     // "+36 more" for a section of 60 verses; empty when every verse has a chip.
     static QString moreLabel(qsizetype verses);
-    static QString linkCount(qsizetype links) { return QString::number(links) + QStringLiteral(" links"); }
+    static QString linkCount(qsizetype links) {
+        return QString::number(links) + (links == 1 ? QStringLiteral(" link") : QStringLiteral(" links"));
+    }
 
     // Shows the verse's preview, keeping this popover open until the preview closes.
     void previewVerse(std::int64_t verseID);

@@ -1,6 +1,5 @@
 #include "app/topics/TopicDetailView.h"
 
-#include "DodozadAre/Fonts.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/RefChip.h"
@@ -16,7 +15,6 @@
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -53,6 +51,11 @@ QLabel* heading(const QString& text, double factor, QWidget* parent) {
 
 }  // namespace
 
+QString TopicDetailView::threadLinks(qsizetype links) {
+    return QString::number(links) +
+           (links == 1 ? QStringLiteral(" thread link") : QStringLiteral(" thread links"));
+}
+
 TopicDetailView::TopicDetailView(desk::LayoutController& controller, const platform::Settings& settings,
                                  const QUuid& paneID, const corpus::TopicSummary& topic, QWidget* parent)
     : QWidget(parent), controller_(controller), settings_(settings), paneID_(paneID), topic_(topic) {
@@ -87,13 +90,8 @@ TopicDetailView::TopicDetailView(desk::LayoutController& controller, const platf
     auto* name = new QLabel(topic.name, content);
     name->setObjectName(QStringLiteral("topicName"));
     name->setFont(uiFont(17 * factor, QFont::DemiBold));
-    auto* id = new QLabel(topic.id, content);
-    id->setObjectName(QStringLiteral("topicID"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(DodozadAre::Fonts::qtPointSize(10.5 * factor));
-    id->setFont(mono);
-    setRole(id, QPalette::PlaceholderText);
-    auto* links = new QLabel(QStringLiteral("%1 thread links").arg(chain_.size()), content);
+    // The name alone: the identifier is the name's slug ("Abraham abraham"), no news to the reader.
+    auto* links = new QLabel(threadLinks(chain_.size()), content);
     links->setObjectName(QStringLiteral("topicLinkCount"));
     links->setFont(uiFont(10.5 * factor));
     follow_ = new QPushButton(QStringLiteral("Follow thread"), content);
@@ -102,7 +100,6 @@ TopicDetailView::TopicDetailView(desk::LayoutController& controller, const platf
     follow_->setFont(uiFont(11 * factor));
     connect(follow_, &QPushButton::clicked, this, &TopicDetailView::followThread);
     header->addWidget(name, 0, Qt::AlignBaseline);
-    header->addWidget(id, 0, Qt::AlignBaseline);
     header->addStretch(1);
     header->addWidget(links, 0, Qt::AlignBaseline);
     header->addWidget(follow_, 0, Qt::AlignVCenter);

@@ -35,6 +35,8 @@ public:
     // while "bodySize" is unset).
     static double sectionLabelSize(const platform::Settings& settings);
     static double chipSize(const platform::Settings& settings);
+    // "1 thread link", "4 thread links".
+    static QString threadLinks(qsizetype links);
 
     void followThread();
     // Activates the pane, brings the reader to its tab and moves it to the verse, with history.
