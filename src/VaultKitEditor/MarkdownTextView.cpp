@@ -7,12 +7,14 @@
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
@@ -103,7 +105,14 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     setLineWrapMode(QTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
-    document()->setUndoRedoEnabled(true);
+    // The history is the plain editor's (see the class comment).
+    document()->setUndoRedoEnabled(false);
+    // Without a parent: a key it leaves alone must not travel up to this view again.
+    plain_ = new QPlainTextEdit;
+    plain_->setObjectName(QStringLiteral("plainTwin"));
+    plain_->setTabChangesFocus(false);
+    plain_->setFocusPolicy(Qt::NoFocus);
+    connect(plain_->document(), &QTextDocument::contentsChange, this, &MarkdownTextView::plainChange);
     layoutDevice_ = std::make_unique<LayoutDevice>(viewport());
     document()->documentLayout()->setPaintDevice(layoutDevice_.get());
 
@@ -122,6 +131,7 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
 }
 
 MarkdownTextView::~MarkdownTextView() {
+    delete plain_;
     // The document outlives this part of the view; it must not measure against a device gone.
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout();
         layout && layout->paintDevice() == layoutDevice_.get())
@@ -140,6 +150,7 @@ QString MarkdownTextView::text() const { return text_; }
 void MarkdownTextView::setText(const QString& text) {
     settingText_ = true;
     setPlainText(text);
+    plain_->setPlainText(text);
     settingText_ = false;
     text_ = MarkdownHighlighter::documentText(*document());
     textChangePending_ = false;
@@ -175,9 +186,10 @@ void MarkdownTextView::documentChange(int from, int removed, int added) {
         oldLength - (oldEnd - from) + (newEnd - from) != length) {
         QString now = MarkdownHighlighter::documentText(*document());
         if (now == text_) return;
-        text_ = std::move(now);
+        const QString before = std::exchange(text_, std::move(now));
         textChangePending_ = true;
         rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(text_);
+        if (!fromPlain_) carryToPlain(0, before.size(), text_);
         return;
     }
     QTextCursor range(document());
@@ -190,6 +202,99 @@ void MarkdownTextView::documentChange(int from, int removed, int added) {
     text_.replace(from, oldEnd - from, piece);
     textChangePending_ = true;
     rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(piece);
+    if (!fromPlain_) carryToPlain(from, oldEnd - from, piece);
+}
+
+// A change made to the view's document elsewhere than in the plain editor (block insertion,
+// completion, a drop): the plain editor takes it as one step of its history, never merged with
+// typing around it.
+void MarkdownTextView::carryToPlain(qsizetype from, qsizetype removed, const QString& inserted) {
+    toPlain_ = true;
+    QTextCursor cursor(plain_->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(from + removed), QTextCursor::KeepAnchor);
+    if (inserted.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(inserted);
+    cursor.endEditBlock();
+    toPlain_ = false;
+}
+
+void MarkdownTextView::plainChange(int from, int removed, int added) {
+    if (toPlain_ || settingText_) return;
+    // Handled by the plain editor, even when the text comes out the same (a line break typed
+    // over a selected line break).
+    plainEdited_ = true;
+    const QTextDocument& plain = *plain_->document();
+    const qsizetype length = plain.characterCount() - 1;
+    const qsizetype oldLength = text_.size();
+    const qsizetype oldEnd = std::min<qsizetype>(qsizetype(from) + removed, oldLength);
+    const qsizetype newEnd = std::min<qsizetype>(qsizetype(from) + added, length);
+    qsizetype at = from, replaced = oldEnd - from;
+    QString piece;
+    if (from < 0 || from > oldEnd || from > newEnd ||
+        oldLength - (oldEnd - from) + (newEnd - from) != length) {
+        // Figures that do not add up: the whole text.
+        at = 0;
+        replaced = oldLength;
+        piece = MarkdownHighlighter::documentText(plain);
+        if (piece == text_) return;
+    } else {
+        QTextCursor range(plain_->document());
+        range.setPosition(from);
+        range.setPosition(int(newEnd), QTextCursor::KeepAnchor);
+        piece = range.selectedText();
+        piece.replace(QChar::ParagraphSeparator, u'\n');
+        if (QStringView(text_).sliced(from, oldEnd - from) == piece) return;
+    }
+    fromPlain_ = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + replaced), QTextCursor::KeepAnchor);
+    if (piece.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(piece);
+    fromPlain_ = false;
+}
+
+bool MarkdownTextView::editPlainly(const std::function<void(QPlainTextEdit&)>& edit) {
+    if (isReadOnly()) return false;
+    const QTextCursor mine = textCursor();
+    QTextCursor theirs(plain_->document());
+    theirs.setPosition(mine.anchor());
+    theirs.setPosition(mine.position(), QTextCursor::KeepAnchor);
+    plain_->setTextCursor(theirs);
+    plainEdited_ = false;
+    edit(*plain_);
+    if (!std::exchange(plainEdited_, false)) return false;
+    const QTextCursor after = plain_->textCursor();
+    QTextCursor caret(document());
+    caret.setPosition(after.anchor());
+    caret.setPosition(after.position(), QTextCursor::KeepAnchor);
+    setTextCursor(caret);
+    ensureCursorVisible();
+    return true;
+}
+
+void MarkdownTextView::undo() {
+    editPlainly([](QPlainTextEdit& plain) { plain.undo(); });
+}
+
+void MarkdownTextView::redo() {
+    editPlainly([](QPlainTextEdit& plain) { plain.redo(); });
+}
+
+void MarkdownTextView::cut() {
+    editPlainly([](QPlainTextEdit& plain) { plain.cut(); });
+}
+
+void MarkdownTextView::paste() {
+    if (isReadOnly()) return;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && pasteBlock(data)) return;
+    editPlainly([](QPlainTextEdit& plain) { plain.paste(); });
 }
 
 void MarkdownTextView::contentsChanged() {
@@ -364,13 +469,17 @@ bool MarkdownTextView::canInsertFromMimeData(const QMimeData* source) const {
            QTextEdit::canInsertFromMimeData(source);
 }
 
-void MarkdownTextView::insertFromMimeData(const QMimeData* source) {
+bool MarkdownTextView::pasteBlock(const QMimeData* source) {
     QString block;
     if (source->hasFormat(verseCalloutPasteboardType()))
         block = QString::fromUtf8(source->data(verseCalloutPasteboardType()));
     else if (source->hasFormat(citeQuotePasteboardType()))
         block = QString::fromUtf8(source->data(citeQuotePasteboardType()));
-    if (!block.isEmpty() && insertBlock(block)) return;
+    return !block.isEmpty() && insertBlock(block);
+}
+
+void MarkdownTextView::insertFromMimeData(const QMimeData* source) {
+    if (pasteBlock(source)) return;
     QTextEdit::insertFromMimeData(source);
 }
 
@@ -472,7 +581,17 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
     }
     // Undo and redo rewrite the history; the owner must not add to it while they run.
     typing_ = !event->matches(QKeySequence::Undo) && !event->matches(QKeySequence::Redo);
-    QTextEdit::keyPressEvent(event);
+    const bool pastedBlock = event->matches(QKeySequence::Paste) && !isReadOnly() &&
+                             QGuiApplication::clipboard()->mimeData() &&
+                             pasteBlock(QGuiApplication::clipboard()->mimeData());
+    // A key that edits is the plain editor's; one that does not (a caret move) is the view's.
+    if (pastedBlock ||
+        editPlainly([event](QPlainTextEdit& plain) { QCoreApplication::sendEvent(&plain, event); })) {
+        event->accept();
+    } else {
+        event->accept();
+        QTextEdit::keyPressEvent(event);
+    }
     typing_ = false;
 }
 

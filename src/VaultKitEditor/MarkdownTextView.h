@@ -14,6 +14,7 @@
 #include <optional>
 
 class QCompleter;
+class QPlainTextEdit;
 class QStringListModel;
 
 namespace VaultKit {
@@ -23,6 +24,15 @@ namespace VaultKit {
 // pasting of quoted passages as blocks, block insertion with blank-line separation, a record of the
 // view that last took the focus, opening of editor links, a "Make Wikilink" command for prose
 // references, and completion of wikilink targets after "[[".
+//
+// Typing edits the note exactly as a plain text editor does. The document on screen carries the
+// note's look in its paragraph formats, and a rich text edit treats those as the reader's own:
+// Return on an empty line resets them instead of adding a line, and every change of look would sit
+// in the undo history between the reader's keys. So the keys that edit go to a plain editor kept
+// out of sight over the same text, which owns the undo history; each change it makes is carried to
+// the document on screen (whose own history is off), and every other change of the document on
+// screen (block insertion, completion, a drop) is carried back to it as an edit of its own.
+// Caret moves stay with the view, which knows where its lines are drawn.
 class MarkdownTextView : public QTextEdit {
     Q_OBJECT
 
@@ -79,6 +89,18 @@ public:
                                                            const ReferenceParser& parser);
     QCompleter* completer() const { return completer_; }
 
+    // The plain editor that holds the note's undo history (for tests: never shown).
+    QPlainTextEdit* plainEditor() const { return plain_; }
+
+public slots:
+    // The edit commands go through the plain editor, as the keys do (the window's Edit menu calls
+    // these on the focused widget).
+    void undo();
+    void redo();
+    void cut();
+    void paste();
+
+public:
     // Turns the prose reference at `range` into a wikilink, as one undoable edit.
     void acceptProseSuggestion(TextRange range);
     // The "Make Wikilink" menu for a point of the viewport (built as for a right click).
@@ -104,6 +126,14 @@ protected:
 
 private:
     void documentChange(int from, int removed, int added);
+    // A change of the plain editor's text, carried to the document on screen.
+    void plainChange(int from, int removed, int added);
+    // Runs an edit in the plain editor with the view's selection, then takes its caret.
+    bool editPlainly(const std::function<void(QPlainTextEdit&)>& edit);
+    // A change of the view's own document, carried to the plain editor.
+    void carryToPlain(qsizetype from, qsizetype removed, const QString& inserted);
+    // Pastes a verse callout or a citation block; false when `source` holds neither.
+    bool pasteBlock(const QMimeData* source);
     void contentsChanged();
     // Whether Qt reads each paragraph for its direction (a note with a right-to-left letter).
     void readParagraphDirections(bool read);
@@ -119,6 +149,11 @@ private:
     QSizeF inset_{0, 0};
     QString text_;
     bool settingText_ = false;
+    QPlainTextEdit* plain_ = nullptr;
+    bool fromPlain_ = false;  // a change of the plain editor is being carried over
+    bool toPlain_ = false;
+    bool plainEdited_ = false;  // the plain editor changed the text since editPlainly began    // a change of
+                                // the view is being carried to the plain editor
     bool editPending_ = false;
     bool textChangePending_ = false;
     bool typing_ = false;
