@@ -30,6 +30,16 @@ std::optional<std::int64_t> number(const QString& text) {
 
 bool captured(const QRegularExpressionMatch& m, int group) { return m.capturedStart(group) >= 0; }
 
+// Where the search goes on after a match whose book part is a phrase ("Gospel of John") that names
+// no book: at its next word, so a book inside the phrase is still read ("John 3:16"). None for a
+// book part of one word.
+std::optional<qsizetype> nextWordOfBook(const QRegularExpressionMatch& m) {
+    const QStringView book = m.capturedView(2);
+    const auto blank = std::find_if(book.begin(), book.end(), [](QChar c) { return c.isSpace(); });
+    if (blank == book.end()) return std::nullopt;
+    return m.capturedStart(2) + (blank - book.begin());
+}
+
 bool overlapsAny(const QList<TextRange>& ranges, qsizetype start, qsizetype end) {
     return std::any_of(ranges.begin(), ranges.end(), [&](const TextRange& r) {
         return std::min(end, r.end()) - std::max(start, r.location) > 0;
@@ -245,6 +255,16 @@ std::optional<VerseRef> ReferenceParser::readCitation(const QRegularExpressionMa
     return VerseRef{book->num, *start, *end, RefKind::prose, {from, m.capturedEnd(0) - from}};
 }
 
+std::optional<qsizetype> ReferenceParser::rereadFrom(const QRegularExpressionMatch& m) const {
+    const auto next = nextWordOfBook(m);
+    if (!next) return std::nullopt;
+    // A phrase that is a book ("Song of Solomon") with numbers that name no verse stays unread.
+    const bool verseGiven = captured(m, 4);
+    if (bookFor(m.captured(1) + m.captured(2), verseGiven) || bookFor(m.captured(2), verseGiven))
+        return std::nullopt;
+    return next;
+}
+
 QList<VerseRef> ReferenceParser::proseCitations(const QString& text, const QList<TextRange>& skip) const {
     const corpus::Canon& canon = corpus::Canon::shared();
     QList<VerseRef> refs;
@@ -256,7 +276,10 @@ QList<VerseRef> ReferenceParser::proseCitations(const QString& text, const QList
         from = captured(m, 4) ? m.capturedEnd(0) : m.capturedStart(3);
         if (overlapsAny(skip, m.capturedStart(0), m.capturedEnd(0))) continue;
         const std::optional<VerseRef> head = readCitation(m);
-        if (!head) continue;
+        if (!head) {
+            if (const auto next = rereadFrom(m)) from = *next;
+            continue;
+        }
         const corpus::VerseRef at = corpus::VerseRef::decode(head->start);
         // A table may name a book outside the canon; it has no chapters to link to.
         const std::int64_t chapters = canon.chapterCount(at.book);
@@ -318,7 +341,10 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit,
         const bool insideLink = nextLink < links.size() && links.at(nextLink).location < range.end();
         if (insideLink) continue;
         const auto ref = readCitation(m);
-        if (!ref) continue;
+        if (!ref) {
+            if (const auto next = rereadFrom(m)) from = *next;
+            continue;
+        }
         refs.append(*ref);
         if (limit > 0 && refs.size() >= limit) break;
     }

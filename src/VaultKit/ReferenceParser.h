@@ -90,6 +90,10 @@ public:
     QList<VerseRef> proseCitations(const QString& text, const QList<TextRange>& skip) const;
 
 private:
+    // After a match that reads as no reference: where the search reads again when the book part is a
+    // phrase naming no book ("Study of John 10:14" → from "of"), else none.
+    std::optional<qsizetype> rereadFrom(const QRegularExpressionMatch& match) const;
+
     BookTable table_;
 };
 

@@ -143,6 +143,21 @@ const GrammarCase grammarCases[] = {
     {Reading::prose, "I Am 3:14", "30003014-30003014@2+7"},  // a pronoun is no prefix
     {Reading::prose, "x-Rom 8:28 and a/Rom 8:28", ""},
     {Reading::prose, "ψ 23:1, Ca 2:1", "19023001-19023001@0+6; 22002001-22002001@8+6"},
+    // A capitalised phrase before the book ("Gospel of John") names no book: the book in it is read.
+    {Reading::prose, "In the Gospel of John 3:16", "43003016-43003016@17+9"},
+    {Reading::prose, "Study of John 10:14.", "43010014-43010014@9+10"},
+    {Reading::prose, "Words of Rom 5:8", "45005008-45005008@9+7"},
+    {Reading::prose, "The words of Matt 5:9", "40005009-40005009@13+8"},
+    {Reading::prose, "The Words of Matt 5:9-11", "40005009-40005011@13+11"},
+    {Reading::prose, "Study of 1 John 4:8", "62004008-62004008@9+10"},
+    {Reading::prose, "Epistle of Jude 12", "65001012-65001012@11+7"},
+    {Reading::prose, "Gospel of John 3:16, Letter of Rom 5:8; Book of Gen 1:1",
+     "43003016-43003016@10+9; 45005008-45005008@31+7; 1001001-1001001@48+7"},
+    {Reading::prose, "notes:\nStudy of John 10:14\nWords of Rom 5:8",
+     "43010014-43010014@16+10; 45005008-45005008@36+7"},
+    {Reading::prose, "Study of Ghosts 1:1 and Study of Ghosts 2:2", ""},
+    // A phrase that is a book stays whole, read or not.
+    {Reading::prose, "Song of Solomon 2:1 and Song of Solomon 5:3-1", "22002001-22002001@0+19"},
     // Wikilinks: targets, heading and alias parts, references.
     {Reading::wiki, "[[John 3:16|the verse]]", "John 3:16@0+23=43003016-43003016"},
     {Reading::wiki, "[[My note#Heading]]", "My note@0+19"},

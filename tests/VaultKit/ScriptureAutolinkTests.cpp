@@ -49,6 +49,9 @@ const LinkCase linkCases[] = {
     {"1 K 8:2; 2 S 7:1; K 2:1", "[1 K 8:2](verse://11008002); [2 S 7:1](verse://10007001); K 2:1"},
     {"Rom 8:28; 1 Cor 2:9", "[Rom 8:28](verse://45008028); [1 Cor 2:9](verse://46002009)"},
     {"𝔸 Rom 8:28 and Rom 1:17", "𝔸 [Rom 8:28](verse://45008028) and [Rom 1:17](verse://45001017)"},
+    {"In the Gospel of John 3:16, 18",
+     "In the Gospel of [John 3:16](verse://43003016), [18](verse://43003018)"},
+    {"Study of John 10:14.", "Study of [John 10:14](verse://43010014)."},
     // Chapters the book lacks, verse or chapter 0, unknown books: left as text.
     {"Jude 2:1", "Jude 2:1"},
     {"Ps 151:1", "Ps 151:1"},
