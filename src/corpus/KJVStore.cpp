@@ -142,32 +142,62 @@ QMap<std::int64_t, QString> KJVStore::psalmTitles(std::int64_t book, std::int64_
     return titles;
 }
 
-// Best first: FTS5's bm25 over the question's keywords and their word forms, raised for a verse that
-// holds the question's words in order and for a verse of a book the question names
-// (ResearchQueryRanking).
+// Best first: each of the question's keywords weighs its rarity once, whichever of its forms a verse
+// uses; a verse that holds the question's words in order and a verse of a book the question names
+// are raised (ResearchQueryRanking). A keyword the text never uses is searched by its stem.
 QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const {
-    const auto match = ResearchQuery::ftsMatch(question);
+    auto match = ResearchQuery::ftsMatch(question);
     if (!match) return {};
     ResearchQueryRanking ranking(question);
-    QList<ScoredVerse> found =
-        db_->query<ScoredVerse>(kRankedSearchSQL, {*match, std::max(limit, rankedCandidates)}, scoredRow);
-    if (found.isEmpty() || ranking.keywords().isEmpty()) {
+    const QStringList& keywords = ranking.keywords();
+    if (keywords.isEmpty()) {
         QList<Verse> out;
-        for (const ScoredVerse& hit : found.mid(0, limit)) out.append(hit.verse);
+        for (const ScoredVerse& hit : db_->query<ScoredVerse>(kRankedSearchSQL, {*match, limit}, scoredRow))
+            out.append(hit.verse);
         return out;
     }
 
+    const auto count = [&](const QString& keywordMatch) {
+        const auto rows =
+            db_->query<std::int64_t>("SELECT count(*) FROM verses_fts WHERE verses_fts MATCH ?",
+                                     {keywordMatch}, [](const SQLiteDB::Statement& s) { return s.int64(0); });
+        return rows.isEmpty() ? std::int64_t(0) : rows.first();
+    };
     const auto verses = db_->query<std::int64_t>("SELECT count(*) FROM verses", {},
                                                  [](const SQLiteDB::Statement& s) { return s.int64(0); });
-    const QStringList& keywords = ranking.keywords();
-    ranking.weighKeywords(
-        [&](const QString& keywordMatch) {
-            const auto rows = db_->query<std::int64_t>(
-                "SELECT count(*) FROM verses_fts WHERE verses_fts MATCH ?", {keywordMatch},
-                [](const SQLiteDB::Statement& s) { return s.int64(0); });
-            return rows.isEmpty() ? std::int64_t(0) : rows.first();
-        },
-        verses.isEmpty() ? 0 : verses.first());
+    const std::int64_t rows = verses.isEmpty() ? 0 : verses.first();
+    QList<qsizetype> held;  // the keywords some verse holds
+    for (qsizetype k = 0; k < keywords.size(); ++k) {
+        std::int64_t holding = count(ranking.keywordMatch(k));
+        if (holding == 0) {
+            // What no stem finds matches nothing either way.
+            for (const QString& stem : ResearchQuery::stems(keywords[k])) {
+                ranking.setExactForms(k, {stem});
+                holding = count(ranking.keywordMatch(k));
+                if (holding > 0) break;
+            }
+        }
+        ranking.setDocumentFrequency(k, holding, rows);
+        if (holding > 0) held.append(k);
+    }
+    const QStringList phrases = ResearchQuery::phrases(ResearchQuery::searched(question));
+    // A quoted phrase is FTS5's to weigh: the keywords' own score leaves it out.
+    ranking.setScoreByKeywords(phrases.isEmpty());
+    QStringList terms;
+    for (QString phrase : phrases) terms.append("\"" + phrase.remove(QChar(0)).replace("\"", "\"\"") + "\"");
+    for (qsizetype k = 0; k < keywords.size(); ++k) terms.append(ranking.keywordMatch(k));
+    match = terms.join(QStringLiteral(" OR "));
+
+    QList<ScoredVerse> found =
+        db_->query<ScoredVerse>(kRankedSearchSQL, {*match, std::max(limit, rankedCandidates)}, scoredRow);
+    // The verses holding every keyword some verse holds join the candidates: bm25's first hundred
+    // can be all verses repeating one common word.
+    if (held.size() >= 2) {
+        QStringList all;
+        for (qsizetype k : held) all.append("(" + ranking.keywordMatch(k) + ")");
+        found += db_->query<ScoredVerse>(kRankedSearchSQL,
+                                         {all.join(QStringLiteral(" AND ")), rankedCandidates}, scoredRow);
+    }
     // A keyword that names a book ("psalm", "proverbs", "john"): that book's verses holding the
     // other keywords join the candidates, and count as holding this one.
     for (qsizetype k = 0; k < keywords.size(); ++k) {
@@ -184,6 +214,7 @@ QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const
             kBookSearchSQL, {others.join(QStringLiteral(" OR ")), named->num, namedBookCandidates},
             scoredRow);
     }
+    if (found.isEmpty()) return {};
 
     QList<ResearchQueryRanking::Hit> hits;
     QHash<std::int64_t, Verse> byID;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 // The word-form table is compiled into this (static) library beside the lexicon's rule text.
 static void registerWordFormsResource() { Q_INIT_RESOURCE(research_lexicon); }
@@ -174,6 +175,24 @@ QStringList keywords(const QString& whole) {
 QStringList variants(const QString& word) { return variantMap().value(word); }
 
 QStringList wordForms(const QString& word) { return wordFormMap().value(word); }
+
+QStringList stems(const QString& word) {
+    // Endings in the order tried; each gives the stem with `replacement` in place of the ending.
+    static const struct {
+        const char* ending;
+        const char* replacement;
+    } endings[] = {{"ied", "y"}, {"ies", "y"}, {"ing", ""}, {"ed", ""}, {"es", ""}, {"s", ""}, {"ly", ""}};
+    QStringList out;
+    for (const auto& e : endings) {
+        const QString ending = QString::fromLatin1(e.ending);
+        if (!word.endsWith(ending)) continue;
+        const QString stem = word.left(word.size() - ending.size()) + QString::fromLatin1(e.replacement);
+        if (characterCount(stem) >= 4 && !out.contains(stem)) out.append(stem);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return out;
+}
 
 QString term(const QString& form) { return characterCount(form) >= 4 ? form + "*" : form; }
 

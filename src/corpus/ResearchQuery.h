@@ -35,6 +35,10 @@ QStringList wordForms(const QString& word);
 // What one keyword is searched as: itself, its spelling variants, then its word forms that a prefix
 // term of the keyword does not already cover ("weep" with "wept", but not "weeping"); no repeats.
 QStringList searchForms(const QString& keyword);
+// Shorter forms of a (lower-case) word with an English ending taken off, longest first, each of at
+// least 4 characters: "shipwrecked" gives "shipwreck"; "carried" gives "carry"; "kings" gives "king".
+// For a word the text never uses: the reader's "shipwrecked" is the KJV's "made shipwreck".
+QStringList stems(const QString& word);
 // The FTS5 term of one form: a prefix term from 4 characters, else the word itself.
 QString term(const QString& form);
 // The question lower-cased and cut into runs of Unicode letters and numbers, stop words included.

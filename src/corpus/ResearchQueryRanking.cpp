@@ -15,6 +15,17 @@ constexpr qsizetype keywordsInARun = 2;
 // Phrases looked for in long texts: each costs a query.
 constexpr qsizetype longestPhrase = 5;
 constexpr qsizetype phrasesLookedFor = 8;
+// bm25's constants, as FTS5 has them.
+constexpr double bm25K1 = 1.2;
+constexpr double bm25B = 0.75;
+// A keyword's other forms count for less than the word the reader typed: "drink" answers "drunk"
+// less well than "drunk" does.
+constexpr double otherFormShare = 0.5;
+// Two keywords this close in a text, in either order, show it speaks of them together even where
+// the question's order is not the text's ("where was Jesus born": "Jesus was born"); they earn this
+// share of the bonus a run in order earns.
+constexpr qsizetype nearDistance = 3;
+constexpr double nearShare = 0.5;
 
 }  // namespace
 
@@ -38,7 +49,9 @@ ResearchQueryRanking::ResearchQueryRanking(const QString& question)
 
 QString ResearchQueryRanking::keywordMatch(qsizetype k) const {
     QStringList terms;
-    for (const QString& form : keywordForms_.value(k)) terms.append(ResearchQuery::term(form));
+    for (const QString& form : keywordForms_.value(k))
+        terms.append(exact_.contains(k) ? '"' + QString(form).replace('"', "\"\"") + '"'
+                                        : ResearchQuery::term(form));
     return terms.join(QStringLiteral(" OR "));
 }
 
@@ -53,18 +66,48 @@ void ResearchQueryRanking::setNamedBook(qsizetype k, std::int64_t book) {
     if (k >= 0 && k < keywords_.size()) namedBooks_.insert(k, book);
 }
 
+void ResearchQueryRanking::setExactForms(qsizetype k, const QStringList& forms) {
+    if (k < 0 || k >= keywords_.size() || forms.isEmpty()) return;
+    keywordForms_[k] = forms;
+    exact_.insert(k);
+    for (Slot& slot : slots_)
+        if (slot.keyword == k) slot.forms = forms;
+}
+
 bool ResearchQueryRanking::matches(const Slot& slot, const QString& token) const {
     for (const QString& form : slot.forms) {
         if (token == form) return true;
         // Keywords are searched as prefix terms from four characters on; stop words exactly.
-        if (slot.keyword >= 0 && form.size() >= 4 && token.startsWith(form)) return true;
+        if (slot.keyword >= 0 && form.size() >= 4 && !exact_.contains(slot.keyword) && token.startsWith(form))
+            return true;
     }
     return false;
 }
 
 double ResearchQueryRanking::runBonus(const QString& text) const {
+    return slots_.size() < 2 ? 0 : runBonus(ResearchQuery::words(text));
+}
+
+double ResearchQueryRanking::nearBonus(const QStringList& tokens) const {
+    if (keywords_.size() < 2) return 0;
+    // The last place each keyword was met.
+    QList<qsizetype> last(keywords_.size(), -1);
+    double best = 0;
+    for (qsizetype at = 0; at < tokens.size(); ++at) {
+        for (qsizetype k = 0; k < keywords_.size(); ++k) {
+            if (!matches(Slot{keywordForms_[k], k}, tokens[at])) continue;
+            for (qsizetype o = 0; o < keywords_.size(); ++o) {
+                if (o == k || last[o] < 0 || at - last[o] > nearDistance) continue;
+                best = std::max(best, nearShare * (weights_[k] + weights_[o]));
+            }
+            last[k] = at;
+        }
+    }
+    return best;
+}
+
+double ResearchQueryRanking::runBonus(const QStringList& tokens) const {
     if (slots_.size() < 2) return 0;
-    const QStringList tokens = ResearchQuery::words(text);
     // Runs ending at the previous token, by question slot: their weight and keyword count.
     struct Run {
         double weight = 0;
@@ -90,10 +133,33 @@ double ResearchQueryRanking::runBonus(const QString& text) const {
     return best;
 }
 
-double ResearchQueryRanking::score(const Hit& hit) const {
-    double score = -hit.bm25 + hit.bonus + runBonus(hit.text);
+double ResearchQueryRanking::keywordScore(const QStringList& tokens, double averageLength) const {
+    const double norm = bm25K1 * (1 - bm25B + bm25B * double(tokens.size()) / std::max(1.0, averageLength));
+    double score = 0;
+    for (qsizetype k = 0; k < keywords_.size(); ++k) {
+        const Slot typed{keywordForms_[k].mid(0, 1), k}, slot{keywordForms_[k], k};
+        double count = 0;
+        for (const QString& token : tokens) {
+            if (matches(typed, token))
+                count += 1;
+            else if (matches(slot, token))
+                count += otherFormShare;
+        }
+        if (count > 0) score += weights_[k] * count * (bm25K1 + 1) / (count + norm);
+    }
+    return score;
+}
+
+double ResearchQueryRanking::score(const Hit& hit, double averageLength) const {
+    const bool byKeywords = byKeywords_ && !hit.text.isEmpty();
+    const QStringList tokens =
+        byKeywords || !namedBooks_.isEmpty() ? ResearchQuery::words(hit.text) : QStringList{};
+    double score = hit.bonus;
+    if (byKeywords)
+        score += keywordScore(tokens, averageLength) + std::max(runBonus(tokens), nearBonus(tokens));
+    else
+        score += -hit.bm25 + runBonus(hit.text);
     if (namedBooks_.isEmpty() || hit.book == 0) return score;
-    const QStringList tokens = ResearchQuery::words(hit.text);
     for (auto it = namedBooks_.cbegin(); it != namedBooks_.cend(); ++it) {
         if (it.value() != hit.book) continue;
         const Slot slot{keywordForms_[it.key()], it.key()};
@@ -129,9 +195,19 @@ QList<ResearchQueryRanking::Phrase> ResearchQueryRanking::phrases() const {
 }
 
 QList<ResearchQueryRanking::Hit> ResearchQueryRanking::ranked(QList<Hit> hits) const {
+    double averageLength = 0;
+    if (byKeywords_) {
+        qsizetype texts = 0;
+        for (const Hit& hit : hits) {
+            if (hit.text.isEmpty()) continue;
+            averageLength += double(ResearchQuery::words(hit.text).size());
+            ++texts;
+        }
+        averageLength /= double(std::max<qsizetype>(texts, 1));
+    }
     QList<std::pair<double, qsizetype>> order;
     order.reserve(hits.size());
-    for (qsizetype i = 0; i < hits.size(); ++i) order.append({score(hits[i]), i});
+    for (qsizetype i = 0; i < hits.size(); ++i) order.append({score(hits[i], averageLength), i});
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<Hit> out;

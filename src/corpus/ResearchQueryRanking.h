@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -42,9 +43,21 @@ public:
     }
     // Keyword `k` names this book (the Psalms for "psalm"): hits in it count as holding the keyword.
     void setNamedBook(qsizetype k, std::int64_t book);
+    // Keyword `k` is searched as exactly these words instead (a stem of a word the text never uses:
+    // "hurting" as "hurt", not as "hurt*").
+    void setExactForms(qsizetype k, const QStringList& forms);
+    // Hits that carry their text are scored by their keywords instead of FTS5's bm25: bm25 with each
+    // keyword and all its forms as one term. FTS5 gives every form its own term and weight, so a
+    // verse saying "get … getting" counted the one word "get" twice, each time as a rare word, and
+    // outranked a verse holding the question's other words.
+    void setScoreByKeywords(bool on) { byKeywords_ = on; }
 
-    // bm25's score turned positive, plus the run bonus and the named-book weight.
-    double score(const Hit& hit) const;
+    // bm25's score turned positive (or the keywords' own bm25, see setScoreByKeywords), plus the
+    // run bonus and the named-book weight. `averageLength` is the mean length in words of the texts
+    // ranked together.
+    double score(const Hit& hit, double averageLength = 0) const;
+    // The keywords' bm25 of a text of these words, against texts of `averageLength` words.
+    double keywordScore(const QStringList& tokens, double averageLength) const;
     // The idf-weighted longest in-order run of question words in `text` (0 when no run holds two
     // keywords); each stop word in the run adds a fixed small weight.
     double runBonus(const QString& text) const;
@@ -60,6 +73,9 @@ public:
     QList<Hit> ranked(QList<Hit> hits) const;
 
 private:
+    double runBonus(const QStringList& tokens) const;
+    // Weighs two keywords met close together in either order (when scoring by keywords).
+    double nearBonus(const QStringList& tokens) const;
     struct Slot {
         QStringList forms;
         qsizetype keyword = -1;  // index into keywords_, -1 for a stop word or a short word
@@ -70,6 +86,8 @@ private:
     QList<QStringList> keywordForms_;
     QList<double> weights_;
     QHash<qsizetype, std::int64_t> namedBooks_;
+    bool byKeywords_ = false;
+    QSet<qsizetype> exact_;
     QList<Slot> slots_;
 };
 

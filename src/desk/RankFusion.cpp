@@ -6,6 +6,11 @@
 namespace desk {
 
 QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype keep) {
+    return fuseRankedLists(lists, keep, {});
+}
+
+QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype keep,
+                                    const std::function<double(std::int64_t)>& bonus) {
     struct Scored {
         std::int64_t id;
         double score;
@@ -23,6 +28,8 @@ QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype ke
             scored[*it].score += 1.0 / (list.k + double(p + 1));
         }
     }
+    if (bonus)
+        for (Scored& s : scored) s.score += bonus(s.id);
     std::stable_sort(scored.begin(), scored.end(),
                      [](const Scored& a, const Scored& b) { return a.score > b.score; });
     QList<std::int64_t> out;

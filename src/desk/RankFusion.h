@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <cstdint>
+#include <functional>
 
 namespace desk {
 
@@ -16,5 +17,9 @@ struct RankedList {
 // holds in each list; returns the ids by score, highest first, at most `keep` of them. Ids of equal
 // score keep the order in which the lists first named them.
 QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype keep);
+// The same, with `bonus(id)` added to each id's score before the ordering: a small bonus orders ids
+// whose lists placed them about equally well.
+QList<std::int64_t> fuseRankedLists(const QList<RankedList>& lists, qsizetype keep,
+                                    const std::function<double(std::int64_t)>& bonus);
 
 }  // namespace desk

@@ -26,6 +26,11 @@ constexpr double lexiconSearchK = 30;
 // data/research-eval: at 90 or above its hits added less, at 30 or below they displaced better word
 // hits).
 constexpr double semanticK = 60;
+// With the semantic search on, each fused verse gains this times its cross-reference prior (0 to 1):
+// at most about what separates the word search's first place from its sixtieth, so the prior orders
+// verses the lists placed about equally well and lifts no verse that no list found (chosen on the
+// tuning half of data/research-eval).
+constexpr double priorTieBreak = 0.008;
 constexpr qsizetype fusedVersesKept = 30;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;
@@ -288,7 +293,16 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
         out.verses = wordHits;
         return out;
     }
-    const QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept);
+    std::function<double(std::int64_t)> bonus;
+    QHash<std::int64_t, float> priors;
+    if (out.semantic == Semantic::on) {
+        QList<std::int64_t> ids;
+        for (const RankedList& list : lists) ids += list.ids;
+        const QList<float> measures = semantic->priors(ids, "verses");
+        for (qsizetype i = 0; i < ids.size() && i < measures.size(); ++i) priors.insert(ids[i], measures[i]);
+        bonus = [&priors](std::int64_t id) { return priorTieBreak * double(priors.value(id)); };
+    }
+    const QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept, bonus);
     QList<std::int64_t> missing;
     for (std::int64_t id : ranked)
         if (!pool.contains(id)) missing.append(id);

@@ -17,6 +17,9 @@ public:
     // Embeds the index's query prefix followed by the question and scans the corpus; an embedding
     // failure gives no hits.
     QList<SemanticHit> search(const QString& question, const QString& corpus, std::int64_t k) const override;
+    QList<float> priors(const QList<std::int64_t>& ids, const QString& corpus) const override {
+        return index_->priors(ids, corpus);
+    }
 
     const VectorIndex& index() const { return *index_; }
     const QueryEmbedder& embedder() const { return *embedder_; }

@@ -95,6 +95,16 @@ QList<SemanticHit> SemanticSearch::search(const QString& query, const QString& c
     }
 }
 
+QList<float> SemanticSearch::priors(const QList<std::int64_t>& ids, const QString& corpus) const {
+    std::shared_ptr<const SemanticEngine> engine;
+    {
+        std::lock_guard guard(lock_);
+        engine = engine_;
+    }
+    if (!engine) return QList<float>(ids.size(), 0.0f);
+    return engine->priors(ids, corpus);
+}
+
 std::shared_ptr<const SemanticEngine> SemanticSearch::loadEngine(const QString& indexPath,
                                                                  const QString& cacheDirectory) {
     auto index = std::make_shared<const VectorIndex>(indexPath);

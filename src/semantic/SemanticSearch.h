@@ -18,6 +18,11 @@ public:
     virtual ~SemanticEngine() = default;
     // Best first, at most k; empty when embedding the question fails.
     virtual QList<SemanticHit> search(const QString& query, const QString& corpus, std::int64_t k) const = 0;
+    // How much readers care about each of these vectors, from 0 to 1 (0 where the engine keeps no prior).
+    virtual QList<float> priors(const QList<std::int64_t>& ids, const QString& corpus) const {
+        Q_UNUSED(corpus);
+        return QList<float>(ids.size(), 0.0f);
+    }
 };
 
 // The semantic verse search over the research index. Created without any I/O; `load` builds the
@@ -51,6 +56,8 @@ public:
     std::optional<QString> failureMessage() const;
     // Best first, at most k; empty before loading finished, after it failed, or for k < 1.
     QList<SemanticHit> search(const QString& query, const QString& corpus, std::int64_t k) const;
+    // The engine's prior of each id (SemanticEngine::priors); all 0 before loading finished.
+    QList<float> priors(const QList<std::int64_t>& ids, const QString& corpus) const;
 
     // The real engine: the index's vectors, its model compiled into the cache, its vocabulary.
     static std::shared_ptr<const SemanticEngine> loadEngine(const QString& indexPath,

@@ -142,6 +142,58 @@ VectorIndex::VectorIndex(const QString& path) {
         qCWarning(semanticLog) << "research index without readable vectors:" << e.what();
     }
     readLinks(*db);
+    readPriors(*db);
+}
+
+void VectorIndex::readPriors(const corpus::SQLiteDB& db) {
+    using Statement = corpus::SQLiteDB::Statement;
+    try {
+        // An index built before the priors searches without them.
+        if (db.query<int>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'priors'", {},
+                          [](const Statement&) { return 1; })
+                .isEmpty())
+            return;
+        db.query<int>("SELECT corpus, pool, strength, measures FROM priors", {}, [&](const Statement& s) {
+            if (s.isNull(0) || s.isNull(3)) return 0;
+            const auto found = corpora_.find(s.text(0));
+            if (found == corpora_.end()) return 0;
+            const QList<float> measures = elements<float>(s.blob(3));
+            const float strength = float(s.doubleValue(2));
+            const bool fits = measures.size() == found->count && s.int64(1) > 0 && std::isfinite(strength) &&
+                              std::all_of(measures.cbegin(), measures.cend(),
+                                          [](float m) { return std::isfinite(m) && m >= 0 && m <= 1; });
+            if (!fits) {
+                qCWarning(semanticLog) << "research index priors of" << found->name
+                                       << "do not fit its vectors; searched without them";
+                return 0;
+            }
+            found->priors = measures;
+            found->priorPool = s.int64(1);
+            found->priorStrength = strength;
+            if (found->positions.isEmpty()) {
+                found->positions.reserve(found->ids.size());
+                for (qsizetype i = 0; i < found->ids.size(); ++i)
+                    found->positions.insert(found->ids[i], std::int32_t(i));
+            }
+            return 0;
+        });
+    } catch (const corpus::SQLiteError& e) {
+        qCWarning(semanticLog) << "research index priors not readable, searched without them:" << e.what();
+    }
+}
+
+QList<float> VectorIndex::priors(const QList<std::int64_t>& ids, const QString& corpusName) const {
+    QList<float> out(ids.size(), 0.0f);
+    const auto found = corpora_.constFind(corpusName);
+    if (found == corpora_.constEnd() || found->priors.isEmpty()) return out;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (ids[i] < std::numeric_limits<std::int32_t>::min() ||
+            ids[i] > std::numeric_limits<std::int32_t>::max())
+            continue;
+        const auto at = found->positions.constFind(std::int32_t(ids[i]));
+        if (at != found->positions.cend()) out[i] = found->priors[*at];
+    }
+    return out;
 }
 
 void VectorIndex::readLinks(const corpus::SQLiteDB& db) {
@@ -166,7 +218,8 @@ void VectorIndex::readLinks(const corpus::SQLiteDB& db) {
                           c.weights = s.isNull(5) ? QList<float>{} : elements<float>(s.blob(5));
                           if (linksFit(c)) {
                               c.positions.reserve(c.ids.size());
-                              for (qsizetype i = 0; i < c.ids.size(); ++i) c.positions.insert(c.ids[i], std::int32_t(i));
+                              for (qsizetype i = 0; i < c.ids.size(); ++i)
+                                  c.positions.insert(c.ids[i], std::int32_t(i));
                               *found = std::move(c);
                           } else {
                               qCWarning(semanticLog) << "research index links of" << found->name
@@ -192,7 +245,8 @@ QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString&
         std::int64_t position;
         float score;
     };
-    const auto keep = qsizetype(std::min<std::int64_t>(k, c.count));
+    const bool withPrior = !c.priors.isEmpty();
+    const auto keep = qsizetype(std::min<std::int64_t>(withPrior ? std::max(k, c.priorPool) : k, c.count));
     QList<Entry> best;
     best.reserve(keep + 1);
     static const DotBytes dotBytes = chooseDotBytes();
@@ -209,6 +263,12 @@ QList<SemanticHit> VectorIndex::search(const QList<float>& query, const QString&
         qsizetype at = best.size();
         while (at > 0 && best[at - 1].score < score) --at;
         best.insert(at, {i, score});
+    }
+    if (withPrior) {
+        for (Entry& e : best) e.score *= std::exp(c.priorStrength * c.priors[e.position]);
+        std::stable_sort(best.begin(), best.end(),
+                         [](const Entry& a, const Entry& b) { return a.score > b.score; });
+        if (best.size() > k) best.resize(qsizetype(k));
     }
     QList<SemanticHit> hits;
     hits.reserve(best.size());
@@ -245,7 +305,8 @@ QList<SemanticHit> VectorIndex::linked(const QList<std::int64_t>& ids, const QSt
     const Corpus& c = *found;
     QHash<std::int32_t, float> sums;
     for (qsizetype place = 0; place < ids.size(); ++place) {
-        if (ids[place] < std::numeric_limits<std::int32_t>::min() || ids[place] > std::numeric_limits<std::int32_t>::max())
+        if (ids[place] < std::numeric_limits<std::int32_t>::min() ||
+            ids[place] > std::numeric_limits<std::int32_t>::max())
             continue;
         const auto from = c.positions.constFind(std::int32_t(ids[place]));
         if (from == c.positions.cend()) continue;

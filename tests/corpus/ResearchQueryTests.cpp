@@ -117,6 +117,24 @@ TEST(ResearchQuery, WordForms) {
     EXPECT_EQ(ResearchQuery::words("The LORD\u2019s day"), (QStringList{"the", "lord", "s", "day"}));
 }
 
+// A word the text never uses is searched by a shorter form: "shipwrecked" by the KJV's "shipwreck".
+TEST(ResearchQuery, StemsTakeOffOneEnglishEnding) {
+    struct Case {
+        const char* word;
+        QStringList stems;
+    };
+    const Case cases[] = {
+        {"shipwrecked", {"shipwreck"}},
+        {"hurting", {"hurt"}},
+        {"kings", {"king"}},
+        {"carried", {"carry", "carri"}},  // longest first, "ied" before "ed" among equals
+        {"goes", {}},                     // "go" and "goe" are too short to search
+        {"faith", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResearchQuery::stems(c.word), c.stems) << c.word;
+}
+
 // Past the longest question the rest is not read: a 100 KB hostile string builds the same expression
 // as its first part, and the cut never splits a surrogate pair.
 TEST(ResearchQuery, AnOverlongQuestionIsReadInPart) {

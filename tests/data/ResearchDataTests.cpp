@@ -101,7 +101,47 @@ TEST_F(ResearchData, TheFamousPassageLeadsTheVerses) {
             for (std::int64_t id : found) shown.append(QString::number(id));
             EXPECT_TRUE(std::any_of(c.anyOf.cbegin(), c.anyOf.cend(),
                                     [&](std::int64_t id) { return found.contains(id); }))
-                << c.question << (withSemantic ? " (semantic on)" : "") << ": " << shown.join(' ').toStdString();
+                << c.question << (withSemantic ? " (semantic on)" : "") << ": "
+                << shown.join(' ').toStdString();
+        }
+    }
+}
+
+// Who and where questions: the question's names and nouns decide, not a verb ("get", "born") that
+// many verses use, and the verses readers look up most are not lifted into a question they do not
+// answer (John 3:16 for "who betrayed Jesus").
+TEST_F(ResearchData, PlainQuestionsFindTheirVersesAndNoFamousStrangers) {
+    TOVRAMERE_REQUIRE_RESOURCE(resource("kjv_core"));
+    struct Case {
+        const char* question;
+        QList<std::int64_t> anyOf;   // one of these among the first five verses
+        QList<std::int64_t> noneOf;  // none of these among the first six
+        bool withSemantic;           // also with the semantic hits fused in
+    };
+    const Case cases[] = {
+        {"where was Jesus born", {40002001, 42002007}, {}, true},  // Matt 2:1, Luke 2:7
+        {"who betrayed Jesus",
+         {40010004, 40026048},
+         {43003016, 41016016, 66001005},
+         true},                                                               // not John 3:16 …
+        {"where did Paul get shipwrecked", {47011025, 44027041}, {}, false},  // 2 Cor 11:25
+    };
+    const bool semantic = QFile::exists(resource("research"));
+    for (const bool withSemantic : {false, true}) {
+        if (withSemantic && !semantic) continue;
+        for (const Case& c : cases) {
+            if (withSemantic && !c.withSemantic) continue;
+            const auto results = withSemantic ? askWithSemanticSearch(c.question) : ask(c.question);
+            const QList<std::int64_t> found = ids(results.verses);
+            QStringList shown;
+            for (std::int64_t id : found.mid(0, 6)) shown.append(QString::number(id));
+            const std::string context = std::string(c.question) + (withSemantic ? " (semantic on): " : ": ") +
+                                        shown.join(' ').toStdString();
+            EXPECT_TRUE(std::any_of(c.anyOf.cbegin(), c.anyOf.cend(), [&](std::int64_t id) {
+                return found.mid(0, 5).contains(id);
+            })) << context;
+            for (std::int64_t id : c.noneOf)
+                EXPECT_FALSE(found.mid(0, 6).contains(id)) << id << " in " << context;
         }
     }
 }

@@ -23,21 +23,19 @@ class Votes(unittest.TestCase):
         self.assertEqual(vp.cross_reference_votes(xrefs, [1, 2, 3, 4]), {1: 17, 2: 15, 3: 5, 4: 0})
 
 
-class Factors(unittest.TestCase):
-    def test_the_factor_grows_with_the_log_of_the_votes_up_to_e_to_the_strength(self):
-        votes = {1: 0, 2: 9, 3: 99}
-        f = vp.factors(votes, 2.0)
-        self.assertEqual(f[1], 1.0)                                  # no references: length kept
-        self.assertAlmostEqual(f[3], math.exp(2.0))                   # the most referenced verse
-        self.assertAlmostEqual(f[2], math.exp(2.0 * math.log(10) / math.log(100)))
-        self.assertLess(f[1], f[2])
+class Measures(unittest.TestCase):
+    def test_the_measure_grows_with_the_log_of_the_votes_up_to_one(self):
+        m = vp.measures({1: 0, 2: 9, 3: 99})
+        self.assertEqual(m[1], 0.0)                                   # no references
+        self.assertAlmostEqual(m[3], 1.0)                             # the most referenced verse
+        self.assertAlmostEqual(m[2], math.log(10) / math.log(100))
 
-    def test_no_votes_anywhere_or_strength_zero_leave_every_length_as_it_was(self):
-        for votes, strength in [({1: 0, 2: 0}, 2.0), ({1: 5, 2: 0}, 0.0), ({}, 2.0)]:
-            with self.subTest(votes=votes, strength=strength):
-                self.assertTrue(all(x == 1.0 for x in vp.factors(votes, strength).values()))
+    def test_no_votes_anywhere_measure_nothing(self):
+        for votes in [{1: 0, 2: 0}, {}]:
+            with self.subTest(votes=votes):
+                self.assertTrue(all(x == 0.0 for x in vp.measures(votes).values()))
 
-    def test_factors_are_read_from_a_built_apparatus_database(self):
+    def test_measures_are_read_from_a_built_apparatus_database(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "apparatus.sqlite")
             db = sqlite3.connect(path)
@@ -45,12 +43,12 @@ class Factors(unittest.TestCase):
             db.executemany("INSERT INTO xrefs VALUES (?, ?, ?, ?)", [(10, 20, 22, 3), (30, 20, 20, 0)])
             db.commit()
             db.close()
-            f = vp.read_factors(path, [10, 20, 30], 1.0)
-            self.assertAlmostEqual(f[20], math.e)
-            self.assertAlmostEqual(f[10], math.e)
-            self.assertEqual(f[30], 1.0)
+            m = vp.read_measures(path, [10, 20, 30])
+            self.assertAlmostEqual(m[20], 1.0)
+            self.assertAlmostEqual(m[10], 1.0)
+            self.assertEqual(m[30], 0.0)
             with self.assertRaises(FileNotFoundError):
-                vp.read_factors(os.path.join(folder, "missing.sqlite"), [10], 1.0)
+                vp.read_measures(os.path.join(folder, "missing.sqlite"), [10])
 
 
 class Settings(unittest.TestCase):
@@ -60,12 +58,13 @@ class Settings(unittest.TestCase):
             self.assertEqual(vp.read_settings(path)["strength"], 0.0)
             for good in [0, 2.5]:
                 with open(path, "w") as f:
-                    json.dump({"strength": good}, f)
+                    json.dump({"strength": good, "pool": 100}, f)
                 self.assertEqual(vp.read_settings(path)["strength"], good)
-            for bad in [-1, 11, "2", True, None]:
-                with self.subTest(strength=bad):
+            for bad in [{"strength": -1}, {"strength": 11}, {"strength": "2"}, {"strength": True},
+                        {"strength": None}, {"pool": 0}, {"pool": 2.5}, {"pool": None}]:
+                with self.subTest(settings=bad):
                     with open(path, "w") as f:
-                        json.dump({"strength": bad}, f)
+                        json.dump({"strength": 2.5, "pool": 100, **bad}, f)
                     with self.assertRaises(ValueError):
                         vp.read_settings(path)
 

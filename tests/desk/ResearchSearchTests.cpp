@@ -123,6 +123,13 @@ TEST(RankFusion, ReciprocalRankExamples) {
     EXPECT_EQ(desk::fuseRankedLists({{many, 60}, {{44}, 30}}, 30).size(), 30);
     EXPECT_EQ(desk::fuseRankedLists({{many, 60}, {{44}, 30}}, 30).first(), 44);
     EXPECT_TRUE(desk::fuseRankedLists({}, 30).isEmpty());
+
+    // A bonus orders ids placed about equally well, and cannot bring in an id no list holds.
+    const auto bonus = [](std::int64_t id) { return id == 6 || id == 7 ? 0.001 : 0.0; };
+    EXPECT_EQ(desk::fuseRankedLists({{{5, 6}, 60}}, 30, bonus),
+              (QList<std::int64_t>{6, 5}));                                           // 1/61 − 1/62 < 0.001
+    EXPECT_EQ(desk::fuseRankedLists({{{5, 1, 2, 3, 6}, 60}}, 30, bonus).first(), 5);  // 1/61 − 1/65 > 0.001
+    EXPECT_FALSE(desk::fuseRankedLists({{{5, 6}, 60}}, 30, bonus).contains(7));
 }
 
 TEST_F(ResearchTest, QuestionsAndWhatTheyFind) {

@@ -107,8 +107,9 @@ void writeIndex(const QString& path, const IndexParts& parts) {
                    hex(data) + ");\n";
     }
     if (parts.links) {
-        sql += "CREATE TABLE links (corpus TEXT, seeds INTEGER, strength REAL, offsets BLOB, targets BLOB, "
-               "weights BLOB);\n";
+        sql +=
+            "CREATE TABLE links (corpus TEXT, seeds INTEGER, strength REAL, offsets BLOB, targets BLOB, "
+            "weights BLOB);\n";
         for (const LinksRow& r : *parts.links)
             sql += QString("INSERT INTO links VALUES (%1, %2, %3, %4, %5, %6);\n")
                        .arg(quoted(r.corpus))
@@ -116,13 +117,27 @@ void writeIndex(const QString& path, const IndexParts& parts) {
                        .arg(r.strength, 0, 'g', 17)
                        .arg(hex(r.offsets), hex(r.targets), hex(r.weights));
     }
+    if (parts.priors) {
+        sql += "CREATE TABLE priors (corpus TEXT, pool INTEGER, strength REAL, measures BLOB);\n";
+        for (const PriorsRow& r : *parts.priors)
+            sql += QString("INSERT INTO priors VALUES (%1, %2, %3, %4);\n")
+                       .arg(quoted(r.corpus))
+                       .arg(r.pool)
+                       .arg(r.strength, 0, 'g', 17)
+                       .arg(hex(r.measures));
+    }
     if (sql.isEmpty()) sql = "CREATE TABLE unrelated (x);";
     testsupport::runSQL(path, sql);
 }
 
-LinksRow linksRow(const QString& corpus, std::int64_t seeds, double strength, const QList<std::int32_t>& offsets,
-                  const QList<std::int32_t>& targets, const QList<float>& weights) {
+LinksRow linksRow(const QString& corpus, std::int64_t seeds, double strength,
+                  const QList<std::int32_t>& offsets, const QList<std::int32_t>& targets,
+                  const QList<float>& weights) {
     return {corpus, seeds, strength, bytesOf(offsets), bytesOf(targets), bytesOf(weights)};
+}
+
+PriorsRow priorsRow(const QString& corpus, std::int64_t pool, double strength, const QList<float>& measures) {
+    return {corpus, pool, strength, bytesOf(measures)};
 }
 
 QList<std::pair<QString, QByteArray>> fixtureModelFiles() {

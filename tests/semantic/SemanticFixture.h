@@ -44,8 +44,18 @@ struct LinksRow {
     double strength = 0;
     QByteArray offsets, targets, weights;
 };
-LinksRow linksRow(const QString& corpus, std::int64_t seeds, double strength, const QList<std::int32_t>& offsets,
-                  const QList<std::int32_t>& targets, const QList<float>& weights);
+LinksRow linksRow(const QString& corpus, std::int64_t seeds, double strength,
+                  const QList<std::int32_t>& offsets, const QList<std::int32_t>& targets,
+                  const QList<float>& weights);
+
+// One priors row, its measures blob exactly as given.
+struct PriorsRow {
+    QString corpus;
+    std::int64_t pool = 0;
+    double strength = 0;
+    QByteArray measures;
+};
+PriorsRow priorsRow(const QString& corpus, std::int64_t pool, double strength, const QList<float>& measures);
 
 // A research index database written from parts; an absent list leaves its table out.
 struct IndexParts {
@@ -53,6 +63,7 @@ struct IndexParts {
     std::optional<QList<VectorRow>> vectors;
     std::optional<QList<std::pair<QString, QByteArray>>> modelFiles;
     std::optional<QList<LinksRow>> links = std::nullopt;
+    std::optional<QList<PriorsRow>> priors = std::nullopt;
 };
 void writeIndex(const QString& path, const IndexParts& parts);
 // The model files of the fixture package, as the index carries them.

@@ -125,7 +125,9 @@ namespace {
 
 // Four 2-D vectors scoring 4, 3, 0 and 1 against (1, 0); the first links to the third, the second to
 // the third and the fourth by halves, the third back to the first, the fourth nowhere.
-VectorRow fourToSpread() { return vectorRow("verses", {1, 2, 3, 4}, {1, 1, 1, 1}, {4, 0, 3, 0, 0, 1, 1, 0}, 2); }
+VectorRow fourToSpread() {
+    return vectorRow("verses", {1, 2, 3, 4}, {1, 1, 1, 1}, {4, 0, 3, 0, 0, 1, 1, 0}, 2);
+}
 const QList<std::int32_t> spreadOffsets{0, 1, 3, 4, 4};
 const QList<std::int32_t> spreadTargets{2, 2, 3, 0};
 const QList<float> spreadWeights{1, 0.5f, 0.5f, 1};
@@ -156,10 +158,9 @@ TEST_F(VectorIndexTest, TheBestVectorsLiftTheVectorsTheyLinkTo) {
 }
 
 TEST_F(VectorIndexTest, LinkedVersesAreRankedByLinkWeightOverTheGivenVersesPlace) {
-    const VectorIndex index =
-        write({.vectors = Rows{fourToSpread()},
-               .links = QList<semanticfixture::LinksRow>{semanticfixture::linksRow(
-                   "verses", 2, 0.5, spreadOffsets, spreadTargets, spreadWeights)}});
+    const VectorIndex index = write({.vectors = Rows{fourToSpread()},
+                                     .links = QList<semanticfixture::LinksRow>{semanticfixture::linksRow(
+                                         "verses", 2, 0.5, spreadOffsets, spreadTargets, spreadWeights)}});
     struct Case {
         const char* what;
         QList<std::int64_t> from;
@@ -196,16 +197,19 @@ TEST_F(VectorIndexTest, LinksThatDoNotFitTheirVectorsAreLeftOut) {
         {"an offset short", linksRow("verses", 2, 0.5, {0, 1, 3, 4}, spreadTargets, spreadWeights)},
         {"first offset not 0", linksRow("verses", 2, 0.5, {1, 1, 3, 4, 4}, spreadTargets, spreadWeights)},
         {"offsets falling", linksRow("verses", 2, 0.5, {0, 3, 1, 4, 4}, spreadTargets, spreadWeights)},
-        {"last offset past the targets", linksRow("verses", 2, 0.5, {0, 1, 3, 4, 5}, spreadTargets, spreadWeights)},
+        {"last offset past the targets",
+         linksRow("verses", 2, 0.5, {0, 1, 3, 4, 5}, spreadTargets, spreadWeights)},
         {"a weight short", linksRow("verses", 2, 0.5, spreadOffsets, spreadTargets, {1, 0.5f, 0.5f})},
         {"a target past the vectors", linksRow("verses", 2, 0.5, spreadOffsets, {2, 2, 4, 0}, spreadWeights)},
         {"a negative target", linksRow("verses", 2, 0.5, spreadOffsets, {2, -1, 3, 0}, spreadWeights)},
-        {"a weight not a number", linksRow("verses", 2, 0.5, spreadOffsets, spreadTargets, {1, NAN, 0.5f, 1})},
+        {"a weight not a number",
+         linksRow("verses", 2, 0.5, spreadOffsets, spreadTargets, {1, NAN, 0.5f, 1})},
         {"another corpus", linksRow("notes", 2, 0.5, spreadOffsets, spreadTargets, spreadWeights)},
     };
     for (const Case& c : cases) {
         const VectorIndex index = write({.vectors = Rows{fourToSpread()}, .links = QList<LinksRow>{c.row}});
-        EXPECT_EQ(index.search({1, 0}, "verses", 4), (Hits{{1, 4.0f}, {2, 3.0f}, {4, 1.0f}, {3, 0.0f}})) << c.what;
+        EXPECT_EQ(index.search({1, 0}, "verses", 4), (Hits{{1, 4.0f}, {2, 3.0f}, {4, 1.0f}, {3, 0.0f}}))
+            << c.what;
         EXPECT_EQ(index.corpusNames(), QStringList{"verses"}) << c.what;
         EXPECT_TRUE(index.linked({1, 2}, "verses", 4).isEmpty()) << c.what;
     }
@@ -258,4 +262,50 @@ TEST_F(VectorIndexTest, SearchEqualsAStableSortOfAllScores) {
         for (std::int64_t k : {1, 3, 30, 100})
             EXPECT_EQ(index.search(query, "c", k), all.mid(0, k)) << round << " k " << k;
     }
+}
+
+// The prior orders only the vectors nearest the query: against (1, 0) the four score 4, 3, 0 and 1.
+TEST_F(VectorIndexTest, ThePriorOrdersTheNearestVectorsAndLiftsNoOther) {
+    using semanticfixture::priorsRow;
+    struct Case {
+        const char* name;
+        std::optional<semanticfixture::PriorsRow> priors;
+        std::int64_t k;
+        Hits expected;
+    };
+    const float doubled = std::log(2.0f);
+    const Case cases[] = {
+        {"no priors", std::nullopt, 2, {{1, 4.0f}, {2, 3.0f}}},
+        // The second doubles to 6 and passes the first.
+        {"near scores ordered by the prior",
+         priorsRow("verses", 2, doubled, {0, 1, 0, 0}),
+         2,
+         {{2, 6.0f}, {1, 4.0f}}},
+        // The fourth, far below, is left where it is however much readers care about it ...
+        {"a far vector is not lifted", priorsRow("verses", 2, 10, {0, 0, 0, 1}), 2, {{1, 4.0f}, {2, 3.0f}}},
+        // ... unless the pool reaches it.
+        {"a pool that reaches it",
+         priorsRow("verses", 4, doubled, {0, 0, 0, 1}),
+         3,
+         {{1, 4.0f}, {2, 3.0f}, {4, 2.0f}}},
+        // Priors that do not fit the vectors are left out.
+        {"a measure short", priorsRow("verses", 2, doubled, {0, 1, 0}), 2, {{1, 4.0f}, {2, 3.0f}}},
+        {"a measure above 1", priorsRow("verses", 2, doubled, {0, 2, 0, 0}), 2, {{1, 4.0f}, {2, 3.0f}}},
+        {"no pool", priorsRow("verses", 0, doubled, {0, 1, 0, 0}), 2, {{1, 4.0f}, {2, 3.0f}}},
+    };
+    for (const Case& c : cases) {
+        IndexParts parts{.vectors = Rows{fourToSpread()}};
+        if (c.priors) parts.priors = QList<semanticfixture::PriorsRow>{*c.priors};
+        const VectorIndex index = write(parts);
+        const Hits hits = index.search({1, 0}, "verses", c.k);
+        ASSERT_EQ(hits.size(), c.expected.size()) << c.name;
+        for (qsizetype i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].id, c.expected[i].id) << c.name << " #" << i;
+            EXPECT_NEAR(hits[i].score, c.expected[i].score, 1e-4) << c.name << " #" << i;
+        }
+    }
+    const VectorIndex index = write(
+        {.vectors = Rows{fourToSpread()}, .priors = QList{priorsRow("verses", 2, doubled, {0, 0.5f, 0, 1})}});
+    EXPECT_EQ(index.priors({2, 99, 4}, "verses"), (QList<float>{0.5f, 0, 1}));
+    EXPECT_EQ(index.priors({2}, "notes"), (QList<float>{0}));
 }
