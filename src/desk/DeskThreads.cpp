@@ -5,6 +5,8 @@
 #include "desk/StoreRegistry.h"
 #include "platform/Beep.h"
 
+#include <QDateTime>
+
 namespace desk {
 
 using layout_model::Pane;
@@ -83,6 +85,24 @@ void DeskThreads::traceMovements(std::int64_t personID, const QString& name) {
     std::optional<Pane> active = desk_.activePane();
     if (!active) return;
     StudyThreads::showTraceIn(*active);
+    desk_.writeBack(*active);
+}
+
+void DeskThreads::showPlaceOnAtlas(std::int64_t placeID) {
+    // A later request for the same place is still news to the map: the counter and the time tell
+    // it from the one before, in this run and in a layout restored later.
+    const std::int64_t request = QDateTime::currentMSecsSinceEpoch() * 16 + (++placeRequests_ % 16);
+    for (Pane pane : desk_.layout().panes()) {
+        if (!StudyThreads::holdsMap(pane)) continue;
+        StudyThreads::showPlaceIn(pane, placeID, request);
+        desk_.writeBack(pane);
+        desk_.setActivePaneID(pane.id);
+        return;
+    }
+    desk_.addTab(TabKind::map);
+    std::optional<Pane> active = desk_.activePane();
+    if (!active) return;
+    StudyThreads::showPlaceIn(*active, placeID, request);
     desk_.writeBack(*active);
 }
 

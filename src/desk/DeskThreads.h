@@ -36,6 +36,9 @@ public:
     // The first places (at most 24) named in the person's first 200 verses, as a journey shown on the
     // first map tab of the desk (one is added when there is none). Fewer than 2 places change nothing.
     void traceMovements(std::int64_t personID, const QString& name);
+    // The atlas place centred and chosen on the first map tab of the desk (one is added when there
+    // is none), which is made active.
+    void showPlaceOnAtlas(std::int64_t placeID);
 
 signals:
     void followedChainChanged();
@@ -45,6 +48,7 @@ private:
     LayoutController& desk_;
     std::optional<FollowedChain> followedChain_;
     std::optional<TracedJourney> tracedJourney_;
+    std::int64_t placeRequests_ = 0;
 };
 
 }  // namespace desk

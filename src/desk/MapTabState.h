@@ -26,6 +26,8 @@ inline const QString eraKey = QStringLiteral("era");
 inline const QString journeyKey = QStringLiteral("journey");
 inline const QString followKey = QStringLiteral("follow");
 inline const QString viewportKey = QStringLiteral("viewport");
+// "<atlas place id>.<request>": a place another view asked the map to show.
+inline const QString showPlaceKey = QStringLiteral("showPlace");
 // The journey value of the journey traced from the people tab.
 inline const QString traceValue = QStringLiteral("trace");
 
@@ -39,7 +41,10 @@ bool showsOnlyHighlighted(const State& state);
 std::optional<QString> journeyID(const State& state);
 std::pair<std::int64_t, std::int64_t> visibleChapter(const LayoutController& controller);
 std::optional<QString> resolvedEraID(const State& state, const LayoutController& controller);
-// The era whose years hold the chapter's date ("nt" for the New Testament); none undated.
+// How far outside every era a date may fall and still take the nearest.
+inline constexpr std::int64_t nearEraYears = 100;
+// The era whose years hold the chapter's date ("nt" for the New Testament), else the nearest era
+// within `nearEraYears`; none undated.
 std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
                                     const LayoutController& controller);
 QString emptyNote(const State& state, const LayoutController& controller);

@@ -5,12 +5,17 @@
 #include "VaultKit/VaultModel.h"
 #include "corpus/ApparatusStore.h"
 #include "corpus/Canon.h"
+#include "corpus/GeoStore.h"
 #include "corpus/VerseRef.h"
+#include "desk/DeskThreads.h"
 #include "desk/LayoutController.h"
 #include "desk/PeoplePosition.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace desk {
 
@@ -83,6 +88,7 @@ void PeopleModel::search() {
         case Mode::places:
             places_ =
                 desk::orNothing("people tab query", [&] { return store->searchPlaces(query_, listLimit); });
+            distinguishPlaces();
             break;
         case Mode::timeline:
             break;
@@ -106,6 +112,7 @@ void PeopleModel::selectPerson(const corpus::Person& person) {
 void PeopleModel::selectPlace(const corpus::Place& place) {
     selectedPlace_ = place;
     selectedPerson_.reset();
+    atlasPlaceID_ = findAtlasPlace(place);
     corpus::ApparatusStore* store = apparatus();
     verses_ =
         store ? desk::orNothing("people tab query", [&] { return store->placeVerses(place.id, verseLimit); })
@@ -195,6 +202,22 @@ QList<corpus::ChapterYear> PeopleModel::timelineYears() const {
     return desk::orNothing("people tab query", [&] { return store->chapterYears(book); });
 }
 
+QList<std::pair<std::int64_t, std::optional<std::int64_t>>> PeopleModel::timelineRows() const {
+    const QList<corpus::ChapterYear> dated = timelineYears();
+    if (dated.isEmpty()) return {};
+    QHash<std::int64_t, std::int64_t> years;
+    std::int64_t last = 0;
+    for (const auto& [chapter, year] : dated) {
+        years.insert(chapter, year);
+        last = std::max(last, chapter);
+    }
+    last = std::max(last, controller_.navigator().chapterCount(controller_.reader().bookNum()));
+    QList<std::pair<std::int64_t, std::optional<std::int64_t>>> rows;
+    for (std::int64_t chapter = 1; chapter <= last; ++chapter)
+        rows.append({chapter, years.contains(chapter) ? std::optional(years.value(chapter)) : std::nullopt});
+    return rows;
+}
+
 std::int64_t PeopleModel::readerChapter() const { return controller_.reader().chapterNum(); }
 
 QString PeopleModel::timelineHeader() const {
@@ -228,8 +251,38 @@ QString PeopleModel::factText(const QString& year, const QString& place) {
 std::optional<QString> PeopleModel::coordinatesText(const corpus::Place& place) {
     if (!place.lat || !place.lon) return std::nullopt;
     const QString degree = QStringLiteral("\u00B0");
-    return QString::asprintf("%.2f", *place.lat) + degree + QStringLiteral(", ") +
-           QString::asprintf("%.2f", *place.lon) + degree;
+    const QString north = *place.lat < 0 ? QStringLiteral(" S") : QStringLiteral(" N");
+    const QString east = *place.lon < 0 ? QStringLiteral(" W") : QStringLiteral(" E");
+    return QString::asprintf("%.2f", std::abs(*place.lat)) + degree + north + QStringLiteral(", ") +
+           QString::asprintf("%.2f", std::abs(*place.lon)) + degree + east;
+}
+
+std::optional<std::int64_t> PeopleModel::findAtlasPlace(const corpus::Place& place) const {
+    const corpus::GeoStore* geo = controller_.stores().geo();
+    if (!geo || !place.lat || !place.lon) return std::nullopt;
+    const QList<corpus::GeoPlace>& all =
+        desk::orNothing("people tab query", [&]() -> QList<corpus::GeoPlace> { return geo->places(); });
+    // Degrees, near enough at these latitudes: a tenth is some ten kilometres.
+    const auto distance = [&](const corpus::GeoPlace& candidate) {
+        return std::hypot(candidate.lat - *place.lat, candidate.lon - *place.lon);
+    };
+    std::optional<std::int64_t> named, near;
+    double namedDistance = 0.5, nearDistance = 0.05;
+    for (const corpus::GeoPlace& candidate : all) {
+        const double d = distance(candidate);
+        if (candidate.name.compare(place.name, Qt::CaseInsensitive) == 0 && d < namedDistance) {
+            named = candidate.id;
+            namedDistance = d;
+        } else if (d < nearDistance) {
+            near = candidate.id;
+            nearDistance = d;
+        }
+    }
+    return named ? named : near;
+}
+
+void PeopleModel::showOnAtlas() {
+    if (atlasPlaceID_) controller_.threads().showPlaceOnAtlas(*atlasPlaceID_);
 }
 
 QList<std::int64_t> PeopleModel::shownVerses() const { return verses_.mid(0, shownVerseRows); }
@@ -244,9 +297,15 @@ void PeopleModel::distinguish() {
     distinctions_.clear();
     QHash<QString, int> named;
     for (const corpus::Person& person : people_) ++named[person.name];
+    // A name that another row's name begins with, as a whole word, reads as that one too.
+    const auto prefixOfAnother = [&](const corpus::Person& person) {
+        const QString lead = person.name + u' ';
+        return std::any_of(people_.cbegin(), people_.cend(),
+                           [&](const corpus::Person& other) { return other.name.startsWith(lead); });
+    };
     corpus::ApparatusStore* store = apparatus();
     for (const corpus::Person& person : people_) {
-        if (named.value(person.name) < 2) continue;
+        if (named.value(person.name) < 2 && !prefixOfAnother(person)) continue;
         QString note;
         if (!person.birthYear.isEmpty()) {
             note = QStringLiteral("born ") + person.birthYear;
@@ -257,6 +316,25 @@ void PeopleModel::distinguish() {
         }
         distinctions_.insert(person.id, note);
     }
+}
+
+void PeopleModel::distinguishPlaces() {
+    placeDistinctions_.clear();
+    QHash<QString, int> named;
+    for (const corpus::Place& place : places_) ++named[place.name];
+    corpus::ApparatusStore* store = apparatus();
+    if (!store) return;
+    for (const corpus::Place& place : places_) {
+        if (named.value(place.name) < 2) continue;
+        const QList<std::int64_t> first =
+            desk::orNothing("people tab query", [&] { return store->placeVerses(place.id, 1); });
+        if (!first.isEmpty()) placeDistinctions_.insert(place.id, verseLabel(first.first()));
+    }
+}
+
+QString PeopleModel::placeRowTitle(const corpus::Place& place) const {
+    const QString note = placeDistinctions_.value(place.id);
+    return note.isEmpty() ? place.name : place.name + QStringLiteral("  ·  ") + note;
 }
 
 QString PeopleModel::distinction(const corpus::Person& person) const {

@@ -61,11 +61,15 @@ public:
     const QList<std::int64_t>& verses() const { return verses_; }
     // Every verse that mentions the selection, not only the first `verseLimit` read.
     std::int64_t verseTotal() const { return verseTotal_; }
-    // What tells a person of the list apart from others of the same name in it: the birth year,
-    // else the first verse that mentions them; empty for a name the list holds once.
+    // What tells a person of the list apart from others of the same name in it, or from one whose
+    // name begins with theirs ("Jesus" of Colossians 4:11 beside "Jesus Christ"): the birth year,
+    // else the first verse that mentions them; empty for a name that needs nothing.
     QString distinction(const corpus::Person& person) const;
     // The list row: the name, with its distinction when it has one.
     QString rowTitle(const corpus::Person& person) const;
+    // The same for places: a name the list holds more than once (two "Achzib") gets the first verse
+    // that mentions the place.
+    QString placeRowTitle(const corpus::Place& place) const;
 
     // Reads the tab's position: a known person or place is selected (and its mode shown) and the
     // list refilled; a position of another form selects nothing and leaves the list as it was.
@@ -97,6 +101,10 @@ public:
 
     // The dated chapters of the reader's book, in chapter order.
     QList<corpus::ChapterYear> timelineYears() const;
+    // Every chapter of the reader's book with its year where the dating gives one (John's events
+    // end in chapter 6; its later chapters are listed all the same); empty when no chapter of the
+    // book is dated.
+    QList<std::pair<std::int64_t, std::optional<std::int64_t>>> timelineRows() const;
     QString timelineHeader() const;
     // The chapter the reader is in, marked on the timeline.
     std::int64_t readerChapter() const;
@@ -108,8 +116,13 @@ public:
     static QString fullName(const corpus::Person& person);
     // A fact of the grid: the year, a space, the place, blanks trimmed at both ends.
     static QString factText(const QString& year, const QString& place);
-    // "31.78°, 35.23°" only with both coordinates.
+    // "31.78° N, 35.23° E" only with both coordinates.
     static std::optional<QString> coordinatesText(const corpus::Place& place);
+    // The atlas's place that the selected place is (the same name nearest its coordinates, else
+    // the nearest place of the atlas within a few kilometres); none without one.
+    std::optional<std::int64_t> atlasPlaceID() const { return atlasPlaceID_; }
+    // Shows it on the atlas: centred and chosen on a map tab (one is added when there is none).
+    void showOnAtlas();
     // The verse rows shown (the first 80) and the line after them ("…and 120 more") when cut.
     QList<std::int64_t> shownVerses() const;
     std::optional<QString> moreVersesText() const;
@@ -121,6 +134,8 @@ signals:
 private:
     corpus::ApparatusStore* apparatus() const;
     void distinguish();
+    void distinguishPlaces();
+    std::optional<std::int64_t> findAtlasPlace(const corpus::Place& place) const;
 
     desk::LayoutController& controller_;
     Mode mode_ = Mode::people;
@@ -131,7 +146,9 @@ private:
     std::optional<corpus::Place> selectedPlace_;
     QList<std::int64_t> verses_;
     std::int64_t verseTotal_ = 0;
-    QHash<std::int64_t, QString> distinctions_;  // by person id, for the names the list repeats
+    QHash<std::int64_t, QString> distinctions_;       // by person id, for the names the list repeats
+    QHash<std::int64_t, QString> placeDistinctions_;  // by place id, likewise
+    std::optional<std::int64_t> atlasPlaceID_;
 };
 
 }  // namespace desk

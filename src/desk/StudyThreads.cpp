@@ -66,4 +66,15 @@ void showTraceIn(Pane& pane) {
     }
 }
 
+void showPlaceIn(Pane& pane, std::int64_t placeID, std::int64_t request) {
+    for (qsizetype i = 0; i < pane.tabs.size(); ++i) {
+        TabDescriptor& tab = pane.tabs[i];
+        if (tab.kind != TabKind::map) continue;
+        tab.state.insert(QStringLiteral("showPlace"),
+                         QString::number(placeID) + u'.' + QString::number(request));
+        pane.activeTab = i;
+        return;
+    }
+}
+
 }  // namespace desk::StudyThreads

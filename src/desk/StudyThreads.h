@@ -45,6 +45,9 @@ std::optional<TracedJourney> journey(const QString& personName,
 bool holdsMap(const layout_model::Pane& pane);
 // The first map tab of the pane gets the traced journey and stops following the reader; it is shown.
 void showTraceIn(layout_model::Pane& pane);
+// The first map tab of the pane is asked to show the atlas place (centred and chosen, as a search
+// hit is); `request` tells one request from the next for the same place. It is shown.
+void showPlaceIn(layout_model::Pane& pane, std::int64_t placeID, std::int64_t request);
 
 }  // namespace StudyThreads
 }  // namespace desk

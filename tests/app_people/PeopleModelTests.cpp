@@ -208,8 +208,70 @@ TEST_F(PeopleTest, SameNamedPeopleAreToldApartInTheList) {
     }
 }
 
+// A name another row's name begins with ("Simon" beside "Simon Peter") reads as that one too, so it
+// carries its first verse; two places of one name carry theirs.
+TEST_F(PeopleTest, NamesThatReadAsAnotherAreToldApart) {
+    testsupport::runSQL(resources.path() + "/apparatus.sqlite", R"SQL(
+INSERT INTO people VALUES
+ (20, 'Simon', NULL, 'male', NULL, NULL, NULL, NULL),
+ (21, 'Simon Peter', 'Peter', 'male', NULL, NULL, NULL, NULL),
+ (22, 'Simeon', NULL, 'male', NULL, NULL, NULL, NULL);
+INSERT INTO people_verses VALUES (20, 43001041), (21, 43001040), (22, 43002001);
+INSERT INTO places VALUES (10, 'Achzib', 31.7, 35.0), (11, 'Achzib', 33.05, 35.1), (12, 'Achor', 31.8, 35.4);
+INSERT INTO place_verses VALUES (10, 43002001), (11, 43004046), (11, 43004047), (12, 43001001);
+)SQL");
+    PeopleModel model(*controller);
+    model.restoreSelection(std::nullopt);
+    model.setQuery("Sim");
+    QStringList people;
+    for (const corpus::Person& p : model.people()) people << model.rowTitle(p);
+    people.sort();
+    EXPECT_EQ(people, (QStringList{"Simeon", "Simon  ·  John 1:41", "Simon Peter"}));
+
+    model.setMode(Mode::places);
+    model.setQuery("Ach");
+    QStringList places;
+    for (const corpus::Place& p : model.places()) places << model.placeRowTitle(p);
+    places.sort();
+    EXPECT_EQ(places, (QStringList{"Achor", "Achzib  ·  John 2:1", "Achzib  ·  John 4:46"}));
+}
+
+// A place of the people tab is found on the atlas by its name near its coordinates, or by its
+// coordinates alone under another spelling; "Show on Atlas" hands it to a map tab.
+TEST_F(PeopleTest, PlacesAreShownOnTheAtlas) {
+    PeopleModel model(*controller);
+    const struct {
+        corpus::Place place;
+        std::optional<std::int64_t> atlas;
+    } cases[] = {
+        {{1, "Jerusalem", 31.7767, 35.2345}, 1},
+        {{3, "Judaea", 31.5, 35.0}, 3},                 // spelt "Judea" on the atlas
+        {{30, "Jerusalem", 36.0, 40.0}, std::nullopt},  // far from the atlas's Jerusalem
+        {{2, "Aenon", std::nullopt, std::nullopt}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        model.selectPlace(c.place);
+        EXPECT_EQ(model.atlasPlaceID(), c.atlas) << c.place.name.toStdString();
+    }
+    model.selectPlace({1, "Jerusalem", 31.7767, 35.2345});
+    model.showOnAtlas();
+    QString request;
+    for (const layout_model::Pane& pane : controller->layout().panes())
+        for (const layout_model::TabDescriptor& tab : pane.tabs)
+            if (tab.kind == layout_model::TabKind::map) request = tab.state.value("showPlace");
+    EXPECT_TRUE(request.startsWith("1.")) << request.toStdString();
+    model.showOnAtlas();
+    QString again;
+    for (const layout_model::Pane& pane : controller->layout().panes())
+        for (const layout_model::TabDescriptor& tab : pane.tabs)
+            if (tab.kind == layout_model::TabKind::map) again = tab.state.value("showPlace");
+    EXPECT_TRUE(again.startsWith("1.")) << again.toStdString();
+    EXPECT_NE(again, request) << "a second request is news to the map";
+}
+
 TEST_F(PeopleTest, CoordinatesOnlyWithBothValues) {
-    EXPECT_EQ(PeopleModel::coordinatesText(place(1)), "31.78°, 35.23°");
+    EXPECT_EQ(PeopleModel::coordinatesText(place(1)), "31.78° N, 35.23° E");
+    EXPECT_EQ(PeopleModel::coordinatesText({9, "South-west", -12.5, -0.25}), "12.50° S, 0.25° W");
     EXPECT_EQ(PeopleModel::coordinatesText(place(2)), std::nullopt);
     corpus::Place half{9, "Half", 1.0, std::nullopt};
     EXPECT_EQ(PeopleModel::coordinatesText(half), std::nullopt);
@@ -247,8 +309,16 @@ TEST_F(PeopleTest, TimelineOfTheReadersBook) {
     controller->navigator().navigate(1, 3, 1, false);
     EXPECT_EQ(model.timelineHeader(), "Genesis — chapter dating (Theographic)");
     EXPECT_EQ(model.timelineYears(), (QList<corpus::ChapterYear>{{1, -4004}, {5, -3000}}));
+    // Every chapter of the book is listed, the undated ones without a year.
+    const auto rows = model.timelineRows();
+    ASSERT_EQ(rows.size(), 50);
+    EXPECT_EQ(rows.at(0), (std::pair<std::int64_t, std::optional<std::int64_t>>{1, -4004}));
+    EXPECT_EQ(rows.at(1), (std::pair<std::int64_t, std::optional<std::int64_t>>{2, std::nullopt}));
+    EXPECT_EQ(rows.at(4), (std::pair<std::int64_t, std::optional<std::int64_t>>{5, -3000}));
+    EXPECT_EQ(rows.at(49), (std::pair<std::int64_t, std::optional<std::int64_t>>{50, std::nullopt}));
     controller->navigator().navigate(2, 1, 1, false);
     EXPECT_TRUE(model.timelineYears().isEmpty());
+    EXPECT_TRUE(model.timelineRows().isEmpty());
 }
 
 TEST_F(PeopleTest, TracingNeedsTheGeographyStore) {

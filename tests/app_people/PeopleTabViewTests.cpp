@@ -113,7 +113,21 @@ TEST_F(PeopleViewTest, PlaceDetailAndEmptyStates) {
     EXPECT_FALSE(v.findChild<QWidget*>("placeCoordinates"));
     v.setTab(TabDescriptor::make(TabKind::people, {}, QString("place:1")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(v.detailTexts().contains("31.78°, 35.23°"));
+    EXPECT_TRUE(v.detailTexts().contains("31.78° N, 35.23° E"));
+    // The atlas knows Jerusalem: it can be shown there; Aenon, without coordinates, cannot.
+    auto* atlas = v.findChild<QPushButton*>("showOnAtlas");
+    ASSERT_TRUE(atlas);
+    EXPECT_TRUE(atlas->isEnabled());
+    atlas->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const layout_model::Pane& pane : controller->layout().panes())
+            for (const TabDescriptor& tab : pane.tabs)
+                if (tab.kind == TabKind::map && tab.state.value("showPlace").startsWith("1.")) return true;
+        return false;
+    }));
+    v.setTab(TabDescriptor::make(TabKind::people, {}, QString("place:2")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(v.findChild<QPushButton*>("showOnAtlas")->isEnabled());
 }
 
 TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
@@ -123,12 +137,16 @@ TEST_F(PeopleViewTest, TimelineAndBackKeepTheSelection) {
     EXPECT_TRUE(v.showsTimeline());
     EXPECT_FALSE(v.findChild<QLineEdit*>("peopleSearch")->isVisible());
     const QStringList rows = v.timelineTexts();
-    // The reader's chapter is marked.
-    EXPECT_EQ(rows, (QStringList{"Genesis — chapter dating (Theographic)", "▸", "Chapter 1", "4004 BC",
-                                 "Chapter 5", "3000 BC"}));
+    // The reader's chapter is marked; every chapter is listed, the undated ones with a dash.
+    EXPECT_EQ(rows.mid(0, 8), (QStringList{"Genesis — chapter dating (Theographic)", "▸", "Chapter 1",
+                                           "4004 BC", "Chapter 2", "—", "Chapter 3", "—"}));
+    EXPECT_EQ(rows.count("—"), 48);
+    EXPECT_EQ(rows.last(), "—");
+    EXPECT_EQ(rows.at(rows.size() - 2), "Chapter 50");
     controller->navigator().navigate(1, 5, 1, false);
-    EXPECT_EQ(v.timelineTexts(), (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1",
-                                              "4004 BC", "▸", "Chapter 5", "3000 BC"}));
+    EXPECT_EQ(v.timelineTexts().mid(0, 12),
+              (QStringList{"Genesis — chapter dating (Theographic)", "Chapter 1", "4004 BC", "Chapter 2", "—",
+                           "Chapter 3", "—", "Chapter 4", "—", "▸", "Chapter 5", "3000 BC"}));
     // The timeline follows the reader's book.
     controller->navigator().navigate(2, 1, 1, false);
     EXPECT_EQ(v.timelineTexts(),

@@ -520,6 +520,23 @@ void MapTabView::focusSearchResult(const corpus::GeoPlace& place) {
     if (atlas_) atlas_->presentPlace(place.id);
 }
 
+std::optional<corpus::GeoPlace> MapTabView::askedPlace() {
+    const QString request = tab_.state.value(MapState::showPlaceKey);
+    if (request.isEmpty() || request == lastShowPlace_) return std::nullopt;
+    lastShowPlace_ = request;
+    bool ok = false;
+    const std::int64_t id = request.section(u'.', 0, 0).toLongLong(&ok);
+    const corpus::GeoStore* geo = store();
+    if (!ok || !geo) return std::nullopt;
+    const QList<corpus::GeoPlace> places = desk::orNothing("map tab query", [&] { return geo->places(); });
+    for (const corpus::GeoPlace& place : places)
+        if (place.id == id) {
+            focus_ = desk::MapFocus{QStringLiteral("place.") + request, {place}, true};
+            return place;
+        }
+    return std::nullopt;
+}
+
 void MapTabView::saveViewport(double lon, double lat, double zoom) {
     setKey(MapState::viewportKey, MapState::viewportText(lon, lat, zoom));
 }
@@ -661,9 +678,13 @@ void MapTabView::evaluate() {
         followReader();
     lastFollow_ = follow;
     lastVerseID_ = verse;
+    // A place another view asked to see (the people tab's "Show on Atlas"): shown as a search hit
+    // is, centred and chosen.
+    const std::optional<corpus::GeoPlace> asked = askedPlace();
 
     const std::optional<QString> eraID = MapState::resolvedEraID(tab_.state, *controller_);
     if (atlas_) atlas_->apply(fields(points, eraID));
+    if (asked && atlas_) atlas_->presentPlace(asked->id);
 
     allPlaces_->setChecked(!MapState::showsOnlyHighlighted(tab_.state));
     chapterOnly_->setChecked(MapState::showsOnlyHighlighted(tab_.state));

@@ -109,6 +109,9 @@ private:
     // While the reader reads a chapter, the next one's places are read and their labels drawn
     // ahead, so that following the reader there only copies them.
     void prepareNextChapter(std::int64_t book, std::int64_t chapter);
+    // The place named by a new "showPlace" request of the tab state, made the focus; none when the
+    // request was seen already or names no place of the atlas.
+    std::optional<corpus::GeoPlace> askedPlace();
 
     desk::LayoutController* controller_;
     platform::Settings* settings_;
@@ -128,6 +131,7 @@ private:
     std::optional<std::int64_t> lastVerseID_;
     bool lastFollow_ = true;
     std::optional<QString> lastJourneyKey_;
+    QString lastShowPlace_;
     std::optional<QString> lastTracedName_;
     std::optional<Points> lastPoints_;
 

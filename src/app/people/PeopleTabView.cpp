@@ -234,8 +234,10 @@ void PeopleTabView::rebuildList() {
         const std::optional<std::int64_t> selected =
             model_.selectedPlace() ? std::optional(model_.selectedPlace()->id) : std::nullopt;
         for (const corpus::Place& place : model_.places()) {
-            auto* b = plainButton(place.name, listFont(place.id == selected),
+            // Same-named places carry their first mention (Achzib · Joshua 15:44, Achzib · Joshua 19:29).
+            auto* b = plainButton(model_.placeRowTitle(place), listFont(place.id == selected),
                                   QStringLiteral("placeRow.") + QString::number(place.id));
+            b->setToolTip(b->text());
             connect(b, &QPushButton::clicked, this, [this, place] { model_.selectPlace(place); });
             listLayout_->addWidget(b);
         }
@@ -402,7 +404,18 @@ QWidget* PeopleTabView::placeDetail(const corpus::Place& place) {
     auto* column = new QVBoxLayout(detail);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    column->addWidget(header(place.name, {studyNoteButton()}));
+    auto* atlas = new QPushButton(QStringLiteral("Show on Atlas"));
+    atlas->setObjectName(QStringLiteral("showOnAtlas"));
+    atlas->setIcon(platform::SymbolIcon::icon(QStringLiteral("map"), 13 * scale(),
+                                              palette().color(QPalette::ButtonText)));
+    atlas->setToolTip(QStringLiteral("Centre the map on this place"));
+    atlas->setEnabled(model_.atlasPlaceID().has_value());
+    connect(atlas, &QPushButton::clicked, this, [this] {
+        // Deferred: the map tab re-renders the panes, which may replace this view.
+        QMetaObject::invokeMethod(
+            this, [this] { model_.showOnAtlas(); }, Qt::QueuedConnection);
+    });
+    column->addWidget(header(place.name, {atlas, studyNoteButton()}));
     const QFont font = fontOf(readingSize());
     if (const std::optional<QString> coordinates = desk::PeopleModel::coordinatesText(place)) {
         QLabel* l = label(*coordinates, font, vaultstyle::secondary(this));
@@ -437,7 +450,7 @@ void PeopleTabView::rebuildTimeline() {
         label(model_.timelineHeader(), fontOf(11 * scale(), QFont::DemiBold), vaultstyle::secondary(this));
     heading->setObjectName(QStringLiteral("timelineHeader"));
     column->addWidget(heading);
-    const QList<corpus::ChapterYear> rows = model_.timelineYears();
+    const auto rows = model_.timelineRows();
     if (rows.isEmpty()) {
         QLabel* none = label(QStringLiteral("No year data for this book."), fontOf(13 * scale()),
                              vaultstyle::secondary(this));
@@ -465,8 +478,12 @@ void PeopleTabView::rebuildTimeline() {
         row->addWidget(
             label(QStringLiteral("Chapter ") + QString::number(chapter), here ? currentFont : rowFont));
         row->addStretch();
-        row->addWidget(label(desk::PeopleModel::yearText(year), here ? currentFont : rowFont,
-                             here ? palette().color(QPalette::Highlight) : vaultstyle::secondary(this)));
+        // A chapter the dating leaves out is listed all the same, with a dash for its year.
+        row->addWidget(label(year ? desk::PeopleModel::yearText(*year) : QStringLiteral("—"),
+                             here ? currentFont : rowFont,
+                             here   ? palette().color(QPalette::Highlight)
+                             : year ? vaultstyle::secondary(this)
+                                    : vaultstyle::tertiary(this)));
         if (here) b->setAccessibleDescription(QStringLiteral("The chapter being read"));
         for (QLabel* l : b->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         b->setMinimumHeight(QFontMetrics(rowFont).height() + 10);
