@@ -173,12 +173,31 @@ QRectF grown(const QRectF& text) { return text.adjusted(-3, -1.5, 3, 1.5); }
 
 }  // namespace
 
+QList<const AtlasPlace*> withoutEraNames(const QList<const AtlasPlace*>& places,
+                                         const std::optional<AtlasEra>& era, const AtlasPlaceFilter& filter) {
+    if (!era) return places;
+    QSet<QString> named;
+    // Only the regions that are drawn write their names.
+    for (const AtlasEraRegion& region : era->regions)
+        if (region.coords.size() >= 3) named.insert(region.name.toCaseFolded());
+    if (named.isEmpty()) return places;
+    QList<const AtlasPlace*> kept;
+    for (const AtlasPlace* place : places)
+        if (filter.isEmphasised(*place) || !named.contains(place->name.toCaseFolded())) kept.append(place);
+    return kept;
+}
+
 QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible,
                                          const AtlasPlaceFilter& filter, const AtlasViewport& viewport,
                                          double labelScale, const AtlasTextMeasurer& measure,
                                          AtlasLabelList& labels) {
     QList<const AtlasPlace*> candidates = visible;
     std::stable_sort(candidates.begin(), candidates.end(), [&](const AtlasPlace* a, const AtlasPlace* b) {
+        // The place the reader selected keeps its name wherever it falls, so it is placed first and
+        // every other name finds room around it (Ephes-dammim's name never over Bethlehem's).
+        const bool sa = filter.selectedPlaceID == a->id;
+        const bool sb = filter.selectedPlaceID == b->id;
+        if (sa != sb) return sa;
         const bool ha = filter.highlighted.contains(a->id);
         const bool hb = filter.highlighted.contains(b->id);
         if (ha != hb) return ha;
@@ -198,7 +217,9 @@ QList<AtlasPlaceLabel> layoutPlaceLabels(const QList<const AtlasPlace*>& visible
     for (const AtlasPlace* place : candidates)
         if (place->style() == AtlasPlace::Style::dot && filter.isEmphasised(*place))
             dots.append(disc(viewport.project(place->lon, place->lat), emphasisedDotRadius));
-    const auto free = [&](const QRectF& text) { return !labels.collides(grown(text)) && !dots.collides(text); };
+    const auto free = [&](const QRectF& text) {
+        return !labels.collides(grown(text)) && !dots.collides(text);
+    };
     QHash<QString, QList<QPointF>> keptByName;
     QList<AtlasPlaceLabel> drawn;
     for (const AtlasPlace* place : candidates) {

@@ -114,6 +114,12 @@ struct AtlasPlaceLabel {
 // The radius of an emphasised place's dot.
 inline constexpr double emphasisedDotRadius = 5;
 
+// The places whose names the era's regions already write on the map (the New Testament era's
+// "Asia" over the region of Asia) are left out of the place layer, so a name is drawn once; an
+// emphasised place (of the chapter, or selected) keeps its name.
+QList<const AtlasPlace*> withoutEraNames(const QList<const AtlasPlace*>& places,
+                                         const std::optional<AtlasEra>& era, const AtlasPlaceFilter& filter);
+
 // The place layer: the visible places in priority order (highlighted first, then by verse count,
 // stable), a same-name place within 28 points of a kept one dropped, waters, paths and areas shown
 // by verse count and zoom, dot labels tried right, left, above and below, and every place that is

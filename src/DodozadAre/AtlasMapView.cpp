@@ -6,12 +6,12 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QPainter>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -130,7 +130,7 @@ void AtlasMapView::fit(const QList<AtlasPlace>& places) {
     if (places.isEmpty()) return;
     synced();
     const AtlasViewport before = viewport_;
-    viewport_.fit(places);
+    viewport_.fit(places, fitCap());
     // A fit made while the view is hidden or not yet laid out (a trace arriving in a tab behind
     // another) is made again at each new size, until the reader moves the map.
     pendingFit_ = places;
@@ -143,12 +143,17 @@ void AtlasMapView::fit(const QList<AtlasPlace>& places) {
     update();
 }
 
+double AtlasMapView::fitCap() const {
+    // With only the highlighted places drawn there is no context to keep in view: they fill it.
+    return filter_.showsOnlyHighlighted ? AtlasViewport::maxZoom : AtlasViewport::maxFitZoom;
+}
+
 void AtlasMapView::prepareFit(const QList<AtlasPlace>& places, const QSet<std::int64_t>& highlighted) {
     preparing_.clear();
     prepareTimer_.stop();
     if (places.isEmpty()) return;
     AtlasViewport view = synced();
-    view.fit(places);
+    view.fit(places, fitCap());
     AtlasPlaceFilter filter = filter_;
     filter.highlighted = highlighted;
     const AtlasTextMeasurer measure = [this](const QString& text, const AtlasLabelFont& font) {
@@ -156,7 +161,8 @@ void AtlasMapView::prepareFit(const QList<AtlasPlace>& places, const QSet<std::i
     };
     AtlasLabelList labels;
     AtlasJourneyLayout::make(journey_, activeWaypointOrd_, view, labelScale_, measure, labels);
-    preparing_ = layoutPlaceLabels(filter.visiblePlaces(data_.places, view), filter, view, labelScale_, measure, labels);
+    preparing_ = layoutPlaceLabels(withoutEraNames(filter.visiblePlaces(data_.places, view), era_, filter),
+                                   filter, view, labelScale_, measure, labels);
     if (!preparing_.isEmpty()) prepareTimer_.start();
 }
 
@@ -209,7 +215,7 @@ void AtlasMapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     viewport_.size = size();
     if (pendingFit_)
-        viewport_.fit(*pendingFit_);
+        viewport_.fit(*pendingFit_, fitCap());
     else
         viewport_.clamp();
     update();

@@ -96,6 +96,8 @@ public:
     void setViewport(double lon, double lat, double zoom);
     // Frames the places (clamped, at most zoom 220); an empty list does nothing; no report.
     void fit(const QList<AtlasPlace>& places);
+    // How close a fit may come: closer while only the highlighted places are drawn.
+    double fitCap() const;
     // Draws ahead, a few labels at a time while the event loop is idle, the names and dots of the
     // view that fit(places) would show with `highlighted` marked: a chapter's first visit shapes and
     // outlines a hundred names, which is most of its frame, and the jump then only copies them.

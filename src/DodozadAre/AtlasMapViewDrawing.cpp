@@ -55,7 +55,8 @@ QFont makeFont(const AtlasLabelFont& spec) {
 }
 
 AtlasLabelFont eraFontSpec(double labelScale) {
-    return AtlasLabelFont{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale, QFont::DemiBold, false, 2.0};
+    return AtlasLabelFont{AtlasLabelFont::Face::readingSmallCaps, 10 * labelScale, QFont::DemiBold, false,
+                          2.0};
 }
 
 }  // namespace
@@ -139,19 +140,19 @@ void AtlasMapView::drawOutlinedText(QPainter& painter, const QString& text, cons
     // One picture per label at whole pixels (as text is set on whole-pixel baselines anyway): a
     // wheel zoom moves every label to a new sub-pixel offset at each step, and shaping and stroking
     // them all again is the dearest part of the repaint.
-    drawSprite(painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec), 1,
-               [&](QPainter& p, QPointF origin) {
-                   const QPainterPath glyphs =
-                       glyphOutlines_.text(font, text, QPointF(origin.x(), origin.y() + ascentOf(spec, font)));
-                   // The outline is 2.5 % of the font size wide: under a pixel at every label size.
-                   // The raster engine draws so thin a pen as a one-pixel line at the pen's fraction
-                   // of opacity, the same amount of land around each glyph; filling the stroke's
-                   // outline instead (thousands of offset curves) took most of a label's first
-                   // drawing, and a chapter's first visit draws a hundred labels.
-                   p.strokePath(glyphs,
-                                QPen(land, spec.size * 0.025, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-                   p.fillPath(glyphs, ink);
-               });
+    drawSprite(
+        painter, key, topLeft, 4 + spec.size * 0.1, measureText(text, spec), 1,
+        [&](QPainter& p, QPointF origin) {
+            const QPainterPath glyphs =
+                glyphOutlines_.text(font, text, QPointF(origin.x(), origin.y() + ascentOf(spec, font)));
+            // The outline is 2.5 % of the font size wide: under a pixel at every label size.
+            // The raster engine draws so thin a pen as a one-pixel line at the pen's fraction
+            // of opacity, the same amount of land around each glyph; filling the stroke's
+            // outline instead (thousands of offset curves) took most of a label's first
+            // drawing, and a chapter's first visit draws a hundred labels.
+            p.strokePath(glyphs, QPen(land, spec.size * 0.025, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            p.fillPath(glyphs, ink);
+        });
 }
 
 void AtlasMapView::drawDot(QPainter& painter, QPointF center, double radius, bool halo, const QColor& accent,
@@ -194,7 +195,8 @@ void AtlasMapView::drawMap(QPainter& painter) {
     // The journey itself was drawn with the layers below; its tags and markers still keep the
     // place labels away.
     AtlasJourneyLayout::make(journey_, activeWaypointOrd_, viewport_, labelScale_, measure, labels);
-    drawPlaces(painter, layoutPlaceLabels(visiblePlaces(), filter_, viewport_, labelScale_, measure, labels));
+    drawPlaces(painter, layoutPlaceLabels(withoutEraNames(visiblePlaces(), era_, filter_), filter_, viewport_,
+                                          labelScale_, measure, labels));
     drawScaleBar(painter);
     drawOverview(painter);
     drawMeasurement(painter);
@@ -337,8 +339,8 @@ void AtlasMapView::drawUnderlay(QPainter& painter, const AtlasViewport& view) {
         AtlasViewport grown = viewport_;
         grown.size = viewport_.size * 2;
         // No job is out, so the spare glow layer is the view's to use.
-        underlay_ = renderUnderlay(underlayInputs(), grown, dpr, key, bare, std::move(underlay_.image), &spareGlow_,
-                                   true, std::move(underlay_.bare));
+        underlay_ = renderUnderlay(underlayInputs(), grown, dpr, key, bare, std::move(underlay_.image),
+                                   &spareGlow_, true, std::move(underlay_.bare));
         if (underlay_.isExactFor(view, key)) return blit(underlay_);
         // A view this picture does not hold (none the view draws itself) is drawn as it is.
         paintUnderlay(painter, view, underlayInputs(), spareGlow_);
@@ -370,14 +372,15 @@ void AtlasMapView::requestUnderlay(double dpr) {
     AtlasViewport grown = viewport_;
     grown.size = viewport_.size * 2;
     const bool needsOverview = overviewUnderlay_.isNull() || overviewUnderlay_.key != key;
-    underlayJob_ = std::async(
-        std::launch::async,
-        [inputs = underlayInputs(), grown, dpr, key, bare, needsOverview, reuse = std::move(spareUnderlay_),
-         reuseBare = std::move(spareBare_), glow = std::move(spareGlow_)]() mutable {
+    underlayJob_ =
+        std::async(std::launch::async, [inputs = underlayInputs(), grown, dpr, key, bare, needsOverview,
+                                        reuse = std::move(spareUnderlay_), reuseBare = std::move(spareBare_),
+                                        glow = std::move(spareGlow_)]() mutable {
             UnderlayJob job;
-            job.picture =
-                renderUnderlay(inputs, grown, dpr, key, bare, std::move(reuse), &glow, true, std::move(reuseBare));
-            if (needsOverview) job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key, bare);
+            job.picture = renderUnderlay(inputs, grown, dpr, key, bare, std::move(reuse), &glow, true,
+                                         std::move(reuseBare));
+            if (needsOverview)
+                job.overview = renderUnderlay(inputs, overviewUnderlayViewport(), 1, key, bare);
             job.glow = std::move(glow);
             return job;
         });

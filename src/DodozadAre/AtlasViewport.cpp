@@ -17,7 +17,7 @@ void AtlasViewport::clamp() {
     centerLat = std::min(northLat - hh, std::max(southLat + hh, centerLat));
 }
 
-void AtlasViewport::fit(const QList<AtlasPlace>& places) {
+void AtlasViewport::fit(const QList<AtlasPlace>& places, double cap) {
     if (places.isEmpty()) return;
     double minLon = places.first().lon, maxLon = minLon;
     double minLat = places.first().lat, maxLat = minLat;
@@ -29,11 +29,18 @@ void AtlasViewport::fit(const QList<AtlasPlace>& places) {
     }
     centerLon = (minLon + maxLon) / 2;
     centerLat = (minLat + maxLat) / 2;
-    // Spans under 0.4° count as 0.4°; the factor 1.5 leaves a margin around the places.
-    const double spanLon = std::max(0.4, maxLon - minLon) * 1.5;
-    const double spanLat = std::max(0.4, maxLat - minLat) * 1.5 * latScale;
-    zoom = std::min(maxFitZoom,
-                    std::max(minimumZoom(), std::min(size.width() / spanLon, size.height() / spanLat)));
+    // Spans under 0.4° count as 0.4°; the factor 1.5 leaves a margin around the places. A closer fit
+    // holds the larger span to that minimum only, so a row of places along a valley fills the width.
+    double lonSpan = maxLon - minLon, latSpan = maxLat - minLat;
+    if (cap > maxFitZoom) {
+        (lonSpan >= latSpan ? lonSpan : latSpan) = std::max(0.4, std::max(lonSpan, latSpan));
+    } else {
+        lonSpan = std::max(0.4, lonSpan);
+        latSpan = std::max(0.4, latSpan);
+    }
+    const double spanLon = std::max(lonSpan, 1e-6) * 1.5;
+    const double spanLat = std::max(latSpan, 1e-6) * 1.5 * latScale;
+    zoom = std::min(cap, std::max(minimumZoom(), std::min(size.width() / spanLon, size.height() / spanLat)));
     clamp();
 }
 

@@ -19,7 +19,8 @@ struct AtlasViewport {
     static constexpr double eastLon = 48.5;
     static constexpr double southLat = 23.5;
     static constexpr double northLat = 43.5;
-    static constexpr double maxZoom = 400;
+    // Close enough to part the places of one valley (1 Samuel 17's eight within half a degree).
+    static constexpr double maxZoom = 2500;
     static constexpr double maxFitZoom = 220;
     // The minimum zoom of a view without width.
     static constexpr double fallbackMinZoom = 14;
@@ -50,11 +51,12 @@ struct AtlasViewport {
     double halfWidth() const { return size.width() * 0.5 / zoom; }
     double halfHeight() const { return size.height() * 0.5 / (zoom * latScale); }
 
-    // Keeps the zoom within [minimum, 400] and the view within the extent. In a view without width
+    // Keeps the zoom within [minimum, maxZoom] and the view within the extent. In a view without width
     // the upper bounds are applied last and win.
     void clamp();
-    // Frames the places with a margin, at most at zoom 220, then clamps. Empty: nothing changes.
-    void fit(const QList<AtlasPlace>& places);
+    // Frames the places with a margin, at most at zoom `cap` (220 unless the caller allows closer),
+    // then clamps. Empty: nothing changes.
+    void fit(const QList<AtlasPlace>& places, double cap = maxFitZoom);
     // Zooms by `factor` keeping the geographic point under `point` in place (unless clamping moves
     // the centre), then clamps.
     void zoomAt(double factor, QPointF point);

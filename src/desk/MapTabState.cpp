@@ -74,9 +74,21 @@ std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
             break;
         }
     if (!year) return std::nullopt;
-    for (const corpus::GeoEra& era : eras(controller))
+    const QList<corpus::GeoEra> all = eras(controller);
+    for (const corpus::GeoEra& era : all)
         if (era.contains(*year)) return era.id;
-    return std::nullopt;
+    // The eras leave gaps (the judges, before the kings): a year a little outside every era takes
+    // the nearest (Saul's 1095 BC, the United Kingdom from 1050 BC), one far from all takes none.
+    std::optional<QString> nearest;
+    std::int64_t best = nearEraYears + 1;
+    for (const corpus::GeoEra& era : all) {
+        const std::int64_t gap = *year < era.yearStart ? era.yearStart - *year : *year - era.yearEnd;
+        if (gap < best) {
+            best = gap;
+            nearest = era.id;
+        }
+    }
+    return nearest;
 }
 
 QString emptyNote(const State& state, const LayoutController& controller) {

@@ -111,11 +111,36 @@ TEST(AtlasViewportTest, MinimumZoomAndClamping) {
     // At the minimum zoom the extent covers the view exactly in one direction.
     EXPECT_NEAR(v.centerLat, (23.5 + 43.5) / 2, 1e-9);
 
-    v.zoom = 1000;
+    v.zoom = 9000;
     v.centerLon = 100;
     v.clamp();
-    EXPECT_EQ(v.zoom, 400);
-    EXPECT_DOUBLE_EQ(v.centerLon, 48.5 - 1440 * 0.5 / 400);
+    EXPECT_EQ(v.zoom, AtlasViewport::maxZoom);
+    EXPECT_DOUBLE_EQ(v.centerLon, 48.5 - 1440 * 0.5 / AtlasViewport::maxZoom);
+}
+
+// Places close together (1 Samuel 17's, within half a degree) fill the view when the caller allows
+// a closer fit; the usual fit stops at 220 and leaves them a small cluster.
+TEST(AtlasViewportTest, FittingCloseTogetherPlacesUnderACap) {
+    const QList<AtlasPlace> valley = {place(1, 34.936, 31.700), place(2, 35.052, 31.684),
+                                      place(3, 34.847, 31.700), place(4, 35.208, 31.704),
+                                      place(5, 34.852, 31.778), place(6, 35.234, 31.777)};
+    AtlasViewport usual = viewport(1440, 800);
+    usual.fit(valley);
+    EXPECT_EQ(usual.zoom, AtlasViewport::maxFitZoom);
+    AtlasViewport close = viewport(1440, 800);
+    close.fit(valley, AtlasViewport::maxZoom);
+    EXPECT_NEAR(close.zoom,
+                std::min(1440 / (0.4 * 1.5), 800 / ((31.778 - 31.684) * 1.5 * AtlasViewport::latScale)),
+                1e-6);
+    // Every place inside the view, spread over more than half its width.
+    double left = 1e9, right = -1e9;
+    for (const AtlasPlace& p : valley) {
+        const QPointF at = close.project(p.lon, p.lat);
+        EXPECT_TRUE(QRectF(0, 0, 1440, 800).contains(at));
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+    }
+    EXPECT_GT(right - left, 1440 / 2);
 }
 
 TEST(AtlasViewportTest, FittingOnePlaceAndSeveral) {

@@ -96,9 +96,10 @@ TEST(AtlasJourneyLayoutTest, OnePointDrawsNothingAndARepeatedPlaceIsNamedOnce) {
 
 TEST(AtlasJourneyLayoutTest, TheActiveWaypointIsTaggedEvenWhereItCollides) {
     // Philippi's name finds no room: a stop's number lies below, above, right and left of it.
-    const AtlasJourney journey{"", {stopAt(1, 100, 100, "Philippi"), stopAt(2, 100, 118, "Neapolis"),
-                                    stopAt(3, 100, 82, "Amphipolis"), stopAt(4, 120, 100, "Apollonia"),
-                                    stopAt(5, 80, 100, "Berea")}};
+    const AtlasJourney journey{
+        "",
+        {stopAt(1, 100, 100, "Philippi"), stopAt(2, 100, 118, "Neapolis"), stopAt(3, 100, 82, "Amphipolis"),
+         stopAt(4, 120, 100, "Apollonia"), stopAt(5, 80, 100, "Berea")}};
     AtlasLabelList labels;
     auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
     EXPECT_FALSE(layout.waypoints[0].tag.has_value());
@@ -118,8 +119,9 @@ TEST(AtlasJourneyLayoutTest, TheActiveWaypointIsTaggedEvenWhereItCollides) {
 // A stop's number is drawn over the names: no name lies under another stop's number (Troas under
 // the next stop's), it moves above, beside or to a later visit of the place, and a place is named once.
 TEST(AtlasJourneyLayoutTest, NoNameLiesUnderAnotherStopsNumber) {
-    const AtlasJourney journey{"", {stopAt(1, 100, 100, "Troas"), stopAt(2, 300, 100, "Neapolis"),
-                                    stopAt(3, 100, 122, "Assos"), stopAt(4, 500, 300, "Troas")}};
+    const AtlasJourney journey{"",
+                               {stopAt(1, 100, 100, "Troas"), stopAt(2, 300, 100, "Neapolis"),
+                                stopAt(3, 100, 122, "Assos"), stopAt(4, 500, 300, "Troas")}};
     AtlasLabelList labels;
     const auto layout = AtlasJourneyLayout::make(journey, std::nullopt, view(), 1, fixedMeasure, labels);
     ASSERT_EQ(layout.waypoints.size(), 4);
@@ -132,7 +134,8 @@ TEST(AtlasJourneyLayoutTest, NoNameLiesUnderAnotherStopsNumber) {
             const QPointF c = layout.waypoints[j].center;
             const double r = layout.waypoints[j].radius;
             if (j == i) continue;
-            EXPECT_FALSE(tag->backing.intersects(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) << i << " " << j;
+            EXPECT_FALSE(tag->backing.intersects(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r)))
+                << i << " " << j;
         }
     }
     names.sort();
@@ -221,6 +224,50 @@ TEST(AtlasPlaceLayoutTest, ASelectedPlaceGoesOverAJourneyTagAndPushesLaterLabels
         }
 }
 
+// The selected place among a chapter's highlighted places (Ephes-dammim beside Bethlehem, the
+// greater): its name is placed first and drawn over no other name; the others make way.
+TEST(AtlasPlaceLayoutTest, ASelectedNameAmongHighlightedOnesOverprintsNone) {
+    const QList<AtlasPlace> places = {placeAt(1, 400, 300, 800, "Bethlehem"),
+                                      placeAt(2, 402, 301, 5, "Ephes-dammim"),
+                                      placeAt(3, 396, 300, 60, "Socoh"), placeAt(4, 404, 312, 40, "Azekah")};
+    AtlasPlaceFilter filter;
+    filter.highlighted = {1, 2, 3, 4};
+    filter.selectedPlaceID = 2;
+    AtlasLabelList labels;
+    const auto out = layoutPlaceLabels(pointers(places), filter, view(), 1, fixedMeasure, labels);
+    const auto selected =
+        std::find_if(out.begin(), out.end(), [](const auto& l) { return l.place->id == 2; });
+    ASSERT_NE(selected, out.end());
+    EXPECT_EQ(selected->text, "Ephes-dammim");
+    for (const auto& l : out)
+        if (l.place->id != 2 && !l.text.isEmpty()) {
+            EXPECT_FALSE(l.textRect.intersects(selected->textRect)) << l.text.toStdString();
+        }
+}
+
+// A region's name written by the era is not written again by the place layer ("ASIA" once).
+TEST(AtlasPlaceLayoutTest, NamesTheEraWritesAreLeftToIt) {
+    const QList<AtlasPlace> places = {
+        placeAt(1, 100, 100, 18, "Asia", "region"), placeAt(2, 200, 100, 5, "Pontus", "region"),
+        placeAt(3, 300, 100, 9, "Galatia", "region"), placeAt(4, 400, 100, 40, "Ephesus")};
+    const QList<QList<double>> outline = {{27, 37}, {31, 37}, {31, 40}};
+    const AtlasEra era{"New Testament", {{"ASIA", 1, outline}, {"Pontus", 2, {{35, 41}, {37, 41}}}}};
+    const auto names = [](const QList<const AtlasPlace*>& kept) {
+        QStringList out;
+        for (const AtlasPlace* p : kept) out << p->name;
+        return out;
+    };
+    AtlasPlaceFilter filter;
+    EXPECT_EQ(
+        names(withoutEraNames(pointers(places), era, filter)),
+        (QStringList{"Pontus", "Galatia", "Ephesus"}));  // Pontus's region is not drawn: it keeps its name
+    EXPECT_EQ(names(withoutEraNames(pointers(places), std::nullopt, filter)),
+              (QStringList{"Asia", "Pontus", "Galatia", "Ephesus"}));
+    filter.highlighted = {1};  // the chapter's Asia keeps its emphasised name
+    EXPECT_EQ(names(withoutEraNames(pointers(places), era, filter)),
+              (QStringList{"Asia", "Pontus", "Galatia", "Ephesus"}));
+}
+
 // Places highlighted together (a chapter's places) never overprint: the lesser keeps its dot and
 // gives up its name where every position is taken (Zion on Jerusalem), or takes a free one.
 TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
@@ -254,11 +301,13 @@ TEST(AtlasPlaceLayoutTest, EmphasisedNamesNeverOverprintTheGreater) {
 // chapter's town is left out, a lesser town on a placed area name is left out, and a chapter
 // town's name moves off a neighbour's dot.
 TEST(AtlasPlaceLayoutTest, NoNameLiesUnderADot) {
-    const QList<AtlasPlace> places = {
-        placeAt(1, 400, 300, 50, "Pamphylia", "region"), placeAt(2, 410, 300, 20, "Perga"),
-        placeAt(3, 200, 300, 500, "Lycia", "region"),    placeAt(4, 195, 300, 1, "Myra"),
-        placeAt(5, 600, 300, 800, "Jerusalem"),          placeAt(6, 620, 300, 10, "Bethany"),
-        placeAt(7, 200, 450, 3, "Alone")};
+    const QList<AtlasPlace> places = {placeAt(1, 400, 300, 50, "Pamphylia", "region"),
+                                      placeAt(2, 410, 300, 20, "Perga"),
+                                      placeAt(3, 200, 300, 500, "Lycia", "region"),
+                                      placeAt(4, 195, 300, 1, "Myra"),
+                                      placeAt(5, 600, 300, 800, "Jerusalem"),
+                                      placeAt(6, 620, 300, 10, "Bethany"),
+                                      placeAt(7, 200, 450, 3, "Alone")};
     AtlasPlaceFilter filter;
     filter.highlighted = {2, 5, 6};
     AtlasLabelList labels;
@@ -285,25 +334,30 @@ TEST(AtlasLabelListTest, AnswersAsALookAtEveryRectangle) {
     std::mt19937 random(77);
     std::uniform_real_distribution<double> position(-300, 1100);
     std::uniform_real_distribution<double> extent(-20, 140);
-    const auto anyRect = [&] { return QRectF(position(random), position(random), extent(random), extent(random) / 4); };
+    const auto anyRect = [&] {
+        return QRectF(position(random), position(random), extent(random), extent(random) / 4);
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    QList<QRectF> placed{QRectF(0, 0, 64, 64),        QRectF(64, 0, 10, 10),   QRectF(-1e7, -5, 2e7, 10),
-                         QRectF(nan, 3, 10, 10),      QRectF(5, 5, 0, 0),      QRectF(-inf, 0, inf, 5),
+    QList<QRectF> placed{QRectF(0, 0, 64, 64),       QRectF(64, 0, 10, 10),   QRectF(-1e7, -5, 2e7, 10),
+                         QRectF(nan, 3, 10, 10),     QRectF(5, 5, 0, 0),      QRectF(-inf, 0, inf, 5),
                          QRectF(200, 200, -30, -30), QRectF(1e12, 1e12, 5, 5)};
     for (int i = 0; i < 400; ++i) placed.append(anyRect());
     AtlasLabelList list;
     for (const QRectF& r : placed) list.append(r);
     EXPECT_EQ(list.rects().size(), placed.size());
-    QList<QRectF> tries{QRectF(63.9, 10, 0.2, 1), QRectF(64, 64, 5, 5), QRectF(-64, -64, 64, 64),
-                        QRectF(1e12 + 1, 1e12 + 1, 1, 1), QRectF(nan, nan, 1, 1), QRectF(-1e8, 2, 1, 1),
+    QList<QRectF> tries{QRectF(63.9, 10, 0.2, 1), QRectF(64, 64, 5, 5),
+                        QRectF(-64, -64, 64, 64), QRectF(1e12 + 1, 1e12 + 1, 1, 1),
+                        QRectF(nan, nan, 1, 1),   QRectF(-1e8, 2, 1, 1),
                         QRectF(170, 170, 1, 1)};
     for (int i = 0; i < 2000; ++i) tries.append(anyRect());
     int hits = 0;
     for (const QRectF& t : tries) {
-        const bool expected = std::any_of(placed.begin(), placed.end(), [&](const QRectF& r) { return r.intersects(t); });
+        const bool expected =
+            std::any_of(placed.begin(), placed.end(), [&](const QRectF& r) { return r.intersects(t); });
         hits += expected;
-        ASSERT_EQ(list.collides(t), expected) << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
+        ASSERT_EQ(list.collides(t), expected)
+            << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
     }
     EXPECT_GT(hits, 100);  // both answers are met
     EXPECT_LT(hits, int(tries.size()) - 100);

@@ -79,12 +79,17 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     EXPECT_EQ(map->titleLabel()->text(), "The Biblical World");
 
     // Era resolution over the state and the visible chapter.
+    testsupport::runSQL(resources.path() + "/apparatus.sqlite",
+                        "INSERT INTO chapter_years VALUES (9, 17, -1095), (9, 4, -1162), (9, 20, -1040);");
     const struct {
         std::int64_t verse;
         QMap<QString, QString> state;
         std::optional<QString> era;
     } cases[] = {
-        {1005001, {}, std::nullopt},              // Genesis 5 is dated -3000: no era covers it
+        {1005001, {}, std::nullopt},              // Genesis 5 is dated -3000: no era covers it, none near
+        {9017001, {}, "united"},                  // 1095 BC: before every era, the nearest 45 years on
+        {9004001, {}, std::nullopt},              // 1162 BC: more than a hundred years from any era
+        {9020001, {}, "united"},                  // inside the era
         {1028019, {}, std::nullopt},              // no chapter-years row
         {40002001, {{"era", ""}}, std::nullopt},  // explicitly none
         {1005001, {{"era", "united"}}, "united"},
@@ -102,6 +107,29 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     EXPECT_TRUE(map->focus()->places.isEmpty());
     EXPECT_FALSE(map->focus()->frame);
     EXPECT_EQ(desk::MapTabState::emptyNote(map->state(), *controller), "No mapped places in Psalms 1");
+}
+
+// "Chapter Only" frames the chapter's places anew, as close as they need: they fill the map rather
+// than sit in a small cluster at the zoom that suits a map of every place.
+TEST_F(MapTest, ChapterOnlyFitsTheChaptersPlaces) {
+    controller->setVisibleVerseID(40002001);
+    MapTabView* map = open();
+    ASSERT_NE(map, nullptr);
+    map->window()->resize(1200, 800);
+    settle();
+    DodozadAre::AtlasMapView* drawn = map->atlas()->view();
+    EXPECT_LE(drawn->zoom(), DodozadAre::AtlasViewport::maxFitZoom);
+    map->setPlaceFilter("chapter");
+    settle();
+    EXPECT_GT(drawn->zoom(), DodozadAre::AtlasViewport::maxFitZoom);
+    // The three places spread over the map, every one inside it.
+    QRectF spread;
+    for (const corpus::GeoPlace& place : map->focus()->places) {
+        const QPointF at = drawn->viewport().project(place.lon, place.lat);
+        EXPECT_TRUE(drawn->rect().contains(at.toPoint())) << place.name.toStdString();
+        spread = spread.isNull() ? QRectF(at, QSizeF(1, 1)) : spread.united(QRectF(at, QSizeF(1, 1)));
+    }
+    EXPECT_GT(spread.height(), drawn->height() / 3.0);
 }
 
 // While the reader reads a chapter, the map on screen reads the next chapter's places and draws
@@ -373,6 +401,23 @@ TEST_F(MapTest, PlaceSearchListsHitsAndChoosingOneCentresAndSelectsIt) {
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_TRUE(map->focus()->id.startsWith("place.2."));
     EXPECT_EQ(drawn->selectedPlaceID(), 2);
+
+    // Another view asks for a place (the people tab's "Show on Atlas"): centred and chosen once per
+    // request; the same request seen again changes nothing.
+    controller->setTabState(map->tabID(), "showPlace", "1.77");
+    settle();
+    ASSERT_TRUE(map->focus());
+    EXPECT_EQ(map->focus()->id, "place.1.77");
+    EXPECT_EQ(drawn->selectedPlaceID(), 1);
+    EXPECT_NEAR(drawn->centerLon(), 35.235, 0.5);
+    map->searchField()->setText("Be");
+    QTest::keyClick(map->searchField(), Qt::Key_Return);
+    controller->setTabState(map->tabID(), "viewport", "35.0,31.5,60.0");
+    settle();
+    EXPECT_TRUE(map->focus()->id.startsWith("place.6.")) << map->focus()->id.toStdString();
+    controller->setTabState(map->tabID(), "showPlace", "1.78");
+    settle();
+    EXPECT_EQ(map->focus()->id, "place.1.78");
 }
 
 // The step bar is placed from the map's geometry as it is when shown: after the tab was hidden,

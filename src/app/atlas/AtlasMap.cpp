@@ -59,7 +59,8 @@ namespace {
 QList<DodozadAre::AtlasPlace> framedPlaces(const desk::MapFocus& focus) {
     QList<DodozadAre::AtlasPlace> places;
     for (const corpus::GeoPlace& place : focus.places)
-        if (std::isfinite(place.lat) && std::isfinite(place.lon)) places.append(DodozadAre::atlasPlace(place));
+        if (std::isfinite(place.lat) && std::isfinite(place.lon))
+            places.append(DodozadAre::atlasPlace(place));
     return places;
 }
 
@@ -100,6 +101,8 @@ AtlasMap::AtlasMap(const Fields& fields, QWidget* parent) : QWidget(parent) {
 AtlasMap::~AtlasMap() = default;
 
 void AtlasMap::apply(const Fields& fields) {
+    // "Chapter Only" frames the chapter's places anew: they are all there is to see.
+    const bool isolating = fields.showsOnlyHighlighted && !fields_.showsOnlyHighlighted;
     fields_ = fields;
     view_->setOnViewportChange(fields.onViewportChange);
     view_->setLabelScale(fields.labelScale);
@@ -111,6 +114,9 @@ void AtlasMap::apply(const Fields& fields) {
     applyEra(fields);
     if (view_->activeWaypointOrd() != fields.activeStepOrd) view_->setActiveWaypointOrd(fields.activeStepOrd);
 
+    if (isolating && fields.focus && fields.focus->id == coordinator_.lastFocusID && fields.focus->frame &&
+        !fields.focus->places.isEmpty())
+        view_->fit(framedPlaces(*fields.focus));
     // A focus is applied once, the first time its id comes; none keeps what is highlighted.
     if (!fields.focus || fields.focus->id == coordinator_.lastFocusID) return;
     coordinator_.lastFocusID = fields.focus->id;
