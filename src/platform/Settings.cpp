@@ -75,7 +75,7 @@ void Settings::load() {
 }
 
 void Settings::save() const {
-    if (!writable_) return;
+    if (!writable_ || inMemory_) return;
     QList<StateFile::Member> members;
     for (auto it = values_.begin(); it != values_.end(); ++it)
         members.append({it.key(), {}, QJsonValue::fromVariant(it.value())});

@@ -32,6 +32,8 @@ public:
     QString filePath() const { return path_; }
     // False when the file could not be read and so is not written this session.
     bool isWritable() const { return writable_; }
+    // From now on changes live in memory only and the file is left as it is (a "-uitest" run).
+    void keepInMemory() { inMemory_ = true; }
     void registerDefaults(const QVariantMap& defaults);
 
     bool contains(const QString& key) const;  // stored, not defaulted
@@ -59,6 +61,7 @@ private:
     // Members whose text does not decode (kept byte for byte until the key is set).
     QHash<QString, QByteArray> undecodable_;
     bool writable_ = true;
+    bool inMemory_ = false;
 };
 
 }  // namespace platform

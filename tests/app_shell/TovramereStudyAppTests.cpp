@@ -144,6 +144,16 @@ TEST_F(StartupTest, UITestSkipsTheUserDatabasesAndTheLayoutRestore) {
     EXPECT_NE(study->stores().commentary(), nullptr);
     EXPECT_FALSE(QFile::exists(home.supportDir() + "/sessions.sqlite"));
     EXPECT_FALSE(QFile::exists(home.supportDir() + "/vocab.sqlite"));
+    // Settings changed in the run stay with it: the settings file is not written.
+    const auto settingsFileText = [&] {
+        QFile settingsFile(home.settingsFile());
+        return settingsFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(settingsFile.readAll()) : QString();
+    };
+    const QString before = settingsFileText();
+    study->controller()->adjustBodySize(2);
+    EXPECT_TRUE(platform::Settings::standard().contains("bodySize"));
+    platform::Settings::standard().flush();
+    EXPECT_EQ(settingsFileText(), before);
     study.reset();
 
     start();

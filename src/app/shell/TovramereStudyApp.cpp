@@ -52,6 +52,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     : QObject(parent), flags_(std::move(flags)), hooks_(std::move(hooks)) {
     platform::Settings& settings = platform::Settings::standard();
     const bool uiTest = flags_.uiTest();
+    // A test run reads the reader's settings but changes none of them (a text size set in it stays
+    // with it).
+    if (uiTest) settings.keepInMemory();
     // Before any widget, so that every one is polished by it once.
     QApplication::setStyle(new platform::SymbolStyle);
     rasterWarmUp_ = std::make_unique<platform::RasterWarmUp>();
