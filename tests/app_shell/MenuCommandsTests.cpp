@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -96,7 +97,7 @@ TEST_F(MenuTest, EveryCommandWithItsTitleKeysAndStartingState) {
         {"openTodaysNoteAction", "Open Today’s Note", "Ctrl+Shift+D", false},
         {"chooseVaultAction", "Choose Vault…", "", true},
         {"rescanVaultAction", "Rescan Vault", "", false},
-        {"contactSupportAction", "Contact Support", "", false},
+        {"contactSupportAction", "Contact Support", "", true},
         {"checkForUpdatesAction", "Check for Updates…", "", false},
         {"keyboardShortcutsAction", "Keyboard Shortcuts", "Ctrl+/", true},
         {"aboutAction", "About Tovramere Study", "", true},
@@ -123,9 +124,8 @@ QStringList shownItems(QMenu* menu) {
 
 TEST_F(MenuTest, GreyedItemsSayWhyAndHelpOffersAboutAndTheShortcuts) {
     // A fresh install: no update feed, no support address, no vault, no session, no history.
-    for (const char* name :
-         {"checkForUpdatesAction", "contactSupportAction", "openTodaysNoteAction", "rescanVaultAction",
-          "endSessionAction", "backAction", "nextLinkAction", "undoDeskChangeAction"}) {
+    for (const char* name : {"checkForUpdatesAction", "openTodaysNoteAction", "rescanVaultAction",
+                             "endSessionAction", "backAction", "nextLinkAction", "undoDeskChangeAction"}) {
         QAction* a = action(name);
         ASSERT_TRUE(a);
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -307,21 +307,42 @@ TEST_F(MenuTest, PickersTickTheStoredValueOrNothing) {
         (QList<app::ReadingFontChoice>{{"EB Garamond", "EB Garamond"}, {"Source Sans 3", "Source Sans 3"}}));
 }
 
-TEST_F(MenuTest, ContactSupportNeedsAPlainAddress) {
+// Contact Support is never greyed: it opens a new mail with the subject and the version and system
+// filled in, to the support address when one is set and to no one (for the reader to fill) when not.
+TEST_F(MenuTest, ContactSupportOpensAMailWithTheDetailsFilledIn) {
     QList<QUrl> opened;
     window->openURL = [&](const QUrl& url) {
         opened << url;
         return true;
     };
-    EXPECT_FALSE(action("contactSupportAction")->isEnabled());
-    settings().setValue("supportAddress", "help@tovramere.example");
-    EXPECT_TRUE(action("contactSupportAction")->isEnabled());
-    action("contactSupportAction")->trigger();
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),
-              "mailto:help@tovramere.example?subject=Tovramere%20Study%20support");
-    for (const char* bad : {"", "nobody", "a@b.example?cc=x@y.example", "a b@c.example"})
-        EXPECT_FALSE(ContentView::supportLink(bad)) << bad;
+    const QString details = ContentView::supportDetails();
+    EXPECT_TRUE(details.contains("Tovramere Study")) << details.toStdString();
+    EXPECT_TRUE(details.contains(QSysInfo::prettyProductName())) << details.toStdString();
+    EXPECT_TRUE(details.contains(QString("Qt ") + qVersion())) << details.toStdString();
+    const QString body = QString::fromLatin1(QUrl::toPercentEncoding("\n\n" + details));
+    const struct {
+        const char* address;
+        QString to;
+    } cases[] = {
+        {"", ""},  // a fresh install: the address is left for the reader
+        {"help@tovramere.example", "help@tovramere.example"},
+        {"  help@tovramere.example ", "help@tovramere.example"},
+        {"nobody", ""},
+        {"a@b.example?cc=x@y.example", ""},  // no headers of its own
+        {"a b@c.example", ""},
+    };
+    for (const auto& c : cases) {
+        settings().setValue("supportAddress", c.address);
+        QAction* contact = action("contactSupportAction");
+        EXPECT_TRUE(contact->isEnabled()) << c.address;
+        opened.clear();
+        contact->trigger();
+        ASSERT_EQ(opened.size(), 1) << c.address;
+        EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),
+                  "mailto:" + c.to + "?subject=Tovramere%20Study%20support&body=" + body)
+            << c.address;
+        EXPECT_EQ(opened[0].scheme(), "mailto");
+    }
 }
 
 TEST_F(MenuTest, CtrlLeftInALineEditMovesTheCaretNotTheThread) {

@@ -85,7 +85,8 @@ public:
     static constexpr int notesMaximumWidth = 520;
     static constexpr int detailTrailingInset = 10;
 
-    // The setting that holds the support mail address; "Contact Support" is disabled while it is empty.
+    // The setting that holds the support mail address; while it is empty "Contact Support" leaves the
+    // address for the reader to fill in.
     static constexpr const char* supportAddressKey = "supportAddress";
 
     ContentView(Models models, platform::Settings& settings, Columns initialColumns,
@@ -144,8 +145,11 @@ public:
     void setReadingFontChoices(QList<ReadingFontChoice> choices);
     // Opens a link with the desktop (tests record it instead).
     std::function<bool(const QUrl&)> openURL;
-    // The mail link "Contact Support" opens; none while the address is empty or no plain address.
-    static std::optional<QUrl> supportLink(const QString& address);
+    // The new mail "Contact Support" opens: to the address when it is a plain one (else to no one,
+    // the reader fills it in), the subject "Tovramere Study support" and `details` as its body.
+    static QUrl supportLink(const QString& address, const QString& details);
+    // The version and the system, for the body of a support mail.
+    static QString supportDetails();
     // The window that acts on the window-scoped notifications: the active one, else the one last active.
     bool isCurrentWindow() const;
     // The clock the study-session chip counts from (tests inject one).

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -349,8 +350,7 @@ void ContentView::buildNotesAndHelpMenus() {
     checkForUpdates_->setObjectName("checkForUpdatesAction");
     checkForUpdates_->setEnabled(updater_ && updater_->canCheckForUpdates());
     command(help, "contactSupportAction", "Contact Support", {}, [this] {
-        if (const std::optional<QUrl> link = supportLink(settings_.stringValue(supportAddressKey)))
-            if (openURL) openURL(*link);
+        if (openURL) openURL(supportLink(settings_.stringValue(supportAddressKey), supportDetails()));
     });
     help->addSeparator();
     command(help, "keyboardShortcutsAction", "Keyboard Shortcuts", {QKeySequence("Ctrl+/")},
@@ -394,17 +394,27 @@ void ContentView::buildNotesAndHelpMenus() {
 }
 
 // A plain address only: the text comes from a settings file and goes into a link, where a "?" or
-// "&" would add headers of its own to the mail.
-std::optional<QUrl> ContentView::supportLink(const QString& address) {
+// "&" would add headers of its own to the mail. Anything else leaves the address to the reader.
+QUrl ContentView::supportLink(const QString& address, const QString& details) {
     static const QRegularExpression plain(
         QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
     const QString trimmed = address.trimmed();
-    if (!plain.match(trimmed).hasMatch()) return std::nullopt;
-    const QUrl link(
-        QStringLiteral("mailto:") + trimmed + QStringLiteral("?subject=Tovramere%20Study%20support"),
-        QUrl::StrictMode);
-    if (!link.isValid()) return std::nullopt;
-    return link;
+    const QString to = plain.match(trimmed).hasMatch() ? trimmed : QString();
+    QString link = QStringLiteral("mailto:") + to + QStringLiteral("?subject=Tovramere%20Study%20support");
+    if (!details.isEmpty()) {
+        // The details open after two blank lines left for the reader's message.
+        link += QStringLiteral("&body=") +
+                QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("\n\n") + details));
+    }
+    return QUrl(link, QUrl::StrictMode);
+}
+
+QString ContentView::supportDetails() {
+    const QString version = QCoreApplication::applicationVersion();
+    return QStringLiteral("--\nTovramere Study %1\n%2 (%3 %4, %5)\nQt %6")
+        .arg(version.isEmpty() ? QStringLiteral("(development build)") : version,
+             QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
+             QSysInfo::currentCpuArchitecture(), QString::fromLatin1(qVersion()));
 }
 
 void ContentView::updateMenuStates() {
@@ -435,8 +445,6 @@ void ContentView::updateMenuStates() {
     enable("rescanVaultAction", haveVault, noVault);
     enable("openTodaysNoteAction", haveVault, noVault);
     enable("chooseVaultAction", true);
-    enable("contactSupportAction", !settings_.stringValue(supportAddressKey).trimmed().isEmpty(),
-           "No support address is set (the setting \"supportAddress\").");
     enable("checkForUpdatesAction", updater_ && updater_->canCheckForUpdates(),
            "No update feed is set (the setting \"updateFeedURL\").");
     if (QAction* drawer = menuAction("beneathTheTextAction"))
