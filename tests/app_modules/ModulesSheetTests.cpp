@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -430,6 +432,53 @@ TEST_F(ModulesSheetTest, TransfersSayHowFarTheyCameAndStaleFailuresClear) {
     fetch();
     settle();
     EXPECT_EQ(look(sheet, "library").failure, QString());
+}
+
+// During a download the rows below stay where they are (the progress texts change width, the row's
+// wrapping does not), and its end leaves the list where the reader scrolled it.
+TEST_F(ModulesSheetTest, ADownloadMovesNoRowAndItsEndKeepsTheScrollPosition) {
+    QByteArray body(3'000'000, 'x');
+    body.replace(0, 15, "SQLite format 3");
+    writeFile(served.filePath("big.sqlite"), body);
+    server.setReply("/modules.json",
+                    replyOf(200, catalogJSON({entryJSON("library", body, server.url("/big.sqlite"))})));
+    fetch();
+    ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
+    sheet.resize(ModulesSheet::sheetWidth, 420);
+    sheet.show();
+    settle();
+    auto* bar = sheet.findChild<QScrollArea*>("moduleList")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list must scroll for this test";
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+
+    Reply slow = replyOf(200, body);
+    slow.chunkSize = 60'000;
+    slow.chunkDelayMs = 30;
+    server.setReply("/big.sqlite", slow);
+    catalog->setTransferTimeout(30000);
+    sheet.row("library")->findChild<QPushButton*>("download")->click();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            auto* amount = sheet.row("library")->findChild<QLabel*>("progressText");
+            return amount && !amount->text().isEmpty();
+        },
+        10000));
+    settle();
+    const int geoTop = sheet.row("geo")->y();
+    QSet<int> tops, texts;
+    while (catalog->phase("library").kind == PKind::downloading) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (QWidget* geo = sheet.row("geo")) tops.insert(geo->y());
+        if (auto* amount = sheet.row("library")->findChild<QLabel*>("progressText"))
+            texts.insert(amount->text().size());
+    }
+    EXPECT_GT(texts.size(), 1) << "the progress text changed as the download went";
+    EXPECT_EQ(tops, QSet<int>{geoTop}) << "a row below moved during the download";
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return catalog->phase("library").kind == PKind::installed; }, 20000));
+    settle(200);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(ModulesSheetTest, AResearchIndexInstalledFromTheSheetServesTheNextSearch) {

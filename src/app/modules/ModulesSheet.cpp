@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -32,6 +34,7 @@ namespace app {
 namespace {
 
 using Kind = modules::ModuleCatalog::Phase::Kind;
+using Phase = modules::ModuleCatalog::Phase;
 
 // The system's orange and green, a little deeper in the light appearance so they read on white.
 QColor orange() {
@@ -289,6 +292,10 @@ void ModulesSheet::rebuild() {
     if (!manager_ || !catalog_) return;
     rememberHeights();
     const int offset = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    // A button of a row that goes (Cancel at a download's end) would hand the focus on to the list's
+    // first control, and the list would scroll up to show it: the list keeps the focus instead.
+    if (QWidget* focus = QApplication::focusWidget(); focus && scroll_ && rows_->isAncestorOf(focus))
+        scroll_->setFocus(Qt::OtherFocusReason);
     shown_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -305,6 +312,11 @@ void ModulesSheet::rebuild() {
     if (scroll_) {
         rowsLayout_->activate();
         scroll_->verticalScrollBar()->setValue(offset);
+        // The list's height settles when the scroll area takes the new rows' layout: the place is
+        // set again then, should the range have shrunk and grown back on the way.
+        QTimer::singleShot(0, this, [this, offset, list = QPointer<QScrollArea>(scroll_)] {
+            if (list) list->verticalScrollBar()->setValue(offset);
+        });
     }
 }
 
@@ -446,6 +458,19 @@ QWidget* ModulesSheet::makePhaseGroup(const QString& key, const modules::ModuleC
             tint(percent, secondary());
             QLabel* amount = label(modules::ModuleCatalog::progressText(phase), 10, "progressText");
             tint(amount, secondary());
+            // The percentage and the amount keep the width of their widest text for the whole
+            // download, so the row's own texts beside them never wrap anew as the figures change
+            // (and every row below stays where it is).
+            percent->setFixedWidth(QFontMetrics(percent->font())
+                                       .horizontalAdvance(QLocale().toString(100) + QLocale().percent()));
+            const QFontMetrics amountMetrics(amount->font());
+            int widest = amountMetrics.horizontalAdvance(amount->text());
+            const qint64 total = std::max(phase.total, phase.received);
+            for (double secondsLeft : {59.0, 3540.0})
+                widest =
+                    std::max(widest, amountMetrics.horizontalAdvance(modules::ModuleCatalog::progressText(
+                                         Phase::downloading(1, total, total, secondsLeft))));
+            amount->setFixedWidth(widest);
             QPushButton* cancel = smallButton("Cancel", "cancel");
             QPointer<modules::ModuleCatalog> catalog = catalog_;
             connect(cancel, &QPushButton::clicked, this, [catalog, key] {
