@@ -183,7 +183,10 @@ QList<const AtlasPlace*> withoutEraNames(const QList<const AtlasPlace*>& places,
     if (named.isEmpty()) return places;
     QList<const AtlasPlace*> kept;
     for (const AtlasPlace* place : places)
-        if (filter.isEmphasised(*place) || !named.contains(place->name.toCaseFolded())) kept.append(place);
+        // A town's dot stays for the chapter; a region's name is all its label is, and the era's says it.
+        if (!named.contains(place->name.toCaseFolded()) ||
+            (place->style() == AtlasPlace::Style::dot && filter.isEmphasised(*place)))
+            kept.append(place);
     return kept;
 }
 

@@ -115,8 +115,8 @@ struct AtlasPlaceLabel {
 inline constexpr double emphasisedDotRadius = 5;
 
 // The places whose names the era's regions already write on the map (the New Testament era's
-// "Asia" over the region of Asia) are left out of the place layer, so a name is drawn once; an
-// emphasised place (of the chapter, or selected) keeps its name.
+// "Asia" over the region of Asia) are left out of the place layer, so a name is drawn once, also
+// when the chapter names the region; an emphasised town of such a name keeps its dot and name.
 QList<const AtlasPlace*> withoutEraNames(const QList<const AtlasPlace*>& places,
                                          const std::optional<AtlasEra>& era, const AtlasPlaceFilter& filter);
 

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QRectF>
 #include <cmath>
 
 using namespace DodozadAre;

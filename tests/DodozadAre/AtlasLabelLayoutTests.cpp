@@ -263,9 +263,14 @@ TEST(AtlasPlaceLayoutTest, NamesTheEraWritesAreLeftToIt) {
         (QStringList{"Pontus", "Galatia", "Ephesus"}));  // Pontus's region is not drawn: it keeps its name
     EXPECT_EQ(names(withoutEraNames(pointers(places), std::nullopt, filter)),
               (QStringList{"Asia", "Pontus", "Galatia", "Ephesus"}));
-    filter.highlighted = {1};  // the chapter's Asia keeps its emphasised name
+    filter.highlighted = {1};  // the chapter's Asia too: the era's label names it
     EXPECT_EQ(names(withoutEraNames(pointers(places), era, filter)),
-              (QStringList{"Asia", "Pontus", "Galatia", "Ephesus"}));
+              (QStringList{"Pontus", "Galatia", "Ephesus"}));
+    // A town of a region's name keeps its dot when the chapter names it, else it goes with the name.
+    const QList<AtlasPlace> towns = {placeAt(5, 100, 200, 3, "Asia")};
+    EXPECT_EQ(names(withoutEraNames(pointers(towns), era, filter)), QStringList{});
+    filter.highlighted = {5};
+    EXPECT_EQ(names(withoutEraNames(pointers(towns), era, filter)), QStringList{"Asia"});
 }
 
 // Places highlighted together (a chapter's places) never overprint: the lesser keeps its dot and

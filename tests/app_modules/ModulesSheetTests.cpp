@@ -475,8 +475,13 @@ TEST_F(ModulesSheetTest, ADownloadMovesNoRowAndItsEndKeepsTheScrollPosition) {
     }
     EXPECT_GT(texts.size(), 1) << "the progress text changed as the download went";
     EXPECT_EQ(tops, QSet<int>{geoTop}) << "a row below moved during the download";
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return catalog->phase("library").kind == PKind::installed; }, 20000));
+    // The served bytes are no database: the end is a failure, which rebuilds the rows all the same.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const PKind kind = catalog->phase("library").kind;
+            return kind != PKind::downloading && kind != PKind::verifying;
+        },
+        20000));
     settle(200);
     EXPECT_EQ(bar->value(), scrolled);
 }

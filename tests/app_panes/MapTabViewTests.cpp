@@ -112,6 +112,7 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
 // "Chapter Only" frames the chapter's places anew, as close as they need: they fill the map rather
 // than sit in a small cluster at the zoom that suits a map of every place.
 TEST_F(MapTest, ChapterOnlyFitsTheChaptersPlaces) {
+    controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, false);
     controller->setVisibleVerseID(40002001);
     MapTabView* map = open();
     ASSERT_NE(map, nullptr);
