@@ -126,6 +126,19 @@ bool isAcrostic(const QString& heading) {
     return !heading.isEmpty() && heading.front().script() == QChar::Script_Hebrew;
 }
 
+}  // namespace
+
+// The verse whose number a paragraph shows last, if it shows one.
+std::optional<std::int64_t> ChapterBuilder::lastVerseNumber(const StyledText& text) {
+    std::optional<std::int64_t> found;
+    for (const StyledText::Run& run : text.runs())
+        if (run.format.hasProperty(Attr::verseNumberTap))
+            found = run.format.property(Attr::verseNumberTap).toLongLong();
+    return found;
+}
+
+namespace {
+
 QTextCharFormat intFormat(int property, std::int64_t value) {
     QTextCharFormat format;
     format.setProperty(property, Attr::integerValue(value));
@@ -173,7 +186,13 @@ QTextCharFormat ChapterBuilder::verseNumberFormat() const {
 void ChapterBuilder::appendVerseNumber(StyledText& text, std::int64_t verse) const {
     QTextCharFormat format = verseNumberFormat();
     format.setProperty(Attr::verseNumberTap, Attr::integerValue(verse));
-    text.append(QString::number(verse), format);
+    const QString digits = QString::number(verse);
+    // The kern is the space between the number and its text. Qt spaces out every letter of a run,
+    // which would pull the digits of "10" apart: only the last digit carries it.
+    QTextCharFormat leading = format;
+    leading.setFontLetterSpacing(0);
+    text.append(digits.chopped(1), leading);
+    text.append(digits.right(1), format);
 }
 
 std::unique_ptr<QTextDocument> ChapterBuilder::build() const {
@@ -188,11 +207,15 @@ void ChapterBuilder::build(QTextDocument& document) const {
     std::int64_t turn = -1;
     std::optional<QString> previousSpeaker;
     std::optional<QString> previousItem;
+    std::optional<std::int64_t> lastNumbered;
+    std::optional<std::int64_t> lastAnchored;
 
     const QList<Block>& blocks = chapter_.blocks;
     for (qsizetype i = 0; i < blocks.size();) {
         const Block& block = blocks[i];
         const bool newVerse = block.v != previousVerse;
+        // Numbered until a block of the verse has actually shown its number.
+        const bool numberDue = newVerse || lastNumbered != block.v;
         if (newVerse) {
             // A title the typeset header already shows as its subtitle is not printed twice.
             const auto heading = chapter_.headings.constFind(block.v);
@@ -204,11 +227,11 @@ void ChapterBuilder::build(QTextDocument& document) const {
         qsizetype next = i + 1;
         switch (block.kind) {
             case BlockKind::narr:
-                paras.append(narrationPara(block, newVerse));
+                paras.append(narrationPara(block, numberDue));
                 previousSpeaker.reset();
                 break;
             case BlockKind::list: {
-                Para para = narrationPara(block, newVerse);
+                Para para = narrationPara(block, numberDue);
                 if (block.item && previousItem && *block.item != *previousItem)
                     para.spacingBefore = std::max(para.spacingBefore, 7 * s_);
                 previousItem = block.item;
@@ -232,18 +255,24 @@ void ChapterBuilder::build(QTextDocument& document) const {
             case BlockKind::speech: {
                 const bool changed = block.sp != previousSpeaker;
                 if (changed) ++turn;
-                paras.append(dialogueParas(block, newVerse, turn, changed));
+                paras.append(dialogueParas(block, numberDue, turn, changed));
                 previousSpeaker = block.sp;
                 break;
             }
             case BlockKind::poetry:
-                paras.append(poetryParas(block, newVerse));
+                paras.append(poetryParas(block, numberDue));
                 previousSpeaker.reset();
                 break;
         }
         for (qsizetype k = count; k < paras.size(); ++k)
             if (!paras[k].verseID) paras[k].verseID = block.v;
-        if (newVerse && paras.size() > count) paras[count].anchorVerse = block.v;
+        // A verse whose first block drew nothing is anchored by its next block.
+        if ((newVerse || lastAnchored != block.v) && paras.size() > count) {
+            paras[count].anchorVerse = block.v;
+            lastAnchored = block.v;
+        }
+        for (qsizetype k = count; k < paras.size(); ++k)
+            if (const auto number = lastVerseNumber(paras[k].text)) lastNumbered = *number;
         previousVerse = block.v;
         i = next;
     }
@@ -451,7 +480,8 @@ QList<ChapterBuilder::Para> ChapterBuilder::poetryParas(const Block& block, bool
         for (qsizetype i = 0; i < count; ++i) {
             const auto& line = (*block.lines)[i];
             Para para;
-            if (i == 0 && newVerse && !labelled) appendVerseNumber(para.text, block.v);
+            // A speaker's label does not stand in for the number: the verse is numbered beneath it.
+            if (i == 0 && newVerse) appendVerseNumber(para.text, block.v);
             para.text.append(line.text, poetry);
             para.style = naturalStyle();
             const bool indented = line.indent != 0;

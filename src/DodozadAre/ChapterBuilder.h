@@ -59,6 +59,7 @@ private:
     Para headingPara(const QString& heading, bool acrostic) const;
     Para narrationPara(const dialogue_format::Block& block, bool newVerse) const;
     void appendVerseNumber(StyledText& text, std::int64_t verse) const;
+    static std::optional<std::int64_t> lastVerseNumber(const StyledText& text);
     Para prosePara(const QList<dialogue_format::Block>& run, bool parenthetical) const;
     QList<Para> dialogueParas(const dialogue_format::Block& block, bool newVerse, std::int64_t turn,
                               bool changed) const;

@@ -76,7 +76,25 @@ QString ChapterView::contentKey(const dialogue_format::Chapter& chapter, double 
     if (!chapter.blocks.isEmpty()) key += dialogue_format::rawValue(chapter.blocks.first().kind);
     key += QStringLiteral("|rl") + (showRedLetter ? QStringLiteral("true") : QStringLiteral("false"));
     key += QStringLiteral("|f") + Fonts::readingFamily();
+    key += QStringLiteral("|c") + QString::number(contentFingerprint(chapter), 16);
     return key;
+}
+
+// A chapter in the other reading style can have the same name, block count and first kind (Song of
+// Solomon 1 has seventeen blocks opening with narration in both): the words and their arrangement
+// tell the texts apart.
+std::size_t ChapterView::contentFingerprint(const dialogue_format::Chapter& chapter) {
+    const auto& d = chapter.display;
+    std::size_t h = qHashMulti(0, d.bookTitle, d.chapterDisplay, d.subtitle);
+    for (const dialogue_format::Block& b : chapter.blocks) {
+        h = qHashMulti(h, b.v, int(b.kind), b.sp.value_or(QString()), b.to.value_or(QString()),
+                       b.voice.value_or(QString()), b.text.value_or(QString()), b.christ.value_or(false),
+                       b.unit.value_or(-1));
+        if (b.lines)
+            for (const dialogue_format::PoeticLine& line : *b.lines)
+                h = qHashMulti(h, line.text, line.indent);
+    }
+    return h;
 }
 
 QString ChapterView::chapterKey(const dialogue_format::Chapter& chapter) {

@@ -53,6 +53,8 @@ public:
                               const std::optional<ReadingNoteActions>& noteActions,
                               bool showRedLetter = true);
     static QString chapterKey(const dialogue_format::Chapter& chapter);
+    // Differs between two texts of one chapter (its two reading styles).
+    static std::size_t contentFingerprint(const dialogue_format::Chapter& chapter);
     static QString focusKey(std::int64_t verseID, const QString& nonce);
     // A double in its shortest decimal form that reads back the same, always with a fraction or
     // an exponent (14 gives "14.0").

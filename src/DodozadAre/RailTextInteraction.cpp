@@ -51,10 +51,13 @@ QString plainSelection(const QTextCursor& cursor) {
             const int b = std::min(end, fragment.position() + fragment.length());
             if (a >= b) continue;
             const QString piece = fragment.text().mid(a - fragment.position(), b - a);
-            const bool number = fragment.charFormat().hasProperty(Attr::verseNumberTap);
-            if (number && !endsWithSpace()) text += u' ';
+            const std::optional<std::int64_t> number = Attr::verseNumberTapAt(document, a);
+            // One number may lie in several fragments (its last digit carries the gap after it).
+            const bool numberGoesOn =
+                number && a > block.position() && Attr::verseNumberTapAt(document, a - 1) == number;
+            if (number && !numberGoesOn && !endsWithSpace()) text += u' ';
             text += piece;
-            if (number && b < end) {
+            if (number && b < end && Attr::verseNumberTapAt(document, b) != number) {
                 const QChar next = document.characterAt(b);
                 if (!next.isSpace() && next != QChar::ParagraphSeparator) text += u' ';
             }

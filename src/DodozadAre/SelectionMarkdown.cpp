@@ -49,6 +49,7 @@ QString selectionMarkdown(const QTextCursor& selection) {
          block = block.next()) {
         // Runs of one kind, merged across fragments (a verse boundary splits a run of italics).
         QList<std::pair<Run, QString>> runs;
+        std::optional<std::int64_t> lastNumber;  // the number of the last run, when it is one
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int a = std::max(start, fragment.position());
@@ -59,10 +60,15 @@ QString selectionMarkdown(const QTextCursor& selection) {
                              : format.fontItalic()                    ? Run::italic
                                                                       : Run::plain;
             const QString piece = fragment.text().mid(a - fragment.position(), b - a);
-            if (!runs.isEmpty() && runs.last().first == kind && kind != Run::number)
+            // One number may lie in several fragments; two numbers side by side stay apart.
+            const std::optional<std::int64_t> number =
+                kind == Run::number ? std::optional(format.property(Attr::verseNumberTap).toLongLong())
+                                    : std::nullopt;
+            if (!runs.isEmpty() && runs.last().first == kind && (kind != Run::number || number == lastNumber))
                 runs.last().second += piece;
             else
                 runs.append({kind, piece});
+            lastNumber = number;
         }
         QString line;
         for (qsizetype i = 0; i < runs.size(); ++i) {

@@ -43,7 +43,9 @@ struct StructureCase {
     QStringList expected;
 };
 // A failing case names itself and its book, not the bytes of the struct.
-void PrintTo(const StructureCase& c, std::ostream* os) { *os << c.name << " (" << c.book.toStdString() << ')'; }
+void PrintTo(const StructureCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.book.toStdString() << ')';
+}
 
 Block voiced(Block b, const QString& voice, const QString& to) {
     b.voice = voice;
@@ -90,10 +92,14 @@ const StructureCase kStructureCases[] = {
      "Romans",
      {prose(1, 1, "a"), prose(1, 2, "b"), prose(2, std::nullopt, "c"), prose(3, std::nullopt, "d")},
      {"1a @1 +4", "1b +4", "2c 3d @2 +4"}},
-    {"song_of_solomon_voice_label_hides_the_verse_number",
+    {"song_of_solomon_verse_is_numbered_beneath_its_voice_label",
      "Song of Solomon",
      {voiced(poetry(1, {line("a", 0), line("b", 1)}), "Bride", "Groom")},
-     {"[BRIDE \u2192 Groom] v1 @1 +4", "a v1 +0", "b v1 +0"}},
+     {"[BRIDE \u2192 Groom] v1 @1 +4", "1a v1 +0", "b v1 +0"}},
+    {"label_without_lines_leaves_the_number_to_the_next_block",
+     "Song of Solomon",
+     {voiced(poetry(2, {}), "Bride", "Groom"), poetry(2, {line("a", 0)}), poetry(3, {line("b", 0)})},
+     {"[BRIDE \u2192 Groom] v2 @2 +4", "2a v2 +4", "3b v3 @3 +4"}},
     {"voice_outside_song_of_solomon_is_not_labelled",
      "Psalms",
      {voiced(poetry(1, {line("a", 0), line("b", 1)}), "Bride", "Groom")},
@@ -105,7 +111,7 @@ const StructureCase kStructureCases[] = {
     {"speech_with_no_lines_yields_no_paragraph",
      "John",
      {withLines(speech(1, "A", {}), {}), narr(1, "z")},
-     {"z v1 +4"}},
+     {"1z v1 @1 +4"}},
 };
 
 class ChapterBuilderStructure : public ::testing::TestWithParam<StructureCase> {

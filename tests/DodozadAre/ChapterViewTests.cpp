@@ -68,7 +68,8 @@ struct GeometryCase {
     double inset;
 };
 void PrintTo(const GeometryCase& c, std::ostream* os) {
-    *os << "width " << c.width << ", measure " << c.measure << (c.marginNotesInScrollArea ? ", margin notes" : "");
+    *os << "width " << c.width << ", measure " << c.measure
+        << (c.marginNotesInScrollArea ? ", margin notes" : "");
 }
 std::string geometryName(const ::testing::TestParamInfo<GeometryCase>& info) {
     return "width" + std::to_string(info.param.width) + "_measure" + std::to_string(int(info.param.measure)) +
@@ -140,17 +141,62 @@ TEST_F(ReadingViewTest, ColumnIsLaidOutAtTheInsets) {
 // --- Keys ---
 
 TEST_F(ReadingViewTest, ContentKeyParts) {
+    // The key's readable parts, before the fingerprint of the words.
+    const auto parts = [](const QString& key) { return key.section(QStringLiteral("|c"), 0, 0); };
     auto chapter = samples::chapter({samples::narr(1, "a"), samples::narr(2, "b")});
-    EXPECT_EQ(ChapterView::contentKey(chapter, 14, std::nullopt), "Genesis.3@14.0#/2.narr|rltrue|fGeorgia");
+    EXPECT_EQ(parts(ChapterView::contentKey(chapter, 14, std::nullopt)),
+              "Genesis.3@14.0#/2.narr|rltrue|fGeorgia");
     ReadingNoteActions actions;
     actions.dotVerses = {16, 3};
-    EXPECT_EQ(ChapterView::contentKey(chapter, 15.5, actions),
+    EXPECT_EQ(parts(ChapterView::contentKey(chapter, 15.5, actions)),
               "Genesis.3@15.5#[3, 16]/2.narr|rltrue|fGeorgia");
     actions.dotVerses = {};
     chapter.blocks.clear();
-    EXPECT_EQ(ChapterView::contentKey(chapter, 14, actions), "Genesis.3@14.0#[]/0.|rltrue|fGeorgia");
+    EXPECT_EQ(parts(ChapterView::contentKey(chapter, 14, actions)), "Genesis.3@14.0#[]/0.|rltrue|fGeorgia");
     EXPECT_EQ(ChapterView::focusKey(43003016, "n1"), "43003016#n1");
     EXPECT_EQ(ChapterView::shortestDecimal(0.1), "0.1");
+}
+
+// The two reading styles of one chapter can agree in name, block count and first kind; the key must
+// still tell them apart, or switching the style shows the old text until the next chapter.
+TEST_F(ReadingViewTest, ContentKeyTellsTextsOfOneShapeApart) {
+    using dialogue_format::Block;
+    const auto make = [](const QList<Block>& rest) {
+        QList<Block> blocks{samples::narr(1, "The song of songs, which is Solomon's.")};
+        blocks += rest;
+        return samples::chapter(blocks, "Song of Solomon");
+    };
+    Block voiced = samples::poetry(2, {{"Let him kiss me", 0}});
+    voiced.voice = "bride";
+    Block addressed = voiced;
+    addressed.to = "beloved";
+    Block indented = samples::poetry(2, {{"Let him kiss me", 1}});
+    const auto base = make({samples::poetry(2, {{"Let him kiss me", 0}})});
+    struct Case {
+        const char* what;
+        dialogue_format::Chapter chapter;
+    } cases[] = {
+        {"plain verse text", make({samples::narr(2, "Let him kiss me")})},
+        {"a speaker's label", make({voiced})},
+        {"an addressee", make({addressed})},
+        {"an indented line", make({indented})},
+        {"other words", make({samples::poetry(2, {{"Let him kiss me with", 0}})})},
+    };
+    const QString baseKey = ChapterView::contentKey(base, 14, std::nullopt);
+    for (const Case& c : cases)
+        EXPECT_NE(ChapterView::contentKey(c.chapter, 14, std::nullopt), baseKey) << c.what;
+    EXPECT_EQ(ChapterView::contentKey(make({samples::poetry(2, {{"Let him kiss me", 0}})}), 14, std::nullopt),
+              baseKey);
+
+    // Shown: the other style's text replaces the old one at once.
+    ChapterView::Fields fields;
+    fields.chapter = base;
+    ChapterView* view = show(fields);
+    ASSERT_FALSE(view->textView()->document()->toPlainText().contains("[BRIDE]"));
+    fields.chapter = cases[1].chapter;
+    view->updateFields(fields);
+    EXPECT_TRUE(view->textView()->document()->toPlainText().contains("[BRIDE]"))
+        << view->textView()->document()->toPlainText().toStdString();
 }
 
 TEST(ChapterContent, FocusComparesBookAndChapter) {
