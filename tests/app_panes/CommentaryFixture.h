@@ -5,6 +5,10 @@
 #include "app/commentary/CommentaryTabView.h"
 #include "app/commentary/CompareCommentaryView.h"
 
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
 namespace panestest {
 
 inline const char* kExtraCommentary = R"SQL(
@@ -33,6 +37,25 @@ INSERT INTO verses VALUES (45005001, 45, 5, 1, 'Therefore being justified by fai
  (45016027, 45, 16, 27, 'To God only wise, be glory through Jesus Christ for ever. Amen.'),
  (45002001, 45, 2, 1, 'Therefore thou art inexcusable, O man.');
 )SQL";
+
+// Clicks the link whose href is exactly `href` in a shown text browser, as the reader does: a press
+// and a release on the link's text. False when the text holds no such link.
+inline bool clickLink(QTextBrowser* browser, const QString& href) {
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href) continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            browser->setTextCursor(cursor);
+            browser->ensureCursorVisible();
+            const QPoint at = browser->cursorRect(cursor).center();
+            if (browser->anchorAt(at) != href) return false;
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+            return true;
+        }
+    return false;
+}
 
 struct CommentaryTest : PanesTest {
     void SetUp() override {

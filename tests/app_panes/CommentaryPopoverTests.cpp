@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QToolButton>
 
 namespace panestest {
@@ -185,6 +186,27 @@ TEST_F(PopoverTest, VerseLinksKeepThePopoverOpenUntilThePreviewCloses) {
                                                  "By [faith](verse://45001017) **alone**."};
     EXPECT_EQ(desk::CommentaryPopoverState::citeBlock(section, "Romans 1:17"),
               "> [!cite] Scofield on Romans 1:17\n> By faith alone.");
+}
+
+// Clicked in the note itself (not handed to the handler): the preview opens and the popover stays.
+TEST_F(PopoverTest, ClickingAVerseLinkInTheNotePreviewsIt) {
+    settings().setValue("commentary.lastSource", "scofield");
+    CommentaryPopoverView* peek = present(45, 1, 17, Kind::peek);
+    ASSERT_NE(peek, nullptr);
+    QCoreApplication::processEvents();
+    auto& preview = app::VersePopoverContent::shared();
+    if (preview.popover()->isShown()) preview.popover()->close();
+    QTextBrowser* note = nullptr;
+    for (auto* prose : peek->findChildren<QTextBrowser*>())
+        if (prose->toPlainText().contains("faith")) note = prose;
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(clickLink(note, "verse://45001017"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return preview.popover()->isShown(); }, 2000));
+    ASSERT_NE(preview.content(), nullptr);
+    EXPECT_EQ(preview.content()->label(), "Romans 1:17");
+    EXPECT_TRUE(CommentaryPopoverPresenter::shared().popover()->isShown());
+    EXPECT_EQ(CommentaryPopoverPresenter::shared().popover()->behavior(), Behavior::applicationDefined);
+    preview.popover()->close();
 }
 
 TEST_F(PopoverTest, ChainPopoverOutlineCountsAndActions) {

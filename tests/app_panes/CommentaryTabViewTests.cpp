@@ -1,5 +1,8 @@
 #include "CommentaryFixture.h"
 #include "VaultKit/VaultModel.h"
+#include "app/popovers/RefPreviewContent.h"
+#include "app/popovers/VersePopoverContent.h"
+#include "platform/Popover.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -222,6 +225,27 @@ TEST_F(CommentaryTest, HeadingsJumpTheReaderAndCompareOpensTheRightVerse) {
     settle();
     settle();
     EXPECT_EQ(state(n, "compareVerse"), "45001001");
+}
+
+// A reference in a note is a link the reader clicks: the verse preview opens on it.
+TEST_F(CommentaryTest, ClickingAVerseLinkInANotePreviewsTheVerse) {
+    const Pane p = pane({tab(TabKind::commentary, "45001017", {{"source", "scofield"}})});
+    show(LayoutNode(p), {800, 500});
+    tree->activateWindow();
+    CommentaryTabView* view = body(p);
+    ASSERT_NE(view, nullptr);
+    auto& preview = app::VersePopoverContent::shared();
+    if (preview.popover()->isShown()) preview.popover()->close();
+    ASSERT_TRUE(clickLink(view->column(), "verse://45001017")) << view->column()->toHtml().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return preview.popover()->isShown(); }, 2000));
+    ASSERT_NE(preview.content(), nullptr);
+    EXPECT_EQ(preview.content()->label(), "Romans 1:17");
+    EXPECT_FALSE(preview.content()->text().isEmpty());
+    // Drawn, with its text on it.
+    const QImage drawn = preview.popover()->grab().toImage();
+    EXPECT_GT(drawn.width(), 200);
+    EXPECT_TRUE(preview.content()->findChild<QLabel*>() != nullptr);
+    preview.popover()->close();
 }
 
 TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {

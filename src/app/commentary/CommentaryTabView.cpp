@@ -5,6 +5,7 @@
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/commentary/CompareCommentaryView.h"
 #include "app/popovers/LinkedProseView.h"
+#include "app/popovers/RawAnchorLinks.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
 #include "app/scripture/ScriptureTabView.h"
@@ -95,8 +96,7 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     column_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column_->setContextMenuPolicy(Qt::CustomContextMenu);
     column_->viewport()->installEventFilter(this);
-    connect(column_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        const QString href = url.toString(QUrl::FullyEncoded);
+    RawAnchorLinks::install(column_, [this](const QString& href) {
         // The change a link causes can rebuild the column under the click: act after it.
         QMetaObject::invokeMethod(
             this,

@@ -1,6 +1,7 @@
 #include "app/popovers/LinkedProseView.h"
 
 #include "VaultKitEditor/LinkedTextDocument.h"
+#include "app/popovers/RawAnchorLinks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -29,8 +30,8 @@ LinkedProseView::LinkedProseView(QWidget* parent) : QTextBrowser(parent) {
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (onLink) onLink(url.toString(QUrl::FullyEncoded));
+    RawAnchorLinks::install(this, [this](const QString& href) {
+        if (onLink) onLink(href);
     });
 }
 
