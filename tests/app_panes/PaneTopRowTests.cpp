@@ -5,6 +5,7 @@
 #include "app/panes/DropHighlight.h"
 #include "app/panes/PaneDropDelegate.h"
 #include "app/panes/PaneToolbar.h"
+#include "app/panes/TabStripLayout.h"
 #include "desk/ScriptureTabState.h"
 #include "desk/TabKindPolicy.h"
 #include "layout_model/DragPayload.h"
@@ -194,7 +195,7 @@ TEST_F(PanesTest, ALoneChipGivesWayInANarrowPaneInsteadOfBeingCut) {
     QScrollArea* area = view(a)->tabStripArea();
     ASSERT_LT(area->width(), chip->sizeHint().width()) << "the pane should be too narrow for the whole chip";
     EXPECT_LT(chip->width(), chip->sizeHint().width());
-    EXPECT_GE(chip->width(), chip->minimumSizeHint().width());
+    EXPECT_GE(chip->width(), chip->narrowestWidth());
     const QRect onStrip = chip->geometry().translated(-area->horizontalScrollBar()->value(), 0);
     EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(onStrip))
         << onStrip.x() << "+" << onStrip.width() << " in " << area->viewport()->width() << " hint "
@@ -206,6 +207,119 @@ TEST_F(PanesTest, ALoneChipGivesWayInANarrowPaneInsteadOfBeingCut) {
     view(a)->window()->resize(900, 300);
     settle();
     EXPECT_EQ(chip->width(), chip->sizeHint().width());
+}
+
+// Eight tabs in a window 1024 and 1440 wide: the active title whole, the others cut fairly (no title
+// keeps more room than one that is cut) and never below a readable beginning; the strip scrolls
+// before a title shrinks to a letter.
+TEST_F(PanesTest, EightChipTitlesStayReadableAtCommonWindowWidths) {
+    const auto note = [](const QString& name) {
+        return TabDescriptor::make(TabKind::note, "Study/" + name + ".md", std::nullopt, {});
+    };
+    QList<TabDescriptor> tabs{note("Webster 1913 Dictionary excerpts"),
+                              note("Romans road"),
+                              tab(TabKind::scripture, "45001001"),
+                              note("The shepherd psalms compared"),
+                              note("Atlas"),
+                              note("Acts 27 voyage"),
+                              note("Word Workbench log"),
+                              note("People of the exile and return")};
+    for (const QString& scale : {QString("standard"), QString("extraLarge")})
+        for (const int width : {1024, 1440})
+            for (const int active : {2, 0, 7}) {
+                SCOPED_TRACE(QString("%1 px, %2, active %3").arg(width).arg(scale).arg(active).toStdString());
+                settings().setValue("uiTextScale", scale);
+                Pane a = pane(tabs, active);
+                show(LayoutNode(a), {width, 600});
+                settle();
+                settle();
+                const QList<TabChip*> chips = view(a)->tabChips();
+                ASSERT_EQ(chips.size(), 8);
+                QScrollArea* area = view(a)->tabStripArea();
+                for (qsizetype i = 0; i < chips.size(); ++i) {
+                    const TabChip* chip = chips[i];
+                    const QString title = chip->look().title;
+                    const QString shown = chip->shownTitle();
+                    if (i == active) {
+                        // Whole, or for a very long title its first words at least.
+                        EXPECT_TRUE(shown == title ||
+                                    shown.size() >= TabChip::leastTitle(title, true).size() - 1)
+                            << "the active title is cut to " << shown.toStdString();
+                        const QRect onStrip =
+                            chip->geometry().translated(-area->horizontalScrollBar()->value(), 0);
+                        EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(onStrip))
+                            << "the active chip is out of view";
+                        continue;
+                    }
+                    if (shown == title) continue;
+                    const QString least = TabChip::leastTitle(title, false);
+                    EXPECT_GE(shown.size(), least.size() - 1)
+                        << title.toStdString() << " drawn as " << shown.toStdString();
+                    for (qsizetype j = 0; j < chips.size(); ++j) {
+                        if (j == i || j == active) continue;
+                        EXPECT_LE(chips[j]->width(),
+                                  std::max(chip->width() + 1, chips[j]->minimumSizeHint().width()))
+                            << chips[j]->look().title.toStdString() << " keeps more room than "
+                            << title.toStdString() << ", which is cut";
+                    }
+                }
+                // Drawn: the active chip's title is inked across its whole advance, not just a letter.
+                TabChip* current = chips[active];
+                const QImage image = current->grab().toImage();
+                const QColor ground = image.pixelColor(2, image.height() / 2);
+                int right = -1;
+                for (int x = 0; x < image.width() - current->closeButton()->width(); ++x)
+                    for (int y = 0; y < image.height(); ++y) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (std::abs(c.lightness() - ground.lightness()) > 60) right = std::max(right, x);
+                    }
+                EXPECT_GT(right, (image.width() - current->closeButton()->width()) * 2 / 3)
+                    << "the title is not drawn";
+            }
+    settings().remove("uiTextScale");
+}
+
+TEST(TabStripWidths, ShareTheRoomFairlyWithTheActiveChipWhole) {
+    struct Case {
+        const char* what;
+        QList<int> wholes, floors;
+        int active, room;
+        QList<int> expected;
+    } cases[] = {
+        {"room for all", {100, 200, 80}, {60, 60, 60}, 0, 400, {100, 200, 80}},
+        {"the longest gives way first, the active stays whole",
+         {100, 200, 80},
+         {60, 60, 60},
+         0,
+         340,
+         {100, 160, 80}},
+        {"one cap for every cut title", {100, 200, 150}, {60, 60, 60}, 0, 300, {100, 100, 100}},
+        {"an odd pixel goes to a cut chip", {100, 200, 150}, {60, 60, 60}, 0, 301, {100, 101, 100}},
+        {"the active chip whole even when it is the longest",
+         {100, 200, 150},
+         {60, 60, 60},
+         1,
+         320,
+         {60, 200, 60}},
+        {"not even the least widths: all at least (the strip scrolls)",
+         {100, 200, 150},
+         {60, 70, 60},
+         1,
+         150,
+         {60, 70, 60}},
+        {"the active chip takes what is left above the others' least",
+         {100, 200, 150},
+         {60, 60, 60},
+         1,
+         250,
+         {60, 130, 60}},
+        {"a least width above the cap is kept", {100, 200, 150}, {95, 60, 60}, 2, 320, {95, 75, 150}},
+        {"no active chip", {100, 200}, {60, 60}, -1, 200, {100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(app::TabStripLayout::fairWidths(c.wholes, c.floors, c.active, c.room), c.expected);
+    }
 }
 
 TEST_F(PanesTest, ChipSizesFollowTheInterfaceScale) {

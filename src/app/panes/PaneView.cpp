@@ -4,6 +4,7 @@
 #include "app/panes/DropHighlight.h"
 #include "app/panes/PaneToolbar.h"
 #include "app/panes/TabChip.h"
+#include "app/panes/TabStripLayout.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "app/tabs/TabBody.h"
 #include "desk/LayoutController.h"
@@ -90,8 +91,9 @@ public:
         QWidget* strip = widget();
         if (!strip) return;
         const QSize whole = strip->sizeHint();
-        const int width = std::clamp(viewport()->width(), strip->minimumSizeHint().width(),
-                                     std::max(whole.width(), strip->minimumSizeHint().width()));
+        auto* row = dynamic_cast<TabStripLayout*>(strip->layout());
+        const int least = row ? row->leastWidth() : strip->minimumSizeHint().width();
+        const int width = std::clamp(viewport()->width(), least, std::max(whole.width(), least));
         if (strip->size() != QSize(width, whole.height())) strip->resize(width, whole.height());
     }
 
@@ -132,10 +134,11 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
     stripArea_ = new StripScrollArea(topRow_);
     strip_ = new QWidget;
     strip_->setObjectName(QStringLiteral("tabStrip"));
-    chipRow_ = new QHBoxLayout(strip_);
+    chipRow_ = new TabStripLayout(strip_);
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(2);
-    chipRow_->setSizeConstraint(QLayout::SetMinimumSize);
+    // The strip's width is set by its scroll area (fitStrip), down to the row's least width.
+    chipRow_->setSizeConstraint(QLayout::SetNoConstraint);
     stripArea_->setWidget(strip_);
     strip_->installEventFilter(stripArea_);
     topLayout_->addWidget(stripArea_, 0, Qt::AlignVCenter);

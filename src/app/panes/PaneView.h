@@ -25,6 +25,7 @@ struct PaneEnvironment;
 class DropHighlight;
 class PaneToolbar;
 class TabChip;
+class TabStripLayout;
 
 // One pane of the desk: its top row (the tab strip in a scroll area, a gap and the pane toolbar), a
 // separator line, and the body of its active tab, with the active-pane marker drawn over the top
@@ -104,7 +105,7 @@ private:
     QHBoxLayout* topLayout_;
     QScrollArea* stripArea_;
     QWidget* strip_;
-    QHBoxLayout* chipRow_;
+    TabStripLayout* chipRow_;
     QList<TabChip*> chips_;
     PaneToolbar* toolbar_;
     std::optional<QUuid> hoveredTab_;

@@ -130,12 +130,33 @@ QSize TabChip::sizeHint() const {
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+QString TabChip::leastTitle(const QString& title, bool active) {
+    // The active tab is the one being read: its title stays whole (a very long note title aside).
+    const qsizetype keep = active ? activeTitleChars : titleChars;
+    if (title.size() <= keep + 2) return title;
+    return title.left(keep).trimmed() + u'\u2026';
+}
+
 QSize TabChip::minimumSizeHint() const {
     const QSize whole = sizeHint();
     const QFontMetricsF metrics(titleFont());
     const double title = metrics.horizontalAdvance(look_.title);
-    const double shortest = std::min(title, metrics.horizontalAdvance(look_.title.left(1) + u'…'));
-    return {whole.width() - int(std::floor(title - shortest)), whole.height()};
+    const double least = std::min(title, metrics.horizontalAdvance(leastTitle(look_.title, look_.active)));
+    return {whole.width() - int(std::floor(title - least)), whole.height()};
+}
+
+int TabChip::narrowestWidth() const {
+    const QFontMetricsF metrics(titleFont());
+    const double title = metrics.horizontalAdvance(look_.title);
+    const double shortest = std::min(title, metrics.horizontalAdvance(look_.title.left(1) + u'\u2026'));
+    return sizeHint().width() - int(std::floor(title - shortest));
+}
+
+QString TabChip::shownTitle() const {
+    const double s = look_.scale;
+    const double x = insetXBase * s + platform::SymbolIcon::sideFor(iconBase * s) + spacingBase * s;
+    const double room = std::max(0.0, close_->x() - spacingBase * s - x);
+    return QFontMetricsF(titleFont()).elidedText(look_.title, Qt::ElideRight, room + 0.5);
 }
 
 void TabChip::placeClose() {
@@ -170,10 +191,9 @@ void TabChip::paintEvent(QPaintEvent*) {
     x += icon + spacingBase * s;
     painter.setFont(titleFont());
     painter.setPen(look_.active ? DodozadAre::chrome::primary(pal) : DodozadAre::chrome::secondary(pal));
-    const double titleRight = close_->x() - spacingBase * s;
-    const double room = std::max(0.0, titleRight - x);
+    const double room = std::max(0.0, close_->x() - spacingBase * s - x);
     // Narrower than the whole title (a crowded strip): cut with "…", never by the chip's edge.
-    const QString title = QFontMetricsF(titleFont()).elidedText(look_.title, Qt::ElideRight, room + 0.5);
+    const QString title = shownTitle();
     painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
 }
 

@@ -51,9 +51,19 @@ public:
     double closeOpacityTarget() const { return look_.hovered || look_.active ? 1.0 : 0.0; }
 
     QSize sizeHint() const override;
-    // In a strip too narrow for every whole title, a chip gives way down to its symbol, the first
-    // letter of its title with "…", and its close button.
+    // In a strip too narrow for every whole title, a chip gives way down to its symbol, a readable
+    // beginning of its title with "…" (leastTitle) and its close button; the strip scrolls beyond.
     QSize minimumSizeHint() const override;
+    // The width of the chip with only the first letter of its title: a lone chip in a pane too
+    // narrow even for its readable width gives way down to this rather than being cut.
+    int narrowestWidth() const;
+    // The title as drawn at the chip's present width.
+    QString shownTitle() const;
+    // The shortest form of a title a chip gives way to: short titles whole, longer ones their first
+    // words with "…"; the active chip's whole unless it is very long.
+    static QString leastTitle(const QString& title, bool active);
+    static constexpr qsizetype titleChars = 10;
+    static constexpr qsizetype activeTitleChars = 28;
 
 signals:
     void hoverChanged(bool inside);
