@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using app::ClampedLabel;
@@ -59,8 +60,13 @@ TEST_F(DrawerTest, SectionsAndScaledSizesAtFixedHeights) {
             EXPECT_DOUBLE_EQ(link->font().pointSizeF(), DodozadAre::Fonts::qtPointSize(c.row)) << c.scale;
         // Larger text scrolls inside the same heights.
         EXPECT_EQ(drawer->height(), DrawerView::stripHeight) << c.scale;
-        for (QWidget* section : drawer->findChildren<QWidget*>("drawerSection"))
-            EXPECT_EQ(section->height(), DrawerView::sectionHeight) << c.scale;
+        for (QWidget* section : drawer->findChildren<QWidget*>("drawerSection")) {
+            EXPECT_LE(section->height(), DrawerView::sectionHeight) << c.scale;
+            // Never under the strip's own scroll bar or past the drawer's bottom edge.
+            QWidget* viewport = drawer->findChild<QScrollArea*>("drawerScroll")->viewport();
+            EXPECT_LE(section->mapTo(viewport, QPoint(0, section->height())).y(), viewport->height())
+                << c.scale;
+        }
     }
 }
 
@@ -148,6 +154,84 @@ TEST_F(DrawerTest, WrappedRowsAreAsTallAsTheirLinesAndHeadingsWhole) {
             if (title->text() == "PEOPLE & PLACES") {
                 EXPECT_GE(title->width(), title->sizeHint().width());
             }
+    }
+}
+
+// A voyage chapter: more people than fit a column, and its places. The places are in sight beside the
+// people (not below them, out of view), every name is whole or cut with "…" inside its button, and
+// in narrow panes no section runs under the strip's scroll bar or past the drawer's bottom edge.
+TEST_F(DrawerTest, PeopleAndPlacesStandSideBySideNamesCutWithAnEllipsis) {
+    QString sql;
+    const QStringList people{
+        "Paul",     "Julius",  "Aristarchus", "Luke",   "John the Baptist of the wilderness",
+        "Augustus", "Publius", "Castor",      "Pollux", "Caesar"};
+    for (int i = 0; i < people.size(); ++i)
+        sql += QString(
+                   "INSERT INTO people VALUES (%1, '%2', NULL, 'male', NULL, NULL, NULL, NULL);"
+                   "INSERT INTO people_verses VALUES (%1, %3);")
+                   .arg(100 + i)
+                   .arg(people[i])
+                   .arg(44027001 + i);
+    const QStringList places{"Adramyttium", "Sidon", "Cilicia", "Myra", "Fair Havens near the city of Lasea"};
+    for (int i = 0; i < places.size(); ++i)
+        sql += QString(
+                   "INSERT INTO places VALUES (%1, '%2', 35.0, 25.0);"
+                   "INSERT INTO place_verses VALUES (%1, %3);")
+                   .arg(100 + i)
+                   .arg(places[i])
+                   .arg(44027002 + i);
+    sql +=
+        "INSERT INTO profiles VALUES ('person:paul', 'Paul', 'person', NULL, 'Apostle to the Gentiles, "
+        "formerly Saul of Tarsus, a Pharisee who persecuted the church and then preached Christ in Asia, "
+        "Macedonia and Achaia, and was carried as a prisoner to Rome.');"
+        "INSERT INTO profile_refs VALUES ('person:paul', 44027001);"
+        "INSERT INTO topics VALUES (44027020, 'despondency', 'Despondency', 12, 'See also: Hope');"
+        "INSERT INTO glosses VALUES (44027012, 'haven', 'a harbour', 'archaic');";
+    testsupport::runSQL(resources.path() + "/apparatus.sqlite", sql);
+    open(44, 27);
+    ASSERT_EQ(titles().last(), "PEOPLE & PLACES");
+
+    for (const int width : {1200, 640, 420}) {
+        SCOPED_TRACE(width);
+        drawer->resize(width, DrawerView::stripHeight);
+        panestest::flushDeletes();
+        QCoreApplication::processEvents();
+        const auto placeButtons = drawer->findChildren<QToolButton*>("drawerPlace");
+        ASSERT_EQ(placeButtons.size(), places.size());
+        const auto personButtons = drawer->findChildren<QToolButton*>("drawerPerson");
+        ASSERT_EQ(personButtons.size(), 8);  // the first eight by name
+        // The first place is in sight in its column without scrolling, beside the people.
+        QWidget* firstPlace = placeButtons.first();
+        auto* placeColumn =
+            qobject_cast<QScrollArea*>(firstPlace->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(placeColumn, nullptr);
+        const QPoint inColumn = firstPlace->mapTo(placeColumn->viewport(), QPoint(0, 0));
+        EXPECT_GE(inColumn.y(), 0);
+        EXPECT_LE(inColumn.y() + firstPlace->height(), placeColumn->viewport()->height());
+        EXPECT_GT(firstPlace->mapTo(drawer.get(), QPoint(0, 0)).x(),
+                  personButtons.first()->mapTo(drawer.get(), QPoint(0, 0)).x());
+
+        for (QToolButton* button : personButtons + placeButtons) {
+            const QString text = button->text();
+            EXPECT_TRUE(people.contains(text) || places.contains(text) || text.endsWith(u'\u2026'))
+                << text.toStdString();
+            // The shown name fits the button: the icon, the name and the margins, nothing clipped.
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + button->iconSize().width(),
+                      button->width())
+                << text.toStdString();
+            QWidget* column = button->parentWidget()->parentWidget();  // the column's viewport
+            EXPECT_LE(button->mapTo(column, QPoint(button->width(), 0)).x(), column->width())
+                << text.toStdString();
+        }
+        QWidget* viewport = drawer->findChild<QScrollArea*>("drawerScroll")->viewport();
+        for (QWidget* section : drawer->findChildren<QWidget*>("drawerSection"))
+            EXPECT_LE(section->mapTo(viewport, QPoint(0, section->height())).y(), viewport->height());
+        // The profile that does not fit its column scrolls there, and shows it.
+        for (QScrollArea* column : drawer->findChildren<QScrollArea*>("drawerColumn")) {
+            if (column->widget()->sizeHint().height() > column->viewport()->height() + 2) {
+                EXPECT_TRUE(column->verticalScrollBar()->isVisible());
+            }
+        }
     }
 }
 

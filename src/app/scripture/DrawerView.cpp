@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace app {
 namespace {
@@ -66,6 +67,46 @@ private:
     int width_;
 };
 
+// A person or place: the name cut with "…" to whatever width its column gives it (a column narrowed
+// to fit the pane must never clip a name mid-letter), asking for the whole name's width.
+class DrawerLinkButton : public QToolButton {
+public:
+    explicit DrawerLinkButton(const QString& name) : name_(name) {
+        setText(name);
+        // As wide as its name at most, narrower when the column is: never wider than the column.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    const QString& name() const { return name_; }
+    QSize sizeHint() const override {
+        const QSize shown = QToolButton::sizeHint();
+        return {
+            shown.width() - fontMetrics().horizontalAdvance(text()) + fontMetrics().horizontalAdvance(name_),
+            shown.height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {std::min(sizeHint().width(), kNarrowestColumn / 2), QToolButton::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QToolButton::resizeEvent(event);
+        refit();
+    }
+    void changeEvent(QEvent* event) override {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange) refit();
+    }
+
+private:
+    void refit() {
+        const int chrome = QToolButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+        const QString shown = fontMetrics().elidedText(name_, Qt::ElideRight, std::max(0, width() - chrome));
+        if (shown != text()) setText(shown);
+        setToolTip(shown == name_ ? QString() : name_);
+    }
+    QString name_;
+};
+
 constexpr double kSecondary = 0.65;
 constexpr double kTertiary = 0.6;
 
@@ -88,6 +129,7 @@ DrawerView::DrawerView(desk::LayoutController& controller, platform::Settings& s
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(true);
     layout->addWidget(scroll_);
+    scroll_->viewport()->installEventFilter(this);
     connect(&controller_, &desk::LayoutController::layoutChanged, this, &DrawerView::reload);
     connect(&settings_, &platform::Settings::changed, this, &DrawerView::reload);
     reload();
@@ -108,6 +150,26 @@ void DrawerView::applyMaterial() {
     material.setAlphaF(0.85);
     translucent.setColor(QPalette::Window, material);
     setPalette(translucent);
+}
+
+int DrawerView::sectionHeightNow() const {
+    // The strip's own scroll bar, when the sections are wider than the pane, takes room from below:
+    // the sections give it up rather than run under the bar or past the drawer's edge.
+    const int room = scroll_ ? scroll_->viewport()->height() - 24 : sectionHeight;
+    return std::clamp(room, 40, sectionHeight);
+}
+
+void DrawerView::fitSections() {
+    const int height = sectionHeightNow();
+    if (QWidget* strip = scroll_->widget())
+        for (QWidget* box :
+             strip->findChildren<QWidget*>(QStringLiteral("drawerSection"), Qt::FindDirectChildrenOnly))
+            if (box->height() != height || box->minimumHeight() != height) box->setFixedHeight(height);
+}
+
+bool DrawerView::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) fitSections();
+    return QWidget::eventFilter(watched, event);
 }
 
 double DrawerView::scaled(double base) const {
@@ -143,7 +205,7 @@ void DrawerView::reload() {
 QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("drawerSection"));
-    box->setFixedHeight(sectionHeight);
+    box->setFixedHeight(sectionHeightNow());
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -151,46 +213,72 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
         text(desk::DrawerContent::title(kind).toUpper(), uiFont(scaled(10), QFont::DemiBold), box, kTertiary);
     title->setObjectName(QStringLiteral("drawerSectionTitle"));
     column->addWidget(title);
-    auto* scroll = new QScrollArea(box);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
-    auto* list = new QVBoxLayout(rows);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(6);
-    // Rows at the top through a closing stretch, not the layout's own alignment: an aligned layout is
-    // given the height of its size hint, which counts a wrapping row as one line, and squeezes it.
+    // Each column of rows scrolls inside the section; a bar shows when it holds more than fits.
+    // People and places stand in two columns side by side, so that a chapter's places are not
+    // pushed out of sight below its people.
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(14);
+    int rowsWidth = 0;
+    const auto rowsColumn = [&](const std::function<void(QVBoxLayout*)>& fill) {
+        auto* scroll = new QScrollArea(box);
+        scroll->setObjectName(QStringLiteral("drawerColumn"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto* rows = new QWidget;
+        rows->setAutoFillBackground(false);
+        auto* list = new QVBoxLayout(rows);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(6);
+        fill(list);
+        // Rows at the top through a closing stretch, not the layout's own alignment: an aligned layout is
+        // given the height of its size hint, which counts a wrapping row as one line, and squeezes it.
+        list->addStretch(1);
+        scroll->setWidget(rows);
+        columns->addWidget(scroll, 1);
+        rowsWidth += rows->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                     (rowsWidth > 0 ? columns->spacing() : 0);
+    };
     using Section = desk::DrawerContent::Section;
     switch (kind) {
         case Section::profiles:
-            for (const auto& profile : content_.profiles) list->addWidget(profileRow(profile));
+            rowsColumn([&](QVBoxLayout* list) {
+                for (const auto& profile : content_.profiles) list->addWidget(profileRow(profile));
+            });
             break;
         case Section::topics:
-            for (const auto& tag : content_.topics) list->addWidget(topicRow(tag));
+            rowsColumn([&](QVBoxLayout* list) {
+                for (const auto& tag : content_.topics) list->addWidget(topicRow(tag));
+            });
             break;
         case Section::glosses:
-            for (const auto& gloss : content_.glosses) list->addWidget(glossRow(gloss));
+            rowsColumn([&](QVBoxLayout* list) {
+                for (const auto& gloss : content_.glosses) list->addWidget(glossRow(gloss));
+            });
             break;
         case Section::peopleAndPlaces:
-            for (const auto& person : content_.people)
-                list->addWidget(linkRow(QStringLiteral("person"), person.name, person.id, std::nullopt), 0,
-                                Qt::AlignLeft);
-            for (const auto& place : content_.places)
-                list->addWidget(
-                    linkRow(QStringLiteral("mappin.and.ellipse"), place.name, std::nullopt, place.id), 0,
-                    Qt::AlignLeft);
+            if (!content_.people.isEmpty())
+                rowsColumn([&](QVBoxLayout* list) {
+                    for (const auto& person : content_.people)
+                        list->addWidget(
+                            linkRow(QStringLiteral("person"), person.name, person.id, std::nullopt));
+                });
+            if (!content_.places.isEmpty())
+                rowsColumn([&](QVBoxLayout* list) {
+                    for (const auto& place : content_.places)
+                        list->addWidget(linkRow(QStringLiteral("mappin.and.ellipse"), place.name,
+                                                std::nullopt, place.id));
+                });
             break;
     }
-    list->addStretch(1);
-    scroll->setWidget(rows);
-    column->addWidget(scroll, 1);
-    box->setMinimumWidth(std::max(kNarrowestColumn, title->sizeHint().width()));
+    column->addLayout(columns, 1);
+    box->setMinimumWidth(
+        std::max(kNarrowestColumn * int(std::max(1, columns->count())), title->sizeHint().width()));
     // As wide as its rows, and never narrower than its heading ("PEOPLE & PLACES") where there is room.
-    box->setMaximumWidth(std::max(rows->sizeHint().width(), title->sizeHint().width()));
+    box->setMaximumWidth(std::max(rowsWidth, title->sizeHint().width()));
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return box;
 }
@@ -249,14 +337,12 @@ QWidget* DrawerView::glossRow(const corpus::GlossEntry& gloss) {
 
 QWidget* DrawerView::linkRow(const QString& symbol, const QString& name, std::optional<std::int64_t> person,
                              std::optional<std::int64_t> place) {
-    auto* button = new QToolButton;
+    auto* button = new DrawerLinkButton(name);
     button->setObjectName(person ? QStringLiteral("drawerPerson") : QStringLiteral("drawerPlace"));
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(uiFont(scaled(10.5)));
-    // Names are short, but a column narrowed to fit the pane must not clip one mid-letter.
-    button->setText(button->fontMetrics().elidedText(name, Qt::ElideRight, 180));
-    if (button->text() != name) button->setToolTip(name);
+    button->setMaximumWidth(180);
     button->setIcon(platform::SymbolIcon::icon(symbol, scaled(10.5), palette().color(QPalette::Highlight)));
     button->setCursor(Qt::PointingHandCursor);
     QPointer<desk::LayoutController> controller(&controller_);

@@ -34,8 +34,13 @@ public:
     // Reruns the five queries and rebuilds the sections.
     void reload();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyMaterial();
+    int sectionHeightNow() const;
+    void fitSections();
     QWidget* section(desk::DrawerContent::Section section);
     QWidget* profileRow(const corpus::ApparatusProfile& profile);
     QWidget* topicRow(const corpus::TopicTag& tag);
