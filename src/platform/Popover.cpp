@@ -88,12 +88,30 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
         }
         return Edge::maxY;
     };
-    QRect frame = placeFor(preferredEdge);
-    if (!room.contains(frame)) {
-        const QRect other = placeFor(opposite(preferredEdge));
-        if (room.contains(other)) frame = other;
-    }
-    // Kept on the screen along the anchor's side.
+    // An edge has room when the popover fits beside the anchor along that edge's axis; the other
+    // axis is settled by keeping it on the screen. (A tall popover beside a tag near the top of the
+    // screen still belongs beside the tag, not in a corner of the screen.)
+    const auto fits = [&](Edge edge) {
+        const QRect frame = placeFor(edge);
+        switch (edge) {
+            case Edge::maxX:
+            case Edge::minX:
+                return frame.left() >= room.left() && frame.right() <= room.right();
+            case Edge::maxY:
+            case Edge::minY:
+                return frame.top() >= room.top() && frame.bottom() <= room.bottom();
+        }
+        return false;
+    };
+    const bool sideways = preferredEdge == Edge::maxX || preferredEdge == Edge::minX;
+    Edge edge = preferredEdge;
+    for (const Edge candidate : {preferredEdge, opposite(preferredEdge), sideways ? Edge::maxY : Edge::maxX,
+                                 sideways ? Edge::minY : Edge::minX})
+        if (fits(candidate)) {
+            edge = candidate;
+            break;
+        }
+    QRect frame = placeFor(edge);
     frame.moveLeft(
         std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
     frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));

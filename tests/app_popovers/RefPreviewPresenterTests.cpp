@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -101,6 +102,42 @@ TEST_F(PresenterTest, AChipClickedWhileNoWindowIsActiveShowsItsPreviewInTheChips
     offScreen.click();
     EXPECT_EQ(presenter.content()->text(), "For God sent not");
     EXPECT_FALSE(presenter.popover()->isShown());
+}
+
+// A chip in a popover of chips (the cross-references): its preview opens beside that popover at the
+// chip's height, covering none of the chips the reader is choosing from.
+TEST_F(PresenterTest, AChipInAPopoverPreviewsBesideThePopover) {
+    QWidget window;
+    window.setGeometry(QRect(QPoint(0, 0), window.screen()->availableGeometry().size() / 2));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    platform::Popover host;
+    auto* chips = new QWidget;
+    chips->setFixedSize(260, 160);
+    QList<app::RefChip*> row;
+    for (int i = 0; i < 6; ++i) {
+        auto* chip = new app::RefChip(
+            43'003'016 + i, QString("John 3:%1").arg(16 + i), QFont(), 1.0,
+            [](std::int64_t) { return QString("For God so loved"); }, [](std::int64_t) {}, chips);
+        chip->move(10 + (i % 3) * 80, 10 + (i / 3) * 60);
+        row.append(chip);
+    }
+    host.setContentWidget(chips);
+    host.showRelativeTo(QRect(40, 40, 10, 10), &window, platform::Popover::Edge::maxY);
+    ASSERT_TRUE(host.isShown());
+
+    for (app::RefChip* chip : {row[1], row[4]}) {
+        QCursor::setPos(chip->mapToGlobal(chip->rect().center()));
+        chip->click();
+        auto& presenter = RefPreviewPresenter::shared();
+        ASSERT_TRUE(presenter.popover()->isShown());
+        const QRect preview = presenter.popover()->frameGeometry();
+        EXPECT_FALSE(preview.intersects(host.frameGeometry())) << chip->text().toStdString();
+        const int chipY = chip->mapToGlobal(chip->rect().center()).y();
+        EXPECT_TRUE(preview.top() <= chipY && chipY <= preview.bottom()) << "not at the chip's height";
+        presenter.popover()->hide();
+    }
 }
 
 TEST_F(PresenterTest, OpenStillRunsWhenThePresenterIsGone) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -63,6 +64,74 @@ TEST(Popover, ClosesWhenItsAnchorGoes) {
     ASSERT_TRUE(popover.isShown());
     delete anchor;  // the chapter it pointed into was rebuilt
     EXPECT_FALSE(popover.isShown());
+}
+
+// Beside its anchor, never over it: a popover taller than the room above or below a tag near a
+// screen edge goes to the side that has room across, and slides along the edge to stay on screen.
+TEST(Popover, StaysBesideItsAnchorNearTheScreensEdges) {
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect room = window.screen()->availableGeometry();
+    window.setGeometry(room);
+    QCoreApplication::processEvents();
+    using Edge = platform::Popover::Edge;
+    struct Case {
+        const char* where;
+        QPoint at;  // the anchor's top-left, from the screen's top-left (negative: from its bottom-right)
+        QSize popover;
+        Edge preferred;
+        Edge expected;
+    } cases[] = {
+        {"tag near the top-right, tall popover",
+         {-60, 20},
+         {300, room.height() - 40},
+         Edge::maxX,
+         Edge::minX},
+        {"tag near the bottom-right", {-60, -40}, {300, 400}, Edge::maxX, Edge::minX},
+        {"tag with room on its right", {40, 200}, {300, 400}, Edge::maxX, Edge::maxX},
+        {"word near the bottom", {200, -40}, {300, 200}, Edge::maxY, Edge::minY},
+        {"no room either side: below",
+         {room.width() / 2 - 10, 20},
+         {room.width() / 2 + 40, 200},
+         Edge::maxX,
+         Edge::maxY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto* anchor = new QWidget(&window);
+        const QPoint at((c.at.x() < 0 ? room.width() : 0) + c.at.x(),
+                        (c.at.y() < 0 ? room.height() : 0) + c.at.y());
+        anchor->setGeometry(QRect(window.mapFromGlobal(room.topLeft() + at), QSize(20, 20)));
+        anchor->show();
+        platform::Popover popover;
+        auto* content = new QWidget;
+        content->setFixedSize(c.popover);
+        popover.setContentWidget(content);
+        popover.showRelativeTo(anchor->rect(), anchor, c.preferred);
+        ASSERT_TRUE(popover.isShown());
+        const QRect tag(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect frame = popover.frameGeometry();
+        EXPECT_FALSE(frame.intersects(tag)) << "covers its anchor";
+        EXPECT_TRUE(room.contains(frame)) << "off the screen";
+        switch (c.expected) {
+            case Edge::minX:
+                EXPECT_LT(frame.right(), tag.left());
+                EXPECT_TRUE(frame.top() <= tag.bottom() && frame.bottom() >= tag.top()) << "not beside it";
+                break;
+            case Edge::maxX:
+                EXPECT_GT(frame.left(), tag.right());
+                break;
+            case Edge::minY:
+                EXPECT_LT(frame.bottom(), tag.top());
+                break;
+            case Edge::maxY:
+                EXPECT_GT(frame.top(), tag.bottom());
+                break;
+        }
+        popover.close();
+        delete anchor;
+    }
 }
 
 }  // namespace

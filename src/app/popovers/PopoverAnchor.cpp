@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 
 namespace app {
 
@@ -19,6 +20,15 @@ PopoverAnchor PopoverAnchor::aroundText(const QRectF& rect, QWidget* view) {
 }
 
 std::optional<PopoverAnchor> PopoverAnchor::atPointer(const QWidget* except, QWidget* from) {
+    // The popover the request came from: the asking widget's, else the one under the pointer.
+    auto* host = from && from->isVisible() ? qobject_cast<platform::Popover*>(from->window()) : nullptr;
+    if (!host) host = qobject_cast<platform::Popover*>(QApplication::topLevelAt(QCursor::pos()));
+    if (host && host != except && host->isVisible()) {
+        const int y = from && from->window() == host ? from->mapTo(host, from->rect().center()).y()
+                                                     : host->mapFromGlobal(QCursor::pos()).y();
+        const int clamped = std::clamp(y, 0, std::max(0, host->height() - 1));
+        return PopoverAnchor{host, QRect(0, clamped - 2, host->width(), 4), platform::Popover::Edge::maxX};
+    }
     QWidget* window = QApplication::activeWindow();
     if (!window && from && from->isVisible()) window = from->window();
     if (!window || window == except) return std::nullopt;
@@ -27,7 +37,7 @@ std::optional<PopoverAnchor> PopoverAnchor::atPointer(const QWidget* except, QWi
 }
 
 void PopoverAnchor::show(platform::Popover& popover) const {
-    if (widget) popover.showRelativeTo(rect, widget, platform::Popover::Edge::maxY);
+    if (widget) popover.showRelativeTo(rect, widget, edge);
 }
 
 }  // namespace app
