@@ -39,6 +39,49 @@ struct QuickOpenViewTest : ShellFixture {
     }
 };
 
+// A palette over the window it serves, not a window of its own (no title bar or window buttons):
+// centred across the window near its top, drawn there, and closed by a click elsewhere in the window.
+TEST_F(QuickOpenViewTest, ThePaletteIsAPanelInsideItsWindow) {
+    window->resize(1100, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    app::QuickOpenView* view = palette();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->isVisible(); }));
+    EXPECT_FALSE(view->isWindow());
+    EXPECT_EQ(view->window(), window->window());
+    const QRect inWindow(view->mapTo(window, QPoint(0, 0)), view->size());
+    EXPECT_TRUE(window->rect().contains(inWindow));
+    EXPECT_NEAR(inWindow.center().x(), window->width() / 2, 2);
+    EXPECT_LT(inWindow.top(), window->height() / 3);
+    EXPECT_TRUE(view->field()->hasFocus() || QApplication::focusWidget() == nullptr);
+
+    // Drawn in the window: the window's own picture holds the palette's field.
+    view->field()->setText("Rom 1:17");
+    const QImage shot = window->grab().toImage();
+    const QImage alone = view->grab().toImage();
+    const QPoint probe = view->field()->mapTo(window, view->field()->rect().center());
+    const QPoint own = view->field()->mapTo(view, view->field()->rect().center());
+    EXPECT_EQ(shot.pixelColor(probe), alone.pixelColor(own));
+
+    // Keeps its place across the window when the window is resized.
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(view->mapTo(window, QPoint(0, 0)).x() + view->width() / 2, window->width() / 2, 2);
+
+    // A click elsewhere in the window closes it, as Escape does.
+    QWidget* elsewhere = window->childAt(window->width() / 2, window->height() - 40);
+    ASSERT_NE(elsewhere, nullptr);
+    QTest::mouseClick(elsewhere, Qt::LeftButton, {},
+                      elsewhere->mapFrom(window, QPoint(window->width() / 2, window->height() - 40)));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isSheetShown(ContentView::Sheet::quickOpen); }));
+
+    app::QuickOpenView* again = palette();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return again->isVisible(); }));
+    key(again, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isSheetShown(ContentView::Sheet::quickOpen); }));
+}
+
 TEST_F(QuickOpenViewTest, AVerseOpensWithHistoryAndCloses) {
     app::QuickOpenView* view = palette();
     ASSERT_NE(view, nullptr);

@@ -10,15 +10,18 @@
 #include "platform/AppearanceFollower.h"
 #include "platform/SymbolIcon.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -50,9 +53,16 @@ QuickOpenView::QuickOpenView(desk::LayoutController& controller, VaultKit::Vault
     setObjectName(QStringLiteral("quickOpenView"));
     setWindowTitle(QStringLiteral("Quick Open"));
     setFixedWidth(paletteWidth);
+    if (parent) {
+        // A palette inside the window it serves, near its top: no window of its own, so no title bar,
+        // no window buttons and nothing for the window manager to place elsewhere.
+        setWindowFlags(Qt::Widget);
+        setAutoFillBackground(true);
+        parent->installEventFilter(this);
+    }
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
 
     field_ = new QLineEdit(this);
@@ -104,7 +114,9 @@ QuickOpenView::QuickOpenView(desk::LayoutController& controller, VaultKit::Vault
     recompute();
 }
 
-QuickOpenView::~QuickOpenView() = default;
+QuickOpenView::~QuickOpenView() {
+    if (watchingClicks_) qApp->removeEventFilter(this);
+}
 
 QString QuickOpenView::query() const { return field_->text(); }
 
@@ -112,8 +124,38 @@ double QuickOpenView::scaled(double base) const {
     return base * desk::factor(desk::currentUITextScale(settings_));
 }
 
+void QuickOpenView::placeInWindow() {
+    QWidget* host = parentWidget();
+    if (isWindow() || !host) return;
+    adjustSize();
+    const int x = std::max(0, (host->width() - width()) / 2);
+    const int y = std::clamp(host->height() / 8, 0, std::max(0, host->height() - height()));
+    move(x, y);
+    raise();
+}
+
+void QuickOpenView::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (isWindow()) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void QuickOpenView::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (watchingClicks_) qApp->removeEventFilter(this);
+    watchingClicks_ = false;
+}
+
 void QuickOpenView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    placeInWindow();
+    // A click elsewhere in the window closes the palette, as Escape does.
+    if (!isWindow() && !watchingClicks_) {
+        qApp->installEventFilter(this);
+        watchingClicks_ = true;
+    }
     setSelection(0);
     field_->setFocus(Qt::OtherFocusReason);
 }
@@ -268,6 +310,14 @@ void QuickOpenView::activateRow(int row) {
 }
 
 bool QuickOpenView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) placeInWindow();
+    if (watchingClicks_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == window() && widget != this && !isAncestorOf(widget)) {
+            QMetaObject::invokeMethod(this, &QuickOpenView::reject, Qt::QueuedConnection);
+            return false;
+        }
+    }
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Down:

@@ -62,8 +62,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Over the top of its window, centred across it.
+    void placeInWindow();
     void recompute();
     void schedule();
     void ask();
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<desk::QuickOpenRunner> runner_;
     quint64 awaited_ = 0;  // the runner's ticket whose rows are awaited, 0 for none
     bool pending_ = false;
+    bool watchingClicks_ = false;
 };
 
 }  // namespace app
