@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace vaultviews;
 using app::NoteTabView;
@@ -395,4 +396,41 @@ TEST_F(NoteTabTest, ANoteThatIsNotUTF8OpensAndIsWrittenOnlyWhenEdited) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !view->isDirty(); }, 2000));
     EXPECT_EQ(read("Latin.md"), QStringLiteral("# Caf\uFFFD\nGrace \uFFFD and peace\n!").toUtf8());
     EXPECT_FALSE(view->invalidBytesNotice()->isVisible());
+}
+
+// In a notes panel a few hundred pixels wide the conflict message reads across the whole bar, on
+// lines of its own above the buttons, not squeezed into a column beside them.
+TEST(ConflictBarLayout, TheMessageHasTheBarsWidthAboveTheButtons) {
+    for (const int width : {260, 320, 520}) {
+        SCOPED_TRACE(width);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new app::ConflictBar([](VaultKit::NoteConflict::Choice) {}, &host);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        bar->setConflict(true);
+        host.resize(width, 400);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+        QLabel* message = bar->messageLabel();
+        EXPECT_GE(message->width(), bar->width() - 2 * 12) << "the message does not span the bar";
+        for (QPushButton* button : {bar->reloadButton(), bar->keepMineButton(), bar->saveCopyButton()}) {
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_GE(button->y(), message->geometry().bottom()) << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), bar->width()) << button->text().toStdString();
+        }
+        // Drawn: ink reaches the right half of the message's lines, and the lines are few.
+        const QImage drawn = message->grab().toImage();
+        const QColor ground = drawn.pixelColor(drawn.width() - 1, 0);
+        int rightmost = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (std::abs(drawn.pixelColor(x, y).lightness() - ground.lightness()) > 60)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_GT(rightmost, drawn.width() * 2 / 3);
+        const int lines = message->height() / QFontMetrics(message->font()).lineSpacing();
+        EXPECT_LE(lines, width < 300 ? 9 : 6);
+    }
 }

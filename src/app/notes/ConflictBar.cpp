@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace app {
 
@@ -20,14 +21,22 @@ ConflictBar::ConflictBar(std::function<void(VaultKit::NoteConflict::Choice)> onC
     setFrameShape(QFrame::StyledPanel);
     setBackgroundRole(QPalette::AlternateBase);
     setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 10, 6);
-    row->setSpacing(6);
+    // The message across the whole bar, the buttons on a row of their own beneath it: beside the
+    // buttons, in a narrow panel, the message would be squeezed into a column a word or two wide.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(6);
     message_ = new QLabel(this);
     message_->setObjectName("noteConflictMessage");
     message_->setWordWrap(true);
     message_->setFont(vaultstyle::font(11));
-    row->addWidget(message_, 1);
+    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(message_);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    column->addLayout(row);
     using Choice = VaultKit::NoteConflict::Choice;
     const auto button = [&](const QString& label, const char* name, std::optional<Choice> choice) {
         auto* b = new QPushButton(label, this);
