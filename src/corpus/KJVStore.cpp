@@ -163,9 +163,12 @@ QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const
                                      {keywordMatch}, [](const SQLiteDB::Statement& s) { return s.int64(0); });
         return rows.isEmpty() ? std::int64_t(0) : rows.first();
     };
-    const auto verses = db_->query<std::int64_t>("SELECT count(*) FROM verses", {},
-                                                 [](const SQLiteDB::Statement& s) { return s.int64(0); });
-    const std::int64_t rows = verses.isEmpty() ? 0 : verses.first();
+    std::call_once(verseCountOnce_, [&] {
+        const auto verses = db_->query<std::int64_t>("SELECT count(*) FROM verses", {},
+                                                     [](const SQLiteDB::Statement& s) { return s.int64(0); });
+        verseCount_ = verses.isEmpty() ? 0 : verses.first();
+    });
+    const std::int64_t rows = verseCount_;
     QList<qsizetype> held;  // the keywords some verse holds
     for (qsizetype k = 0; k < keywords.size(); ++k) {
         std::int64_t holding = count(ranking.keywordMatch(k));

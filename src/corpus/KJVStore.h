@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace corpus {
@@ -49,6 +50,9 @@ private:
     std::shared_ptr<SQLiteDB> db_;
     Canon canon_;
     bool hasPsalmTitles_ = false;
+    // The number of verses, counted at the first search (the count walks the whole table).
+    mutable std::once_flag verseCountOnce_;
+    mutable std::int64_t verseCount_ = 0;
 };
 
 }  // namespace corpus

@@ -208,17 +208,27 @@ QStringList searchForms(const QString& keyword) {
 }
 
 QStringList words(const QString& question) {
+    // Walked by UTF-16 unit, a surrogate pair taken whole: called for every text a search ranks.
+    const QString lower = question.toLower();
     QStringList out;
-    QString run;
-    for (const char32_t c : question.toLower().toUcs4()) {
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < lower.size();) {
+        const qsizetype at = i;
+        char32_t c = lower[i].unicode();
+        if (lower[i].isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lower[i], lower[i + 1]);
+            i += 2;
+        } else {
+            i += 1;
+        }
         if (isWordCharacter(c)) {
-            run.append(QString::fromUcs4(&c, 1));
-        } else if (!run.isEmpty()) {
-            out.append(run);
-            run.clear();
+            if (start < 0) start = at;
+        } else if (start >= 0) {
+            out.append(lower.mid(start, at - start));
+            start = -1;
         }
     }
-    if (!run.isEmpty()) out.append(run);
+    if (start >= 0) out.append(lower.mid(start));
     return out;
 }
 

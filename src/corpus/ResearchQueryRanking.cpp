@@ -151,14 +151,16 @@ double ResearchQueryRanking::keywordScore(const QStringList& tokens, double aver
 }
 
 double ResearchQueryRanking::score(const Hit& hit, double averageLength) const {
+    return score(hit, ResearchQuery::words(hit.text), averageLength);
+}
+
+double ResearchQueryRanking::score(const Hit& hit, const QStringList& tokens, double averageLength) const {
     const bool byKeywords = byKeywords_ && !hit.text.isEmpty();
-    const QStringList tokens =
-        byKeywords || !namedBooks_.isEmpty() ? ResearchQuery::words(hit.text) : QStringList{};
     double score = hit.bonus;
     if (byKeywords)
         score += keywordScore(tokens, averageLength) + std::max(runBonus(tokens), nearBonus(tokens));
     else
-        score += -hit.bm25 + runBonus(hit.text);
+        score += -hit.bm25 + runBonus(tokens);
     if (namedBooks_.isEmpty() || hit.book == 0) return score;
     for (auto it = namedBooks_.cbegin(); it != namedBooks_.cend(); ++it) {
         if (it.value() != hit.book) continue;
@@ -195,19 +197,21 @@ QList<ResearchQueryRanking::Phrase> ResearchQueryRanking::phrases() const {
 }
 
 QList<ResearchQueryRanking::Hit> ResearchQueryRanking::ranked(QList<Hit> hits) const {
+    // Each text is cut into words once.
+    QList<QStringList> tokens;
+    tokens.reserve(hits.size());
     double averageLength = 0;
-    if (byKeywords_) {
-        qsizetype texts = 0;
-        for (const Hit& hit : hits) {
-            if (hit.text.isEmpty()) continue;
-            averageLength += double(ResearchQuery::words(hit.text).size());
-            ++texts;
-        }
-        averageLength /= double(std::max<qsizetype>(texts, 1));
+    qsizetype texts = 0;
+    for (const Hit& hit : hits) {
+        tokens.append(ResearchQuery::words(hit.text));
+        if (hit.text.isEmpty()) continue;
+        averageLength += double(tokens.last().size());
+        ++texts;
     }
+    averageLength /= double(std::max<qsizetype>(texts, 1));
     QList<std::pair<double, qsizetype>> order;
     order.reserve(hits.size());
-    for (qsizetype i = 0; i < hits.size(); ++i) order.append({score(hits[i], averageLength), i});
+    for (qsizetype i = 0; i < hits.size(); ++i) order.append({score(hits[i], tokens[i], averageLength), i});
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<Hit> out;

@@ -73,6 +73,7 @@ public:
     QList<Hit> ranked(QList<Hit> hits) const;
 
 private:
+    double score(const Hit& hit, const QStringList& tokens, double averageLength) const;
     double runBonus(const QStringList& tokens) const;
     // Weighs two keywords met close together in either order (when scoring by keywords).
     double nearBonus(const QStringList& tokens) const;
