@@ -95,7 +95,7 @@ const QString& largestStyled() {
 
 void BM_OpenLargestStyled(benchmark::State& state) {
     for (auto _ : state) {
-        MarkdownEditor editor({largestStyled(), 14, std::nullopt, false, {}, std::nullopt, {}});
+        MarkdownEditor editor({largestStyled(), 14, std::nullopt, false, {}, std::nullopt, {}, {}});
         editor.resize(900, 700);
         benchmark::DoNotOptimize(editor.textView()->document()->documentLayout()->documentSize());
     }

@@ -92,7 +92,7 @@ BENCHMARK(BM_StyleAndLayoutFreshDocument)->Unit(benchmark::kMillisecond);
 void BM_OpenEditor(benchmark::State& state) {
     const QString text = longNote();
     for (auto _ : state) {
-        MarkdownEditor editor({text, 14, std::nullopt, false, {}, std::nullopt, {}});
+        MarkdownEditor editor({text, 14, std::nullopt, false, {}, std::nullopt, {}, {}});
         editor.resize(900, 700);
         benchmark::DoNotOptimize(editor.textView()->document()->documentLayout()->documentSize());
     }
@@ -100,7 +100,7 @@ void BM_OpenEditor(benchmark::State& state) {
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
 
 struct OpenEditor {
-    MarkdownEditor editor{{longNote(), 14, std::nullopt, false, {}, std::nullopt, {}}};
+    MarkdownEditor editor{{longNote(), 14, std::nullopt, false, {}, std::nullopt, {}, {}}};
     OpenEditor() {
         editor.resize(900, 700);
         editor.show();

@@ -146,6 +146,9 @@ public:
     static QList<NoteRow> sortByRecency(QList<NoteRow> notes);
     // Every title, newest note first (for link completion).
     QStringList noteTitles();
+    // The vault-relative paths of the notes inside folders, without ".md", newest first: what a
+    // wikilink written with its folder names (completion offers them after a "/").
+    QStringList notePaths();
     // The note a wikilink target names: the one the indexer resolves the same target to.
     std::optional<NoteRow> resolveWikilink(const QString& target);
     // The number of distinct notes linking to the note at `relPath`.

@@ -111,6 +111,16 @@ QStringList VaultModel::noteTitles() {
     return titles;
 }
 
+QStringList VaultModel::notePaths() {
+    QStringList paths;
+    for (const NoteRow& note : sortByRecency(allNotes(index_.get())))
+        if (note.relPath.contains(u'/'))
+            paths.append(note.relPath.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)
+                             ? note.relPath.chopped(3)
+                             : note.relPath);
+    return paths;
+}
+
 std::optional<NoteRow> VaultModel::resolveWikilink(const QString& target) {
     const QList<NoteRow> notes = allNotes(index_.get());
     // The indexer's own key map: a click opens the note that backlinks, counts and renames name.

@@ -51,10 +51,10 @@ std::optional<QStringList> referenceCompletions(const QString& partial, const Re
 }
 
 std::optional<QStringList> completions(const QString& partial, const ReferenceParser& parser,
-                                       const QStringList& titles) {
+                                       const QStringList& titles, const QStringList& paths) {
     QStringList list = referenceCompletions(partial, parser).value_or(QStringList{});
     const QString query = partial.trimmed().toLower();
-    for (const QString& title : titles) {
+    for (const QString& title : query.contains(u'/') ? paths : titles) {
         if (!query.isEmpty() && !title.toLower().contains(query)) continue;
         if (list.contains(title)) continue;
         list.append(title);

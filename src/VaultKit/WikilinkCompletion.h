@@ -18,9 +18,10 @@ namespace WikilinkCompletion {
 std::optional<TextRange> range(const QString& text, qsizetype caret);
 
 // Reference completions, then the titles containing the query (case-insensitive), without repeats,
-// stopping at 12 entries; none when nothing qualifies.
+// stopping at 12 entries; none when nothing qualifies. A query with a "/" is a folder path: the
+// note paths (vault-relative, without ".md") containing it are offered instead of titles.
 std::optional<QStringList> completions(const QString& partial, const ReferenceParser& parser,
-                                       const QStringList& titles);
+                                       const QStringList& titles, const QStringList& paths = {});
 
 // Book names for a partial book ("joh"), or "Book chapter" and "Book chapter:1" for a partial
 // chapter ("John 3"), or the reference as typed with its verse ("John 3:16"); none otherwise.

@@ -118,6 +118,7 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
     // The text view keeps this handler for its life; titles follow every update.
     view_->onOpenLink = onOpenLink_;
     view_->noteTitles = std::move(fields.noteTitles);
+    view_->notePaths = std::move(fields.notePaths);
     view_->setSpanModel(&model_);
     applyColours();
 

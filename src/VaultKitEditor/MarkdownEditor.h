@@ -34,6 +34,7 @@ public:
         std::function<QStringList()> noteTitles;
         std::optional<QString> pendingInsertion;
         std::function<void(const EditorLink&)> onOpenLink;
+        std::function<QStringList()> notePaths;  // for completing targets written with folders
     };
 
     explicit MarkdownEditor(Fields fields, QWidget* parent = nullptr);

@@ -122,6 +122,8 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     completer_->setWidget(this);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer_->setMaxVisibleItems(12);
+    // Down on the last entry stays on it: passing it chose nothing, and Return then broke the line.
+    completer_->setWrapAround(false);
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &MarkdownTextView::insertCompletion);
 
@@ -513,8 +515,9 @@ std::optional<TextRange> MarkdownTextView::wikilinkCompletionRange() const {
 
 std::optional<QStringList> MarkdownTextView::completions(const QString& partial,
                                                          const ReferenceParser& parser,
-                                                         const QStringList& titles) {
-    return WikilinkCompletion::completions(partial, parser, titles);
+                                                         const QStringList& titles,
+                                                         const QStringList& paths) {
+    return WikilinkCompletion::completions(partial, parser, titles, paths);
 }
 
 std::optional<QStringList> MarkdownTextView::referenceCompletions(const QString& partial,
@@ -524,9 +527,11 @@ std::optional<QStringList> MarkdownTextView::referenceCompletions(const QString&
 
 void MarkdownTextView::updateCompletion() {
     const auto range = textCursor().hasSelection() ? std::nullopt : wikilinkCompletionRange();
-    const auto entries = range ? completions(text_.mid(range->location, range->length), parser,
-                                             noteTitles ? noteTitles() : QStringList{})
-                               : std::nullopt;
+    const QString partial = range ? text_.mid(range->location, range->length) : QString();
+    const auto entries = range
+                             ? completions(partial, parser, noteTitles ? noteTitles() : QStringList{},
+                                           notePaths && partial.contains(u'/') ? notePaths() : QStringList{})
+                             : std::nullopt;
     if (!entries) {
         completer_->popup()->hide();
         return;
@@ -566,6 +571,10 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event) {
             case Qt::Key_Return:
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
+                // Nothing chosen (the mouse moved off the list): the first entry is taken, as it
+                // would have been had the list just opened.
+                if (!completer_->popup()->currentIndex().isValid() && completionModel_->rowCount() > 0)
+                    completer_->popup()->setCurrentIndex(completionModel_->index(0, 0));
                 if (completer_->popup()->currentIndex().isValid()) {
                     event->ignore();  // the completer takes the chosen entry
                     return;

@@ -50,6 +50,8 @@ public:
     ReferenceParser parser;
     std::function<void(const EditorLink&)> onOpenLink;
     std::function<QStringList()> noteTitles;
+    // Vault-relative note paths without ".md", for completing a target written with its folders.
+    std::function<QStringList()> notePaths;
 
     // The view that most recently took the keyboard focus; cleared only when that view is destroyed.
     static MarkdownTextView* lastFocused();
@@ -84,7 +86,7 @@ public:
     // The partial wikilink target before the caret, when the caret is inside an unclosed "[[".
     std::optional<TextRange> wikilinkCompletionRange() const;
     static std::optional<QStringList> completions(const QString& partial, const ReferenceParser& parser,
-                                                  const QStringList& titles);
+                                                  const QStringList& titles, const QStringList& paths = {});
     static std::optional<QStringList> referenceCompletions(const QString& partial,
                                                            const ReferenceParser& parser);
     QCompleter* completer() const { return completer_; }

@@ -124,6 +124,13 @@ public:
     void requestFocus(const QString& relPath);
     // The pending request for `relPath`, cleared; false when there is none.
     bool takeFocusRequest(const QString& relPath);
+    // Where the reader's caret was in a note when its view last went away, for the next view to
+    // take up (for this run of the application only).
+    void rememberCaret(const QString& relPath, int position) { carets_.insert(relPath, position); }
+    std::optional<int> caret(const QString& relPath) const {
+        const auto found = carets_.constFind(relPath);
+        return found == carets_.constEnd() ? std::nullopt : std::optional<int>(*found);
+    }
     // Shortens the autosave (tests).
     void setAutosaveInterval(int ms) { autosaveMs_ = ms; }
 
@@ -141,6 +148,7 @@ private:
     };
     QHash<QString, Entry> notes_;
     std::optional<QString> focusRequest_;
+    QHash<QString, int> carets_;
     int autosaveMs_ = SharedNote::autosaveMs;
 };
 

@@ -1,5 +1,7 @@
 #include "desk/TabOpener.h"
 
+#include "desk/SharedNote.h"
+
 #include "VaultKit/NoteScaffold.h"
 #include "desk/DeskNavigator.h"
 #include "desk/LayoutController.h"
@@ -51,6 +53,9 @@ void TabOpener::openNote(const QString& relPath, std::optional<QUuid> paneID) {
         paneID,
         [&](const TabDescriptor& tab) { return tab.kind == TabKind::note && tab.resourceID == relPath; },
         [](TabDescriptor&) {}, [&] { return TabDescriptor::make(TabKind::note, relPath); });
+    // However it was asked for (a new note, quick open, a link, a request from outside), the reader
+    // types into the note next.
+    SharedNotes::shared().requestFocus(relPath);
 }
 
 void TabOpener::openCommentaryCompare(std::int64_t verseID, const std::optional<QStringList>& sourceIDs,

@@ -27,11 +27,13 @@ protected:
     std::unique_ptr<MarkdownEditor> editor;
     QList<EditorLink> opened;
 
-    MarkdownTextView* make(const QString& text, bool readOnly = false, QStringList titles = {}) {
+    MarkdownTextView* make(const QString& text, bool readOnly = false, QStringList titles = {},
+                           QStringList paths = {}) {
         MarkdownEditor::Fields fields;
         fields.text = text;
         fields.readOnly = readOnly;
         fields.noteTitles = [titles] { return titles; };
+        fields.notePaths = [paths] { return paths; };
         fields.onOpenLink = [this](const EditorLink& link) { opened.append(link); };
         editor = std::make_unique<MarkdownEditor>(std::move(fields));
         editor->resize(800, 600);
@@ -309,11 +311,21 @@ TEST_F(MarkdownTextViewTest, CompletionKeysInsertTheClosedLink) {
         {"[[Gra", {Qt::Key_Down, Qt::Key_Return}, "[[Grace notes]]", false},
         {"[[Gra", {Qt::Key_Escape}, "[[Gra", false},
         {"[[Gra", {Qt::Key_Enter}, "[[Grace]]", false},
+        // One match: Down stays on it, and Return takes it (it used to choose nothing and break
+        // the line).
+        {"[[Hol", {Qt::Key_Down, Qt::Key_Return}, "[[Holy Spirit]]", false},
+        {"[[Hol", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}, "[[Holy Spirit]]", false},
+        // Names of several words, and targets written with their folders.
+        {"[[Holy Sp", {Qt::Key_Return}, "[[Holy Spirit]]", false},
+        {"[[Studies/Rom", {Qt::Key_Return}, "[[Studies/Romans road]]", false},
+        {"[[studies/romans r", {Qt::Key_Return}, "[[Studies/Romans road]]", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         make(QString(), false,
-             {QStringLiteral("Grace"), QStringLiteral("Grace notes"), QStringLiteral("Faith")});
+             {QStringLiteral("Grace"), QStringLiteral("Grace notes"), QStringLiteral("Faith"),
+              QStringLiteral("Holy Spirit"), QStringLiteral("Romans road")},
+             {QStringLiteral("Studies/Romans road"), QStringLiteral("Journal/day 5")});
         view()->setFocus();
         typeText(QString::fromUtf8(c.typed));
         QApplication::processEvents();

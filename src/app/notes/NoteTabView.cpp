@@ -35,6 +35,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace app {
 
 NoteTabView::SavePathProvider& NoteTabView::savePathProvider() {
@@ -103,6 +106,7 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     fields.fontSize = vaultstyle::bodySize();
     fields.bodyFamily = vaultstyle::editorFamily();
     fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
+    fields.notePaths = [weakVault] { return weakVault ? weakVault->notePaths() : QStringList(); };
     fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
     invalidBytesNotice_ = new QLabel(
         QStringLiteral("This note is not valid UTF-8 text: what could not be read is shown as \uFFFD. The "
@@ -188,15 +192,24 @@ void NoteTabView::attach() {
 }
 
 void NoteTabView::focusEditor() {
-    // After the pane has settled (a new tab is shown before its window has the focus back).
+    if (isMissing() || large_) return;
+    if (isReading()) toggleMode();
+    auto* view = editor_->textView();
+    // A view the reader has been in keeps its caret; a fresh one takes the caret where the reader
+    // left the note, or the end of its text (where a new note is written on). Placed at once, so
+    // keys typed before the focus arrives still land there.
+    if (!std::exchange(caretPlaced_, true)) {
+        const int end = view->document()->characterCount() - 1;
+        QTextCursor caret(view->document());
+        caret.setPosition(
+            std::clamp(desk::SharedNotes::shared().caret(tab_.resourceID).value_or(end), 0, end));
+        view->setTextCursor(caret);
+    }
+    // The focus after the pane has settled (a new tab is shown before its window has the focus back).
     QPointer<NoteTabView> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || self->isMissing()) return;
-        if (self->isReading()) self->toggleMode();
+        if (!self) return;
         auto* view = self->editor_->textView();
-        QTextCursor end(view->document());
-        end.movePosition(QTextCursor::End);
-        view->setTextCursor(end);
         view->ensureCursorVisible();
         self->activateWindow();
         view->setFocus(Qt::OtherFocusReason);
@@ -221,6 +234,9 @@ void NoteTabView::showEvent(QShowEvent* event) {
 
 void NoteTabView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (note_ && !large_)
+        desk::SharedNotes::shared().rememberCaret(tab_.resourceID,
+                                                  editor_->textView()->textCursor().position());
     // Left: what was typed is written now (another view of the note may stay on screen).
     if (note_) note_->flush();
 }

@@ -111,6 +111,7 @@ private:
     // appends to the note come to the text it edits instead of to the file under it.
     QPointer<desk::LayoutController> shownIn_;
     bool shownOnce_ = false;
+    bool caretPlaced_ = false;  // the caret was put where the reader expects it once
     QLabel* name_;
     QWidget* dot_;
     QToolButton* mode_;

@@ -3,6 +3,7 @@
 #include "VaultKit/LargeNote.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
+#include "VaultKitEditor/MarkdownTextView.h"
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
 #include "app/notes/VaultPrompts.h"
@@ -123,8 +124,14 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     connect(search_, &QLineEdit::textChanged, this, &NotesPanel::rebuildList);
     newNote_ = vaultstyle::symbolButton("square.and.pencil", "notesPanelNewNote", listPart, 14);
     connect(newNote_, &QToolButton::clicked, this, [this] {
-        if (vault_ && reader_)
-            vault_->createPassageNote(reader_->currentBook().name, static_cast<int>(reader_->chapterNum()));
+        if (!vault_ || !reader_) return;
+        vault_->createPassageNote(reader_->currentBook().name, static_cast<int>(reader_->chapterNum()));
+        // The reader writes the new note next, here (not in a note tab in front).
+        if (vault_->openNote()) {
+            editor_->textView()->moveCursor(QTextCursor::End);
+            activateWindow();
+            editor_->textView()->setFocus(Qt::OtherFocusReason);
+        }
     });
     searchBar->addWidget(search_, 1);
     searchBar->addWidget(newNote_);
@@ -189,6 +196,7 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     fields.fontSize = vaultstyle::bodySize();
     fields.bodyFamily = vaultstyle::editorFamily();
     fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
+    fields.notePaths = [weakVault] { return weakVault ? weakVault->notePaths() : QStringList(); };
     fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
     editor_ = new VaultKit::MarkdownEditor(fields, editorPart_);
     vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
