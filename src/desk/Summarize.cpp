@@ -97,6 +97,22 @@ bool proseReferencesGiven(const QString& text, const QStringList& references) {
     return true;
 }
 
+// Every link written in `text` opens a verse among the rows ("tovramere://verse/<id>" or
+// "verse://<id>"); any other (an invented verse, a web address) fails the sentence, as an invented
+// verse reference does.
+bool linksGiven(const QString& text, const QSet<std::int64_t>& verseIDs) {
+    static const QRegularExpression link(QStringLiteral(R"([a-zA-Z][a-zA-Z0-9+.\-]*://[^\s<>()\[\]"“”]*)"));
+    static const QRegularExpression verse(QStringLiteral(R"(^(?:tovramere://verse/|verse://)(\d{1,12})/?$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+        QString target = it.next().captured();
+        while (!target.isEmpty() && QStringLiteral(".,;:!?'").contains(target.back())) target.chop(1);
+        const QRegularExpressionMatch m = verse.match(target);
+        if (!m.hasMatch() || !verseIDs.contains(m.captured(1).toLongLong())) return false;
+    }
+    return true;
+}
+
 QList<int> citedNumbers(const QString& group) {
     static const QRegularExpression digits(QStringLiteral(R"(\d+)"));
     QList<int> out;
@@ -111,9 +127,45 @@ QList<int> citedNumbers(const QString& group) {
 }  // namespace
 
 QString Summarize::Failure::description() const {
-    if (kind == Kind::unreachable)
-        return QStringLiteral("The language-model server isn't running on this computer.");
+    switch (kind) {
+        case Kind::unreachable:
+            return QStringLiteral("The language-model server isn't running on this computer.");
+        case Kind::timedOut:
+            return QStringLiteral("The language-model server did not finish its answer within %1 seconds.")
+                .arg(seconds);
+        case Kind::httpError:
+            return QStringLiteral("The language-model server answered with an error (HTTP %1)").arg(status) +
+                   (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail);
+        case Kind::badReply:
+            break;
+    }
     return QStringLiteral("The model's reply couldn't be read: ") + detail;
+}
+
+QString Summarize::readableDetail(const QByteArray& body) {
+    const auto decoded = utf8(body.left(64 * 1024));  // enough for 200 characters of any page
+    if (!decoded) return {};
+    QString text = *decoded;
+    // A JSON error ({"error": "model not found"}) says it in one member.
+    const QJsonDocument json = QJsonDocument::fromJson(body);
+    if (json.isObject() && json.object().value("error").isString())
+        text = json.object().value("error").toString();
+    static const QRegularExpression hidden(
+        QStringLiteral(R"(<(script|style)\b.*?</\1\s*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral(R"(<[!/?a-zA-Z][^>]*>?)"));
+    static const QRegularExpression space(QStringLiteral(R"(\s+)"));
+    if (tag.match(text).hasMatch()) {
+        text.remove(hidden);
+        text.replace(tag, QStringLiteral(" "));
+        static const std::pair<const char*, const char*> entities[] = {
+            {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+        for (const auto& [entity, character] : entities)
+            text.replace(QLatin1String(entity), QLatin1String(character));
+    }
+    text = text.replace(space, QStringLiteral(" ")).trimmed();
+    const QString cut = firstGraphemes(text, badReplyDetail);
+    return cut.size() < text.size() ? cut + QStringLiteral("…") : cut;
 }
 
 QList<Summarize::Row> Summarize::rows(const desk::ResearchResults& results,
@@ -199,9 +251,9 @@ Summarize::Result Summarize::parseReply(std::optional<int> status, const QByteAr
                                    .arg(content.toString().size())};
             return validate(content.toString(), rows, model, seconds);
         }
-        return Failure{Failure::Kind::badReply, utf8(body).value_or(QString()).left(badReplyDetail)};
+        return Failure{Failure::Kind::badReply, readableDetail(body)};
     }
-    return Failure{Failure::Kind::badReply, utf8(body).value_or(QStringLiteral("HTTP error"))};
+    return Failure{Failure::Kind::httpError, readableDetail(body), *status};
 }
 
 QStringList Summarize::sentences(const QString& reply) {
@@ -248,8 +300,10 @@ Summarize::Draft Summarize::validate(const QString& reply, const QList<Row>& row
     QHash<int, Row> byNumber;
     QSet<QString> rowShingles;
     QStringList references;
+    QSet<std::int64_t> verseIDs;
     for (const Row& row : rows) {
         byNumber.insert(row.n, row);
+        verseIDs.insert(row.verseID);
         rowShingles.unite(shingles(row.text));
         references.append(rowReference(row));
     }
@@ -293,9 +347,10 @@ Summarize::Draft Summarize::validate(const QString& reply, const QList<Row>& row
         // A sentence that was nothing but its citation leaves at most a full stop behind: it goes
         // without trace, like an empty one.
         if (trimSpaceAndPunctuation(rewritten).isEmpty()) continue;
-        // A sentence that leans on a row that was never given, or names a verse in its prose that was
-        // not among the rows, cannot be tied to what the reader sees: none of it is kept.
-        if (cited.isEmpty() || invented || !proseReferencesGiven(rewritten, references)) {
+        // A sentence that leans on a row that was never given, or names (or links) a verse in its prose
+        // that was not among the rows, cannot be tied to what the reader sees: none of it is kept.
+        if (cited.isEmpty() || invented || !proseReferencesGiven(rewritten, references) ||
+            !linksGiven(rewritten, verseIDs)) {
             draft.droppedNoCitation.append(rewritten);
             continue;
         }
@@ -349,34 +404,38 @@ void Summarize::draft(QNetworkAccessManager& network, const QUrl& endpoint, cons
     // server too slow to finish counts as one that did not answer.
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, context, [cut] {
-        cut(Failure{Failure::Kind::unreachable, {}});
-    });
+    const Failure late{Failure::Kind::timedOut, {}, 0, (timeoutMs + 999) / 1000};
+    QObject::connect(deadline, &QTimer::timeout, context, [cut, late] { cut(late); });
     deadline->start(timeoutMs);
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, rows, model, clock, transfer, done = std::move(done)] {
-                         reply->deleteLater();
-                         if (transfer->cutOff) {
-                             qInfo("Summarize: request ended: %s",
-                                   qUtf8Printable(transfer->cutOff->description()));
-                             done(*transfer->cutOff);
-                             return;
-                         }
-                         // Qt reports an HTTP error status as a reply error too: only the network-layer
-                         // errors (refused, closed, timed out, cancelled: codes below 200) mean the server
-                         // was not reached, whatever headers came before.
-                         const QNetworkReply::NetworkError error = reply->error();
-                         const bool transport =
-                             error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-                         if (transport && error != QNetworkReply::OperationCanceledError)
-                             qInfo("Summarize: %s", qUtf8Printable(reply->errorString()));
-                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                         const std::optional<int> code =
-                             !transport && status.isValid() ? std::optional(status.toInt()) : std::nullopt;
-                         if (code) transfer->body.append(reply->readAll());
-                         done(parseReply(code, code ? transfer->body : QByteArray(), rows, model,
-                                         double(clock->elapsed()) / 1000.0));
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::finished, context,
+        [reply, rows, model, clock, transfer, late, done = std::move(done)] {
+            reply->deleteLater();
+            if (transfer->cutOff) {
+                qInfo("Summarize: request ended: %s", qUtf8Printable(transfer->cutOff->description()));
+                done(*transfer->cutOff);
+                return;
+            }
+            // Qt reports an HTTP error status as a reply error too: only the network-layer
+            // errors (refused, closed, timed out, cancelled: codes below 200) mean the server
+            // was not reached, whatever headers came before.
+            const QNetworkReply::NetworkError error = reply->error();
+            const bool transport =
+                error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+            if (transport && error != QNetworkReply::OperationCanceledError)
+                qInfo("Summarize: %s", qUtf8Printable(reply->errorString()));
+            // Nothing of ours cancels a request: Qt ends a silent one this way.
+            if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+                done(late);
+                return;
+            }
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const std::optional<int> code =
+                !transport && status.isValid() ? std::optional(status.toInt()) : std::nullopt;
+            if (code) transfer->body.append(reply->readAll());
+            done(parseReply(code, code ? transfer->body : QByteArray(), rows, model,
+                            double(clock->elapsed()) / 1000.0));
+        });
 }
 
 }  // namespace desk

@@ -49,9 +49,13 @@ public:
     };
 
     struct Failure {
-        enum class Kind { badReply, unreachable };
+        // badReply: a 200 reply without an answer in it; httpError: another status; timedOut: the
+        // server did not finish within the deadline (or fell silent that long).
+        enum class Kind { badReply, unreachable, httpError, timedOut };
         Kind kind = Kind::unreachable;
-        QString detail;  // badReply only
+        QString detail;   // badReply, httpError: at most 200 characters of the body's text, markup removed
+        int status = 0;   // httpError
+        int seconds = 0;  // timedOut
         QString description() const;
         bool operator==(const Failure&) const = default;
     };
@@ -78,6 +82,9 @@ public:
     // An HTTP status (none: the server could not be reached or did not answer) and the body.
     static Result parseReply(std::optional<int> status, const QByteArray& body, const QList<Row>& rows,
                              const QString& model, double seconds);
+    // What a reply body says, for a message: the "error" text of a JSON body, else its text with any
+    // markup removed and white space collapsed, cut to 200 characters; empty when it is not UTF-8.
+    static QString readableDetail(const QByteArray& body);
     static QStringList sentences(const QString& reply);
     static QStringList words(const QString& text);
     static QSet<QString> shingles(const QString& text);

@@ -67,6 +67,24 @@ QJsonArray array(const QJsonValue& value, const QString& path) {
     return value.toArray();
 }
 
+// The reader's words for what the JSON reader found, with where it found it.
+QString parseProblem(const QJsonParseError& error) {
+    switch (error.error) {
+        case QJsonParseError::IllegalUTF8String:
+            return QString("it holds text that is not UTF-8 (near byte %1)").arg(error.offset);
+        case QJsonParseError::DeepNesting:
+            return QString("it is nested too deeply to read");
+        case QJsonParseError::DocumentTooLarge:
+            return QString("it is too large to read");
+        case QJsonParseError::UnterminatedObject:
+        case QJsonParseError::UnterminatedArray:
+        case QJsonParseError::UnterminatedString:
+            return QString("it ends before it is complete");
+        default:
+            return QString("it is not a JSON document (a fault near byte %1)").arg(error.offset);
+    }
+}
+
 ModuleCatalog::Item decodeItem(const QJsonValue& value, const QString& path) {
     const QJsonObject o = object(value, path);
     ModuleCatalog::Item item;
@@ -110,7 +128,7 @@ std::optional<ModuleCatalog::Manifest> ModuleCatalog::Manifest::decode(const QBy
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     try {
-        if (parseError.error != QJsonParseError::NoError) fail("catalog", parseError.errorString());
+        if (parseError.error != QJsonParseError::NoError) fail("catalog", parseProblem(parseError));
         if (!doc.isObject()) fail("catalog", "expected an object");
         const QJsonObject top = doc.object();
         Manifest manifest;

@@ -112,11 +112,25 @@ TEST(Summarize, ReplyOutcomes) {
     const QByteArray noContent =
         R"({"error":"model not found, try pulling it first, then ask again in a moment"})" +
         QByteArray(300, ' ');
+    // An error page of 1.9 MB, and one in markup.
+    const QByteArray bigText = "server error: " + QByteArray(1900 * 1024, 'x');
+    const QByteArray page =
+        "<!DOCTYPE html><html><head><title>502 Bad Gateway</title><style>body{color:red}</style></head>"
+        "<body><h1>Bad Gateway</h1><p>The proxy got no answer &amp; gave up.</p></body></html>";
     const QList<Case> cases{
         {200, R"({"message":{"content":"Love gave [1]."}})", std::nullopt},
-        {200, noContent, Summarize::Failure{Kind::badReply, QString::fromUtf8(noContent.left(200))}},
-        {404, "model \"x\" not found", Summarize::Failure{Kind::badReply, "model \"x\" not found"}},
-        {500, QByteArray("\xff\xfe broken", 9), Summarize::Failure{Kind::badReply, "HTTP error"}},
+        {200, noContent,
+         Summarize::Failure{Kind::badReply,
+                            "model not found, try pulling it first, then ask again in a moment"}},
+        {200, page,
+         Summarize::Failure{Kind::badReply,
+                            "502 Bad Gateway Bad Gateway The proxy got no answer & gave up."}},
+        {404, "model \"x\" not found", Summarize::Failure{Kind::httpError, "model \"x\" not found", 404}},
+        {500, QByteArray("\xff\xfe broken", 9), Summarize::Failure{Kind::httpError, "", 500}},
+        {500, bigText, Summarize::Failure{Kind::httpError, "server error: " + QString(186, 'x') + "…", 500}},
+        {502, page,
+         Summarize::Failure{Kind::httpError, "502 Bad Gateway Bad Gateway The proxy got no answer & gave up.",
+                            502}},
     };
     for (const Case& c : cases) {
         testsupport::LoopbackHttpServer::Reply reply;
@@ -132,6 +146,12 @@ TEST(Summarize, ReplyOutcomes) {
     }
     EXPECT_EQ((Summarize::Failure{Kind::badReply, "x"}).description(),
               "The model's reply couldn't be read: x");
+    EXPECT_EQ((Summarize::Failure{Kind::httpError, "model \"x\" not found", 404}).description(),
+              "The language-model server answered with an error (HTTP 404): model \"x\" not found");
+    EXPECT_EQ((Summarize::Failure{Kind::httpError, "", 500}).description(),
+              "The language-model server answered with an error (HTTP 500).");
+    EXPECT_EQ((Summarize::Failure{Kind::timedOut, {}, 0, 180}).description(),
+              "The language-model server did not finish its answer within 180 seconds.");
 
     // Nothing listening: a port that was free a moment ago.
     QTcpServer probe;
@@ -149,7 +169,7 @@ TEST(Summarize, ReplyOutcomes) {
     server.setReply("/api/chat", stall);
     const auto silent = ask(server.url("/api/chat"), givenRows(), 300);
     ASSERT_TRUE(silent);
-    EXPECT_EQ(std::get<Summarize::Failure>(*silent).kind, Kind::unreachable);
+    EXPECT_EQ(std::get<Summarize::Failure>(*silent), (Summarize::Failure{Kind::timedOut, {}, 0, 1}));
 }
 
 // Resident memory of this process, in bytes.
@@ -188,7 +208,7 @@ TEST(Summarize, RepliesAreBoundedInSizeAndTime) {
     const QList<Case> cases{
         {"endless", endless, 20'000, {Kind::badReply, tooLarge}},
         {"huge", huge, 20'000, {Kind::badReply, tooLarge}},
-        {"trickle", trickle, 700, {Kind::unreachable, {}}},
+        {"trickle", trickle, 700, {Kind::timedOut, {}, 0, 1}},
         {"long answer",
          longAnswer,
          20'000,
@@ -271,6 +291,15 @@ TEST(Summarize, Validation) {
         {"So 1 John 3:16 says, of love [1].", {}, {"So 1 John 3:16 says, of love."}, {}},
         {"Hearing matters, as Romans 10:17 shows [3].", {"Hearing matters, as Romans 10:17 shows."}, {}, {}},
         {"Both rows send [1, 77].", {}, {"Both rows send."}, {}},
+        // So must the verses its links open; any other link (invented, a web address) fails it too.
+        {"Love gave, see tovramere://verse/99999999 [1]. He sent, see tovramere://verse/43003017 [2].",
+         {"He sent, see tovramere://verse/43003017."},
+         {"Love gave, see tovramere://verse/99999999."},
+         {}},
+        {"Love [John 3:16](verse://43003016) gave [1]. Read [more](https://example.org/x) on it [1].",
+         {"Love [John 3:16](verse://43003016) gave."},
+         {"Read [more](https://example.org/x) on it."},
+         {}},
         {"Henry notes the spring of love, on John 3:16 [4].",
          {"Henry notes the spring of love, on John 3:16."},
          {},

@@ -116,6 +116,46 @@ TEST_F(ModuleCatalogTest, FetchLoadsGoodCatalogsAndKeepsEntriesOnEveryFailure) {
     EXPECT_EQ(server.requestCount("/modules.json"), int(std::size(cases)));
 }
 
+// A catalog that cannot be used says why in the reader's words, never in the JSON reader's own, and
+// a small reply that unpacks to more than the catalog may hold is too large, not unreachable.
+TEST_F(ModuleCatalogTest, UnusableCatalogsAreToldInTheReadersWords) {
+    // 64 MiB of blanks packed by the server ("Content-Encoding: deflate"): about 64 KiB on the wire.
+    const QByteArray bomb = qCompress(QByteArray(64 * 1024 * 1024, ' '), 9).mid(4);
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray encoding;
+        QString failure;
+    } cases[] = {
+        {"not UTF-8",
+         QByteArray("{\"schemaVersion\":1,\"modules\":[{\"id\":\"\xff\xfe\"}]}"),
+         {},
+         "The module catalog is not in the expected form (catalog: it holds text that is not UTF-8 (near "
+         "byte 37))."},
+        {"nested too deeply",
+         QByteArray(10000, '[') + QByteArray(10000, ']'),
+         {},
+         "The module catalog is not in the expected form (catalog: it is nested too deeply to read)."},
+        {"cut short",
+         R"({"schemaVersion":1,"modules":[)",
+         {},
+         "The module catalog is not in the expected form (catalog: it ends before it is complete)."},
+        {"packed bomb", bomb, "deflate", "The module catalog is larger than 8 MiB."},
+        {"packing that is not", "no deflate stream here", "deflate",
+         "The module catalog could not be unpacked."},
+    };
+    for (const auto& c : cases) {
+        testsupport::LoopbackHttpServer::Reply reply;
+        reply.body = c.body;
+        reply.contentEncoding = c.encoding;
+        reply.contentType = "application/json";
+        server.setReply("/modules.json", reply);
+        fetch();
+        EXPECT_EQ(catalog->fetchState(), ModuleCatalog::FetchState::failed(c.failure)) << c.name;
+    }
+}
+
 TEST_F(ModuleCatalogTest, TransportFailuresHaveTheirOwnTexts) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

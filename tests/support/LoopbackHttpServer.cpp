@@ -120,6 +120,7 @@ void LoopbackHttpServer::respond(Connection* connection, const QString& path) {
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\nConnection: close\r\n";
+    if (!reply.contentEncoding.isEmpty()) head += "Content-Encoding: " + reply.contentEncoding + "\r\n";
     if (!reply.location.isEmpty()) head += "Location: " + reply.location.toUtf8() + "\r\n";
     if (reply.contentLength && !reply.endless && !reply.stall)
         head += "Content-Length: " +

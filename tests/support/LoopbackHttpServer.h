@@ -30,8 +30,9 @@ public:
         bool stall = false;           // send the headers, then nothing, never closing
         QString location;             // a redirect target (status 3xx)
         QByteArray contentType = "application/octet-stream";
-        int chunkSize = 64 * 1024;  // the body goes out in pieces of this size …
-        int chunkDelayMs = 0;       // … this far apart
+        QByteArray contentEncoding;  // sent as Content-Encoding when not empty ("gzip": the body is gzip)
+        int chunkSize = 64 * 1024;   // the body goes out in pieces of this size …
+        int chunkDelayMs = 0;        // … this far apart
     };
 
     // What the last request sent: its request line's method and path, its header block and its body
