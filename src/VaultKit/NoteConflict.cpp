@@ -1,5 +1,7 @@
 #include "VaultKit/NoteConflict.h"
 
+#include "VaultKit/VaultPath.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -30,13 +32,27 @@ void takeDisk(const QString& path, NoteFileState& state) {
 }  // namespace
 
 NoteFileState NoteConflict::load(const QString& path) {
+    const bool linked = VaultPath::isLink(path);
     try {
         const NoteWriter::Loaded loaded = NoteWriter::load(path);
-        return NoteFileState{loaded.text, loaded.text, loaded.stamp, false, false};
+        NoteFileState state{loaded.text, loaded.text, loaded.stamp, false, false};
+        state.linked = linked;
+        return state;
     } catch (const NoteWriter::FileError&) {
-        if (auto lossy = loadReplacingInvalidBytes(path)) return *lossy;
+        if (auto lossy = loadReplacingInvalidBytes(path)) {
+            lossy->linked = linked;
+            return *lossy;
+        }
         throw;
     }
+}
+
+bool NoteConflict::leftVault(const QString& vaultFolder, const QString& path, NoteFileState& state) {
+    if (VaultPath::holdsNote(vaultFolder, path, state.linked)) return false;
+    state.missing = true;
+    state.stamp.reset();
+    state.diskChanged = false;
+    return true;
 }
 
 std::optional<NoteFileState> NoteConflict::loadReplacingInvalidBytes(const QString& path) {
@@ -65,8 +81,9 @@ std::optional<NoteFileState> NoteConflict::loadReplacingInvalidBytes(const QStri
     return state;
 }
 
-bool NoteConflict::follow(const QString& path, NoteFileState& state) {
+bool NoteConflict::follow(const QString& path, NoteFileState& state, const QString& vaultFolder) {
     const NoteFileState before = state;
+    if (!vaultFolder.isEmpty() && leftVault(vaultFolder, path, state)) return state != before;
     const bool there = exists(path);
     if (state.stamp && there && NoteWriter::isUnchanged(path, *state.stamp)) return false;
     if (!state.stamp && !there) return false;  // still missing (or never written)
@@ -77,7 +94,13 @@ bool NoteConflict::follow(const QString& path, NoteFileState& state) {
         state.stamp.reset();
     } else {
         try {
-            state = load(path);
+            NoteFileState loaded = load(path);
+            // Swapped while it was read: what was read is not the note's.
+            if (!vaultFolder.isEmpty() && leftVault(vaultFolder, path, loaded)) {
+                leftVault(vaultFolder, path, state);
+                return state != before;
+            }
+            state = loaded;
         } catch (const std::exception&) {
             return false;  // unreadable for now (being written, not UTF-8): the next change retries
         }

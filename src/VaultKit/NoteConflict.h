@@ -25,6 +25,9 @@ struct NoteFileState {
     // The file is not valid UTF-8: its text was read with U+FFFD for the bytes that are not. The
     // file is written only if the reader edits the note.
     bool invalidBytesReplaced = false;
+    // The note's file was a symbolic link when read (a link inside the vault, which it may go on
+    // following); a note that was a plain file never follows one.
+    bool linked = false;
 
     bool isEdited() const { return text != savedText; }
     bool operator==(const NoteFileState&) const = default;
@@ -39,8 +42,14 @@ public:
     static NoteFileState load(const QString& path);
     // The replacing read alone: none when the file cannot be read, changes meanwhile or is valid.
     static std::optional<NoteFileState> loadReplacingInvalidBytes(const QString& path);
-    // Brings `state` up to the file at `path`; true when `state` changed.
-    static bool follow(const QString& path, NoteFileState& state);
+    // Brings `state` up to the file at `path`; true when `state` changed. With `vaultFolder`, a file
+    // that no longer holds the note inside the vault (VaultPath::holdsNote) is treated as deleted
+    // and never read (see leftVault).
+    static bool follow(const QString& path, NoteFileState& state, const QString& vaultFolder = {});
+    // Whether the file at `path` no longer holds the note inside `vaultFolder`: swapped for a symbolic
+    // link, or leading out of the vault. Then `state` is marked missing, with no stamp a write could
+    // be checked against; its text is left as it is for the caller to keep elsewhere.
+    static bool leftVault(const QString& vaultFolder, const QString& path, NoteFileState& state);
     // Settles a change on disk under unsaved edits, the reader's way:
     // - reload: the note takes the disk text; the reader's text goes to a conflict copy;
     // - keepMine: the disk text goes to a conflict copy; the reader's text is written to the note;

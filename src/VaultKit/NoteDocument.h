@@ -21,15 +21,21 @@ struct NoteDocument {
     std::optional<NoteWriter::Stamp> loadedMtime;
     bool missing = false;      // the file was deleted or moved away under the clean note
     bool diskChanged = false;  // the file changed on disk under unsaved edits: the reader chooses
+    bool linked = false;       // the file was a symbolic link when read (NoteFileState::linked)
 
     bool isEdited() const { return text != savedText; }
-    NoteFileState fileState() const { return {text, savedText, loadedMtime, missing, diskChanged}; }
+    NoteFileState fileState() const {
+        NoteFileState state{text, savedText, loadedMtime, missing, diskChanged};
+        state.linked = linked;
+        return state;
+    }
     void setFileState(const NoteFileState& state) {
         text = state.text;
         savedText = state.savedText;
         loadedMtime = state.stamp;
         missing = state.missing;
         diskChanged = state.diskChanged;
+        linked = state.linked;
     }
     bool operator==(const NoteDocument&) const = default;
 };

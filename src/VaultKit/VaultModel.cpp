@@ -26,6 +26,7 @@ VaultModel::VaultModel(platform::Settings& settings, std::unique_ptr<platform::S
                                  : std::make_unique<platform::RecordingSystemSearch>()),
       uiTest_(platform::LaunchFlags::current().uiTest()) {
     scanPool_.setMaxThreadCount(1);
+    renamePool_.setMaxThreadCount(1);
     autosave_.setSingleShot(true);
     autosave_.setInterval(autosaveDelayMs);
     connect(&autosave_, &QTimer::timeout, this, [this] { autosaveOpenNote(); });
@@ -44,7 +45,9 @@ VaultModel::VaultModel(platform::Settings& settings, std::unique_ptr<platform::S
 VaultModel::~VaultModel() {
     // The pass posts its end to this object; waiting here keeps it from running on a dead model.
     stopScan_ = true;
+    stopRename_ = true;
     scanPool_.waitForDone();
+    renamePool_.waitForDone();
 }
 
 QString VaultModel::notesFolder() const {
@@ -103,6 +106,7 @@ void VaultModel::openVault(const QString& folder) {
         qCWarning(vaultLog) << "vault index not opened:" << e.what();
         // Without an index the queries answer nothing; every pass still tries its own connection.
     }
+    resumeInterruptedRename();
     rescan();
     // The new watcher is in place before the old one goes, so no change falls between the two.
     QPointer<VaultModel> self(this);
@@ -131,6 +135,10 @@ void VaultModel::migrateNotesFolder(const QString& folder) {
 void VaultModel::stopBackgroundWork() {
     stopScan_ = true;
     scanPending_ = false;
+    // A rename's rewriting ends after the note it is writing (a few milliseconds); its journal stays
+    // and the next opening of the vault finishes it.
+    stopRename_ = true;
+    renamePool_.waitForDone();
 }
 
 void VaultModel::rescan() {
@@ -175,7 +183,7 @@ void VaultModel::scanFinished() {
     emit revisionChanged();
     indexSpotlight();
     // Another program's change to the open note shows, unless the reader has edits there.
-    if (openNote_ && !openNote_->isEdited()) {
+    if (openNote_ && !openNote_->isEdited() && openNoteInsideVault()) {
         const auto disk = VaultIndexer::readUTF8(openNote_->url);
         if (disk && *disk != openNote_->savedText) reloadOpenNoteFromDisk(*openNote_);
     }

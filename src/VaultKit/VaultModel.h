@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/FolderNode.h"
 #include "VaultKit/NoteDocument.h"
+#include "VaultKit/NoteRenamer.h"
 #include "VaultKit/QueuedNoteSave.h"
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/VaultWatcher.h"
@@ -101,6 +102,8 @@ public:
     VaultIndex* index() const { return index_.get(); }
     const QString& indexPath() const { return indexPath_; }
     bool isScanning() const { return scanning_; }
+    // A rename's link rewriting is running in the background (renameFinished at its end).
+    bool isRenaming() const { return renamesRunning_ > 0; }
     bool isWatching() const { return watcher_ && watcher_->isWatching(); }
     platform::SystemSearch& systemSearch() const { return *systemSearch_; }
 
@@ -236,6 +239,8 @@ public:
     std::optional<QString> saveBeforeQuit();
 
 signals:
+    // The links to a renamed note are rewritten (or the rewriting stopped for the quit).
+    void renameFinished();
     void vaultURLChanged();
     void noteCountChanged();
     void revisionChanged();
@@ -273,6 +278,10 @@ private:
     void settleAutosave();
     void takeAutosaveOutcome();
     void markDiskChanged();
+    // False when the open note's file became a symbolic link or leads out of the vault: the note is
+    // then marked missing, its text kept in the recovery folder and the reader told, once; its file
+    // is never read or written again.
+    bool openNoteInsideVault();
     // A write of the open note failed for a reason other than a change on disk: said once per
     // reason (an autosave every few seconds repeats none), the edits kept.
     void reportSaveFailure(const QString& title, const std::exception& error, bool always);
@@ -316,6 +325,14 @@ private:
     VaultWatcher::Timing watcherTiming_;
     // The serial queue of the background passes (one thread at most).
     QThreadPool scanPool_;
+    // Rename rewrites, one at a time, off the window's thread; stopped between notes at quit.
+    QThreadPool renamePool_;
+    std::atomic<bool> stopRename_ = false;
+    int renamesRunning_ = 0;
+    void startLinkRewrite(const NoteRenamer::Journal& journal);
+    void linkRewriteFinished(const NoteRenamer::Outcome& outcome);
+    // Finishes (or drops) a rename that an earlier run of this vault did not end.
+    void resumeInterruptedRename();
     // Set when the model goes (at quit): a running pass stops before its next note.
     std::atomic<bool> stopScan_ = false;
 };

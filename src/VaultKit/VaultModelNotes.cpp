@@ -302,45 +302,63 @@ std::optional<QString> VaultModel::renameNote(const QString& relPath, const QStr
     }
     // The open note's edits are written first, so the rewriting below works on them.
     if (openNote_ && openNote_->relPath == relPath) flushOpenNote();
+    linking.insert(newRelPath);
+    linking.remove(relPath);
+    QStringList notes(linking.cbegin(), linking.cend());
+    notes.sort();
+    QStringList nameList(names.cbegin(), names.cend());
+    nameList.sort();
+    NoteRenamer::Journal journal{*vaultURL_, relPath, newRelPath, nameList, name, notes, {}};
+    try {
+        NoteRenamer::writeJournal(journal);
+    } catch (const std::exception& e) {
+        // The rename goes ahead; only finishing it after an interruption is lost.
+        qCWarning(vaultLog) << "rename journal not written:" << e.what();
+    }
 
     try {
         NoteWriter::move(*oldPath, *newPath);
     } catch (const std::exception& e) {
+        NoteRenamer::removeJournal(journal);
         setConflictMessage(QStringLiteral("Couldn't rename: ") + errorText(e));
         return std::nullopt;
     }
     openNoteMoved(relPath, newRelPath);
-    linking.insert(newRelPath);
-    linking.remove(relPath);
+    startLinkRewrite(journal);
+    return newRelPath;
+}
 
-    QStringList failures;
-    for (const QString& linkingPath : std::as_const(linking)) {
-        const auto path = resolve(linkingPath);
-        if (!path) continue;
-        NoteWriter::Loaded loaded;
+void VaultModel::startLinkRewrite(const NoteRenamer::Journal& journal) {
+    ++renamesRunning_;
+    stopRename_ = false;
+    renamePool_.start([this, journal] {
+        NoteRenamer::Outcome outcome;
         try {
-            loaded = NoteWriter::load(*path);
+            outcome = NoteRenamer::rewriteLinks(journal, stopRename_);
+            if (!outcome.stopped) NoteRenamer::removeJournal(journal);
         } catch (const std::exception& e) {
-            qCWarning(vaultLog) << "linking note not read for a rename:" << e.what();
-            continue;  // unreadable: skipped without a report
+            qCWarning(vaultLog) << "rename links not rewritten:" << e.what();
         }
-        const NoteRenamer::Rewrite rewrite = NoteRenamer::rewrite(loaded.text, names, name);
-        if (rewrite.count == 0) continue;
-        try {
-            const NoteWriter::Stamp stamp = NoteWriter::write(rewrite.text, *path, loaded.stamp);
-            // A clean open note takes its rewritten text; an edited one keeps the reader's text and
-            // meets the change as a conflict at its next save.
-            if (openNote_ && openNote_->url == *path && !openNote_->isEdited() &&
-                openNote_->savedText == loaded.text) {
-                NoteDocument document = *openNote_;
-                document.text = document.savedText = rewrite.text;
-                document.loadedMtime = stamp;
-                setOpenNote(document);
-            }
-        } catch (const std::exception&) {
-            failures.append(vaultpaths::lastComponent(linkingPath));
+        // Posted to the model: dropped if it is gone (its destructor waits for this task first).
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { linkRewriteFinished(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void VaultModel::linkRewriteFinished(const NoteRenamer::Outcome& outcome) {
+    --renamesRunning_;
+    // A clean open note takes its rewritten text; an edited one keeps the reader's text and meets the
+    // change as a conflict at its next save.
+    for (const NoteRenamer::Written& written : outcome.written) {
+        if (openNote_ && openNote_->relPath == written.relPath && !openNote_->isEdited() &&
+            openNote_->savedText == written.before) {
+            NoteDocument document = *openNote_;
+            document.text = document.savedText = written.after;
+            document.loadedMtime = written.stamp;
+            setOpenNote(document);
         }
     }
+    QStringList failures = outcome.failures;
     if (!failures.isEmpty()) {
         failures.sort();
         setConflictMessage(QStringLiteral("Renamed, but links could not be updated in: ") +
@@ -348,7 +366,20 @@ std::optional<QString> VaultModel::renameNote(const QString& relPath, const QStr
                            QStringLiteral(". Those files changed while renaming — update them manually."));
     }
     rescan();
-    return newRelPath;
+    emit renameFinished();
+}
+
+void VaultModel::resumeInterruptedRename() {
+    for (const NoteRenamer::Journal& journal : NoteRenamer::readJournals()) {
+        if (journal.vault != *vaultURL_) continue;  // another vault's: finished when it opens
+        const auto from = resolve(journal.from), to = resolve(journal.to);
+        if (!to || (from && itemExists(*from) && !itemExists(*to))) {
+            NoteRenamer::removeJournal(journal);  // the note never moved: nothing had changed
+            continue;
+        }
+        qCInfo(vaultLog) << "finishing the rename of" << journal.from << "to" << journal.to;
+        startLinkRewrite(journal);
+    }
 }
 
 }  // namespace VaultKit

@@ -73,7 +73,7 @@ void VaultModel::autosaveOpenNote() {
     // An earlier autosave still on its way: its outcome decides what this one expects on disk.
     settleAutosave();
     // Changed on disk under the edits: nothing is written until the reader chooses.
-    if (!openNote_ || !openNote_->isEdited() || openNote_->diskChanged) return;
+    if (!openNote_ || !openNote_->isEdited() || openNote_->diskChanged || !openNoteInsideVault()) return;
     const NoteDocument document = *openNote_;
     inflightSave_ = std::make_shared<InflightSave>(InflightSave{
         document, QueuedNoteSave(document.text, document.url, document.loadedMtime, this, [this] {
@@ -117,7 +117,7 @@ bool VaultModel::saveOpenNote() {
     settleAutosave();
     if (!openNote_ || !openNote_->isEdited()) return true;
     // Changed on disk under the edits: nothing is written until the reader chooses.
-    if (openNote_->diskChanged) return false;
+    if (openNote_->diskChanged || !openNoteInsideVault()) return false;
     const NoteDocument document = *openNote_;
     NoteWriter::Stamp stamp;
     try {
@@ -141,6 +141,37 @@ bool VaultModel::saveOpenNote() {
     setOpenNote(saved);
     rescan();
     return true;
+}
+
+bool VaultModel::openNoteInsideVault() {
+    if (!openNote_ || !vaultURL_) return true;
+    NoteDocument document = *openNote_;
+    const bool alreadyGone = document.missing && !document.loadedMtime;
+    NoteFileState state = document.fileState();
+    if (!NoteConflict::leftVault(*vaultURL_, document.url, state)) return true;
+    document.setFileState(state);
+    if (alreadyGone) {
+        setOpenNote(document);
+        return false;
+    }
+    stopAutosave();
+    qCWarning(vaultLog) << "open note became a link or left the vault; treated as deleted:" << document.url;
+    QString where;
+    try {
+        where = QStringLiteral(" Your text was kept in “") +
+                NoteRecovery::keep(document.url, document.text, now(), NoteRecovery::Announce::no) +
+                QStringLiteral("”.");
+        document.savedText = document.text;
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "text of a note that left the vault not kept:" << e.what();
+        where = QStringLiteral(" Your text is still here.");
+    }
+    setOpenNote(document);
+    setConflictMessage(QStringLiteral("“") + document.title +
+                       QStringLiteral("” became a link to another file, or leads out of the vault, so it "
+                                      "is treated as deleted and nothing is read from it or written to it.") +
+                       where);
+    return false;
 }
 
 void VaultModel::markDiskChanged() {
@@ -168,7 +199,7 @@ bool VaultModel::resolveOpenNoteConflict(NoteConflict::Choice choice, QString* c
     if (!openNote_) return false;
     stopAutosave();
     settleAutosave();
-    if (!openNote_) return false;
+    if (!openNote_ || !openNoteInsideVault()) return false;
     NoteDocument document = *openNote_;
     NoteFileState state = document.fileState();
     std::optional<QString> copy;
@@ -205,6 +236,7 @@ bool VaultModel::closeOpenNote() {
 }
 
 void VaultModel::reloadOpenNoteFromDisk(const NoteDocument& document) {
+    if (!openNoteInsideVault()) return;
     NoteWriter::Loaded loaded;
     try {
         loaded = NoteWriter::load(document.url);
@@ -212,8 +244,10 @@ void VaultModel::reloadOpenNoteFromDisk(const NoteDocument& document) {
         qCWarning(vaultLog) << "open note not reloaded:" << e.what();
         return;
     }
-    // Only the note it was asked for, and never over edits made meanwhile.
-    if (!openNote_ || openNote_->url != document.url || openNote_->isEdited()) return;
+    // Only the note it was asked for, and never over edits made meanwhile; nor what a link swapped in
+    // during the read led to.
+    if (!openNote_ || openNote_->url != document.url || openNote_->isEdited() || !openNoteInsideVault())
+        return;
     NoteDocument reloaded = document;
     reloaded.text = reloaded.savedText = loaded.text;
     reloaded.loadedMtime = loaded.stamp;
@@ -225,10 +259,11 @@ void VaultModel::followOpenNote() {
     // Our own autosave may be what changed the file: its outcome first, so it is not taken for
     // another program's change.
     settleAutosave();
-    if (!openNote_) return;
+    if (!openNote_ || !openNoteInsideVault()) return;
     NoteDocument document = *openNote_;
     NoteFileState state = document.fileState();
-    if (!NoteConflict::follow(document.url, state)) return;
+    if (!NoteConflict::follow(document.url, state, vaultURL_.value_or(QString()))) return;
+    if (!openNoteInsideVault()) return;
     document.setFileState(state);
     setOpenNote(document);
 }
@@ -256,7 +291,7 @@ std::optional<QString> VaultModel::saveBeforeQuit() {
         QString written;
         if (resolveOpenNoteConflict(NoteConflict::Choice::reload, &written) && !written.isEmpty())
             copy = written;
-    } else {
+    } else if (openNoteInsideVault()) {  // never beside a file that is no longer the note
         try {
             copy = relativePath(NoteConflict::writeCopy(document.url, document.text, now()));
         } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "VaultKit/VaultPath.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -21,6 +22,25 @@ std::optional<QString> VaultPath::relativeTo(const QString& canonicalRoot, const
     const QString prefix = canonicalRoot.endsWith(u'/') ? canonicalRoot : canonicalRoot + u'/';
     if (!canonicalPath.startsWith(prefix) || canonicalPath.size() == prefix.size()) return std::nullopt;
     return canonicalPath.mid(prefix.size());
+}
+
+bool VaultPath::isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool VaultPath::holdsNote(const QString& vaultFolder, const QString& path, bool wasLink) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        // Nothing there: unless a folder on the way now leads elsewhere, the note is simply gone.
+        const auto root = canonical(vaultFolder);
+        const auto folder = canonical(QFileInfo(path).absolutePath());
+        return !root || !folder || *folder == *root || relativeTo(*root, *folder).has_value();
+    }
+    if (S_ISLNK(st.st_mode) && !wasLink) return false;
+    const auto root = canonical(vaultFolder);
+    const auto real = canonical(path);
+    return root && real && relativeTo(*root, *real).has_value();
 }
 
 std::optional<QString> VaultPath::resolve(const QString& vaultFolder, const QString& relPath) {

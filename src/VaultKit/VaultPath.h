@@ -20,6 +20,15 @@ public:
 
     // The vault-relative path of `canonicalPath` below `canonicalRoot`, or none when outside.
     static std::optional<QString> relativeTo(const QString& canonicalRoot, const QString& canonicalPath);
+
+    // Whether the file at `path` is itself a symbolic link (not followed).
+    static bool isLink(const QString& path);
+    // Whether the file at `path` may still be read and written as the note opened from it: it is a
+    // symbolic link only if it was one when opened (`wasLink`), and its real location (links
+    // resolved, in the file's own name and in every folder on its way) lies inside the vault. A
+    // path with nothing at it holds no other file and passes. Another program that swaps the note
+    // for a link, or a folder on its way for a link out of the vault, makes it fail.
+    static bool holdsNote(const QString& vaultFolder, const QString& path, bool wasLink);
 };
 
 }  // namespace VaultKit

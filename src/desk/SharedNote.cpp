@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace desk {
 
 SharedNote::SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* parent)
@@ -27,7 +29,30 @@ SharedNote::SharedNote(VaultKit::VaultModel* vault, QString relPath, QObject* pa
             });
 }
 
-std::optional<QString> SharedNote::filePath() const { return path_; }
+std::optional<QString> SharedNote::filePath() const { return leftVault_ ? std::nullopt : path_; }
+
+bool SharedNote::checkInsideVault() {
+    if (leftVault_) return false;
+    if (!path_ || !vault_ || !vault_->vaultURL()) return true;
+    if (!VaultKit::NoteConflict::leftVault(*vault_->vaultURL(), *path_, state_)) return true;
+    // Never again through this path: what is there now is not the note.
+    leftVault_ = true;
+    autosave_.cancel();
+    qWarning("note %s became a link or left the vault; treated as deleted", qPrintable(*path_));
+    try {
+        keptAt_ = VaultKit::NoteRecovery::keep(*path_, state_.text, QDateTime::currentDateTime(),
+                                               VaultKit::NoteRecovery::Announce::no);
+        state_.savedText = state_.text;
+    } catch (const std::exception& e) {
+        // Stays unsaved: the quit keeps it (keepEditsAtQuit) or asks first.
+        failure_ = QStringLiteral(
+                       "Its file became a link to a place outside the vault, and the text could "
+                       "not be kept: ") +
+                   QString::fromLocal8Bit(e.what());
+    }
+    emit stateChanged();
+    return false;
+}
 
 void SharedNote::load() {
     settle();
@@ -50,21 +75,25 @@ void SharedNote::load() {
 }
 
 void SharedNote::follow() {
-    if (!path_ || missing_) return;
+    if (!path_ || missing_ || leftVault_) return;
     // Our own autosave may be what changed the file: its outcome first, so it is not taken for
     // another program's change.
     settle();
+    if (!checkInsideVault()) return;
     const QString before = state_.text;
-    if (!VaultKit::NoteConflict::follow(*path_, state_)) return;
+    const QString vaultFolder = vault_ && vault_->vaultURL() ? *vault_->vaultURL() : QString();
+    if (!VaultKit::NoteConflict::follow(*path_, state_, vaultFolder)) return;
+    if (!checkInsideVault()) return;
     if (state_.text != before) emit textChanged();
     emit stateChanged();
 }
 
 std::optional<QString> SharedNote::resolve(VaultKit::NoteConflict::Choice choice, bool* failed) {
     if (failed) *failed = false;
-    if (!path_) return std::nullopt;
+    if (!path_ || leftVault_) return std::nullopt;
     autosave_.cancel();
     settle();
+    if (!checkInsideVault()) return std::nullopt;
     const QString before = state_.text;
     std::optional<QString> copy;
     try {
@@ -95,7 +124,7 @@ void SharedNote::saveLater() {
     settle();
     const auto path = filePath();
     // Changed on disk under the edits: nothing is written until the reader chooses.
-    if (!path || !isDirty() || state_.diskChanged) return;
+    if (!path || !isDirty() || state_.diskChanged || !checkInsideVault()) return;
     inflight_.emplace(state_.text, *path, state_.stamp, this, [this] {
         if (inflight_ && inflight_->outcome()) settle();
     });
@@ -148,7 +177,7 @@ void SharedNote::saved(const QString& text, const VaultKit::NoteWriter::Stamp& s
 bool SharedNote::save() {
     settle();
     const auto path = filePath();
-    if (!path) return false;
+    if (!path || !checkInsideVault()) return false;
     if (state_.diskChanged) {
         emit saveRefused();  // waits for the reader's choice
         return false;
@@ -187,6 +216,16 @@ std::optional<QString> SharedNote::keepEditsInConflictCopy(const QDateTime& now)
 
 void SharedNote::keepEditsAtQuit(const QDateTime& now) {
     settle();
+    if (leftVault_ && path_ && isDirty()) {
+        // Nothing goes beside a file that is no longer the note.
+        try {
+            VaultKit::NoteRecovery::keep(*path_, state_.text, now);
+            state_.savedText = state_.text;
+        } catch (const std::exception& e) {
+            qWarning("edits to %s could not be kept anywhere at quit: %s", qPrintable(*path_), e.what());
+        }
+        return;
+    }
     const auto path = filePath();
     if (!path || !isDirty()) return;
     try {
@@ -258,8 +297,12 @@ void SharedNotes::release(const std::shared_ptr<SharedNote>& note) {
 void SharedNotes::settle(const std::shared_ptr<SharedNote>& note) {
     note->flush();
     if (!note->isDirty()) return;
-    if (const auto copy = note->keepEditsInConflictCopy(QDateTime::currentDateTime()))
+    if (const auto copy = note->keepEditsInConflictCopy(QDateTime::currentDateTime())) {
         emit conflictCopyWritten(note->relPath(), *copy);
+        return;
+    }
+    // Its folder takes no copy either (read-only, full): the recovery folder does, as at quit.
+    note->keepEditsAtQuit(QDateTime::currentDateTime());
 }
 
 void SharedNotes::requestFocus(const QString& relPath) {
@@ -282,6 +325,11 @@ QList<std::pair<QString, QString>> SharedNotes::unwritableEdits() {
             failing.append({entry.note->relPath(), *entry.note->saveFailure()});
     }
     return failing;
+}
+
+bool SharedNotes::anyDirty() const {
+    return std::any_of(notes_.cbegin(), notes_.cend(),
+                       [](const Entry& entry) { return entry.note->isDirty(); });
 }
 
 void SharedNotes::saveAll() {

@@ -75,6 +75,11 @@ public:
     // Why the last write failed when it was no change on disk (a full disk, a read-only folder);
     // none after a successful write.
     const std::optional<QString>& saveFailure() const { return failure_; }
+    // The note's file became a symbolic link, or its real place left the vault: the note counts as
+    // deleted and its file is never read or written again. Its text went to the recovery folder
+    // (keptAt) or, when even that failed, stays unsaved for the quit to keep.
+    bool leftVault() const { return leftVault_; }
+    const std::optional<QString>& keptAt() const { return keptAt_; }
 
 signals:
     void textChanged();
@@ -92,6 +97,10 @@ private:
     // failure is said as what it is (saveFailed).
     void failed(const std::exception& error);
     std::optional<QString> failure_;
+    // Whether the file still holds the note inside the vault; when not, lets go of it (leftVault).
+    bool checkInsideVault();
+    bool leftVault_ = false;
+    std::optional<QString> keptAt_;
 
     QPointer<VaultKit::VaultModel> vault_;
     QString relPath_;
@@ -116,6 +125,8 @@ public:
     std::shared_ptr<SharedNote> find(const QString& relPath) const;
     // At quit: every held note saved, or its edits kept in a conflict copy.
     void saveAll();
+    // Whether any held note has text not written anywhere.
+    bool anyDirty() const;
     // Before quitting: writes every held note now; for each whose edits cannot be written (a full
     // disk, a read-only folder), its path and the reason, so the reader can be asked first.
     QList<std::pair<QString, QString>> unwritableEdits();

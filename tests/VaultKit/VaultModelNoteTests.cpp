@@ -197,6 +197,7 @@ TEST_F(VaultModelNoteTest, RenamingRewritesLinks) {
     vault->loadOpenNote(*row("Folder/Old.md"));
     EXPECT_EQ(vault->renameNote("Folder/Old.md", "\t New name  "), "Folder/New name.md");
     EXPECT_FALSE(exists("Folder/Old.md"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isRenaming(); }, 5000));
     EXPECT_EQ(read("Folder/New name.md"), "# Old\n\nSee [[New name]] here.");
     EXPECT_EQ(read("Linker.md"), "[[New name|see]] and [[New name#Part 2]] and [[Other]]");
     EXPECT_FALSE(vault->conflictMessage());
@@ -217,6 +218,7 @@ TEST_F(VaultModelNoteTest, ALinkingNoteChangedDuringTheRenameIsNamed) {
         if (path.endsWith("/Linker.md")) vaulttest::writeFile(path, "[[Old]] changed elsewhere");
     };
     EXPECT_EQ(vault->renameNote("Old.md", "New"), "New.md");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isRenaming(); }, 5000));
     NoteWriter::beforeReplaceHook() = nullptr;
     EXPECT_EQ(vault->conflictMessage(),
               "Renamed, but links could not be updated in: Linker.md. Those files changed "

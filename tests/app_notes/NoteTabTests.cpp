@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 using namespace vaultviews;
 using app::NoteTabView;
 
@@ -433,4 +435,47 @@ TEST(ConflictBarLayout, TheMessageHasTheBarsWidthAboveTheButtons) {
         const int lines = message->height() / QFontMetrics(message->font()).lineSpacing();
         EXPECT_LE(lines, width < 300 ? 9 : 6);
     }
+}
+
+TEST_F(NoteTabTest, ANoteSwappedForALinkOutOfTheVaultShowsAsDeletedAndItsTextIsKept) {
+    QTemporaryDir outside;
+    const QByteArray secret = "# Secret\n\nnot a note of this vault\n";
+    {
+        QFile file(outside.path() + "/secret.md");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(secret);
+    }
+    write("Note.md", "# Note\n\nthe reader's text\n");
+    openVault();
+    const TabDescriptor tab = noteTab("Note.md");
+    desk(LayoutNode(pane({tab})));
+    NoteTabView* view = show(tab);
+    type(view, "typed");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view->isDirty(); }, 2000));
+
+    // Another program swaps the clean note for a link to a file outside the vault.
+    const QString link = vaultPath("Note.md.link");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path() + "/secret.md").constData(),
+                        QFile::encodeName(link).constData()),
+              0);
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(link).constData(), QFile::encodeName(vaultPath("Note.md")).constData()),
+        0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->notFound()->isVisible(); }, 5000));
+    EXPECT_FALSE(view->editor()->textView()->toPlainText().contains("not a note of this vault"));
+    const QString said = view->notFound()->descriptionLabel()->text();
+    EXPECT_TRUE(said.contains("treated as deleted")) << said.toStdString();
+    const QString kept = said.section(QStringLiteral("kept in “"), 1).section(QStringLiteral("”"), 0, 0);
+    ASSERT_FALSE(kept.isEmpty()) << said.toStdString();
+    QFile copy(kept);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "# Note\n\nthe reader's text\ntyped");
+
+    // Nothing of the tab reaches the file outside: not a save, not the quit.
+    view->save();
+    desk::SharedNotes::shared().saveAll();
+    QTest::qWait(10 * autosaveMs);
+    QFile outsideFile(outside.path() + "/secret.md");
+    ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outsideFile.readAll(), secret);
 }

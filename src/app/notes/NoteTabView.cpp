@@ -301,6 +301,12 @@ void NoteTabView::render() {
     dot_->setVisible(dirty);
     save_->setEnabled(dirty);
     body_->setCurrentIndex(isMissing() ? 0 : large_ ? 2 : 1);
+    if (note_ && note_->leftVault())
+        notFound_->descriptionLabel()->setText(
+            "“" + tab_.resourceID +
+            "” became a link to another file, or leads out of the vault, so it is treated as deleted "
+            "and nothing is read from it or written to it." +
+            (note_->keptAt() ? "\nYour text was kept in “" + *note_->keptAt() + "”." : QString()));
     invalidBytesNotice_->setVisible(note_ && !large_ && note_->invalidBytesReplaced());
     // A large note is only read here: nothing to save, rename or export.
     mode_->setEnabled(!large_);

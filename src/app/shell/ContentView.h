@@ -157,6 +157,9 @@ public:
     // File ▸ Quit: quits, unless the open note holds text that cannot be written where it belongs
     // (a full disk, a read-only folder); then the reader is asked first ("quitWithUnsavedPrompt").
     void requestQuit();
+    // Writes every note's unsaved text now: to its note, else beside it, else to the recovery folder
+    // (announced at the next launch). False when some text could not be kept anywhere.
+    bool keepUnsavedNotes();
 
 signals:
     void columnsChanged(app::ContentView::Columns columns);

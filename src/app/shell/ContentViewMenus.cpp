@@ -106,41 +106,79 @@ void ContentView::requestQuit() {
     // The notes panel's note and every note tab's note: what cannot be written, and why.
     QStringList reasons;
     QString first;
+    qint64 bytes = 0;
     if (const auto reason = models_.vault ? models_.vault->unwritableEdits() : std::nullopt;
         reason && models_.vault->openNote()) {
         first = models_.vault->openNote()->title;
         reasons.append(*reason);
+        bytes += models_.vault->openNote()->text.toUtf8().size();
     }
     for (const auto& [relPath, reason] : desk::SharedNotes::shared().unwritableEdits()) {
         if (first.isEmpty()) first = QFileInfo(relPath).completeBaseName();
         reasons.append(QStringLiteral("“") + relPath + QStringLiteral("”: ") + reason);
+        if (const auto note = desk::SharedNotes::shared().find(relPath))
+            bytes += note->text().toUtf8().size();
     }
     if (reasons.isEmpty()) {
         QApplication::closeAllWindows();
         return;
     }
     if (findChild<QMessageBox*>("quitWithUnsavedPrompt")) return;
+    // Kept only where there is room: when the recovery folder's disk is full too, quitting loses the
+    // text, and the reader decides knowing that.
+    const std::optional<QString> noRoom = VaultKit::NoteRecovery::cannotKeep(bytes);
     const QString title = reasons.size() == 1
                               ? QStringLiteral("“") + first + QStringLiteral("” can't be saved")
                               : QString::number(reasons.size()) + QStringLiteral(" notes can't be saved");
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setObjectName("quitWithUnsavedPrompt");
-    box->setInformativeText(
-        reasons.join(u'\n') + QStringLiteral("\n\nIf you quit now, your text is kept in “") +
-        VaultKit::NoteRecovery::folder() + QStringLiteral("”, and the next launch tells you where it is."));
-    QPushButton* quit = box->addButton("Quit and Keep in Recovered Notes", QMessageBox::AcceptRole);
-    quit->setObjectName("quitAndRecoverButton");
+    QPushButton* quit = nullptr;
+    if (noRoom) {
+        box->setInformativeText(
+            reasons.join(u'\n') + QStringLiteral("\n\nThere is no room to keep it in “") +
+            VaultKit::NoteRecovery::folder() + QStringLiteral("” either: ") + *noRoom +
+            QStringLiteral("\n\nIf you quit now, your text is lost (a last copy is tried in “") +
+            VaultKit::NoteRecovery::runtimeFolder() +
+            QStringLiteral("”, which is emptied when you log out). Free some space on the disk, or copy the "
+                           "text somewhere else, before you quit."));
+        quit = box->addButton("Quit and Lose the Text", QMessageBox::DestructiveRole);
+        quit->setObjectName("quitAndLoseButton");
+    } else {
+        box->setInformativeText(reasons.join(u'\n') +
+                                QStringLiteral("\n\nIf you quit now, your text is kept in “") +
+                                VaultKit::NoteRecovery::folder() +
+                                QStringLiteral("”, and the next launch tells you where it is."));
+        quit = box->addButton("Quit and Keep in Recovered Notes", QMessageBox::AcceptRole);
+        quit->setObjectName("quitAndRecoverButton");
+    }
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     cancel->setObjectName("cancelButton");
     box->setDefaultButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::finished, this, [box, quit] {
+    const bool keep = !noRoom;
+    connect(box, &QMessageBox::finished, this, [this, box, quit, keep] {
+        if (box->clickedButton() != quit) return;
         // Closing the windows from inside the prompt's own handler would delete it there.
-        if (box->clickedButton() == quit)
-            QTimer::singleShot(0, qApp, [] { QApplication::closeAllWindows(); });
+        QTimer::singleShot(0, this, [this, keep] {
+            // What the button promises is done before anything closes; if the disk filled up since
+            // the prompt, the reader is asked again, now knowing it.
+            if (keep && !keepUnsavedNotes()) {
+                requestQuit();
+                return;
+            }
+            QApplication::closeAllWindows();
+        });
     });
     box->open();
+}
+
+bool ContentView::keepUnsavedNotes() {
+    if (models_.vault) models_.vault->saveBeforeQuit();
+    desk::SharedNotes::shared().saveAll();
+    const bool panelKept =
+        !models_.vault || !models_.vault->openNote() || !models_.vault->openNote()->isEdited();
+    return panelKept && !desk::SharedNotes::shared().anyDirty();
 }
 
 void ContentView::buildFileAndEditMenus() {
