@@ -207,17 +207,13 @@ void ModuleCatalog::finishFetch(QNetworkReply* reply) {
         return fail(errorText(networkError(reply, fetchCancelled_)));
     if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
         return fail(errorText(Error::url(URLError::badServerResponse)));
-    // Qt unpacks a packed reply ("Content-Encoding") itself and ends one with a content error when
-    // it cannot: a corrupt packing names zlib's complaint after "Decompression failed: "; one that
-    // unpacks to far more than it carried (a bomb) is stopped by Qt's size guard with nothing
-    // after it. Either way the server was reached.
+    // Qt unpacks a packed reply ("Content-Encoding") itself and ends it with a content error when it
+    // cannot: its size guard stops one that unpacks to far more than it carried (a bomb), and a
+    // damaged packing ends the same way, with the same words. Either way the server was reached.
     if (reply->error() == QNetworkReply::UnknownContentError && reply->hasRawHeader("Content-Encoding")) {
-        const QString why = reply->errorString();
-        qWarning("module catalog: %s", qUtf8Printable(why));
-        const bool guard = why.section(u':', 1).trimmed().isEmpty() ||
-                           why.contains(QStringLiteral("exceed"), Qt::CaseInsensitive);
-        return fail(guard ? QStringLiteral("The module catalog is larger than 8 MiB.")
-                          : QStringLiteral("The module catalog could not be unpacked."));
+        qWarning("module catalog: %s", qUtf8Printable(reply->errorString()));
+        return fail(QStringLiteral(
+            "The module catalog is larger than 8 MiB once unpacked, or its packing is damaged."));
     }
     if (reply->error() != QNetworkReply::NoError) return fail(errorText(networkError(reply, false)));
 

@@ -141,9 +141,10 @@ TEST_F(ModuleCatalogTest, UnusableCatalogsAreToldInTheReadersWords) {
          R"({"schemaVersion":1,"modules":[)",
          {},
          "The module catalog is not in the expected form (catalog: it ends before it is complete)."},
-        {"packed bomb", bomb, "deflate", "The module catalog is larger than 8 MiB."},
+        {"packed bomb", bomb, "deflate",
+         "The module catalog is larger than 8 MiB once unpacked, or its packing is damaged."},
         {"packing that is not", "no deflate stream here", "deflate",
-         "The module catalog could not be unpacked."},
+         "The module catalog is larger than 8 MiB once unpacked, or its packing is damaged."},
     };
     for (const auto& c : cases) {
         testsupport::LoopbackHttpServer::Reply reply;
