@@ -151,11 +151,19 @@ void ChapterView::updateFields(Fields fields) {
         const QString focus = focusKey(*fields_.focusVerseID, fields_.focusNonce);
         if (focus != lastVerseFocus_) {
             lastVerseFocus_ = focus;
+            // The steps of an older focus would pull the view back to its verse.
+            textView_->cancelFocus();
             QPointer<RailTextView> view = textView_;
             const std::int64_t verse = corpus::VerseID::verse(*fields_.focusVerseID);
             const bool mark = fields_.markFocus;
-            QTimer::singleShot(0, textView_, [view, verse, mark] { focusVerse(view, verse, mark); });
+            const int generation = textView_->focusGeneration();
+            QTimer::singleShot(0, textView_, [view, verse, mark, generation] {
+                if (view && view->focusGeneration() == generation) focusVerse(view, verse, mark);
+            });
         }
+    } else if (lastVerseFocus_) {
+        lastVerseFocus_.reset();
+        textView_->cancelFocus();
     }
 }
 
@@ -165,12 +173,9 @@ void ChapterView::scrollClipTo(RailTextView* view, double y) {
 
 void ChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t verse, bool mark) {
     if (!view) return;
-    if (!view->isVerseInPlace(verse, false) && view->rectForVerse(verse))
-        view->scrollPoint(std::max(*view->rectForVerse(verse) - 16, 0.0));
+    if (!view->isVerseInPlace(verse, false)) view->scrollToVerse(verse);
     if (mark) view->markVerse(verse);
-    const int stable = view->isVerseInPlace(verse, false) ? 1 : 0;
-    QTimer::singleShot(view->timing().focusRetryMs, view.data(),
-                       [view, verse, stable] { view->retryFocusScroll(verse, false, 20, stable); });
+    view->scheduleFocusRetry(verse, false, 20, view->isVerseInPlace(verse, false) ? 1 : 0);
 }
 
 void ChapterView::scrollBoundsChanged(int y) {

@@ -48,11 +48,20 @@ void FixedChapterView::updateFields(Fields fields) {
         const QString focus = ChapterView::focusKey(*fields_.focusVerseID, fields_.focusNonce);
         if (focus != lastVerseFocus_) {
             lastVerseFocus_ = focus;
+            // The steps of an older focus would pull the view back to its verse.
+            textView_->cancelFocus();
             QPointer<RailTextView> view = textView_;
             const std::int64_t verse = corpus::VerseID::verse(*fields_.focusVerseID);
+            const int generation = textView_->focusGeneration();
             QTimer::singleShot(textView_->timing().focusRetryMs, textView_,
-                               [view, verse, mark = fields_.markFocus] { focusVerse(view, verse, mark); });
+                               [view, verse, mark = fields_.markFocus, generation] {
+                                   if (view && view->focusGeneration() == generation)
+                                       focusVerse(view, verse, mark);
+                               });
         }
+    } else if (lastVerseFocus_) {
+        lastVerseFocus_.reset();
+        textView_->cancelFocus();
     }
 }
 
@@ -60,9 +69,7 @@ void FixedChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t vers
     if (!view) return;
     if (!view->isVerseInPlace(verse, true)) view->scrollClipToVerse(verse);
     if (mark) view->markVerse(verse);
-    const int stable = view->isVerseInPlace(verse, true) ? 1 : 0;
-    QTimer::singleShot(view->timing().focusRetryMs, view.data(),
-                       [view, verse, stable] { view->retryFocusScroll(verse, true, 20, stable); });
+    view->scheduleFocusRetry(verse, true, 20, view->isVerseInPlace(verse, true) ? 1 : 0);
 }
 
 std::optional<QSizeF> FixedChapterView::sizeThatFits(std::optional<double> proposedWidth) {

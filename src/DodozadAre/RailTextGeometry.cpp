@@ -216,15 +216,23 @@ void RailTextGeometry::scrollPoint(double y) {
     area->verticalScrollBar()->setValue(int(std::lround(std::clamp(target, -limit, limit))));
 }
 
+std::optional<double> RailTextGeometry::scrollTargetForVerse(std::int64_t verse) const {
+    const auto y = rectForVerse(verse);
+    if (!y) return std::nullopt;
+    // The first verse shows the chapter from its top, heading and all.
+    if (verse == 1) return 0.0;
+    return std::max(*y - 16, 0.0);
+}
+
 void RailTextGeometry::scrollToVerse(std::int64_t verse) {
-    if (const auto y = rectForVerse(verse)) scrollPoint(std::max(*y - 16, 0.0));
+    if (const auto y = scrollTargetForVerse(verse)) scrollPoint(*y);
 }
 
 void RailTextGeometry::scrollClipToVerse(std::int64_t verse) {
-    const auto y = rectForVerse(verse);
+    const auto y = scrollTargetForVerse(verse);
     const auto frame = frameInClip();
     if (!y || !frame) return;
-    const double target = std::max(*y + frame->top() - 16, 0.0);
+    const double target = std::max(*y + frame->top(), 0.0);
     enclosingScrollArea()->verticalScrollBar()->setValue(int(std::lround(target)));
 }
 
@@ -251,10 +259,14 @@ void RailTextGeometry::retryFocusScroll(std::int64_t verse, bool clip, int attem
 }
 
 void RailTextGeometry::scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
-    // The view is the timer's context: a closed view drops its pending steps.
-    QTimer::singleShot(view_.timing().focusRetryMs, &view_, [this, verse, clip, attemptsLeft, stableChecks] {
-        retryFocusScroll(verse, clip, attemptsLeft, stableChecks);
-    });
+    // The view is the timer's context: a closed view drops its pending steps; a newer focus (or a
+    // jump elsewhere) drops them too.
+    const int generation = focusGeneration_;
+    QTimer::singleShot(view_.timing().focusRetryMs, &view_,
+                       [this, verse, clip, attemptsLeft, stableChecks, generation] {
+                           if (generation == focusGeneration_)
+                               retryFocusScroll(verse, clip, attemptsLeft, stableChecks);
+                       });
 }
 
 std::optional<std::int64_t> RailTextGeometry::verseAtY(double y) const {
@@ -301,8 +313,11 @@ void RailTextGeometry::reportTopVisibleVerse() {
     const auto bounds = clipBounds();
     if (!frame || !bounds || !view_.parentWidget()) return;
     const double top = bounds->top();
-    if (!(frame->top() <= top && top < frame->bottom())) return;
-    const auto verse = verseAtY(top - frame->top() + 24);
+    // A view's bottom margin belongs to the view below it (the next chapter of a column, whose
+    // heading is then what the reader sees at the top); the top margin of the first is its own.
+    const double margin = inset_.y();
+    if (!(frame->top() - margin <= top && top < frame->bottom() - margin)) return;
+    const auto verse = verseAtY(std::max(top - frame->top(), 0.0) + 24);
     if (verse && view_.offers(RailTextView::Request::topVisibleVerse))
         emit view_.topVisibleVerseChanged(*verse);
 }

@@ -56,6 +56,10 @@ public:
     void scrollToVerse(std::int64_t verse);
     void scrollClipToVerse(std::int64_t verse);
     void focusVerse(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    // Drops the focusing steps still to come.
+    void cancelFocus() { ++focusGeneration_; }
+    int focusGeneration() const { return focusGeneration_; }
+    void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
     void retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
     std::optional<std::int64_t> verseAtY(double y) const;
 
@@ -66,7 +70,8 @@ public:
     std::function<void()> onClipMoved;
 
 private:
-    void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    // Where scrolling to a verse puts the view's top, in the view's coordinates.
+    std::optional<double> scrollTargetForVerse(std::int64_t verse) const;
     void debounceTopVisibleVerse();
     void reportTopVisibleVerse();
 
@@ -77,6 +82,7 @@ private:
     QMetaObject::Connection clipConnection_;
     QMetaObject::Connection rangeConnection_;
     platform::Debouncer* visibleVerseDebounce_;
+    int focusGeneration_ = 0;
 };
 
 }  // namespace DodozadAre

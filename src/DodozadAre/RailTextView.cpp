@@ -112,6 +112,11 @@ void RailTextView::focusVerse(std::int64_t verse, bool clip, int attemptsLeft, i
 void RailTextView::retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
     geometry_->retryFocusScroll(verse, clip, attemptsLeft, stableChecks);
 }
+void RailTextView::scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks) {
+    geometry_->scheduleFocusRetry(verse, clip, attemptsLeft, stableChecks);
+}
+void RailTextView::cancelFocus() { geometry_->cancelFocus(); }
+int RailTextView::focusGeneration() const { return geometry_->focusGeneration(); }
 std::optional<std::int64_t> RailTextView::verseAtY(double y) const { return geometry_->verseAtY(y); }
 
 // --- Rails and highlights ---

@@ -162,6 +162,12 @@ public:
     // place on four checks in a row or the attempts are spent.
     void focusVerse(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
     void retryFocusScroll(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    // The next focusing step, after the focus interval, unless a newer focus came meanwhile.
+    void scheduleFocusRetry(std::int64_t verse, bool clip, int attemptsLeft, int stableChecks);
+    // Drops the focusing steps still to come (a newer focus, or a jump that lands elsewhere).
+    void cancelFocus();
+    // Counts the cancellations: a step scheduled before one is stale.
+    int focusGeneration() const;
     // The first verse at or after the point (inset + 2, y).
     std::optional<std::int64_t> verseAtY(double y) const;
 

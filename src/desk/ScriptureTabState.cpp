@@ -40,6 +40,14 @@ std::optional<std::int64_t> focusVerseID(const TabDescriptor& tab) {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> jumpVerseID(const TabDescriptor& tab) {
+    std::optional<corpus::VerseRef> v = position(tab);
+    if (!v) return std::nullopt;
+    v->chapter = std::max<std::int64_t>(v->chapter, 1);
+    v->verse = std::max<std::int64_t>(v->verse, 1);
+    return v->id();
+}
+
 std::optional<std::int64_t> topVerseID(const TabDescriptor& tab) {
     const auto value = tab.state.constFind(QString::fromLatin1(topKey));
     if (value == tab.state.cend()) return std::nullopt;

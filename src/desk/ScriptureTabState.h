@@ -30,6 +30,9 @@ corpus::ChapterRef chapter(const layout_model::TabDescriptor& tab, const ReaderM
 corpus::ChapterRef chapter(const std::optional<layout_model::TabDescriptor>& tab, const ReaderModel& reader);
 // The position's verse when it names one past the first: the verse a move of the tab scrolls to.
 std::optional<std::int64_t> focusVerseID(const layout_model::TabDescriptor& tab);
+// The verse a jump to the position shows: the position's, its first verse included (chapter and
+// verse 0 read as 1).
+std::optional<std::int64_t> jumpVerseID(const layout_model::TabDescriptor& tab);
 // The top verse read last, when there is one.
 std::optional<std::int64_t> topVerseID(const layout_model::TabDescriptor& tab);
 // What a new view of the tab shows at its top: the top verse read last, else focusVerseID.

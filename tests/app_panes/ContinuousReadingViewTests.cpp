@@ -209,6 +209,71 @@ TEST_F(ContinuousTest, EndsOfTheCanonAndBookBoundaries) {
     }
 }
 
+// With a chapter's heading at the top of the view and only the bottom margin of the chapter before
+// above it, the chapter read is the new one: the reader and the reported top verse say so at once.
+TEST_F(ContinuousTest, TheChapterAtTheTopIsTheOneWhoseTextReachesIt) {
+    QList<std::int64_t> reported;
+    desk::ReaderModel* r = reader.get();
+    column = std::make_unique<ContinuousReadingView>(
+        *controller, Ref{43, 3},
+        [r, &reported](std::int64_t book, std::int64_t chapter) {
+            DodozadAre::FixedChapterView::Fields fields;
+            fields.chapter = r->chapter(book, chapter, desk::ReaderModel::TextStyle::traditional);
+            fields.bodySize = 14;
+            fields.onVisibleVerse = [&reported, book, chapter](std::int64_t verse) {
+                reported.append(book * 1000000 + chapter * 1000 + verse);
+            };
+            return fields;
+        },
+        DodozadAre::ReadingTiming{1, 1, 1});
+    column->resize(900, 700);
+    column->show();
+    settle();
+    ContinuousReadingView& view = *column;
+    ASSERT_TRUE(view.row({43, 4}));
+    const int margin = int(view.row({43, 3})->textView()->textContainerInset().y());
+    const int john4 = view.row({43, 4})->y();
+    const struct {
+        int top;
+        Ref chapter;
+        std::int64_t verse;
+    } cases[] = {
+        {john4 - margin - 40, {43, 3}, 43003036},  // John 3's last lines still at the top
+        {john4 - margin / 2, {43, 4}, 43004001},   // only its bottom margin: John 4's heading is read
+        {john4 + 2, {43, 4}, 43004001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        reported.clear();
+        view.verticalScrollBar()->setValue(c.top);
+        settle();
+        EXPECT_EQ(view.chapterAtTop(), c.chapter);
+        EXPECT_EQ(reader->chapterNum(), c.chapter.chapter);
+        ASSERT_FALSE(reported.isEmpty());
+        EXPECT_EQ(reported.last(), c.verse);
+    }
+}
+
+// The rows laid out at another width (a divider dragged, the window resized) leave the verse read at
+// the top of the view where it was, however far the chapters above grew or shrank.
+TEST_F(ContinuousTest, AResizeKeepsTheVerseAtTheTop) {
+    ContinuousReadingView& view = open({43, 3});
+    view.appendNextChapter();
+    settle();
+    DodozadAre::RailTextView* john4 = view.row({43, 4})->textView();
+    view.verticalScrollBar()->setValue(int(view.row({43, 4})->y() + *john4->rectForVerse(20)));
+    settle();
+    for (const int width : {320, 1400, 900}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 700);
+        settle();
+        const double top = view.row({43, 4})->y() + *john4->rectForVerse(20);
+        EXPECT_NEAR(view.verticalScrollBar()->value(), top, 1);
+        EXPECT_EQ(view.chapterAtTop(), Ref({43, 4}));
+        EXPECT_EQ(reader->chapterNum(), 4);
+    }
+}
+
 TEST_F(ContinuousTest, ResetsOnlyWhenTheStartLeavesTheFirstChapter) {
     ContinuousReadingView& view = open({43, 3});
     const QList<Ref> grown = view.chapters();

@@ -65,22 +65,31 @@ DodozadAre::FixedChapterView* ContinuousReadingView::row(const ChapterRef& ref) 
     return index < 0 ? nullptr : rows_.value(index).data();
 }
 
-void ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart) {
+void ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart,
+                                         std::optional<std::int64_t> verse) {
+    // A verse past the first stands where a focus leaves it, a little below the top.
+    const Anchor landing = verse && *verse > 1 ? Anchor{start, verse, -16} : Anchor{start, std::nullopt, 0};
+    ++quiet_;
     // A chapter the column holds already is scrolled to, with the rows around it kept: rebuilding
     // would put the chapter before it back above and the reader would land there.
     if (const qsizetype index = chapters_.indexOf(start); index >= 0) {
         if (scrollToStart && rows_.at(index)) {
-            settleLayout();
+            anchor_ = landing;
             followed_ = start;
-            verticalScrollBar()->setValue(int(documentY(rows_.at(index))));
+            if (isVisible()) land();
             scheduleAppearanceCheck();
         }
+        --quiet_;
         return;
     }
     clearRows();
     insertRow(0, start);
-    if (isVisible()) settleLayout();
-    if (scrollToStart) verticalScrollBar()->setValue(0);
+    anchor_ = landing;
+    if (isVisible()) land();
+    --quiet_;
+    // The chapter above goes in on the next turn, outside the scroll that landed, so the reader can
+    // scroll on upward from the landing.
+    if (scrollToStart) prependWanted_ = true;
     scheduleAppearanceCheck();
 }
 
@@ -93,6 +102,8 @@ void ContinuousReadingView::clearRows() {
     for (const auto& row : rows_)
         if (row) {
             layout_->removeWidget(row);
+            // Its focusing steps would still scroll the column to its verse until it goes.
+            row->textView()->cancelFocus();
             row->deleteLater();
         }
     rows_.clear();
@@ -156,6 +167,8 @@ void ContinuousReadingView::appendNextChapter() {
     if (!next || chapters_.contains(*next)) return;
     insertRow(chapters_.size(), *next);
     settleLayout();
+    // A chapter too short to reach the top of the view gets there once there is text below it.
+    applyAnchor();
     scheduleAppearanceCheck();
 }
 
@@ -186,11 +199,17 @@ void ContinuousReadingView::restorePosition(QPointer<DodozadAre::RailTextView> a
     }
     const double delta = documentY(anchor) - oldY;
     if (delta > 0.5) {
-        QScrollBar* bar = verticalScrollBar();
         // The range grows with the inserted row only once the stack took its new height (at the
         // column's width: the stack's own size hint would narrow every row for a moment).
         settleLayout();
-        bar->setValue(bar->value() + int(std::lround(delta)));
+        if (anchor_) {
+            applyAnchor();
+        } else {
+            QScrollBar* bar = verticalScrollBar();
+            ++quiet_;
+            bar->setValue(bar->value() + int(std::lround(delta)));
+            --quiet_;
+        }
         isPrepending_ = false;
         return;
     }
@@ -223,8 +242,89 @@ double ContinuousReadingView::documentY(const QWidget* view) const {
 }
 
 void ContinuousReadingView::boundsChanged(int y) {
-    if (y < prependThreshold) prependPreviousChapter();
+    if (!quiet_) captureAnchor();
+    // Only the reader's own scrolling inserts above; a landing asks for its one chapter itself.
+    if (y < prependThreshold && !quiet_) prependPreviousChapter();
     checkAppearances();
+}
+
+qsizetype ContinuousReadingView::rowIndexAt(int y) const {
+    // A row's bottom margin belongs to the row below it: with the next chapter's heading at the top
+    // of the view, that chapter is the one read, though the margin of the last is still above it.
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const DodozadAre::FixedChapterView* row = rows_.at(i);
+        if (!row || row->height() <= 0) continue;
+        const double top = documentY(row);
+        if (top > y) break;
+        last = i;
+        const double textEnd = top + row->height() - row->textView()->textContainerInset().y();
+        if (y < textEnd) return i;
+    }
+    // Past the last text: the row below the margin, or the last one.
+    for (qsizetype i = last + 1; i < rows_.size(); ++i)
+        if (rows_.at(i) && rows_.at(i)->height() > 0) return i;
+    return last;
+}
+
+std::optional<ContinuousReadingView::ChapterRef> ContinuousReadingView::chapterAtTop() const {
+    const qsizetype index = rowIndexAt(verticalScrollBar()->value());
+    if (index < 0) return std::nullopt;
+    return chapters_.at(index);
+}
+
+void ContinuousReadingView::captureAnchor() {
+    const int top = verticalScrollBar()->value();
+    const qsizetype index = rowIndexAt(top);
+    if (index < 0) return;
+    const DodozadAre::RailTextView* text = rows_.at(index)->textView();
+    const double local = top - documentY(text);
+    Anchor anchor{chapters_.at(index), std::nullopt, local};
+    if (const auto verse = text->verseAtY(std::max(local, 0.0)))
+        if (const auto verseTop = text->rectForVerse(*verse))
+            anchor = {anchor.chapter, verse, local - *verseTop};
+    anchor_ = anchor;
+}
+
+std::optional<double> ContinuousReadingView::anchorY() const {
+    if (!anchor_) return std::nullopt;
+    const qsizetype index = chapters_.indexOf(anchor_->chapter);
+    if (index < 0 || !rows_.at(index)) return std::nullopt;
+    const DodozadAre::RailTextView* text = rows_.at(index)->textView();
+    double y = documentY(text) + anchor_->offset;
+    if (anchor_->verse) {
+        const auto verseTop = text->rectForVerse(*anchor_->verse);
+        if (!verseTop) return std::nullopt;
+        y += *verseTop;
+    }
+    return y;
+}
+
+void ContinuousReadingView::applyAnchor() {
+    const std::optional<double> y = anchorY();
+    if (!y) return;
+    const int target = int(std::lround(*y));
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() == target) return;
+    // Short of the target when the text below ends first; the anchor stays for when more comes.
+    ++quiet_;
+    bar->setValue(target);
+    --quiet_;
+}
+
+void ContinuousReadingView::land() {
+    settleLayout();
+    // The chapters after the anchor's fill the view below it, so it can come to the top.
+    for (int added = 0; added < 64; ++added) {
+        const std::optional<double> y = anchorY();
+        const DodozadAre::FixedChapterView* last = rows_.isEmpty() ? nullptr : rows_.last().data();
+        if (!y || !last) break;
+        if (*y + viewport()->height() <= documentY(last) + last->height()) break;
+        const qsizetype before = chapters_.size();
+        appendNextChapter();
+        if (chapters_.size() == before) break;
+    }
+    applyAnchor();
 }
 
 // A scroll area hints its content's size, as far as 36 by 24 lines; the rows' hints are their texts
@@ -236,7 +336,20 @@ QSize ContinuousReadingView::sizeHint() const {
 }
 
 void ContinuousReadingView::resizeEvent(QResizeEvent* event) {
+    // The rows take their heights at the new width; the verse that was at the top stays there.
+    ++quiet_;
     QScrollArea::resizeEvent(event);
+    if (isVisible()) land();
+    --quiet_;
+    scheduleAppearanceCheck();
+}
+
+void ContinuousReadingView::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // A column made or moved while hidden lands once it has its size.
+    ++quiet_;
+    land();
+    --quiet_;
     scheduleAppearanceCheck();
 }
 
@@ -270,22 +383,25 @@ void ContinuousReadingView::settleLayout() {
 void ContinuousReadingView::checkAppearances() {
     if (!isVisible()) return;
     settleLayout();
+    if (prependWanted_) {
+        prependWanted_ = false;
+        if (verticalScrollBar()->value() < prependThreshold) prependPreviousChapter();
+    }
     const int top = verticalScrollBar()->value();
     const QRect visible(0, top, viewport()->width(), viewport()->height());
     // Appearing can append a row, which changes the list: walk a copy.
     const QList<ChapterRef> chapters = chapters_;
-    std::optional<ChapterRef> atTop;
     for (const ChapterRef& ref : chapters) {
         const qsizetype index = chapters_.indexOf(ref);
         if (index < 0 || !rows_.at(index)) continue;
         const QRect area(0, int(documentY(rows_.at(index))), stack_->width(), rows_.at(index)->height());
         if (area.height() <= 0 || !area.intersects(visible)) continue;
-        if (!atTop) atTop = ref;
         if (appeared_.at(index)) continue;
         appeared_[index] = true;
         appendAfter(ref);
     }
-    // The reader follows the chapter under the top of the view, not every row that peeks in below.
+    // The reader follows the chapter read at the top of the view, not every row that peeks in.
+    const std::optional<ChapterRef> atTop = chapterAtTop();
     if (atTop && !(followed_ && *followed_ == *atTop)) {
         followed_ = atTop;
         chapterAppeared(*atTop);

@@ -23,6 +23,12 @@ namespace app {
 // Bible reads as one text. Chapters coming into view move the reader (without history). A chapter
 // inserted above keeps the text under the reader where it was: the column measures its top
 // chapter before and after and scrolls by the difference.
+//
+// The column holds the reader's place as an anchor: a verse of a chapter (or a chapter's top) and
+// the distance of the view's top from it. A jump sets it to the chapter it lands on; a scroll takes
+// it from what is at the top; whatever moves the text under it (a row inserted above, the rows laid
+// out at a new width, chapters added below a chapter too short to reach the top) scrolls the column
+// back to it. The chapter at the top is the row whose text (not its bottom margin) reaches the top.
 class ContinuousReadingView : public QScrollArea {
     Q_OBJECT
 public:
@@ -45,9 +51,10 @@ public:
     QList<DodozadAre::FixedChapterView*> rows() const;
     DodozadAre::FixedChapterView* row(const ChapterRef& ref) const;
 
-    // The tab's position moved (scrollToStart: scroll the start row to the top). A start the column
-    // holds keeps the column; anything else replaces the column by the start.
-    void resetToStart(ChapterRef start, bool scrollToStart);
+    // The tab's position moved (scrollToStart: scroll the start row to the top, or to `verse` of it
+    // when one past the first is given). A start the column holds keeps the column; anything else
+    // replaces the column by the start.
+    void resetToStart(ChapterRef start, bool scrollToStart, std::optional<std::int64_t> verse = {});
     // Hands every row its fields again (size, style, apparatus or focus changed).
     void refreshRows();
 
@@ -59,8 +66,20 @@ public:
 
     QSize sizeHint() const override;
 
+    // The reader's place in the column.
+    struct Anchor {
+        ChapterRef chapter;
+        std::optional<std::int64_t> verse;  // none: the chapter's top
+        double offset = 0;                  // the view's top below the verse's (or the chapter's) top
+        bool operator==(const Anchor&) const = default;
+    };
+    const std::optional<Anchor>& anchor() const { return anchor_; }
+    // The row under the top of the view, whose text reaches the top.
+    std::optional<ChapterRef> chapterAtTop() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,6 +95,15 @@ private:
     void boundsChanged(int y);
     void restorePosition(QPointer<DodozadAre::RailTextView> anchor, int retries, double oldY);
     double documentY(const QWidget* view) const;
+    // The index of the row under a point of the column (see chapterAtTop).
+    qsizetype rowIndexAt(int y) const;
+    // The anchor from what the view shows at its top.
+    void captureAnchor();
+    std::optional<double> anchorY() const;
+    // Scrolls the column to the anchor.
+    void applyAnchor();
+    // Lands on the anchor: with chapters below enough to bring its chapter to the top.
+    void land();
 
     desk::LayoutController& controller_;
     RowFields rowFields_;
@@ -87,6 +115,11 @@ private:
     QList<bool> appeared_;
     std::optional<ChapterRef> followed_;
     bool isPrepending_ = false;
+    std::optional<Anchor> anchor_;
+    // Above 0 while the column scrolls itself: what the top shows then is not the reader's choice.
+    int quiet_ = 0;
+    // The column reached its top while scrolling itself: the chapter above goes in on the next turn.
+    bool prependWanted_ = false;
     bool checkScheduled_ = false;
     bool firstAppendDone_ = false;
     std::optional<ChapterRef> waitingToAppendAfter_;

@@ -113,6 +113,9 @@ void ScriptureTabView::showFlow(const desk::ReadingPreferences& prefs) {
             },
             env_.timing, this);
         continuous_->setAccessibleName(QStringLiteral("Scripture reader"));
+        // The column opens at the verse to show, not at its chapter's top and then the verse.
+        if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == shown_)
+            continuous_->resetToStart(shown_, true, corpus::VerseID::verse(*focus_));
         column->insertWidget(1, continuous_, 1);
         notice_->setVisible(false);
         watchClicks(continuous_->viewport());
@@ -177,20 +180,33 @@ void ScriptureTabView::render() {
     renderScheduled_ = false;
     takeFocusRequests();
     const std::optional<QString> previousPosition = shownPosition_;
+    const Chapter shownBefore = shown_;
     shownPosition_ = tab_.position;
     shown_ = desk::ScriptureTabState::chapter(tab_, controller_.reader());
     // A move of the tab scrolls to the verse it names; the top verse the view reported itself is
-    // where it already stands.
-    if (previousPosition != shownPosition_) focus_ = desk::ScriptureTabState::focusVerseID(tab_);
+    // where it already stands. A jump (a focus request) shows its verse again, also the first verse
+    // of the chapter shown: the chapter's top, marked, since nothing else would show the jump.
+    const bool moved = previousPosition != shownPosition_;
+    if (moved || markFocus_) focus_ = desk::ScriptureTabState::focusVerseID(tab_);
+    if (markFocus_ && !focus_) {
+        focus_ = desk::ScriptureTabState::jumpVerseID(tab_);
+        // A new chapter opens at its top anyway: its first verse is not marked.
+        markFocus_ = focus_ && shownBefore == shown_;
+    }
     const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
     // The other flow opens at the chapter and verse being read.
     if (prefs.continuousFlow != bool(continuous_)) focus_ = desk::ScriptureTabState::readingVerseID(tab_);
     showFlow(prefs);
     if (chapterView_) showFields(pagedChapter(shown_, prefs));
     if (continuous_) {
-        // Only a new position of the tab moves the column (the reader following the column must
-        // not reset it); the rows take new sizes, styles and focus.
-        if (previousPosition != shownPosition_) continuous_->resetToStart(shown_, true);
+        // Only a new position of the tab or a jump moves the column (the reader following the
+        // column must not reset it); the rows take new sizes, styles and focus.
+        if (moved || markFocus_) {
+            std::optional<std::int64_t> verse;
+            if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == shown_)
+                verse = corpus::VerseID::verse(*focus_);
+            continuous_->resetToStart(shown_, true, verse);
+        }
         continuous_->refreshRows();
     }
     showDrawer();

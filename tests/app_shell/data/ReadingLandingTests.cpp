@@ -1,0 +1,210 @@
+// Going to a verse lands on it, over the whole Bible on the real databases: in both reading flows a
+// jump from a chapter far away to the first and to the last verse of each of the 1,189 chapters
+// puts that chapter and verse at the top of the view, and the tab's chip, the toolbar's passage
+// button and the window's title (the reader's reference) all name that chapter.
+#include "app/panes/LayoutTreeView.h"
+#include "app/panes/PaneView.h"
+#include "app/panes/StandardTabBodies.h"
+#include "app/panes/TabChip.h"
+#include "app/scripture/ContinuousReadingView.h"
+#include "app/scripture/ScriptureTabView.h"
+#include "app/shell/PassageNavButton.h"
+#include "app/tabs/PaneEnvironment.h"
+#include "corpus/Canon.h"
+#include "corpus/KJVStore.h"
+#include "desk/QuickOpenResult.h"
+#include "platform/Settings.h"
+#include "support/RealDesk.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <memory>
+
+namespace {
+
+using layout_model::Pane;
+using layout_model::TabDescriptor;
+using layout_model::TabKind;
+
+struct Place {
+    corpus::ChapterRef chapter;
+    std::int64_t verse = 0;
+    double verseTop = 0;  // the top of the paragraph holding the verse, in the text's coordinates
+};
+
+// The first verse whose paragraph starts at or below the top of the view, in a chapter's text.
+std::optional<std::int64_t> firstVerseBelow(const DodozadAre::RailTextView& text, double top,
+                                            std::int64_t verses) {
+    std::int64_t low = 1, high = verses + 1;
+    while (low < high) {
+        const std::int64_t mid = (low + high) / 2;
+        const auto y = text.rectForVerse(mid);
+        if (y && *y >= top - 1)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (low > verses) return std::nullopt;
+    return low;
+}
+
+struct LandingTest : ::testing::Test {
+    std::unique_ptr<testsupport::RealDesk> desk;
+    std::unique_ptr<app::LayoutTreeView> tree;
+    std::unique_ptr<app::PassageNavButton> toolbar;
+    Pane pane;
+
+    void SetUp() override {
+        TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/kjv_core.sqlite");
+        desk = std::make_unique<testsupport::RealDesk>();
+    }
+    void TearDown() override {
+        toolbar.reset();
+        tree.reset();
+        desk.reset();
+    }
+
+    void open(const QString& flow, QSize size = {1000, 720}) {
+        desk->settings().setValue("readingFlow", flow);
+        desk->open(true);
+        pane = Pane(
+            QUuid::createUuid(),
+            {TabDescriptor::make(TabKind::scripture, QStringLiteral("kjv"), QStringLiteral("24017001"), {})},
+            0);
+        desk->controller().replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
+        app::PaneEnvironment env;
+        env.controller = &desk->controller();
+        env.settings = &desk->settings();
+        env.bodies = app::standardTabBodies();
+        // Short intervals: the focusing steps and the report of the top verse run at once.
+        env.timing = DodozadAre::ReadingTiming{1, 1, 1};
+        tree = std::make_unique<app::LayoutTreeView>(env);
+        tree->resize(size);
+        tree->show();
+        toolbar =
+            std::make_unique<app::PassageNavButton>(desk->reader(), desk->controller(), desk->settings());
+        settle();
+    }
+    void settle() {
+        tree->renderNow();
+        testsupport::runTimersDueWithin(8);
+        tree->renderNow();
+        // The rows a jump replaced go now, as the application's own event loop lets them go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    app::ScriptureTabView* body() const {
+        app::PaneView* view = tree->paneView(pane.id);
+        return view ? qobject_cast<app::ScriptureTabView*>(view->body()) : nullptr;
+    }
+    QString chipTitle() const {
+        app::PaneView* view = tree->paneView(pane.id);
+        for (const app::TabChip* chip : view ? view->tabChips() : QList<app::TabChip*>{})
+            if (chip->tabID() == pane.tabs.first().id) return chip->look().title;
+        return {};
+    }
+    std::int64_t verseCount(corpus::ChapterRef at) const {
+        return desk->reader().store().verseCount(at.book, at.chapter);
+    }
+
+    // The chapter and verse at the top of what the reading view shows; whether the view is scrolled
+    // to its end (a verse near the end of the text cannot come to the top).
+    std::optional<Place> placeAtTop(bool& atEnd) const {
+        app::ScriptureTabView* shown = body();
+        if (!shown) return std::nullopt;
+        if (DodozadAre::ChapterView* paged = shown->chapterView()) {
+            const DodozadAre::RailTextView& text = *paged->textView();
+            const int top = paged->verticalScrollBar()->value();
+            atEnd = top >= paged->verticalScrollBar()->maximum();
+            const corpus::ChapterRef at = shown->shownChapter();
+            const auto verse = firstVerseBelow(text, top, verseCount(at));
+            if (!verse) return std::nullopt;
+            return Place{at, *verse, *text.rectForVerse(*verse)};
+        }
+        const app::ContinuousReadingView* column = shown->continuousView();
+        if (!column) return std::nullopt;
+        const int top = column->verticalScrollBar()->value();
+        atEnd = top >= column->verticalScrollBar()->maximum();
+        for (qsizetype i = 0; i < column->chapters().size(); ++i) {
+            const DodozadAre::FixedChapterView* row = column->row(column->chapters().at(i));
+            if (!row || row->y() + row->height() <= top) continue;
+            const corpus::ChapterRef at = column->chapters().at(i);
+            if (const auto verse = firstVerseBelow(*row->textView(), top - row->y(), verseCount(at)))
+                return Place{at, *verse, *row->textView()->rectForVerse(*verse)};
+        }
+        return std::nullopt;
+    }
+    // The top of the target verse's paragraph in the text that shows its chapter.
+    std::optional<double> verseTop(corpus::ChapterRef at, std::int64_t verse) const {
+        app::ScriptureTabView* shown = body();
+        if (!shown) return std::nullopt;
+        if (shown->chapterView()) return shown->chapterView()->textView()->rectForVerse(verse);
+        const DodozadAre::FixedChapterView* row = shown->continuousView()->row(at);
+        return row ? row->textView()->rectForVerse(verse) : std::nullopt;
+    }
+
+    void jump(std::int64_t verseID) {
+        desk::QuickOpenResult row;
+        row.kind = desk::QuickOpenResult::Kind::verse;
+        row.verseID = verseID;
+        desk::QuickOpen::open(row, desk->controller());
+        settle();
+    }
+
+    // Every chapter, its first verse and then its last, each jump coming from about half the Bible
+    // away; the failures are gathered so that one run names every chapter that went wrong.
+    void landEverywhere() {
+        const corpus::Canon& canon = desk->reader().canon();
+        QList<corpus::ChapterRef> chapters;
+        for (const corpus::Book& book : canon.books())
+            for (std::int64_t c = 1; c <= canon.chapterCount(book.num); ++c) chapters.append({book.num, c});
+        ASSERT_EQ(chapters.size(), 1189);
+        QStringList failures;
+        for (const bool last : {false, true}) {
+            for (qsizetype k = 0; k < chapters.size(); ++k) {
+                // 595 and 1,189 share no factor: the walk meets every chapter once, each far from the last.
+                const corpus::ChapterRef at = chapters.at((k * 595) % chapters.size());
+                const std::int64_t verse = last ? verseCount(at) : 1;
+                const std::int64_t id = at.book * 1000000 + at.chapter * 1000 + verse;
+                jump(id);
+                const QString label = canon.chapterLabel(at.book, at.chapter);
+                const QString name = label + u':' + QString::number(verse);
+                bool atEnd = false;
+                const std::optional<Place> top = placeAtTop(atEnd);
+                const std::optional<double> target = verseTop(at, verse);
+                QStringList wrong;
+                if (!top || !target) {
+                    wrong << QStringLiteral("nothing shown");
+                } else {
+                    const QString seen = canon.chapterLabel(top->chapter.book, top->chapter.chapter) + u':' +
+                                         QString::number(top->verse);
+                    // The verse (its paragraph) at the top, or, with the text at its end, in view.
+                    const bool onTop = top->chapter == at && std::abs(top->verseTop - *target) < 1;
+                    const bool inView = atEnd && top->chapter == at && top->verseTop <= *target;
+                    if (!onTop && !inView) wrong << QStringLiteral("top shows ") + seen;
+                }
+                if (chipTitle() != label) wrong << QStringLiteral("chip says ") + chipTitle();
+                if (toolbar->title() != label) wrong << QStringLiteral("toolbar says ") + toolbar->title();
+                if (desk->reader().referenceTitle() != label)
+                    wrong << QStringLiteral("title says ") + desk->reader().referenceTitle();
+                if (!wrong.isEmpty())
+                    failures << name + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+            }
+        }
+        EXPECT_TRUE(failures.isEmpty()) << failures.size() << " landings went wrong:\n"
+                                        << failures.join(u'\n').toStdString();
+    }
+};
+
+TEST_F(LandingTest, EveryChapterInTheContinuousFlow) {
+    open(QStringLiteral("continuous"));
+    landEverywhere();
+}
+
+TEST_F(LandingTest, EveryChapterInThePagedFlow) {
+    open(QStringLiteral("paged"));
+    landEverywhere();
+}
+
+}  // namespace
