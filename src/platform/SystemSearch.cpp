@@ -1,16 +1,25 @@
 #include "platform/SystemSearch.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace platform {
 
 void RecordingSystemSearch::index(const QList<SearchableItem>& items) {
-    for (const SearchableItem& item : items) {
-        items_.removeIf([&](const SearchableItem& old) { return old.identifier == item.identifier; });
-        items_.append(item);
-    }
+    // An item replaces the one of its identifier and goes last; within the batch the last of an
+    // identifier wins. One look-up per item: a vault publishes every note after each pass.
+    QHash<QString, qsizetype> last;
+    last.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) last.insert(items[i].identifier, i);
+    items_.removeIf([&](const SearchableItem& old) { return last.contains(old.identifier); });
+    items_.reserve(items_.size() + last.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (last.value(items[i].identifier) == i) items_.append(items[i]);
 }
 
 void RecordingSystemSearch::remove(const QStringList& identifiers) {
-    items_.removeIf([&](const SearchableItem& item) { return identifiers.contains(item.identifier); });
+    const QSet<QString> gone(identifiers.cbegin(), identifiers.cend());
+    items_.removeIf([&](const SearchableItem& item) { return gone.contains(item.identifier); });
 }
 
 void RecordingSystemSearch::removeDomain(const QString& domain) {

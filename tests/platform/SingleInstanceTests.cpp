@@ -66,6 +66,23 @@ TEST(SystemSearch, RecordingPublisherReplacesAndRemoves) {
     EXPECT_TRUE(search.items().isEmpty());
 }
 
+TEST(SystemSearch, RecordingPublisherKeepsTheLastItemOfAnIdentifierInPublishingOrder) {
+    RecordingSystemSearch search;
+    search.index(
+        {{"note:a.md", "notes", "A", ""}, {"note:b.md", "notes", "B", ""}, {"note:c.md", "notes", "C", ""}});
+    // A batch naming one identifier twice: the later item wins, placed where it came.
+    search.index({{"note:b.md", "notes", "B2", ""},
+                  {"note:d.md", "notes", "D", ""},
+                  {"note:b.md", "notes", "B3", ""}});
+    QStringList titles;
+    for (const SearchableItem& item : search.items()) titles.append(item.title);
+    EXPECT_EQ(titles, QStringList({"A", "C", "D", "B3"}));
+    search.remove({"note:a.md", "note:d.md"});
+    titles.clear();
+    for (const SearchableItem& item : search.items()) titles.append(item.title);
+    EXPECT_EQ(titles, QStringList({"C", "B3"}));
+}
+
 namespace {
 
 // A raw client in a forked child (only system calls there): connects to `path`, sends `request`,
