@@ -67,6 +67,13 @@ VaultIndex::VaultIndex(const QString& path)
     backfillCheck();
 }
 
+std::unique_ptr<VaultIndex> VaultIndex::openForReading(const QString& path) {
+    std::unique_ptr<VaultIndex> index(new VaultIndex(std::make_shared<corpus::SQLiteDB>(
+        path, corpus::SQLiteDB::OpenReadWrite, QStringLiteral("VaultIndex"))));
+    index->exec(QStringLiteral("PRAGMA query_only = ON"));
+    return index;
+}
+
 VaultIndex::~VaultIndex() = default;
 
 void VaultIndex::exec(const QString& script) { db_->execScript(script); }

@@ -78,6 +78,9 @@ public:
     // Opens (creating folder and file as needed), runs the schema and the tag backfill check.
     // Throws FolderError or SQLiteVaultError.
     explicit VaultIndex(const QString& path);
+    // A connection that only asks, to an index that another connection keeps: no schema, no
+    // backfill, and every write refused. Throws SQLiteVaultError (also when there is no file yet).
+    static std::unique_ptr<VaultIndex> openForReading(const QString& path);
     ~VaultIndex();
     VaultIndex(const VaultIndex&) = delete;
     VaultIndex& operator=(const VaultIndex&) = delete;
@@ -127,8 +130,10 @@ public:
     static QString matchExpression(const QString& text);
 
     sqlite3* handle() const { return db_->handle(); }
+    const corpus::SQLiteDB& connection() const { return *db_; }
 
 private:
+    explicit VaultIndex(std::shared_ptr<corpus::SQLiteDB> db) : db_(std::move(db)) {}
     void backfillCheck();
 
     std::shared_ptr<corpus::SQLiteDB> db_;

@@ -46,6 +46,7 @@ VaultModel::~VaultModel() {
     // The pass posts its end to this object; waiting here keeps it from running on a dead model.
     stopScan_ = true;
     stopRename_ = true;
+    queries_.stop();
     scanPool_.waitForDone();
     renamePool_.waitForDone();
 }
@@ -99,6 +100,7 @@ void VaultModel::openVault(const QString& folder) {
     emit vaultURLChanged();
     migrateNotesFolder(*vaultURL_);
     indexPath_ = platform::AppPaths::applicationSupport() + u'/' + QString::fromLatin1(indexFileName);
+    queries_.setIndexPath(indexPath_);
     index_.reset();
     try {
         index_ = std::make_unique<VaultIndex>(indexPath_);
@@ -139,6 +141,7 @@ void VaultModel::stopBackgroundWork() {
     // and the next opening of the vault finishes it.
     stopRename_ = true;
     renamePool_.waitForDone();
+    queries_.stop();
 }
 
 void VaultModel::rescan() {
@@ -150,38 +153,48 @@ void VaultModel::rescan() {
     scanning_ = true;
     const QString indexPath = indexPath_;
     const QString folder = *vaultURL_;
-    scanPool_.start([this, indexPath, folder] {
+    const bool publish = !uiTest_;
+    scanPool_.start([this, indexPath, folder, publish] {
+        PassEnd end;
         try {
             VaultIndex index(indexPath);
             VaultIndexer indexer(index, ReferenceParser(BookTable::shared()));
             indexer.setCancelFlag(&stopScan_);
-            indexer.reindex(folder);
+            try {
+                indexer.reindex(folder);
+            } catch (const std::exception& e) {
+                qCWarning(vaultLog) << "indexing pass failed:" << e.what();
+                // A failed pass leaves the index as the last one did; the end runs all the same.
+            }
+            if (!stopScan_) {
+                const QList<NoteRow> notes = index.allNotes();
+                end.noteCount = notes.size();
+                end.tree = buildTree(folder, notes);
+                if (publish) end.published = notes;
+            }
         } catch (const std::exception& e) {
             qCWarning(vaultLog) << "indexing pass failed:" << e.what();
-            // A failed pass leaves the index as the last one did; the end runs all the same.
         }
         // Safe: the destructor waits for this task, and a posted call dies with its object.
-        QMetaObject::invokeMethod(this, &VaultModel::scanFinished, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, end = std::move(end)] { scanFinished(end); }, Qt::QueuedConnection);
     });
 }
 
-void VaultModel::scanFinished() {
+void VaultModel::scanFinished(const PassEnd& end) {
     scanning_ = false;
-    std::int64_t count = 0;
-    if (index_) {
-        try {
-            count = index_->allNotes().size();
-        } catch (const std::exception& e) {
-            qCWarning(vaultLog) << "notes not counted:" << e.what();
-        }
-    }
+    const std::int64_t count = index_ ? end.noteCount : 0;
     if (count != noteCount_) {
         noteCount_ = count;
         emit noteCountChanged();
     }
     ++revision_;
+    if (end.tree) {
+        cachedTree_ = end.tree;
+        cachedTreeRevision_ = revision_;
+    }
     emit revisionChanged();
-    indexSpotlight();
+    if (end.published && index_) indexSpotlight(*end.published);
     // Another program's change to the open note shows, unless the reader has edits there.
     if (openNote_ && !openNote_->isEdited() && openNoteInsideVault()) {
         const auto disk = VaultIndexer::readUTF8(openNote_->url);
@@ -193,15 +206,8 @@ void VaultModel::scanFinished() {
     }
 }
 
-void VaultModel::indexSpotlight() {
-    if (uiTest_ || !index_) return;
-    QList<NoteRow> notes;
-    try {
-        notes = index_->allNotes();
-    } catch (const std::exception& e) {
-        qCWarning(vaultLog) << "notes not published to system search:" << e.what();
-        return;
-    }
+void VaultModel::indexSpotlight(const QList<NoteRow>& notes) {
+    if (uiTest_) return;
     QList<platform::SearchableItem> items;
     items.reserve(notes.size());
     for (const NoteRow& note : notes)

@@ -4,6 +4,7 @@
 #include "VaultKit/NoteRenamer.h"
 #include "VaultKit/QueuedNoteSave.h"
 #include "VaultKit/VaultIndex.h"
+#include "VaultKit/VaultQueryRunner.h"
 #include "VaultKit/VaultWatcher.h"
 #include "platform/SystemSearch.h"
 
@@ -100,6 +101,8 @@ public:
     // The main thread's connection to the vault index; null until a vault is opened or when the
     // index could not be opened.
     VaultIndex* index() const { return index_.get(); }
+    // Where views ask the index off the window's thread; it reads the index of the open vault.
+    VaultQueryRunner& queries() { return queries_; }
     const QString& indexPath() const { return indexPath_; }
     bool isScanning() const { return scanning_; }
     // A rename's link rewriting is running in the background (renameFinished at its end).
@@ -142,6 +145,8 @@ public:
     // --- Folder tree and queries (from the index as of the last finished pass) ---
     // The vault's folders with their notes, built once per revision; none without a vault.
     std::optional<FolderNode> folderTree();
+    // The tree of `vaultFolder` with `notes` (any order) filed in it; any thread.
+    static FolderNode buildTree(const QString& vaultFolder, const QList<NoteRow>& notes);
     static FolderNode buildFolderNode(const QString& path, const QSet<QString>& folders,
                                       const QHash<QString, QList<NoteRow>>& notesByFolder);
     static QSet<QString> childFolders(const QSet<QString>& folders, const QString& path);
@@ -287,8 +292,15 @@ private:
     void reportSaveFailure(const QString& title, const std::exception& error, bool always);
     void stopAutosave();
     void openNoteMoved(const QString& from, const QString& to);
-    void scanFinished();
-    void indexSpotlight();
+    // What a pass brings back besides the index it wrote: read on its own connection, so that the
+    // window's thread only takes them in.
+    struct PassEnd {
+        std::int64_t noteCount = 0;
+        std::optional<QList<NoteRow>> published;  // every note by title, unless nothing is published
+        std::optional<FolderNode> tree;
+    };
+    void scanFinished(const PassEnd& end);
+    void indexSpotlight(const QList<NoteRow>& notes);
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
     platform::Settings& settings_;
@@ -335,6 +347,7 @@ private:
     void resumeInterruptedRename();
     // Set when the model goes (at quit): a running pass stops before its next note.
     std::atomic<bool> stopScan_ = false;
+    VaultQueryRunner queries_;
 };
 
 }  // namespace VaultKit

@@ -56,23 +56,25 @@ int graphemeCount(const QString& text) {
 std::optional<FolderNode> VaultModel::folderTree() {
     if (!vaultURL_) return std::nullopt;
     if (cachedTree_ && cachedTreeRevision_ == revision_) return cachedTree_;
+    // Every pass brings the tree along; this builds one only before the first pass ends.
+    cachedTree_ = buildTree(*vaultURL_, allNotes(index_.get()));
+    cachedTreeRevision_ = revision_;
+    return cachedTree_;
+}
 
+FolderNode VaultModel::buildTree(const QString& vaultFolder, const QList<NoteRow>& notes) {
     QHash<QString, QList<NoteRow>> notesByFolder;
-    for (const NoteRow& note : allNotes(index_.get()))
-        notesByFolder[vaultpaths::parentOf(note.relPath)].append(note);
+    for (const NoteRow& note : notes) notesByFolder[vaultpaths::parentOf(note.relPath)].append(note);
     QSet<QString> folders;
     for (auto it = notesByFolder.cbegin(); it != notesByFolder.cend(); ++it)
         if (!it.key().isEmpty()) folders.insert(it.key());
-    if (const auto root = VaultPath::canonical(*vaultURL_)) walkFolders(*root, *root, 0, folders);
+    if (const auto root = VaultPath::canonical(vaultFolder)) walkFolders(*root, *root, 0, folders);
     // Every folder's parent is in the set, also for notes whose folders the walk did not report.
     for (const QString& folder : QSet<QString>(folders))
-        for (QString parent = vaultpaths::parentOf(folder); !parent.isEmpty();
+        for (QString parent = vaultpaths::parentOf(folder); !parent.isEmpty() && !folders.contains(parent);
              parent = vaultpaths::parentOf(parent))
             folders.insert(parent);
-
-    cachedTree_ = buildFolderNode(QString(), folders, notesByFolder);
-    cachedTreeRevision_ = revision_;
-    return cachedTree_;
+    return buildFolderNode(QString(), folders, notesByFolder);
 }
 
 QSet<QString> VaultModel::childFolders(const QSet<QString>& folders, const QString& path) {
@@ -82,21 +84,34 @@ QSet<QString> VaultModel::childFolders(const QSet<QString>& folders, const QStri
     return children;
 }
 
-FolderNode VaultModel::buildFolderNode(const QString& path, const QSet<QString>& folders,
-                                       const QHash<QString, QList<NoteRow>>& notesByFolder) {
-    const QSet<QString> childSet = childFolders(folders, path);
-    QStringList children(childSet.cbegin(), childSet.cend());
+namespace {
+
+FolderNode folderNode(const QString& path, const QHash<QString, QStringList>& childrenOf,
+                      const QHash<QString, QList<NoteRow>>& notesByFolder) {
+    QStringList children = childrenOf.value(path);
     std::stable_sort(children.begin(), children.end(),
                      [](const QString& a, const QString& b) { return NaturalOrder::less(a, b); });
     FolderNode node;
     node.path = path;
     node.name = path.isEmpty() ? QStringLiteral("Vault") : vaultpaths::lastComponent(path);
     for (const QString& child : children)
-        node.subfolders.append(buildFolderNode(child, folders, notesByFolder));
+        node.subfolders.append(folderNode(child, childrenOf, notesByFolder));
     node.notes = notesByFolder.value(path);
     std::stable_sort(node.notes.begin(), node.notes.end(),
                      [](const NoteRow& a, const NoteRow& b) { return NaturalOrder::less(a.title, b.title); });
     return node;
+}
+
+}  // namespace
+
+FolderNode VaultModel::buildFolderNode(const QString& path, const QSet<QString>& folders,
+                                       const QHash<QString, QList<NoteRow>>& notesByFolder) {
+    // Each folder is filed under its parent once: asking every folder for every node would take
+    // the square of the number of folders.
+    QHash<QString, QStringList> childrenOf;
+    for (const QString& folder : folders)
+        if (!folder.isEmpty()) childrenOf[vaultpaths::parentOf(folder)].append(folder);
+    return folderNode(path, childrenOf, notesByFolder);
 }
 
 QList<NoteRow> VaultModel::sortByRecency(QList<NoteRow> notes) {

@@ -98,6 +98,11 @@ struct VaultViewsTest : ::testing::Test {
     }
     void settle() {
         ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning(); }, 20000));
+        answered();
+    }
+    // The views ask the index off the window's thread: their answers are in.
+    void answered() {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return vault->queries().waiting() == 0; }, 20000));
         QCoreApplication::processEvents();
     }
     // A pass after files changed under the model's feet.
@@ -106,7 +111,7 @@ struct VaultViewsTest : ::testing::Test {
         vault->rescan();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !vault->isScanning() && vault->revision() > before; },
                                            20000));
-        QCoreApplication::processEvents();
+        answered();
     }
     VaultKit::NoteRow row(const QString& relPath) const {
         const auto found = vault->index() ? vault->index()->note(relPath) : std::nullopt;
