@@ -75,10 +75,13 @@ QPageSize NotePDF::paper() {
 }
 
 QByteArray NotePDF::render(const QString& markdown, const QString& title,
-                           const std::optional<QString>& fontFamily, double fontSize,
-                           const QPageSize& paper) {
+                           const std::optional<QString>& fontFamily, double fontSize, const QPageSize& paper,
+                           const std::atomic<bool>* cancel, const Progress& progress) {
     // Laying out a note beyond this takes minutes and gigabytes: refused before any work.
     if (LargeNote::isTooLargeToExport(markdown)) throw Failure(LargeNote::exportRefusal().toStdString());
+    const auto checkCancel = [cancel] {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw Cancelled();
+    };
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -101,16 +104,20 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
     const MarkdownHighlighter highlighter(ReferenceParser(), fontSize, fontFamily, 1.0);
     document.setDefaultFont(highlighter.baseFont());
     highlighter.highlight(document, std::nullopt, EditorPalette::light());
+    checkCancel();
     keepLettersApart(document);
     // The layout cuts the text into pages itself, moving a line that would straddle a page edge
     // onto the next page.
     document.setPageSize(QSizeF(width, height));
+    checkCancel();
     const int pages = std::max(1, document.pageCount());
+    checkCancel();
 
     QPainter painter;
     if (!painter.begin(&writer)) throw Failure("the print operation failed");
     const QFont numberFont = unjoined(marginFont());
     for (int index = 0; index < pages; ++index) {
+        checkCancel();
         if (index > 0 && !writer.newPage()) throw Failure("the print operation failed");
         painter.save();
         painter.translate(leftMargin, topMargin - index * height);
@@ -131,6 +138,7 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
         const QString number = QString::number(index + 1);
         const double numberWidth = QFontMetricsF(numberFont, &writer).horizontalAdvance(number);
         drawEndingAt(painter, (page.width() - numberWidth) * 0.5, page.height() - numberFromBottom, number);
+        if (progress) progress(index + 1, pages);
     }
     if (!painter.end()) throw Failure("the print operation failed");
     buffer.close();

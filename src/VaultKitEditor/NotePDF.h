@@ -2,7 +2,9 @@
 #include <QPageSize>
 #include <QString>
 
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,13 @@ public:
         const char* what() const noexcept override { return message.c_str(); }
     };
 
+    // A render asked to stop (its flag set by another thread) ends with this at its next stage or page.
+    struct Cancelled : std::exception {
+        const char* what() const noexcept override { return "the export was cancelled"; }
+    };
+    // Told after each page is drawn: pages drawn, pages in all.
+    using Progress = std::function<void(int done, int pages)>;
+
     // Page geometry in points.
     static constexpr double topMargin = 76, bottomMargin = 72, leftMargin = 76, rightMargin = 76;
     // The title's baseline box ends this far below the top edge; the number's this far above the bottom.
@@ -31,10 +40,12 @@ public:
     // beyond LargeNote::largestStyled.
     static void exportPDF(const QString& markdown, const QString& title, const QString& destination,
                           const std::optional<QString>& fontFamily, double fontSize);
-    // The same into memory, on the given paper.
+    // The same into memory, on the given paper; any thread. `cancel`, when set meanwhile, stops it
+    // (Cancelled) before the next stage or page.
     static QByteArray render(const QString& markdown, const QString& title,
                              const std::optional<QString>& fontFamily, double fontSize,
-                             const QPageSize& paper);
+                             const QPageSize& paper, const std::atomic<bool>* cancel = nullptr,
+                             const Progress& progress = {});
 
     // The default printer's paper, else A4, or Letter where the locale measures in inches.
     static QPageSize paper();

@@ -1,7 +1,10 @@
 #include "EditorTestSupport.h"
 #include "VaultKitEditor/NotePDF.h"
+#include "VaultKitEditor/NotePDFExport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,4 +206,83 @@ TEST(NotePDFPaperTest, PaperIsAValidSize) {
     const QPageSize paper = NotePDF::paper();
     EXPECT_TRUE(paper.isValid());
     EXPECT_GT(paper.size(QPageSize::Point).width(), NotePDF::leftMargin + NotePDF::rightMargin);
+}
+
+namespace {
+
+// A long note: several pages, so that a cancel can fall between two of them.
+QString longNote() {
+    QStringList paragraphs;
+    for (int i = 1; i <= 400; ++i) paragraphs.append(QStringLiteral("Paragraph %1 of the long note.").arg(i));
+    return paragraphs.join(u'\n');
+}
+
+}  // namespace
+
+// On its thread: every page told in order, then the file, the same as the direct export's.
+TEST_F(NotePDFTest, AnExportOnItsThreadTellsEachPageAndWritesTheFile) {
+    const QString pdf = path(QStringLiteral("threaded.pdf"));
+    NotePDFExport job(longNote(), QStringLiteral("Long Study"), pdf, std::nullopt, 14);
+    QList<std::pair<int, int>> told;
+    std::optional<QString> failure;
+    QObject::connect(&job, &NotePDFExport::progressed, [&](int done, int pages) {
+        told.append({done, pages});
+    });
+    QObject::connect(&job, &NotePDFExport::finished, [&](const QString& why) { failure = why; });
+    job.start();
+    EXPECT_TRUE(job.isRunning());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return failure.has_value(); }, 60000));
+    EXPECT_EQ(*failure, QString());
+    EXPECT_FALSE(job.isRunning());
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 3);
+    ASSERT_EQ(told.size(), pages);
+    for (int i = 0; i < pages; ++i) EXPECT_EQ(told[i], std::pair(i + 1, pages));
+    EXPECT_EQ(pageLines(pdf, pages).last(), QString::number(pages));
+}
+
+// Cancelled, or going away while it runs: nothing is written, and after the destruction nothing
+// more is said.
+TEST_F(NotePDFTest, ACancelledExportWritesNothing) {
+    const QString pdf = path(QStringLiteral("cancelled.pdf"));
+    {
+        NotePDFExport job(longNote(), QStringLiteral("Long Study"), pdf, std::nullopt, 14);
+        bool cancelled = false, finished = false;
+        QObject::connect(&job, &NotePDFExport::cancelled, [&] { cancelled = true; });
+        QObject::connect(&job, &NotePDFExport::finished, [&] { finished = true; });
+        job.cancel();
+        job.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return cancelled || finished; }, 60000));
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(finished);
+        EXPECT_FALSE(job.isRunning());
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+    bool said = false;
+    {
+        auto job = std::make_unique<NotePDFExport>(longNote(), QStringLiteral("T"), pdf, std::nullopt, 14);
+        QObject::connect(job.get(), &NotePDFExport::finished, [&] { said = true; });
+        QObject::connect(job.get(), &NotePDFExport::cancelled, [&] { said = true; });
+        job->start();
+        job.reset();  // waits for the worker to stop
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(said);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// Asked to stop between two pages: the render ends there.
+TEST(NotePDFRenderTest, ARenderAskedToStopEndsAtTheNextPage) {
+    editortest::useBuiltResources();
+    std::atomic<bool> stop = false;
+    int told = 0;
+    EXPECT_THROW(
+        NotePDF::render(longNote(), QStringLiteral("T"), std::nullopt, 14, QPageSize(QPageSize::A4), &stop,
+                        [&](int done, int pages) {
+                            told = done;
+                            EXPECT_GT(pages, 2);
+                            stop = true;
+                        }),
+        NotePDF::Cancelled);
+    EXPECT_EQ(told, 1);
 }

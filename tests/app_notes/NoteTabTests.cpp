@@ -189,6 +189,10 @@ TEST_F(NoteTabTest, LinksOpenInACompanionPane) {
     EXPECT_EQ(exportsAsked, QStringList({"Romans 1.pdf"}));
     const QString pdf = vaultDir.path() + "/out.pdf";
     view->writePDF(pdf);
+    // Written on a thread of its own: the window's thread is free meanwhile.
+    ASSERT_TRUE(view->pdfExport() && view->pdfExport()->isRunning());
+    // The audited writer renames the whole file into place: once it is there, it is whole.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(pdf); }, 30000));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");

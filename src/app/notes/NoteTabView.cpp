@@ -6,6 +6,7 @@
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
 #include "VaultKitEditor/NotePDF.h"
+#include "VaultKitEditor/NotePDFExport.h"
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
 #include "app/notes/NoteBacklinks.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -367,13 +369,43 @@ void NoteTabView::exportPDF() {
 }
 
 void NoteTabView::writePDF(const QString& destination) {
-    try {
-        VaultKit::NotePDF::exportPDF(text(), noteFileStem(tab_.resourceID), destination,
-                                     vaultstyle::editorFamily(), 12);
-    } catch (const std::exception& error) {
-        vaultprompts::showAlert(this, "Could not export this note", QString::fromStdString(error.what()),
+    const QString markdown = text();
+    // Refused at once, before any work: nothing to wait for.
+    if (VaultKit::LargeNote::isTooLargeToExport(markdown)) {
+        vaultprompts::showAlert(this, "Could not export this note", VaultKit::LargeNote::exportRefusal(),
                                 "exportFailedAlert");
+        return;
     }
+    if (pdfExport_) pdfExport_->cancel();  // the newer destination wins
+    // Laid out and drawn on a thread of its own; the window goes on, and the reader can cancel.
+    auto* job = new VaultKit::NotePDFExport(markdown, noteFileStem(tab_.resourceID), destination,
+                                            vaultstyle::editorFamily(), 12, this);
+    pdfExport_ = job;
+    auto* progress =
+        new QProgressDialog(QStringLiteral("Exporting “%1” as PDF…").arg(noteFileStem(tab_.resourceID)),
+                            QStringLiteral("Cancel"), 0, 0, this);
+    progress->setObjectName("exportProgress");
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(400);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    connect(progress, &QProgressDialog::canceled, job, &VaultKit::NotePDFExport::cancel);
+    connect(job, &VaultKit::NotePDFExport::progressed, progress, [progress](int done, int pages) {
+        progress->setMaximum(pages);
+        progress->setValue(done);
+        progress->setLabelText(QStringLiteral("Exporting page %1 of %2…").arg(done).arg(pages));
+    });
+    const auto end = [job, progress] {
+        progress->deleteLater();
+        job->deleteLater();
+    };
+    connect(job, &VaultKit::NotePDFExport::cancelled, this, end);
+    connect(job, &VaultKit::NotePDFExport::finished, this, [this, end](const QString& failure) {
+        end();
+        if (!failure.isEmpty())
+            vaultprompts::showAlert(this, "Could not export this note", failure, "exportFailedAlert");
+    });
+    job->start();
 }
 
 void NoteTabView::openLink(const VaultKit::EditorLink& link) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/EditorLink.h"
 #include "VaultKit/NoteConflict.h"
+#include "VaultKitEditor/NotePDFExport.h"
 #include "app/notes/VerseInsertPanel.h"
 #include "layout_model/TabDescriptor.h"
 
@@ -24,6 +25,7 @@ class LayoutController;
 }  // namespace desk
 namespace VaultKit {
 class MarkdownEditor;
+
 }
 
 namespace app {
@@ -88,6 +90,8 @@ public:
     ConflictBar* conflictBar() const { return conflictBar_; }
     VerseInsertPanel* verseInsertPanel() const { return verseInsert_; }
     RenameNotePrompt* renamePrompt() const { return rename_; }
+    // The PDF export under way, if any.
+    VaultKit::NotePDFExport* pdfExport() const { return pdfExport_; }
     std::shared_ptr<desk::SharedNote> note() const { return note_; }
 
 protected:
@@ -129,6 +133,7 @@ private:
     RenameNotePrompt* rename_;
     ConflictBar* conflictBar_;
     QPointer<VerseInsertPanel> verseInsert_;
+    QPointer<VaultKit::NotePDFExport> pdfExport_;
 };
 
 }  // namespace app
