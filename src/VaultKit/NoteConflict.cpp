@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
@@ -150,6 +151,28 @@ QString NoteConflict::writeCopy(const QString& notePath, const QString& text, co
             if (n >= 99) throw;  // that name is taken: the next one
         }
     }
+}
+
+std::optional<ConflictCopyName> NoteConflict::copyName(QStringView fileName) {
+    static const QRegularExpression re = [] {
+        QRegularExpression r(
+            QStringLiteral(R"(^(.+) \(conflict (\d{4}-\d{2}-\d{2} \d{4})\)(?: ([2-9]|[1-9]\d))?\.md$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        r.optimize();
+        return r;
+    }();
+    const QRegularExpressionMatch m = re.match(fileName);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDateTime made = QDateTime::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd HHmm"));
+    if (!made.isValid()) return std::nullopt;  // "(conflict 2026-13-45 9999)" is the reader's own name
+    return ConflictCopyName{m.captured(1), made, m.hasCaptured(3) ? m.captured(3).toInt() : 1};
+}
+
+QString NoteConflict::copyTitle(const QString& noteTitle, const ConflictCopyName& copy) {
+    const QString when = copy.made.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return copy.number > 1
+               ? QStringLiteral("%1 (conflict copy %2, %3)").arg(noteTitle).arg(copy.number).arg(when)
+               : QStringLiteral("%1 (conflict copy, %2)").arg(noteTitle, when);
 }
 
 }  // namespace VaultKit

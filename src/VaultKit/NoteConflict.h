@@ -33,6 +33,14 @@ struct NoteFileState {
     bool operator==(const NoteFileState&) const = default;
 };
 
+// What the file name of a conflict copy says: the note it copies and when it was made.
+struct ConflictCopyName {
+    QString noteName;  // the note's file name without ".md"
+    QDateTime made;    // to the minute, local time, as the name gives it
+    int number = 1;    // 2, 3, … when several copies were made in one minute
+    bool operator==(const ConflictCopyName&) const = default;
+};
+
 class NoteConflict {
 public:
     enum class Choice { reload, keepMine, saveAsCopy };
@@ -62,6 +70,11 @@ public:
     // Writes `text` to a new file "<name> (conflict <yyyy-MM-dd HHmm>).md" beside `notePath` (" 2",
     // " 3", … when taken), never replacing anything. Returns its path; throws when it cannot be written.
     static QString writeCopy(const QString& notePath, const QString& text, const QDateTime& now);
+    // The name a file of writeCopy has, read back; none for any other file name.
+    static std::optional<ConflictCopyName> copyName(QStringView fileName);
+    // A copy's title in lists: the note's title marked as a copy and dated, so that it is told from
+    // its note ("Nicodemus (conflict copy, 2026-12-18 02:05)").
+    static QString copyTitle(const QString& noteTitle, const ConflictCopyName& copy);
 };
 
 }  // namespace VaultKit

@@ -2,6 +2,7 @@
 
 #include "VaultKit/FileTime.h"
 #include "VaultKit/Logging.h"
+#include "VaultKit/NoteConflict.h"
 #include "VaultKit/VaultPath.h"
 
 #include <QCryptographicHash>
@@ -36,6 +37,12 @@ QStringView withoutExtension(QStringView path) {
 
 QStringView fileName(QStringView path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
+// A conflict copy indexed before copies had titles of their own: read again to give it one.
+bool isUntitledCopy(const NoteRow& row) {
+    const auto copy = NoteConflict::copyName(fileName(row.relPath));
+    return copy && !row.title.endsWith(NoteConflict::copyTitle(QString(), *copy));
+}
+
 // candidate.toLower() == key, without lower-casing candidates that cannot match: lower-casing keeps
 // the length of ASCII text.
 bool keyMatches(QStringView candidate, const QString& key) {
@@ -64,6 +71,17 @@ QString VaultIndexer::contentHash(const QString& text) {
 }
 
 QString VaultIndexer::noteTitle(const QString& text, const QString& relPath) {
+    // A conflict copy keeps its note's heading; titled alike, it would take the note's links and
+    // look like the note in every list. Its title says what it is instead.
+    if (const auto copy = NoteConflict::copyName(fileName(relPath))) {
+        const QString notePath =
+            relPath.left(relPath.size() - fileName(relPath).size()) + copy->noteName + QStringLiteral(".md");
+        return NoteConflict::copyTitle(ordinaryTitle(text, notePath), *copy);
+    }
+    return ordinaryTitle(text, relPath);
+}
+
+QString VaultIndexer::ordinaryTitle(const QString& text, const QString& relPath) {
     const QStringList lines = text.split(u'\n');
     if (text.startsWith(u"---")) {
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -307,7 +325,7 @@ void VaultIndexer::visit(const QString& root, int folderFD, const QByteArray& na
     const double mtime = ::fstatat(folderFD, name.constData(), &st, 0) == 0
                              ? FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}.toSeconds()
                              : 0;
-    if (stored && std::fabs(stored->mtime - mtime) < 0.001) return;
+    if (stored && std::fabs(stored->mtime - mtime) < 0.001 && !isUntitledCopy(*stored)) return;
 
     // The time was taken before the read: a save racing with it leaves the stored time behind the
     // file's, and the next pass reads the note again.

@@ -74,6 +74,7 @@ public:
     // `stop`, when set meanwhile, cuts the parse short (the caller then drops the result).
     static NoteContent parseNote(const ReferenceParser& parser, const QString& relPath, const QString& text,
                                  const std::atomic<bool>* stop = nullptr);
+    // The title rule; a conflict copy's title is its note's, marked as a dated copy.
     static QString noteTitle(const QString& text, const QString& relPath);
     static QStringList noteTags(const QString& text);
     static QString contentHash(const QString& text);
@@ -88,6 +89,7 @@ public:
     static std::optional<QString> readNoteInside(const QString& root, const QString& path, qint64 maxBytes);
 
 private:
+    static QString ordinaryTitle(const QString& text, const QString& relPath);
     void walk(const QString& root, int parentFD, const QByteArray& name, const QString& folder,
               const QString& relFolder, int depth);
     void visit(const QString& root, int folderFD, const QByteArray& name, const QString& folder,
