@@ -222,3 +222,39 @@ TEST_F(NotesPanelTest, AChangeOnDiskUnderEditsShowsTheBarAndNeverLocksThePanel) 
         kept = kept || read(name) == "# Note\nmine\n";
     EXPECT_TRUE(kept);
 }
+
+// Titles with numbers are listed as the folder tree lists them: "Reflection 2" before "Reflection 10".
+TEST_F(NotesPanelTest, TitlesAreOrderedByTheValueOfTheirNumbers) {
+    for (const char* n : {"10", "2", "100", "1", "0"})
+        write(QString("Reflection %1.md").arg(n),
+              QString("# Reflection %1\nOn John 3:16, see [[Hub]].\n").arg(n).toUtf8());
+    write("Hub.md", "# Hub\nAlso John 3:16.\n");
+    openVault();
+    reader->setBookNum(43);
+    reader->setChapterNum(3);
+    showPanel();
+    const QStringList chapterOrder{"Hub",          "Reflection 0",  "Reflection 1",
+                                   "Reflection 2", "Reflection 10", "Reflection 100"};
+    // The rows' titles as drawn (not their path lines), top to bottom: one per reference, titles by
+    // their numbers' value.
+    const auto drawnTitles = [&] {
+        QList<std::pair<int, QString>> labels;
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->isVisible() && (label->text().startsWith("Reflection") || label->text() == "Hub") &&
+                label->parentWidget()->objectName() == "notesPanelRow" && !label->text().endsWith(".md"))
+                labels.append({label->mapTo(panel.get(), QPoint(0, 0)).y(), label->text()});
+        std::sort(labels.begin(), labels.end());
+        QStringList titles;
+        for (const auto& [y, text] : labels) titles.append(text);
+        return titles;
+    };
+    EXPECT_EQ(drawnTitles(), chapterOrder);
+
+    vault->loadOpenNote(row("Hub.md"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3", "Linking to “Hub”"}));
+    QStringList linking;
+    for (const auto& r : panel->rows())
+        if (r.header == "Linking to “Hub”") linking.append(r.title);
+    EXPECT_EQ(linking, chapterOrder.mid(1));
+}

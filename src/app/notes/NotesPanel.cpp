@@ -1,6 +1,7 @@
 #include "app/notes/NotesPanel.h"
 
 #include "VaultKit/LargeNote.h"
+#include "VaultKit/NaturalOrder.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
@@ -18,6 +19,7 @@
 #include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +32,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 
@@ -310,6 +313,14 @@ void NotesPanel::rebuildList() {
             } catch (const std::exception&) {
             }
         }
+        // Titles in the folder tree's order ("Reflection 2" before "Reflection 10"); the index
+        // orders them by their bytes.
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const VaultKit::NoteRangeHit& a, const VaultKit::NoteRangeHit& b) {
+                             if (a.ref.verseStart != b.ref.verseStart)
+                                 return a.ref.verseStart < b.ref.verseStart;
+                             return VaultKit::NaturalOrder::less(a.note.title, b.note.title);
+                         });
         for (const VaultKit::NoteRangeHit& hit : hits)
             addRow(hit.note, corpus::VerseRef::rangeLabel(hit.ref.verseStart, hit.ref.verseEnd),
                    hit.ref.kind);
@@ -329,6 +340,10 @@ void NotesPanel::rebuildList() {
                 if (index) linking = index->linkingNotes(open->id);
             } catch (const std::exception&) {
             }
+            std::stable_sort(linking.begin(), linking.end(),
+                             [](const VaultKit::NoteRow& a, const VaultKit::NoteRow& b) {
+                                 return VaultKit::NaturalOrder::less(a.title, b.title);
+                             });
             if (!linking.isEmpty()) {
                 addHeader("Linking to “" + open->title + "”");
                 for (const VaultKit::NoteRow& note : linking) addRow(note, {}, {});
