@@ -13,7 +13,20 @@ function(add_tovramere_library name)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # Each library's include root holds only its own folder (a link to it, under the name its headers
+  # are included by), so a library finds the headers of exactly the libraries it links: an include
+  # of a library above it fails to compile, however it is spelled.
+  # The product's libraries are included from src/ ("desk/…"), the developer tools' from the top
+  # ("tools/capture/…").
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^\\.\\.")
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${root})
   foreach(component IN LISTS ARG_QT)
     target_link_libraries(${name} PUBLIC Qt6::${component})
   endforeach()

@@ -4,10 +4,12 @@
 - verse-identifiers: code outside the corpus library takes a verse identifier apart (or puts one
   together) by hand. corpus::VerseID, corpus::Canon and the one reference grammar are the only places
   that may: a hand-written `id / 1'000'000` or `id % 1000` silently disagrees the day the encoding
-  changes.
+  changes. A divisor kept in a named constant or a std::div by it is the same arithmetic.
 - include-direction: a library includes a header of a library that is not below it in the tier table
-  (an upward or sideways include), or sits in a folder the table does not name. Every library's
-  include path is the whole of src/, so only this check keeps the tiers.
+  (an upward or sideways include), however the include is spelled ("desk/…", <desk/…>, "../desk/…"),
+  or sits in a folder the table does not name; inside app, a feature folder includes another that is
+  not below it in the app table. The compiler keeps the tiers of the libraries too (each library's
+  include root holds only its own folder), but not a relative spelling, which finds any file.
 - sqlite: sqlite3.h included outside the corpus library, whose SQLiteDB is the one place that speaks
   to SQLite.
 
@@ -53,7 +55,35 @@ IDENTIFIER_RULES = [
     (re.compile(r"%\s*1'?000\b(?![.'])"), "chapter or verse taken from an identifier by hand"),
     (re.compile(r"\b6[67]'?[09]{3}'?[09]{3}\b"), "canon bounds written by hand"),
 ]
+# The same arithmetic through a named constant: a name defined as a thousand or a million in the
+# file, then used as a divisor, a remainder or a factor, or given to std::div.
+FACTOR_DEFINITION = re.compile(r"\b(\w+)\s*(?:=|\{)\s*1'?000(?:'?000)?\s*[;},]")
+DIV_CALL = re.compile(r"\b(?:std::)?l{0,2}div\s*\(([^;]*)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+# ---- the feature folders of app --------------------------------------------------------------
+# Below every feature: the shared popovers, the sessions and what every tab body is built on (tabs).
+# Above them: the pane machinery (panes), the screenshot and probe modes (capture) and the window
+# (shell). A file directly in app/ (main.cpp) stands with the window.
+APP_BASE = {"sessions", "popovers", "tabs"}
+APP_FEATURES = {"notes", "atlas", "people", "research", "scripture", "commentary", "topics", "reference"}
+APP_TIERS = {
+    "sessions": set(),
+    "popovers": set(),
+    "tabs": {"sessions"},
+    "modules": {"sessions"},
+    "notes": APP_BASE,
+    "atlas": APP_BASE,
+    "research": APP_BASE,
+    "scripture": APP_BASE,
+    "topics": APP_BASE,
+    "people": APP_BASE | {"notes"},
+    "reference": APP_BASE | {"notes"},
+    "commentary": APP_BASE | {"scripture"},
+    "panes": APP_BASE | APP_FEATURES,
+    "capture": APP_BASE | {"research"},
+}
+APP_TOP = {"shell", ""}
 
 CHECKS = ("verse-identifiers", "include-direction", "sqlite")
 
@@ -80,29 +110,70 @@ def lines(path):
 def verse_identifiers(library, path):
     if library == "corpus":
         return
-    for number, line in lines(path):
-        code = line.split("//", 1)[0]
+    code_lines = [(number, line, line.split("//", 1)[0]) for number, line in lines(path)]
+    factors = {m.group(1) for _, _, code in code_lines for m in FACTOR_DEFINITION.finditer(code)}
+    by_name = re.compile(r"[*/%]\s*(?:" + "|".join(map(re.escape, sorted(factors))) + r")\b") if factors else None
+    thousand = re.compile(r"\b1'?000(?:'?000)?\b(?!')")
+    for number, line, code in code_lines:
         for pattern, why in IDENTIFIER_RULES:
             if pattern.search(code):
                 yield f"{path}:{number}: {why}: {line.strip()}"
+        if by_name and by_name.search(code):
+            yield f"{path}:{number}: a verse identifier taken apart through a named constant: {line.strip()}"
+        for call in DIV_CALL.finditer(code):
+            arguments = call.group(1)
+            if thousand.search(arguments) or any(re.search(rf"\b{re.escape(f)}\b", arguments) for f in factors):
+                yield f"{path}:{number}: a verse identifier taken apart by std::div: {line.strip()}"
 
 
-def include_direction(library, path, libraries, unplaced):
+def included_folder(root, path, spelled):
+    """The src-relative folders ([library, feature…]) an include names: a path from src/ as written, or
+    one relative to the including file that resolves inside src/."""
+    if spelled.startswith("."):
+        resolved = os.path.normpath(os.path.join(os.path.dirname(path), spelled))
+        relative = os.path.relpath(resolved, root)
+        if relative.startswith(".."):
+            return []
+        return relative.split(os.sep)[:-1]
+    return spelled.split("/")[:-1]
+
+
+def app_feature(root, path):
+    parts = os.path.relpath(path, root).split(os.sep)
+    return parts[1] if len(parts) > 2 else ""
+
+
+def include_direction(root, library, path, libraries, unplaced):
     if library not in TIERS:
         if library not in unplaced:  # once a library, at its first file
             unplaced.add(library)
             yield f"{path}:1: library '{library}' is not in the tier table of {os.path.basename(__file__)}"
         return
     allowed = TIERS[library] | {library}
+    feature = app_feature(root, path) if library == "app" else None
+    if feature is not None and feature not in APP_TIERS and feature not in APP_TOP:
+        if ("app", feature) not in unplaced:
+            unplaced.add(("app", feature))
+            yield f"{path}:1: app folder '{feature}' is not in the app table of {os.path.basename(__file__)}"
+        return
     for number, line in lines(path):
         match = INCLUDE.match(line)
-        if not match or match.group(1) != '"' or "/" not in match.group(2):
+        if not match:
             continue
-        target = match.group(2).split("/", 1)[0]
-        if target in libraries and target not in allowed:
+        folders = included_folder(root, path, match.group(2))
+        if not folders or folders[0] not in libraries:
+            continue
+        target = folders[0]
+        if target not in allowed:
             below = ", ".join(sorted(TIERS[library])) or "no other library"
             yield (f"{path}:{number}: {library} includes a header of {target} "
                    f"(it may include {below}): {line.strip()}")
+        elif target == "app" and feature not in APP_TOP and len(folders) > 1:
+            other = folders[1]
+            if other != feature and other not in APP_TIERS.get(feature, set()):
+                below = ", ".join(sorted(APP_TIERS.get(feature, set()))) or "no other feature"
+                yield (f"{path}:{number}: app/{feature} includes a header of app/{other} "
+                       f"(it may include {below}): {line.strip()}")
 
 
 def sqlite(library, path):
@@ -122,7 +193,7 @@ def violations(root, checks=CHECKS):
         if "verse-identifiers" in checks:
             yield from verse_identifiers(library, path)
         if "include-direction" in checks:
-            yield from include_direction(library, path, libraries, unplaced)
+            yield from include_direction(root, library, path, libraries, unplaced)
         if "sqlite" in checks:
             yield from sqlite(library, path)
 

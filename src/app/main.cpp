@@ -1,5 +1,5 @@
 #include "VaultKit/BookTable.h"
-#include "app/capture/ResearchProbe.h"
+#include "tools/capture/ResearchProbe.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/AppRouter.h"
 #include "desk/CommandLineRequest.h"

@@ -8,7 +8,6 @@
 #include "app/popovers/RawAnchorLinks.h"
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
-#include "app/scripture/ScriptureTabView.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"

@@ -5,7 +5,7 @@
 #include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
-#include "app/capture/MarketingShoot.h"
+#include "tools/capture/MarketingShoot.h"
 #include "app/modules/ModulesSheet.h"
 #include "app/notes/NotesPanel.h"
 #include "app/notes/VaultPrompts.h"

@@ -1,4 +1,4 @@
-#include "app/capture/ResearchProbe.h"
+#include "tools/capture/ResearchProbe.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,10 +2,10 @@
 #include "VaultKit/CitationInsertion.h"
 #include "corpus/CommentaryStore.h"
 #include "desk/LayoutController.h"
-#include "desk/ProbeText.h"
+#include "tools/probes/ProbeText.h"
 #include "desk/ResearchCite.h"
 #include "desk/ResearchExcerpt.h"
-#include "desk/ResearchProbe.h"
+#include "tools/probes/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "semantic/SemanticSearch.h"
 

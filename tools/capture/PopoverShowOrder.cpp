@@ -1,4 +1,4 @@
-#include "app/capture/PopoverShowOrder.h"
+#include "tools/capture/PopoverShowOrder.h"
 
 #include "platform/Popover.h"
 

@@ -1,4 +1,4 @@
-#include "app_capture/ResearchProbeFixture.h"
+#include "capture/ResearchProbeFixture.h"
 
 #include <QApplication>
 #include <QImage>

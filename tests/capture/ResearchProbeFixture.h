@@ -1,7 +1,7 @@
 #pragma once
 // The probe's test bench: a desk over the fixture databases in a temporary home, a private temporary
 // folder, and a stand-in process whose clock and timers the test drives.
-#include "app/capture/ResearchProbe.h"
+#include "tools/capture/ResearchProbe.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"

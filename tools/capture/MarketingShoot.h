@@ -1,7 +1,7 @@
 #pragma once
-#include "app/capture/PopoverShowOrder.h"
-#include "desk/ShootScript.h"
-#include "desk/ShootSequencer.h"
+#include "tools/capture/PopoverShowOrder.h"
+#include "tools/probes/ShootScript.h"
+#include "tools/probes/ShootSequencer.h"
 #include "platform/LaunchFlags.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 // The research screenshot run: the research tab on a question, something opened beside it, one
 // picture of the window's content.
 #include "desk/LayoutController.h"
-#include "desk/ProbeText.h"
-#include "desk/ResearchProbe.h"
+#include "tools/probes/ProbeText.h"
+#include "tools/probes/ResearchProbe.h"
 #include "layout_model/Layout.h"
 
 #include <QFile>

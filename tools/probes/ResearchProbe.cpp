@@ -1,8 +1,8 @@
-#include "desk/ResearchProbe.h"
+#include "tools/probes/ResearchProbe.h"
 
 #include "corpus/KJVStore.h"
 #include "desk/LayoutController.h"
-#include "desk/ProbeText.h"
+#include "tools/probes/ProbeText.h"
 #include "desk/ReaderModel.h"
 #include "desk/ResearchCite.h"
 #include "desk/StoreRegistry.h"

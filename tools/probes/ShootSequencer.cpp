@@ -1,4 +1,4 @@
-#include "desk/ShootSequencer.h"
+#include "tools/probes/ShootSequencer.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

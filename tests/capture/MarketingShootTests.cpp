@@ -2,7 +2,7 @@
 // offscreen over the fixture databases with every wait shortened to one pass of the event loop.
 #include "DodozadAre/RailTextView.h"
 #include "VaultKit/VaultModel.h"
-#include "app/capture/MarketingShoot.h"
+#include "tools/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "desk/ResearchProbe.h"
+#include "tools/probes/ResearchProbe.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "desk/ProbeText.h"
+#include "tools/probes/ProbeText.h"
 
 #include "platform/AppPaths.h"
 

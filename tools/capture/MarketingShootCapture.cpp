@@ -3,7 +3,7 @@
 #include "DodozadAre/RailTextView.h"
 #include "DodozadAre/Tokens.h"
 #include "VaultKit/VaultModel.h"
-#include "app/capture/MarketingShoot.h"
+#include "tools/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
 #include "platform/AppPaths.h"
 #include "platform/DarkPalette.h"

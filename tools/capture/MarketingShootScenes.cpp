@@ -1,6 +1,6 @@
 // The scenes of the reader and its neighbours: reader, workbench and atlas (marketing run); hero,
 // dialogue, languages, commentary and atlas (social run); and the popover close-ups.
-#include "app/capture/MarketingShoot.h"
+#include "tools/capture/MarketingShoot.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/RefChip.h"

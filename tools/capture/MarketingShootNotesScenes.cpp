@@ -1,7 +1,7 @@
 // The scenes of the notes vault and of multi-pane desks: "notes" and "panes" (social run), "notes"
 // and "workspace" (marketing run).
 #include "VaultKit/VaultModel.h"
-#include "app/capture/MarketingShoot.h"
+#include "tools/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "desk/ShootScript.h"
+#include "tools/probes/ShootScript.h"
 
 #include "VaultKit/VaultModel.h"
 #include "desk/LayoutController.h"

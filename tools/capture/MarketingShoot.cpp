@@ -1,4 +1,4 @@
-#include "app/capture/MarketingShoot.h"
+#include "tools/capture/MarketingShoot.h"
 
 #include "desk/LayoutController.h"
 #include "platform/AppPaths.h"
