@@ -38,8 +38,8 @@ double cpuMillis(clockid_t clock) {
 
 // One move: the reader goes to the chapter and the map repaints. Its own function, so that an
 // instruction counter can be told to count it alone.
-[[gnu::noinline]] void followTo(desk::LayoutController& controller, DodozadAre::AtlasMapView& view, QImage& image,
-                                std::int64_t chapter) {
+[[gnu::noinline]] void followTo(desk::LayoutController& controller, DodozadAre::AtlasMapView& view,
+                                QImage& image, std::int64_t chapter) {
     controller.navigator().navigate(44, chapter, 1, false);
     QPainter painter(&image);
     view.drawMap(painter);

@@ -53,7 +53,9 @@ void drawCoastGlow(QPainter& painter, const QList<QPolygonF>& coasts, const QCol
     painter.drawImage(QPointF(0, 0), layer);
 }
 
-QPen linePen(const QColor& color, double width) { return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin); }
+QPen linePen(const QColor& color, double width) {
+    return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+}
 
 // Qt counts dash lengths in pen widths.
 QPen dashedPen(const QColor& color, double width, double on, double off) {
@@ -91,7 +93,8 @@ void drawEra(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayIn
         const QSizeF s(metrics.horizontalAdvance(text), metrics.height());
         painter.setPen(withAlpha(c, 0.9));
         painter.setFont(inputs.eraFont);
-        painter.drawText(QPointF(centre.x() - s.width() / 2, centre.y() - s.height() / 2 + metrics.ascent()), text);
+        painter.drawText(QPointF(centre.x() - s.width() / 2, centre.y() - s.height() / 2 + metrics.ascent()),
+                         text);
     }
 }
 
@@ -100,11 +103,14 @@ void drawLines(QPainter& painter, const AtlasViewport& view, const AtlasUnderlay
     // Strokes reach beyond a feature's outline by at most half the widest pen.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(linePen(inputs.rule, view.zoom > 80 ? 1.0 : 0.6));
-    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::river, view, 1)) painter.drawPolyline(line);
+    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::river, view, 1))
+        painter.drawPolyline(line);
     painter.setPen(linePen(inputs.rule, 0.9));
-    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::coast, view, 1)) painter.drawPolyline(line);
+    for (const QPolygonF& line : map.projected(AtlasBaseMap::Layer::coast, view, 1))
+        painter.drawPolyline(line);
     painter.setPen(linePen(inputs.rule, 0.7));
-    for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1)) painter.drawPolygon(polygon);
+    for (const QPolygonF& polygon : map.projected(AtlasBaseMap::Layer::lake, view, 1))
+        painter.drawPolygon(polygon);
 }
 
 void drawTerrain(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs) {
@@ -138,7 +144,8 @@ QList<QImage> terrainLevelsOf(const QImage& terrain) {
 namespace {
 
 // Sea, coast glow, land, lakes and terrain.
-void paintBare(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs, QImage& glowScratch) {
+void paintBare(QPainter& painter, const AtlasViewport& view, const AtlasUnderlayInputs& inputs,
+               QImage& glowScratch) {
     painter.fillRect(QRectF(QPointF(0, 0), view.size), inputs.sea);
     if (!inputs.baseMap) return;
     const AtlasBaseMap& map = *inputs.baseMap;
@@ -190,8 +197,8 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
 }
 
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, quint64 bareKey, QImage reuse, QImage* glowScratch, bool keepBare,
-                                    QImage reuseBare) {
+                                    quint64 key, quint64 bareKey, QImage reuse, QImage* glowScratch,
+                                    bool keepBare, QImage reuseBare) {
     AtlasUnderlayPicture picture;
     picture.key = key;
     picture.bareKey = bareKey;

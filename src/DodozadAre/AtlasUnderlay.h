@@ -76,8 +76,9 @@ void paintUnderlay(QPainter& painter, const AtlasViewport& view, const AtlasUnde
 // `bareKey` is the key of what the picture shows before the era and the lines; with `keepBare` the
 // picture keeps a copy of itself at that stage, drawn into `reuseBare` when it has the size.
 AtlasUnderlayPicture renderUnderlay(const AtlasUnderlayInputs& inputs, const AtlasViewport& view, double dpr,
-                                    quint64 key, quint64 bareKey, QImage reuse = {}, QImage* glowScratch = nullptr,
-                                    bool keepBare = false, QImage reuseBare = {});
+                                    quint64 key, quint64 bareKey, QImage reuse = {},
+                                    QImage* glowScratch = nullptr, bool keepBare = false,
+                                    QImage reuseBare = {});
 // The whole extent, with a margin, at a small zoom: what a fast zoom out can stretch when nothing
 // nearer is kept.
 AtlasViewport overviewUnderlayViewport();

@@ -1,5 +1,4 @@
 #include "VaultKit/BookTable.h"
-#include "tools/capture/ResearchProbe.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/AppRouter.h"
 #include "desk/CommandLineRequest.h"
@@ -10,6 +9,7 @@
 #include "platform/QuitOnSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/StateFile.h"
+#include "tools/capture/ResearchProbe.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -49,7 +49,7 @@ StoreRegistry::StoreRegistry(bool uiTest, semantic::SemanticSearch::Loader seman
 
 StoreRegistry::Present StoreRegistry::present() const {
     return {dictionary_.present(), strongs_.present(), apparatus_.present(),
-            commentary_.present(), library_.present(),  geo_.present()};
+            commentary_.present(), library_.present(), geo_.present()};
 }
 
 void StoreRegistry::placeCorpusStores() {

@@ -1,7 +1,7 @@
 #include "platform/SymbolIconEngine.h"
 
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 
 namespace platform {
 

@@ -21,8 +21,12 @@ protected:
     static QList<QFont> fonts() {
         QFont spaced = Fonts::readingFont(false, 10, QFont::DemiBold);
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-        return {Fonts::readingFont(false, 11), Fonts::readingFont(true, 9.5), Fonts::readingFont(false, 12.5, QFont::Bold),
-                Fonts::readingSmallCaps(10, QFont::DemiBold), spaced, Fonts::ui(8.5, QFont::DemiBold)};
+        return {Fonts::readingFont(false, 11),
+                Fonts::readingFont(true, 9.5),
+                Fonts::readingFont(false, 12.5, QFont::Bold),
+                Fonts::readingSmallCaps(10, QFont::DemiBold),
+                spaced,
+                Fonts::ui(8.5, QFont::DemiBold)};
     }
     // A label as the atlas draws it: the outline's thin land stroke under its ink.
     static QImage paint(const QPainterPath& path) {
@@ -61,9 +65,15 @@ protected:
 TEST_F(AtlasGlyphOutlinesTest, TheOutlineIsTheOneAddTextMakes) {
     ASSERT_EQ(QFontInfo(Fonts::readingFont(false, 11)).family(), "EB Garamond");  // the bundled face
     AtlasGlyphOutlines outlines;
-    const QStringList texts = {"Jerusalem", "Beth-shemesh", "AV To Wa ffi", "Ai?", "Hazor-hadattah",
-                               "Kir-haraseth (Moab)", QString::fromUtf8("Bethlehem ✠ Ἱεροσόλυμα"),
-                               QString::fromUtf8("ירושלים"), " "};
+    const QStringList texts = {"Jerusalem",
+                               "Beth-shemesh",
+                               "AV To Wa ffi",
+                               "Ai?",
+                               "Hazor-hadattah",
+                               "Kir-haraseth (Moab)",
+                               QString::fromUtf8("Bethlehem ✠ Ἱεροσόλυμα"),
+                               QString::fromUtf8("ירושלים"),
+                               " "};
     const QList<QPointF> baselines = {{5.6, 15.6}, {5.609375, 15.59}, {5.617, 16.0}, {0.3, 9.99}, {7, 12}};
     for (const QFont& font : fonts())
         for (const QString& text : texts)
@@ -78,7 +88,8 @@ TEST_F(AtlasGlyphOutlinesTest, TheOutlineIsTheOneAddTextMakes) {
                 // The path can differ in the last bit of a coordinate (a glyph's outline plus its
                 // offset, against addText's sum of the same in another order), which may round a
                 // pixel at an edge to the next level (or two, where the stroke and the fill both round).
-                EXPECT_LE(largestDifference(paint(got.translated(10, 20)), paint(expected.translated(10, 20))), 2)
+                EXPECT_LE(
+                    largestDifference(paint(got.translated(10, 20)), paint(expected.translated(10, 20))), 2)
                     << where();
                 EXPECT_EQ(got.elementCount(), expected.elementCount() - (text.trimmed().isEmpty() ? 1 : 0))
                     << where();

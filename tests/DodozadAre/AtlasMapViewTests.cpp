@@ -554,7 +554,8 @@ TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIs
 // change they show must draw a new one: after each change, once the map rests, the repaint is a
 // fresh view's paint of the same state.
 TEST_F(AtlasMapImageTest, TheKeptPictureFollowsTheEraTheLabelScaleAndTheAppearance) {
-    const AtlasEra israel{"united", {{"Israel", 1, {{34.5, 31.2}, {35.8, 31.2}, {35.8, 32.6}, {34.5, 32.6}}}}};
+    const AtlasEra israel{"united",
+                          {{"Israel", 1, {{34.5, 31.2}, {35.8, 31.2}, {35.8, 32.6}, {34.5, 32.6}}}}};
     const AtlasEra judah{"divided", {{"Judah", 2, {{34.2, 30.8}, {35.6, 30.8}, {35.6, 31.9}, {34.2, 31.9}}}}};
     QPalette dark = view.palette();
     dark.setColor(QPalette::Window, QColor("#202020"));

@@ -181,7 +181,8 @@ void PrintTo(const GutterCase& c, std::ostream* os) {
     *os << "gutter " << c.gutter << (c.topicList ? ", topic list" : ", no topic list");
 }
 std::string gutterName(const ::testing::TestParamInfo<GutterCase>& info) {
-    return "gutter" + std::to_string(info.param.gutter) + (info.param.topicList ? "_topicList" : "_noTopicList");
+    return "gutter" + std::to_string(info.param.gutter) +
+           (info.param.topicList ? "_topicList" : "_noTopicList");
 }
 
 class MarginGutters : public RailTextViewTest, public ::testing::WithParamInterface<GutterCase> {};

@@ -252,7 +252,11 @@ TEST_F(VaultIndexerTest, ANoteCitingOnePassageOftenIsListedOncePerDistinctRefere
     pass(index);
     QStringList listed;
     for (const NoteRangeHit& hit : index.notesInRange(43003000, 43003999))
-        listed.append(QString("%1 %2-%3 %4").arg(hit.note.relPath).arg(hit.ref.verseStart).arg(hit.ref.verseEnd).arg(hit.ref.kind));
+        listed.append(QString("%1 %2-%3 %4")
+                          .arg(hit.note.relPath)
+                          .arg(hit.ref.verseStart)
+                          .arg(hit.ref.verseEnd)
+                          .arg(hit.ref.kind));
     listed.sort();
     // One row per range and kind: the prose mentions once, the front matter once, the range once.
     EXPECT_EQ(listed.filter("Journal.md").size(), 3) << listed.join(" | ").toStdString();

@@ -12,9 +12,7 @@ using namespace VaultKit;
 namespace {
 
 // Lets the event loop run until the timers due within `ms` have run.
-void settle(int ms) {
-    EXPECT_TRUE(testsupport::runTimersDueWithin(ms));
-}
+void settle(int ms) { EXPECT_TRUE(testsupport::runTimersDueWithin(ms)); }
 
 void append(const QString& path, const QByteArray& bytes) {
     QFile file(path);

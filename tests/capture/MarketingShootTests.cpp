@@ -2,7 +2,6 @@
 // offscreen over the fixture databases with every wait shortened to one pass of the event loop.
 #include "DodozadAre/RailTextView.h"
 #include "VaultKit/VaultModel.h"
-#include "tools/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -12,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
+#include "tools/capture/MarketingShoot.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,7 +1,6 @@
 #pragma once
 // The probe's test bench: a desk over the fixture databases in a temporary home, a private temporary
 // folder, and a stand-in process whose clock and timers the test drives.
-#include "tools/capture/ResearchProbe.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -9,6 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
+#include "tools/capture/ResearchProbe.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -36,7 +36,8 @@ TEST(PsalmTitlesData, TitlesAndAcrosticsStandAboveTheirVersesOutsideTheText) {
     // The verses stay as they were: no title in the text, none found by the verse search.
     const auto psalm3 = store.chapter(19, 3);
     ASSERT_FALSE(psalm3.isEmpty());
-    EXPECT_TRUE(psalm3.first().text.startsWith("LORD, how are they increased")) << psalm3.first().text.toStdString();
+    EXPECT_TRUE(psalm3.first().text.startsWith("LORD, how are they increased"))
+        << psalm3.first().text.toStdString();
     for (const Verse& verse : store.search("fled from Absalom his son", 50)) EXPECT_NE(verse.id, 19003001);
     EXPECT_TRUE(store.search("ALEPH", 10).isEmpty());
 }

@@ -9,8 +9,7 @@ using layout_model::SplitEdge;
 
 namespace {
 
-struct TabsTest : ControllerTest {
-};
+struct TabsTest : ControllerTest {};
 
 }  // namespace
 

@@ -88,7 +88,7 @@ TEST_F(UtilitiesTest, PassageStudyOpensBesideTheActivePane) {
 TEST_F(UtilitiesTest, PassageStudyDoesNothingWithoutAVaultOrWhenTheNoteCannotBeWritten) {
     const Layout before = desk->layout();
     desk->opener().newStudyNote(43, 3);  // a vault model, but no vault chosen
-    auto bare = make();         // no vault model at all
+    auto bare = make();                  // no vault model at all
     bare->opener().newStudyNote(43, 3);
     EXPECT_EQ(desk->layout(), before);
     EXPECT_EQ(desk->lastNoteRelPath(), std::nullopt);

@@ -11,11 +11,13 @@ namespace {
 QIcon drawnAtOnce(const QString& name, double pointSize, const QColor& color) {
     QIcon icon;
     for (qreal ratio : {1.0, 2.0}) {
-        icon.addPixmap(platform::SymbolIcon::pixmap(name, pointSize, color, platform::SymbolIcon::Weight::regular, ratio),
+        icon.addPixmap(platform::SymbolIcon::pixmap(name, pointSize, color,
+                                                    platform::SymbolIcon::Weight::regular, ratio),
                        QIcon::Normal);
         QColor faded = color;
         faded.setAlphaF(color.alphaF() * 0.35);
-        icon.addPixmap(platform::SymbolIcon::pixmap(name, pointSize, faded, platform::SymbolIcon::Weight::regular, ratio),
+        icon.addPixmap(platform::SymbolIcon::pixmap(name, pointSize, faded,
+                                                    platform::SymbolIcon::Weight::regular, ratio),
                        QIcon::Disabled);
     }
     return icon;
@@ -44,7 +46,8 @@ TEST(SymbolIconTest, LooksDrawnOnDemandAreTheLooksDrawnAtOnce) {
                 const QIcon lazy = platform::SymbolIcon::icon("chevron.left", 14, ink);
                 const QIcon eager = drawnAtOnce("chevron.left", 14, ink);
                 EXPECT_EQ(lazy.actualSize(size, mode), eager.actualSize(size, mode));
-                EXPECT_EQ(lazy.pixmap(size, ratio, mode).toImage(), eager.pixmap(size, ratio, mode).toImage());
+                EXPECT_EQ(lazy.pixmap(size, ratio, mode).toImage(),
+                          eager.pixmap(size, ratio, mode).toImage());
                 EXPECT_EQ(painted(lazy, size, ratio, mode), painted(eager, size, ratio, mode));
             }
 }

@@ -32,7 +32,8 @@ TEST(SymbolStyleTest, ExtensionButtonsGetTheSymbolAndTheRestIsTheStylesOwn) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::ButtonText, QColor(200, 30, 40));
     widget.setPalette(palette);
-    for (const auto pixmap : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    for (const auto pixmap :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
         const QIcon icon = style.standardIcon(pixmap, nullptr, &widget);
         ASSERT_FALSE(icon.isNull()) << pixmap;
         EXPECT_EQ(inkOf(icon), QColor(200, 30, 40)) << pixmap;

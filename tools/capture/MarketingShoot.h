@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/LaunchFlags.h"
 #include "tools/capture/PopoverShowOrder.h"
 #include "tools/probes/ShootScript.h"
 #include "tools/probes/ShootSequencer.h"
-#include "platform/LaunchFlags.h"
 
 #include <QList>
 #include <QObject>

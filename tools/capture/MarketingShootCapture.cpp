@@ -3,12 +3,12 @@
 #include "DodozadAre/RailTextView.h"
 #include "DodozadAre/Tokens.h"
 #include "VaultKit/VaultModel.h"
-#include "tools/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
 #include "platform/AppPaths.h"
 #include "platform/DarkPalette.h"
 #include "platform/Popover.h"
 #include "platform/SaveFile.h"
+#include "tools/capture/MarketingShoot.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // The scenes of the notes vault and of multi-pane desks: "notes" and "panes" (social run), "notes"
 // and "workspace" (marketing run).
 #include "VaultKit/VaultModel.h"
-#include "tools/capture/MarketingShoot.h"
 #include "desk/LayoutController.h"
+#include "tools/capture/MarketingShoot.h"
 
 #include <QWidget>
 

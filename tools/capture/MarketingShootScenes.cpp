@@ -1,6 +1,5 @@
 // The scenes of the reader and its neighbours: reader, workbench and atlas (marketing run); hero,
 // dialogue, languages, commentary and atlas (social run); and the popover close-ups.
-#include "tools/capture/MarketingShoot.h"
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/RefChip.h"
@@ -12,6 +11,7 @@
 #include "desk/StoreRegistry.h"
 #include "platform/Popover.h"
 #include "platform/Settings.h"
+#include "tools/capture/MarketingShoot.h"
 
 #include <QWidget>
 #include <exception>

@@ -2,7 +2,6 @@
 
 #include "corpus/KJVStore.h"
 #include "desk/LayoutController.h"
-#include "tools/probes/ProbeText.h"
 #include "desk/ReaderModel.h"
 #include "desk/ResearchCite.h"
 #include "desk/StoreRegistry.h"
@@ -10,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LaunchFlags.h"
 #include "platform/SaveFile.h"
+#include "tools/probes/ProbeText.h"
 
 #include <QCoreApplication>
 #include <QFile>

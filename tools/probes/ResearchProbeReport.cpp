@@ -2,12 +2,12 @@
 #include "VaultKit/CitationInsertion.h"
 #include "corpus/CommentaryStore.h"
 #include "desk/LayoutController.h"
-#include "tools/probes/ProbeText.h"
 #include "desk/ResearchCite.h"
 #include "desk/ResearchExcerpt.h"
-#include "tools/probes/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "semantic/SemanticSearch.h"
+#include "tools/probes/ProbeText.h"
+#include "tools/probes/ResearchProbe.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

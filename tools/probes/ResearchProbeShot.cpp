@@ -1,9 +1,9 @@
 // The research screenshot run: the research tab on a question, something opened beside it, one
 // picture of the window's content.
 #include "desk/LayoutController.h"
+#include "layout_model/Layout.h"
 #include "tools/probes/ProbeText.h"
 #include "tools/probes/ResearchProbe.h"
-#include "layout_model/Layout.h"
 
 #include <QFile>
 #include <algorithm>

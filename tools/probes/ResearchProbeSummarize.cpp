@@ -1,10 +1,10 @@
 // The summarize probe: twenty fixed questions, one after another, through the research search and
 // the summariser, into one Markdown report rewritten after every question.
 #include "desk/LayoutController.h"
-#include "tools/probes/ResearchProbe.h"
 #include "desk/StoreRegistry.h"
 #include "platform/Settings.h"
 #include "semantic/SemanticSearch.h"
+#include "tools/probes/ResearchProbe.h"
 
 #include <QLocale>
 #include <QNetworkAccessManager>

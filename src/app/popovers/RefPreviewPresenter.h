@@ -15,8 +15,9 @@ class Popover;
 namespace app {
 
 // The one verse preview of the application: a transient popover shown by the pointer in the active
-// window (or, with none active, in the window of the widget the reader used), whose content every presentation replaces. A close action given with a presentation runs
-// once, when that popover closes; a later presentation drops an earlier one unrun.
+// window (or, with none active, in the window of the widget the reader used), whose content every
+// presentation replaces. A close action given with a presentation runs once, when that popover closes; a
+// later presentation drops an earlier one unrun.
 class RefPreviewPresenter : public QObject {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "app/reference/ReferenceTabBody.h"
 
-#include "app/tabs/PaneEnvironment.h"
 #include "app/popovers/VersePopoverContent.h"
+#include "app/tabs/PaneEnvironment.h"
 #include "desk/LayoutController.h"
 #include "desk/UITextScale.h"
 

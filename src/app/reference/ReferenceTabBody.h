@@ -11,7 +11,7 @@
 namespace desk {
 class LayoutController;
 class StoreRegistry;
-}
+}  // namespace desk
 namespace platform {
 class Settings;
 }

@@ -372,17 +372,21 @@ void ResearchTabView::connectSections() {
             [this, c](const corpus::DictionaryEntry& entry) {
                 c->opener().openDictionaryEntry(entry.slug, entry.source, targetPane());
             });
-    connect(sections_, &desk::ResearchSections::openLexiconEntry, this,
-            [this, c](const corpus::StrongsEntry& entry) { c->opener().openWorkbench(entry.id, targetPane()); });
-    connect(sections_, &desk::ResearchSections::openPerson, this,
-            [this, c](const corpus::Person& p) { c->opener().openPersonOrPlace(p.id, std::nullopt, targetPane()); });
-    connect(sections_, &desk::ResearchSections::openPlace, this,
-            [this, c](const corpus::Place& p) { c->opener().openPersonOrPlace(std::nullopt, p.id, targetPane()); });
+    connect(
+        sections_, &desk::ResearchSections::openLexiconEntry, this,
+        [this, c](const corpus::StrongsEntry& entry) { c->opener().openWorkbench(entry.id, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openPerson, this, [this, c](const corpus::Person& p) {
+        c->opener().openPersonOrPlace(p.id, std::nullopt, targetPane());
+    });
+    connect(sections_, &desk::ResearchSections::openPlace, this, [this, c](const corpus::Place& p) {
+        c->opener().openPersonOrPlace(std::nullopt, p.id, targetPane());
+    });
     connect(sections_, &desk::ResearchSections::openTopic, this,
             [this, c](const QString& id) { c->opener().openTopic(id, targetPane()); });
-    connect(
-        sections_, &desk::ResearchSections::openLibrarySection, this,
-        [this, c](const corpus::LibrarySection& s) { c->opener().openLibrarySection(s.work, s.ord, targetPane()); });
+    connect(sections_, &desk::ResearchSections::openLibrarySection, this,
+            [this, c](const corpus::LibrarySection& s) {
+                c->opener().openLibrarySection(s.work, s.ord, targetPane());
+            });
     connect(sections_, &desk::ResearchSections::openNote, this,
             [this, c](const QString& path) { c->opener().openNote(path, targetPane()); });
 }

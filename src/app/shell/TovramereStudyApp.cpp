@@ -5,7 +5,6 @@
 #include "VaultKit/NoteRecovery.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
-#include "tools/capture/MarketingShoot.h"
 #include "app/modules/ModulesSheet.h"
 #include "app/notes/NotesPanel.h"
 #include "app/notes/VaultPrompts.h"
@@ -31,6 +30,7 @@
 #include "platform/Settings.h"
 #include "platform/SymbolStyle.h"
 #include "platform/Updater.h"
+#include "tools/capture/MarketingShoot.h"
 
 #include <QApplication>
 #include <QCoreApplication>
