@@ -379,7 +379,8 @@ TEST_F(ResearchSummaryTest, FailuresShowTheirTextAndAStaleReplyIsDropped) {
     server.setReply("/api/chat", missing);
     tabView()->startSummary();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tabView()->drafting(); }, 10000));
-    EXPECT_EQ(tabView()->draftError(), "The model's reply couldn't be read: model \"llama3.1\" not found");
+    EXPECT_EQ(tabView()->draftError(),
+              "The language-model server answered with an error (HTTP 404): model \"llama3.1\" not found");
     EXPECT_TRUE(labelTexts(tabView()->list()).contains(*tabView()->draftError()));
 
     reply("A slow answer to the old question [1].", 100);
