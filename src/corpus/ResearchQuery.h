@@ -41,7 +41,8 @@ QStringList searchForms(const QString& keyword);
 QStringList stems(const QString& word);
 // The FTS5 term of one form: a prefix term from 4 characters, else the word itself.
 QString term(const QString& form);
-// The question lower-cased and cut into runs of Unicode letters and numbers, stop words included.
+// A text (a question, a verse, a topic's name) lower-cased and cut into runs of Unicode letters and
+// numbers, stop words included.
 QStringList words(const QString& question);
 // The MATCH expression, absent when the question yields no term: the quoted phrases, then each
 // keyword's search forms.

@@ -60,31 +60,6 @@ bool fewerCharactersThan(const QString& text, qsizetype n) {
     return true;
 }
 
-// The lower-cased name cut into runs of Unicode letters and numbers.
-QStringList nameWords(const QString& name) {
-    QStringList words;
-    const QString lower = name.toLower();
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < lower.size();) {
-        const qsizetype at = i;
-        char32_t c = lower[i].unicode();
-        if (lower[i].isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(lower[i], lower[i + 1]);
-            i += 2;
-        } else {
-            i += 1;
-        }
-        if (QChar::isLetterOrNumber(c)) {
-            if (start < 0) start = at;
-        } else if (start >= 0) {
-            words.append(lower.mid(start, at - start));
-            start = -1;
-        }
-    }
-    if (start >= 0) words.append(lower.mid(start));
-    return words;
-}
-
 template <typename T>
 QList<T> firstOfEachID(const QList<T>& items, qsizetype keep) {
     QList<T> out;
@@ -383,7 +358,8 @@ QList<corpus::TopicSummary> ResearchSearch::topics(const QStringList& keywords) 
     if (!topicWords_) {
         topicWords_.emplace();
         topicWords_->reserve(index.size());
-        for (const corpus::TopicSummary& topic : index) topicWords_->append(nameWords(topic.name));
+        for (const corpus::TopicSummary& topic : index)
+            topicWords_->append(corpus::ResearchQuery::words(topic.name));
     }
     QList<corpus::TopicSummary> candidates;
     for (qsizetype t = 0; t < index.size(); ++t) {
@@ -413,7 +389,7 @@ QList<ThreadVerses> ResearchSearch::threads(const QList<corpus::TopicSummary>& c
     const bool anyLeadingTopic = shown.size() < threadsWithoutExactNameBelow;
     QList<ThreadVerses> out;
     for (const corpus::TopicSummary& topic : candidates.mid(0, threadTopicsConsidered)) {
-        if (!topicCoversKeywords(nameWords(topic.name), keywords)) continue;
+        if (!topicCoversKeywords(corpus::ResearchQuery::words(topic.name), keywords)) continue;
         if (!anyLeadingTopic && !isExactTopic(topic, keywords)) continue;
         QList<std::int64_t> ids;
         try {
