@@ -99,6 +99,9 @@ void AppearanceChoice::apply() {
     }
     mode_ = mode;
     applied_ = true;
+    // A desktop's own file dialog draws in the desktop's colours, whatever the reader chose here: with
+    // an explicit choice the dialogs are Qt's own, which take the application's palette.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, mode != AppearanceMode::system);
     switch (mode) {
         case AppearanceMode::light:
             QApplication::setPalette(lightPalette());

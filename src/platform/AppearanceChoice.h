@@ -29,7 +29,9 @@ QString label(AppearanceMode mode);
 QPalette lightPalette();
 
 // Applies the setting to the application now and whenever it changes, for as long as it lives. The
-// views follow through their appearance followers, which the palette change starts.
+// views follow through their appearance followers, which the palette change starts. With Light or
+// Dark chosen, dialogs made from then on are Qt's own rather than the desktop's (which would keep the
+// desktop's colours).
 //
 // `tint` adjusts every application palette, whoever set it (the choice, the desktop, a test): the
 // application's accent goes into its highlight there, so that windows of their own (popovers,
