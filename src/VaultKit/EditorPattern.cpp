@@ -10,4 +10,9 @@ QRegularExpression editorPattern(QStringView pattern, bool lines) {
     return re;
 }
 
+QRegularExpression::MatchOptions subjectOptions(QStringView text) {
+    return text.isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                               : QRegularExpression::NoMatchOption;
+}
+
 }  // namespace VaultKit

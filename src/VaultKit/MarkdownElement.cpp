@@ -33,8 +33,10 @@ QString calloutLabel(const QString& text, TextRange block, QStringView spaced, Q
 }
 
 template <typename Make>
-void collect(QList<MarkdownElement>& out, const RE& re, const QString& text, Make make) {
-    for (auto it = re.globalMatch(text); it.hasNext();) out.append(make(it.next()));
+void collect(QList<MarkdownElement>& out, const RE& re, const QString& text, RE::MatchOptions options,
+             Make make) {
+    for (auto it = re.globalMatch(text, 0, RE::NormalMatch, options); it.hasNext();)
+        out.append(make(it.next()));
 }
 
 }  // namespace
@@ -84,7 +86,8 @@ const RE& MarkdownElement::wikilinkRegex() {
 
 QList<MarkdownElement> MarkdownElement::scan(const QString& text) {
     QList<MarkdownElement> out;
-    collect(out, headingRegex(), text, [](const QRegularExpressionMatch& m) {
+    const RE::MatchOptions options = subjectOptions(text);
+    collect(out, headingRegex(), text, options, [](const QRegularExpressionMatch& m) {
         const int level = int(m.capturedView(1).count(u'#'));
         return MarkdownElement{Kind::heading(level), group(m, 0), {group(m, 1)}};
     });
@@ -93,23 +96,23 @@ QList<MarkdownElement> MarkdownElement::scan(const QString& text) {
             return MarkdownElement{Kind::of(type), group(m, 0), {group(m, 1), group(m, 3)}};
         };
     };
-    collect(out, boldRegex(), text, span(Type::bold));
-    collect(out, italicRegex(), text, span(Type::italic));
-    collect(out, codeRegex(), text, span(Type::code));
-    collect(out, quoteRegex(), text, [](const QRegularExpressionMatch& m) {
+    collect(out, boldRegex(), text, options, span(Type::bold));
+    collect(out, italicRegex(), text, options, span(Type::italic));
+    collect(out, codeRegex(), text, options, span(Type::code));
+    collect(out, quoteRegex(), text, options, [](const QRegularExpressionMatch& m) {
         return MarkdownElement{Kind::of(Type::quote), group(m, 0), {group(m, 1)}};
     });
-    collect(out, verseCalloutRegex(), text, [&text](const QRegularExpressionMatch& m) {
+    collect(out, verseCalloutRegex(), text, options, [&text](const QRegularExpressionMatch& m) {
         const TextRange block = group(m, 0);
         return MarkdownElement{Kind::verseCallout(calloutLabel(text, block, u"> [!verse]", u">[!verse]")),
                                block, markerRange(text, block, u"[!verse]")};
     });
-    collect(out, citeCalloutRegex(), text, [&text](const QRegularExpressionMatch& m) {
+    collect(out, citeCalloutRegex(), text, options, [&text](const QRegularExpressionMatch& m) {
         const TextRange block = group(m, 0);
         return MarkdownElement{Kind::citeCallout(calloutLabel(text, block, u"> [!cite]", u">[!cite]")), block,
                                markerRange(text, block, u"[!cite]")};
     });
-    collect(out, calloutRegex(), text, [&text](const QRegularExpressionMatch& m) {
+    collect(out, calloutRegex(), text, options, [&text](const QRegularExpressionMatch& m) {
         const TextRange block = group(m, 0);
         const QString type = m.captured(1);
         const QString marker = QStringLiteral("[!") + type + u']';
@@ -123,10 +126,10 @@ QList<MarkdownElement> MarkdownElement::scan(const QString& text) {
             concealed = {{m.capturedStart(1) - 2, 2}, {m.capturedEnd(1), 1}};
         return MarkdownElement{Kind::callout(type, title), block, concealed};
     });
-    collect(out, verseNumberRegex(), text, [](const QRegularExpressionMatch& m) {
+    collect(out, verseNumberRegex(), text, options, [](const QRegularExpressionMatch& m) {
         return MarkdownElement{Kind::of(Type::verseNumber), group(m, 0), {group(m, 1), group(m, 3)}};
     });
-    collect(out, wikilinkRegex(), text, [](const QRegularExpressionMatch& m) {
+    collect(out, wikilinkRegex(), text, options, [](const QRegularExpressionMatch& m) {
         const bool aliased = took(m, 3);
         std::optional<QString> alias;
         QList<TextRange> concealed;

@@ -205,6 +205,8 @@ void MarkdownSpanModel::restyle(qsizetype first, qsizetype last, QList<bool>& ch
                 continue;
             }
         }
+        // The references run in text order, as the lines do: one cursor over them.
+        qsizetype nextProse = 0;
         for (qsizetype line = begin; line < end; ++line) {
             Line& l = lines_[line];
             // The empty last line after a final line feed has no characters and the base shape.
@@ -212,10 +214,9 @@ void MarkdownSpanModel::restyle(qsizetype first, qsizetype last, QList<bool>& ch
                                               ? looks.at(line - begin)
                                               : MarkdownLineLook{{}, MarkdownSpans::baseParagraph(fontSize_)};
             const qsizetype feed = lineEnd(line) - 1;
+            while (nextProse < prose.size() && prose.at(nextProse).end() <= feed) ++nextProse;
             l.proseOverEnd =
-                line + 1 < count && std::any_of(prose.cbegin(), prose.cend(), [&](const TextRange& r) {
-                    return r.location <= feed && feed < r.end();
-                });
+                line + 1 < count && nextProse < prose.size() && prose.at(nextProse).location <= feed;
             if (l.fresh || l.look != look) {
                 l.look = look;
                 changed[line] = true;

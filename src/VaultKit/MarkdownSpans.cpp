@@ -290,7 +290,8 @@ void paint(Canvas& c, const QString& text, qsizetype offset, qsizetype textLengt
         c.setFont(local(fence), MarkdownFont::mono);
         c.setFill(local(fence), MarkdownFill::code);
     }
-    for (auto it = MarkdownSpans::tagRegex().globalMatch(text); it.hasNext();) {
+    const RE::MatchOptions options = subjectOptions(text);
+    for (auto it = MarkdownSpans::tagRegex().globalMatch(text, 0, RE::NormalMatch, options); it.hasNext();) {
         const TextRange r = whole(it.next());
         c.setColor(r, MarkdownColor::accent);
         c.setFont(r, MarkdownFont::medium);
@@ -310,7 +311,7 @@ void paint(Canvas& c, const QString& text, qsizetype offset, qsizetype textLengt
         if (!revealed(e, selection))
             for (const TextRange& r : e.concealed) c.conceal(r);
     }
-    for (auto it = MarkdownSpans::listRegex().globalMatch(text); it.hasNext();) {
+    for (auto it = MarkdownSpans::listRegex().globalMatch(text, 0, RE::NormalMatch, options); it.hasNext();) {
         const auto m = it.next();
         c.setColor(whole(m, 2), MarkdownColor::accent);
         // The leading white space may run over blank lines before the item (\s takes line feeds):
@@ -324,7 +325,7 @@ void paint(Canvas& c, const QString& text, qsizetype offset, qsizetype textLengt
         c.setParagraph({m.capturedStart(2) - ownLine, m.capturedEnd(0) - m.capturedStart(2) + ownLine},
                        shape);
     }
-    for (auto it = MarkdownSpans::taskRegex().globalMatch(text); it.hasNext();) {
+    for (auto it = MarkdownSpans::taskRegex().globalMatch(text, 0, RE::NormalMatch, options); it.hasNext();) {
         const auto m = it.next();
         c.setColor({m.capturedStart(0), m.capturedStart(3) - m.capturedStart(0)}, MarkdownColor::accent);
         if (m.capturedView(2).compare(u"x", Qt::CaseInsensitive) == 0) {
@@ -346,7 +347,9 @@ MarkdownLayers MarkdownSpans::layers(const QString& text) {
     MarkdownLayers out;
     // Both searches start only at a line beginning with their marker; a note without one costs a scan.
     if (text.contains(QStringLiteral("```")))
-        for (auto it = fenceRegex().globalMatch(text); it.hasNext();) out.fences.append(whole(it.next()));
+        for (auto it = fenceRegex().globalMatch(text, 0, RE::NormalMatch, subjectOptions(text));
+             it.hasNext();)
+            out.fences.append(whole(it.next()));
     out.frontMatter = frontMatter(text);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "VaultKit/ReferenceParser.h"
 
+#include "VaultKit/EditorPattern.h"
 #include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
@@ -267,10 +268,12 @@ std::optional<qsizetype> ReferenceParser::rereadFrom(const QRegularExpressionMat
 
 QList<VerseRef> ReferenceParser::proseCitations(const QString& text, const QList<TextRange>& skip) const {
     const corpus::Canon& canon = corpus::Canon::shared();
+    const QRegularExpression::MatchOptions options = subjectOptions(text);
     QList<VerseRef> refs;
     qsizetype from = 0;
     while (from < text.size()) {
-        const QRegularExpressionMatch m = proseRegex().match(text, from);
+        const QRegularExpressionMatch m =
+            proseRegex().match(text, from, QRegularExpression::NormalMatch, options);
         if (!m.hasMatch()) break;
         // Without a verse the number may open the next citation ("Azariah 2Ch 31:10").
         from = captured(m, 4) ? m.capturedEnd(0) : m.capturedStart(3);
@@ -292,7 +295,8 @@ QList<VerseRef> ReferenceParser::proseCitations(const QString& text, const QList
         // book is passed over and the list goes on.
         std::int64_t chapter = at.chapter;
         while (true) {
-            const QRegularExpressionMatch item = citationListRegex().match(text, from);
+            const QRegularExpressionMatch item =
+                citationListRegex().match(text, from, QRegularExpression::NormalMatch, options);
             if (!item.hasMatch() || overlapsAny(skip, item.capturedStart(0), item.capturedEnd(0))) break;
             const bool semicolon = captured(item, 3);
             const std::int64_t first = number(item.captured(semicolon ? 3 : 1)).value_or(0);
@@ -326,12 +330,14 @@ QList<VerseRef> ReferenceParser::proseRefs(const QString& text, qsizetype limit,
                                            const std::atomic<bool>* stop) const {
     if (limit == 0) return {};
     const QList<TextRange> links = wikiLinkRanges(text);
+    const QRegularExpression::MatchOptions options = subjectOptions(text);
     // Both lists run in text order: one cursor over the links keeps the overlap test linear.
     qsizetype nextLink = 0;
     QList<VerseRef> refs;
     for (qsizetype from = 0, step = 0; from < text.size(); ++step) {
         if (stop && step % 64 == 0 && stop->load(std::memory_order_relaxed)) break;
-        const QRegularExpressionMatch m = proseRegex().match(text, from);
+        const QRegularExpressionMatch m =
+            proseRegex().match(text, from, QRegularExpression::NormalMatch, options);
         if (!m.hasMatch()) break;
         // A word that names no book before a number ("Azariah 2Ch 31:10") may have taken the numeral
         // of the next citation: the search goes on from the number, not past it.
