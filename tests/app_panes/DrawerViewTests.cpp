@@ -224,8 +224,19 @@ TEST_F(DrawerTest, PeopleAndPlacesStandSideBySideNamesCutWithAnEllipsis) {
                 << text.toStdString();
         }
         QWidget* viewport = drawer->findChild<QScrollArea*>("drawerScroll")->viewport();
-        for (QWidget* section : drawer->findChildren<QWidget*>("drawerSection"))
+        const auto sections = drawer->findChildren<QWidget*>("drawerSection");
+        for (QWidget* section : sections)
             EXPECT_LE(section->mapTo(viewport, QPoint(0, section->height())).y(), viewport->height());
+        // Where the pane has room beside the sections, the columns take what their names ask for,
+        // their scroll bars beside them: no name is cut short of its button's widest.
+        const bool room = std::all_of(sections.cbegin(), sections.cend(), [](QWidget* section) {
+            return section->width() >= section->sizeHint().width();
+        });
+        if (room) {
+            for (QToolButton* button : personButtons + placeButtons)
+                EXPECT_GE(button->width(), std::min(button->sizeHint().width(), button->maximumWidth()))
+                    << button->text().toStdString() << " cut though the pane has room";
+        }
         // The profile that does not fit its column scrolls there, and shows it.
         for (QScrollArea* column : drawer->findChildren<QScrollArea*>("drawerColumn")) {
             if (column->widget()->sizeHint().height() > column->viewport()->height() + 2) {

@@ -107,6 +107,19 @@ private:
     QString name_;
 };
 
+// A column of rows that scrolls: it asks for its rows' width and its scroll bar's beside them. A
+// scroll area's own hint leaves out a bar shown as needed, so a column of more rows than fit was
+// given its rows' width and the bar took its room from them ("Aristar…" with the pane half empty).
+class RowsColumn : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        QSize hint = QScrollArea::sizeHint();
+        hint.rwidth() += verticalScrollBar()->sizeHint().width();
+        return hint;
+    }
+};
+
 constexpr double kSecondary = 0.65;
 constexpr double kTertiary = 0.6;
 
@@ -221,7 +234,7 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
     columns->setSpacing(14);
     int rowsWidth = 0;
     const auto rowsColumn = [&](const std::function<void(QVBoxLayout*)>& fill) {
-        auto* scroll = new QScrollArea(box);
+        auto* scroll = new RowsColumn(box);
         scroll->setObjectName(QStringLiteral("drawerColumn"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -238,7 +251,8 @@ QWidget* DrawerView::section(desk::DrawerContent::Section kind) {
         // given the height of its size hint, which counts a wrapping row as one line, and squeezes it.
         list->addStretch(1);
         scroll->setWidget(rows);
-        columns->addWidget(scroll, 1);
+        // Each column its rows' width: equal stretches would halve the room whatever the names.
+        columns->addWidget(scroll);
         rowsWidth += rows->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
                      (rowsWidth > 0 ? columns->spacing() : 0);
     };
