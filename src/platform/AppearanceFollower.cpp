@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
+
 namespace platform {
 
 // The one filter on the application for every follower, and the round they share.
@@ -19,8 +21,13 @@ public:
         return hub;
     }
 
-    void add(AppearanceFollower* follower) { followers_.append(follower); }
-    void remove(AppearanceFollower* follower) { followers_.removeAll(follower); }
+    // Keyed by the order of making, so a follower leaves without a scan: a list of thousands of
+    // rows, each with a few followers, is deleted at once.
+    void add(AppearanceFollower* follower) {
+        follower->order_ = next_++;
+        followers_.emplace(follower->order_, follower);
+    }
+    void remove(AppearanceFollower* follower) { followers_.erase(follower->order_); }
     bool pending() const { return pending_; }
 
     void run() {
@@ -30,7 +37,9 @@ public:
         resolveWindows();
         restyle();
         // A follower may make or delete views (and so followers) while it runs.
-        const QList<QPointer<AppearanceFollower>> round = followers_;
+        QList<QPointer<AppearanceFollower>> round;
+        round.reserve(qsizetype(followers_.size()));
+        for (const auto& [order, follower] : followers_) round.append(follower);
         for (const QPointer<AppearanceFollower>& follower : round) {
             if (!follower || !follower->apply_) continue;
             try {
@@ -75,7 +84,8 @@ private:
         }
     }
 
-    QList<QPointer<AppearanceFollower>> followers_;
+    std::map<quint64, AppearanceFollower*> followers_;
+    quint64 next_ = 0;
     bool pending_ = false;
     bool dispatching_ = false;
 };

@@ -35,6 +35,7 @@ public:
 private:
     friend class AppearanceHub;
     std::function<void()> apply_;
+    quint64 order_ = 0;
 };
 
 }  // namespace platform

@@ -42,12 +42,11 @@ TEST_F(VaultViewsTest, AConflictCopyNeverTakesItsNotesLinksAndLooksLikeACopy) {
     app::NotesPanel panel(vault.get(), reader.get());
     panel.resize(340, 800);
     panel.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel.isWaiting(); }));
     QCoreApplication::processEvents();
     QStringList drawn;
-    for (QLabel* label : panel.findChildren<QLabel*>())
-        if (label->isVisible() && label->parentWidget()->objectName() == "notesPanelRow" &&
-            label->text().startsWith("Day 4") && !label->text().endsWith(".md"))
-            drawn.append(label->text());
+    for (const app::NotesPanel::DrawnRow& row : panel.drawnRows())
+        if (row.visible && row.title.startsWith("Day 4")) drawn.append(row.title);
     drawn.sort();
     EXPECT_EQ(drawn, QStringList({"Day 4 Bread of life", copyTitle}));
 }

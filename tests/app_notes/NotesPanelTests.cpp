@@ -40,6 +40,12 @@ struct NotesPanelTest : VaultViewsTest {
         panel = std::make_unique<NotesPanel>(vault.get(), reader.get());
         panel->resize(340, 800);
         panel->show();
+        settle();
+    }
+    // The list's answer comes from the index off the window's thread.
+    void settle() {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->isWaiting(); }));
         QCoreApplication::processEvents();
     }
     void TearDown() override {
@@ -76,16 +82,20 @@ TEST_F(NotesPanelTest, ChapterLinkingAndSearchSections) {
 
     // The linking section only with a note open that others link to.
     vault->loadOpenNote(row("Night.md"));
+    settle();
     EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3"}));
     vault->loadOpenNote(row("Wide.md"));
+    settle();
     EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3", "Linking to “Wide”"}));
     EXPECT_EQ(panel->rows().last().title, "Night");
 
     panel->setQuery(" ");
+    settle();
     EXPECT_EQ(panel->sectionHeaders(), QStringList({"Search"}));
     panel->setQuery("");
     reader->setBookNum(1);
     reader->setChapterNum(2);
+    settle();
     EXPECT_TRUE(panel->showsEmptyChapterText());
 }
 
@@ -235,26 +245,82 @@ TEST_F(NotesPanelTest, TitlesAreOrderedByTheValueOfTheirNumbers) {
     showPanel();
     const QStringList chapterOrder{"Hub",          "Reflection 0",  "Reflection 1",
                                    "Reflection 2", "Reflection 10", "Reflection 100"};
-    // The rows' titles as drawn (not their path lines), top to bottom: one per reference, titles by
-    // their numbers' value.
+    // The rows' titles as drawn, top to bottom: one per reference, titles by their numbers' value.
     const auto drawnTitles = [&] {
-        QList<std::pair<int, QString>> labels;
-        for (QLabel* label : panel->findChildren<QLabel*>())
-            if (label->isVisible() && (label->text().startsWith("Reflection") || label->text() == "Hub") &&
-                label->parentWidget()->objectName() == "notesPanelRow" && !label->text().endsWith(".md"))
-                labels.append({label->mapTo(panel.get(), QPoint(0, 0)).y(), label->text()});
-        std::sort(labels.begin(), labels.end());
+        QList<std::pair<int, QString>> shown;
+        for (const NotesPanel::DrawnRow& row : panel->drawnRows())
+            if (row.visible) shown.append({row.rect.top(), row.title});
+        std::sort(shown.begin(), shown.end());
         QStringList titles;
-        for (const auto& [y, text] : labels) titles.append(text);
+        for (const auto& [y, text] : shown) titles.append(text);
         return titles;
     };
     EXPECT_EQ(drawnTitles(), chapterOrder);
 
     vault->loadOpenNote(row("Hub.md"));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(panel->sectionHeaders(), QStringList({"Notes on John 3", "Linking to “Hub”"}));
     QStringList linking;
     for (const auto& r : panel->rows())
         if (r.header == "Linking to “Hub”") linking.append(r.title);
     EXPECT_EQ(linking, chapterOrder.mid(1));
+}
+
+// The list is painted, not made of widgets: each row's title is drawn inside the rect it is clicked
+// in, rows past the visible part scroll, a click opens the row's note, and a new chapter's rows
+// replace the old ones only when the index has answered.
+TEST_F(NotesPanelTest, RowsArePaintedWhereTheyAreClickedAndStayUntilTheAnswer) {
+    for (int i = 1; i <= 30; ++i)
+        write(QString("Verse study %1.md").arg(i),
+              QString("# Verse study %1\nOn John 3:16.\n").arg(i).toUtf8());
+    write("Beginning.md", "# Beginning\nOn Gen 1:1.\n");
+    openVault();
+    reader->setBookNum(43);
+    reader->setChapterNum(3);
+    showPanel();
+    ASSERT_EQ(panel->rows().size(), 30);
+    auto* list = panel->findChild<QWidget*>("notesPanelRows");
+    ASSERT_TRUE(list);
+
+    const QImage shot = panel->grab().toImage();
+    const QColor background = panel->palette().color(QPalette::Window);
+    const auto inkIn = [&](const QRect& rect) {
+        int ink = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - background.lightness()) > 60) ++ink;
+            }
+        return ink;
+    };
+    const QList<NotesPanel::DrawnRow> drawn = panel->drawnRows();
+    int visible = 0;
+    for (const NotesPanel::DrawnRow& row : drawn) {
+        if (!row.visible) continue;
+        ++visible;
+        // The title line: the row's upper half.
+        const QRect title(row.rect.left(), row.rect.top(), row.rect.width(), row.rect.height() / 2);
+        EXPECT_GT(inkIn(title.intersected(shot.rect())), 20) << row.title.toStdString();
+    }
+    EXPECT_GT(visible, 3);
+    EXPECT_LT(visible, 30);  // the rest lie below, reached by scrolling
+    const QList<NotesPanel::DrawnRow> rowsBelow(drawn.begin() + visible, drawn.end());
+    for (const NotesPanel::DrawnRow& row : rowsBelow) EXPECT_FALSE(row.visible) << row.title.toStdString();
+
+    // A click in the third row's rect opens that note.
+    const NotesPanel::DrawnRow third = drawn.at(2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->mapFrom(panel.get(), third.rect.center()));
+    ASSERT_TRUE(vault->openNote().has_value());
+    EXPECT_EQ(vault->openNote()->title, third.title);
+    settle();
+
+    // Another chapter: the old rows stand until the index answers.
+    const QList<NotesPanel::RowInfo> before = panel->rows();
+    reader->setBookNum(1);
+    reader->setChapterNum(1);
+    EXPECT_TRUE(panel->isWaiting());
+    EXPECT_EQ(panel->rows(), before);
+    settle();
+    ASSERT_EQ(panel->rows().size(), 1);
+    EXPECT_EQ(panel->rows().first().title, "Beginning");
 }

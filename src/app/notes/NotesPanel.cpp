@@ -7,6 +7,7 @@
 #include "VaultKitEditor/MarkdownTextView.h"
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
+#include "app/notes/NotesPanelList.h"
 #include "app/notes/VaultPrompts.h"
 #include "app/notes/VaultViewStyle.h"
 #include "corpus/ScriptureTypes.h"
@@ -36,63 +37,13 @@
 
 namespace app {
 
-namespace {
-
-// One note of the list: a plain button over its title and a line of details.
-class PanelRow : public QFrame {
-public:
-    PanelRow(const QString& title, const QString& range, const QString& kind, const QString& path,
-             std::function<void()> onClick, QWidget* parent)
-        : QFrame(parent), onClick_(std::move(onClick)) {
-        setObjectName("notesPanelRow");
-        setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(8, 4, 8, 4);
-        column->setSpacing(2);
-        auto* name = new QLabel(title, this);
-        column->addWidget(name);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        if (!range.isEmpty()) {
-            auto* label = new QLabel(range, this);
-            label->setFont(vaultstyle::font(10, QFont::DemiBold));
-            vaultstyle::setTextTone(label, vaultstyle::Tone::accent);
-            line->addWidget(label);
-            auto* kindLabel = new QLabel(kind, this);
-            kindLabel->setFont(vaultstyle::font(10));
-            vaultstyle::setTextTone(kindLabel, vaultstyle::Tone::tertiary);
-            line->addWidget(kindLabel);
-        }
-        auto* pathLabel = new QLabel(path, this);
-        pathLabel->setFont(vaultstyle::font(10));
-        vaultstyle::setTextTone(pathLabel, vaultstyle::Tone::tertiary);
-        pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(pathLabel, 1);
-        column->addLayout(line);
-    }
-    void click() {
-        if (onClick_) onClick_();
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
-    }
-
-private:
-    std::function<void()> onClick_;
+// What the list shows, read on a worker: the chapter's references and the notes linking to the
+// open note (or the search hits), in the order drawn.
+struct PanelAnswer {
+    QList<VaultKit::NoteSearchHit> searchHits;
+    QList<VaultKit::NoteRangeHit> chapterHits;
+    QList<VaultKit::NoteRow> linking;
 };
-
-QLabel* sectionHeader(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName("notesPanelSection");
-    label->setFont(vaultstyle::font(11, QFont::DemiBold));
-    vaultstyle::setTextTone(label, vaultstyle::Tone::secondary);
-    label->setContentsMargins(8, 10, 8, 2);
-    return label;
-}
-
-}  // namespace
 
 NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, QWidget* parent)
     : QWidget(parent), vault_(vault), reader_(reader) {
@@ -144,6 +95,11 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     listScroll_->setFrameShape(QFrame::NoFrame);
     listScroll_->setWidgetResizable(true);
     listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_ = new NotesPanelList;
+    list_->onPick = [this](const VaultKit::NoteRow& note) {
+        if (vault_) vault_->loadOpenNote(note);
+    };
+    listScroll_->setWidget(list_);
     listColumn->addWidget(listScroll_, 1);
 
     editorPart_ = new QWidget(split_);
@@ -256,110 +212,88 @@ void NotesPanel::setQuery(const QString& query) { search_->setText(query); }
 void NotesPanel::rebuildList() {
     if (!vault_ || !vault_->vaultURL()) return;
     if (reader_) newNote_->setToolTip("New note for " + reader_->referenceTitle());
-    rows_.clear();
-    headers_.clear();
-    emptyChapter_ = false;
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(4, 0, 4, 8);
-    column->setSpacing(1);
-    VaultKit::VaultIndex* index = vault_->index();
-    const auto addHeader = [&](const QString& text) {
-        headers_.append(text);
-        column->addWidget(sectionHeader(text, body));
-    };
-    const auto addRow = [&](const VaultKit::NoteRow& note, const QString& range, const QString& kind) {
-        QPointer<VaultKit::VaultModel> vault = vault_;
-        auto* row = new PanelRow(
-            note.title, range, kind, note.relPath,
-            [vault, note] {
-                if (vault) vault->loadOpenNote(note);
-            },
-            body);
-        column->addWidget(row);
-        const QString detail = range.isEmpty() ? note.relPath : range + ' ' + kind + ' ' + note.relPath;
-        rows_.append({RowInfo{headers_.value(headers_.size() - 1), note.title, detail, note.relPath}, row});
-        return row;
-    };
+    // The question is asked off the window's thread; the list shows what it had until the answer.
     const QString query = search_->text();
-    if (!query.isEmpty()) {
-        addHeader("Search");
-        QList<VaultKit::NoteSearchHit> hits;
-        try {
-            if (index) hits = index->search(query, searchLimit);
-        } catch (const std::exception&) {
+    std::optional<std::pair<std::int64_t, std::int64_t>> chapter;
+    if (reader_) chapter = corpus::VerseID::chapterRange(reader_->bookNum(), reader_->chapterNum());
+    const QString heading = "Notes on " + (reader_ ? reader_->referenceTitle() : QString());
+    std::optional<VaultKit::NoteRow> open;
+    if (const auto& note = vault_->openNote())
+        open = VaultKit::NoteRow{note->id, note->relPath, note->title, 0};
+    const auto question = [query, chapter, openID = open ? std::optional(open->id) : std::nullopt](
+                              VaultKit::VaultIndex& index) {
+        PanelAnswer answer;
+        if (!query.isEmpty()) {
+            answer.searchHits = index.search(query, searchLimit);
+            return answer;
         }
-        for (const VaultKit::NoteSearchHit& hit : hits) {
-            addRow(hit.note, {}, {});
-            if (!hit.excerpt.isEmpty()) {
-                auto* snippet = new QLabel(hit.excerpt, body);
-                snippet->setObjectName("notesPanelSnippet");
-                snippet->setWordWrap(true);
-                snippet->setFont(vaultstyle::font(9.5));
-                vaultstyle::setTextTone(snippet, vaultstyle::Tone::secondary);
-                snippet->setContentsMargins(8, 0, 8, 4);
-                snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 2 + 5);
-                column->addWidget(snippet);
-            }
-        }
-    } else {
-        addHeader("Notes on " + (reader_ ? reader_->referenceTitle() : QString()));
-        QList<VaultKit::NoteRangeHit> hits;
-        if (reader_) {
-            const auto [start, end] =
-                corpus::VerseID::chapterRange(reader_->bookNum(), reader_->chapterNum());
-            try {
-                if (index) hits = index->notesInRange(start, end);
-            } catch (const std::exception&) {
-            }
-        }
+        if (chapter) answer.chapterHits = index.notesInRange(chapter->first, chapter->second);
         // Titles in the folder tree's order ("Reflection 2" before "Reflection 10"); the index
         // orders them by their bytes.
-        std::stable_sort(hits.begin(), hits.end(),
+        std::stable_sort(answer.chapterHits.begin(), answer.chapterHits.end(),
                          [](const VaultKit::NoteRangeHit& a, const VaultKit::NoteRangeHit& b) {
                              if (a.ref.verseStart != b.ref.verseStart)
                                  return a.ref.verseStart < b.ref.verseStart;
                              return VaultKit::NaturalOrder::less(a.note.title, b.note.title);
                          });
-        for (const VaultKit::NoteRangeHit& hit : hits)
-            addRow(hit.note, corpus::VerseRef::rangeLabel(hit.ref.verseStart, hit.ref.verseEnd),
-                   hit.ref.kind);
-        if (hits.isEmpty()) {
-            emptyChapter_ = true;
-            auto* none = new QLabel("No notes reference this chapter yet.", body);
-            none->setObjectName("notesPanelNoChapterNotes");
-            vaultstyle::setTextTone(none, vaultstyle::Tone::secondary);
-            none->setContentsMargins(8, 4, 8, 4);
-            column->addWidget(none);
-        }
-        listedOpenNoteID_.reset();
-        if (const auto& open = vault_->openNote()) {
-            listedOpenNoteID_ = open->id;
-            QList<VaultKit::NoteRow> linking;
-            try {
-                if (index) linking = index->linkingNotes(open->id);
-            } catch (const std::exception&) {
-            }
-            std::stable_sort(linking.begin(), linking.end(),
+        if (openID) {
+            answer.linking = index.linkingNotes(*openID);
+            std::stable_sort(answer.linking.begin(), answer.linking.end(),
                              [](const VaultKit::NoteRow& a, const VaultKit::NoteRow& b) {
                                  return VaultKit::NaturalOrder::less(a.title, b.title);
                              });
-            if (!linking.isEmpty()) {
+        }
+        return answer;
+    };
+    vault_->queries().ask<PanelAnswer>(
+        channel_, this, question,
+        [this, query, heading, open](PanelAnswer answer) { showList(query, heading, open, answer); });
+}
+
+void NotesPanel::showList(const QString& query, const QString& heading,
+                          const std::optional<VaultKit::NoteRow>& open, const PanelAnswer& answer) {
+    using Item = NotesPanelList::Item;
+    rows_.clear();
+    headers_.clear();
+    emptyChapter_ = false;
+    QList<Item> items;
+    const auto addHeader = [&](const QString& text) {
+        headers_.append(text);
+        items.append({Item::Kind::header, text, {}, {}, {}, {}});
+    };
+    const auto addRow = [&](const VaultKit::NoteRow& note, const QString& range, const QString& kind) {
+        const QString detail = range.isEmpty() ? note.relPath : range + ' ' + kind + ' ' + note.relPath;
+        rows_.append(
+            {RowInfo{headers_.value(headers_.size() - 1), note.title, detail, note.relPath}, items.size()});
+        items.append({Item::Kind::row, note.title, range, kind, note.relPath, note});
+    };
+    if (!query.isEmpty()) {
+        addHeader("Search");
+        for (const VaultKit::NoteSearchHit& hit : answer.searchHits) {
+            addRow(hit.note, {}, {});
+            if (!hit.excerpt.isEmpty()) items.append({Item::Kind::snippet, hit.excerpt, {}, {}, {}, {}});
+        }
+    } else {
+        addHeader(heading);
+        for (const VaultKit::NoteRangeHit& hit : answer.chapterHits)
+            addRow(hit.note, corpus::VerseRef::rangeLabel(hit.ref.verseStart, hit.ref.verseEnd),
+                   hit.ref.kind);
+        if (answer.chapterHits.isEmpty()) {
+            emptyChapter_ = true;
+            items.append({Item::Kind::empty, "No notes reference this chapter yet.", {}, {}, {}, {}});
+        }
+        listedOpenNoteID_.reset();
+        if (open) {
+            listedOpenNoteID_ = open->id;
+            if (!answer.linking.isEmpty()) {
                 addHeader("Linking to “" + open->title + "”");
-                for (const VaultKit::NoteRow& note : linking) addRow(note, {}, {});
+                for (const VaultKit::NoteRow& note : answer.linking) addRow(note, {}, {});
             }
         }
     }
-    column->addStretch(1);
-    const int scroll = list_ ? listScroll_->verticalScrollBar()->value() : 0;
-    // The old list may hold the row whose click got here: it goes once the click is over.
-    if (QWidget* old = listScroll_->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    listScroll_->setWidget(body);
+    const int scroll = listScroll_->verticalScrollBar()->value();
+    list_->setItems(std::move(items));
     listScroll_->verticalScrollBar()->setValue(scroll);
-    list_ = body;
 }
 
 void NotesPanel::openNoteChanged() {
@@ -426,12 +360,26 @@ QStringList NotesPanel::sectionHeaders() const { return headers_; }
 
 QList<NotesPanel::RowInfo> NotesPanel::rows() const {
     QList<RowInfo> infos;
-    for (const auto& [info, widget] : rows_) infos.append(info);
+    for (const auto& [info, item] : rows_) infos.append(info);
     return infos;
 }
 
 void NotesPanel::clickRow(qsizetype index) {
-    if (index >= 0 && index < rows_.size()) static_cast<PanelRow*>(rows_[index].second)->click();
+    if (index < 0 || index >= rows_.size() || !list_->onPick) return;
+    list_->onPick(list_->items()[rows_[index].second].note);
+}
+
+QList<NotesPanel::DrawnRow> NotesPanel::drawnRows() const {
+    QList<DrawnRow> drawn;
+    if (!list_->isVisible()) return drawn;
+    const QRect shown = listScroll_->viewport()->rect();
+    for (const auto& [info, item] : rows_) {
+        const QRect rect = list_->itemRect(item);
+        const QRect inViewport(list_->mapTo(listScroll_->viewport(), rect.topLeft()), rect.size());
+        drawn.append({info.title, QRect(list_->mapTo(this, rect.topLeft()), rect.size()),
+                      shown.intersects(inViewport)});
+    }
+    return drawn;
 }
 
 bool NotesPanel::showsEmptyChapterText() const { return emptyChapter_; }

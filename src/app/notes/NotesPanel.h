@@ -1,5 +1,6 @@
 #pragma once
 #include "VaultKit/EditorLink.h"
+#include "VaultKit/VaultQueryRunner.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -31,6 +32,8 @@ namespace app {
 
 class ConflictBar;
 class EmptyStateView;
+class NotesPanelList;
+struct PanelAnswer;
 
 // The reader's notebook beside the text: above, the notes that refer to the chapter being read and
 // the notes linking to the open note (or, while a query is typed, the vault's search hits); below,
@@ -61,6 +64,15 @@ public:
         bool operator==(const RowInfo&) const = default;
     };
     QList<RowInfo> rows() const;
+    // Where the rows are drawn, in the panel, and whether they are in the list's visible part.
+    struct DrawnRow {
+        QString title;
+        QRect rect;
+        bool visible = false;
+    };
+    QList<DrawnRow> drawnRows() const;
+    // Whether the list waits for an answer of the vault index (it shows the last one until then).
+    bool isWaiting() const { return channel_.isWaiting(); }
     // Clicks the row at `index` of rows().
     void clickRow(qsizetype index);
     bool showsEmptyChapterText() const;
@@ -83,6 +95,8 @@ protected:
 private:
     void rebuild();
     void rebuildList();
+    void showList(const QString& query, const QString& heading, const std::optional<VaultKit::NoteRow>& open,
+                  const PanelAnswer& answer);
     void openNoteChanged();
     void presentConflict();
 
@@ -94,8 +108,9 @@ private:
     QLineEdit* search_;
     QToolButton* newNote_;
     QScrollArea* listScroll_;
-    QPointer<QWidget> list_;
-    QList<std::pair<RowInfo, QWidget*>> rows_;
+    NotesPanelList* list_;
+    VaultKit::VaultQueryRunner::Channel channel_;
+    QList<std::pair<RowInfo, qsizetype>> rows_;  // and the row's item in the list
     QStringList headers_;
     bool emptyChapter_ = false;
     QWidget* editorPart_;

@@ -135,6 +135,7 @@ TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
         auto* panel = qobject_cast<app::NotesPanel*>(window->notesPanel());
         ASSERT_TRUE(panel);
         study.vault()->loadOpenNote(*study.vault()->index()->note("Studies/John/John 3.md"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->isWaiting(); }));
         EXPECT_EQ(panel->sectionHeaders().value(0), "Notes on John 3");
         shoot(window, "notes-panel-john3.png");
 
@@ -190,6 +191,7 @@ TEST(NotesWindow, ConflictBarCompletionAndAJournalCitingOneVerseOften) {
         ASSERT_TRUE(panel);
         study.vault()->loadOpenNote(*study.vault()->index()->note("Journal/Prayer journal.md"));
         QTest::qWait(200);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->isWaiting(); }));
         int journalRows = 0;
         for (const auto& row : panel->rows())
             if (row.relPath == "Journal/Prayer journal.md" && row.header.startsWith("Notes on"))
