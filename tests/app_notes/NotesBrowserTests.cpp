@@ -43,6 +43,12 @@ struct NotesBrowserTest : VaultViewsTest {
         view = std::make_unique<NotesBrowserTabView>(controller.get(), vault.get(), paneID, tab);
         view->resize(width, 600);
         view->show();
+        settle();
+    }
+    // The note list's answer comes from the index off the window's thread.
+    void settle() {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !view->isWaiting(); }));
         QCoreApplication::processEvents();
     }
     QString listState() const {
@@ -125,6 +131,7 @@ TEST_F(NotesBrowserTest, PickingHidesTheListWhenNarrowOnly) {
         states.append(listState());
         reset();
         view->setQuery("grace");
+        settle();
         click(rowTitled("Romans 8"));  // a search hit
         states.append(listState());
         reset();
@@ -136,6 +143,7 @@ TEST_F(NotesBrowserTest, PickingHidesTheListWhenNarrowOnly) {
         reset();
         view->setMode(Mode::tags);
         view->setSelectedTag("grace");
+        settle();
         click(rowTitled("Romans 8"));
         states.append(listState());
         EXPECT_EQ(view->selected()->relPath, "Studies/Romans 8.md");
@@ -160,6 +168,8 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     view->setQuery("   ");  // blanks still search; the index decides
     EXPECT_EQ(view->query(), "   ");
     view->setQuery("grace");
+    EXPECT_EQ(shownTitles().size(), 3) << "the last list stands until the index answers";
+    settle();
     EXPECT_EQ(shownTitles().size(), 2);
     EXPECT_FALSE(rowTitled("Alpha")->showsDate);
 
@@ -167,9 +177,11 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     view->setMode(Mode::tags);
     EXPECT_EQ(view->tagRows(), QStringList({"faith"}));
     view->setSelectedTag("faith");
+    settle();
     EXPECT_EQ(shownTitles(), QStringList({"Beta"}));
     view->setMode(Mode::recent);
     view->setMode(Mode::tags);
+    settle();
     EXPECT_EQ(view->selectedTag(), "faith");
     EXPECT_EQ(shownTitles(), QStringList({"Beta"}));
 
@@ -178,6 +190,7 @@ TEST_F(NotesBrowserTest, ListsInTheIndexOrderAndStateSurvivesARevision) {
     const int before = view->rebuildCount();
     write("Delta.md", "# Delta\nmore grace\n");
     pass();
+    settle();
     EXPECT_GT(view->rebuildCount(), before);
     EXPECT_EQ(view->query(), "grace");
     EXPECT_EQ(view->mode(), Mode::tags);
@@ -310,6 +323,7 @@ TEST_F(NotesBrowserTest, AChangeMovesItsRowAndKeepsTheListInPlace) {
 
     write("N10.md", "# N10\nedited elsewhere\n");  // now the newest
     pass();
+    settle();
     EXPECT_EQ(list->noteModel()->resetCount(), resets) << "taken by rows, not rebuilt";
     EXPECT_EQ(moved.size(), 1);
     EXPECT_EQ(view->rows().first().note.title, "N10");
@@ -336,6 +350,7 @@ TEST_F(NotesBrowserTest, AChangeMovesItsRowAndKeepsTheListInPlace) {
     // A note gone from the vault: its row alone goes.
     QFile::remove(vaultPath("N20.md"));
     pass();
+    settle();
     EXPECT_EQ(list->noteModel()->resetCount(), resets);
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(list->model()->rowCount(), 59);

@@ -355,6 +355,16 @@ void NotesBrowserTabView::showNotes(const QString& kind, const QList<desk::NoteL
     notesPage_->show();
 }
 
+void NotesBrowserTabView::askNotes(
+    const QString& kind, bool showDate,
+    std::function<QList<desk::NoteListEntry>(VaultKit::VaultIndex&)> question) {
+    // The list keeps what it shows until the index answers, off the window's thread.
+    if (!vault_) return showNotes(kind, {}, showDate);
+    vault_->queries().ask<QList<desk::NoteListEntry>>(
+        notesChannel_, this, std::move(question),
+        [this, kind, showDate](QList<desk::NoteListEntry> entries) { showNotes(kind, entries, showDate); });
+}
+
 void NotesBrowserTabView::rebuildList() {
     if (list_) {
         list_->hide();
@@ -365,21 +375,24 @@ void NotesBrowserTabView::rebuildList() {
     const bool notesShown =
         !query_.isEmpty() || mode_ == Mode::recent || (mode_ == Mode::tags && selectedTag_);
     if (!notesShown) {
+        notesChannel_.drop();  // an answer on its way is not shown over the folders or the tags
         notesPage_->hide();
         listKind_.clear();
     }
     tagHeader_->setVisible(query_.isEmpty() && mode_ == Mode::tags && selectedTag_);
     if (!query_.isEmpty()) {
         // The query goes to the index as typed: a query of blanks still searches.
-        const auto hits =
-            fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.search(query_, searchLimit); });
-        QList<desk::NoteListEntry> entries;
-        entries.reserve(hits.size());
-        for (const VaultKit::NoteSearchHit& hit : hits) entries.append({hit.note, hit.excerpt});
-        showNotes("search\n" + query_, entries, false);
+        askNotes("search\n" + query_, false, [query = query_](VaultKit::VaultIndex& index) {
+            QList<desk::NoteListEntry> entries;
+            const auto hits = index.search(query, searchLimit);
+            entries.reserve(hits.size());
+            for (const VaultKit::NoteSearchHit& hit : hits) entries.append({hit.note, hit.excerpt});
+            return entries;
+        });
     } else if (mode_ == Mode::recent) {
-        const auto notes = fromIndex(vault_, [](VaultKit::VaultIndex& index) { return index.allNotes(); });
-        showNotes("recent", entriesOf(VaultKit::VaultModel::sortByRecency(notes)), true);
+        askNotes("recent", true, [](VaultKit::VaultIndex& index) {
+            return entriesOf(VaultKit::VaultModel::sortByRecency(index.allNotes()));
+        });
     } else if (mode_ == Mode::folders) {
         if (!tree_) {
             tree_ = new VaultFolderTree(
@@ -440,9 +453,8 @@ void NotesBrowserTabView::rebuildList() {
         const QString tag = *selectedTag_;
         tagName_->setFont(vaultstyle::font(12, QFont::DemiBold));
         tagName_->setText("#" + tag);
-        const auto notes =
-            fromIndex(vault_, [&](VaultKit::VaultIndex& index) { return index.notesWithTag(tag); });
-        showNotes("tag\n" + tag, entriesOf(notes), true);
+        askNotes("tag\n" + tag, true,
+                 [tag](VaultKit::VaultIndex& index) { return entriesOf(index.notesWithTag(tag)); });
     }
     list_ = list;
     if (list) {

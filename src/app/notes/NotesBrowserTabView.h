@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/FolderNode.h"
 #include "VaultKit/VaultIndex.h"
+#include "VaultKit/VaultQueryRunner.h"
 #include "desk/NotesBrowserState.h"
 #include "layout_model/TabDescriptor.h"
 
@@ -125,6 +126,8 @@ public:
     QPushButton* createButton() const { return create_; }
     RenameNotePrompt* renamePrompt() const { return rename_; }
     int rebuildCount() const { return rebuildCount_; }
+    // Whether the note list waits for an answer of the vault index (it shows the last one until then).
+    bool isWaiting() const { return notesChannel_.isWaiting(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,6 +148,9 @@ private:
     // same query, mode and tag), else as a new list scrolled to its top.
     void showNotes(const QString& kind, const QList<desk::NoteListEntry>& entries, bool showDate);
     void updateCreateEnabled();
+    // Asks the index for the note list of `kind` off the window's thread; shows it when answered.
+    void askNotes(const QString& kind, bool showDate,
+                  std::function<QList<desk::NoteListEntry>(VaultKit::VaultIndex&)> question);
 
     desk::LayoutController* controller_;
     VaultKit::VaultModel* vault_;
@@ -176,6 +182,7 @@ private:
     QLabel* tagName_;
     NoteListView* notes_;
     QString listKind_;
+    VaultKit::VaultQueryRunner::Channel notesChannel_;
     QPointer<QWidget> noTags_;
     QPointer<VaultFolderTree> tree_;
     QStackedWidget* previewArea_;
