@@ -312,12 +312,13 @@ void RailTextGeometry::reportTopVisibleVerse() {
     const auto frame = frameInClip();
     const auto bounds = clipBounds();
     if (!frame || !bounds || !view_.parentWidget()) return;
-    const double top = bounds->top();
+    // The line read, a little below the edge, where a column's labels take their chapter too.
+    const double line = bounds->top() + RailTextView::readingLineDepth;
     // A view's bottom margin belongs to the view below it (the next chapter of a column, whose
     // heading is then what the reader sees at the top); the top margin of the first is its own.
     const double margin = inset_.y();
-    if (!(frame->top() - margin <= top && top < frame->bottom() - margin)) return;
-    const auto verse = verseAtY(std::max(top - frame->top(), 0.0) + 24);
+    if (!(frame->top() - margin <= line && line < frame->bottom() - margin)) return;
+    const auto verse = verseAtY(std::max(line - frame->top(), 0.0));
     if (verse && view_.offers(RailTextView::Request::topVisibleVerse))
         emit view_.topVisibleVerseChanged(*verse);
 }

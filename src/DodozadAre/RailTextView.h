@@ -170,6 +170,9 @@ public:
     int focusGeneration() const;
     // The first verse at or after the point (inset + 2, y).
     std::optional<std::int64_t> verseAtY(double y) const;
+    // How far below the top of the visible area the line read there is taken: a sliver of the line
+    // above, cut by the edge, is not what the reader reads.
+    static constexpr double readingLineDepth = 24;
 
     // Scrolls the enclosing scroll area as a reader's keys do: by lines, by pages less a line of
     // overlap, or to either end. False when there is nothing to scroll.

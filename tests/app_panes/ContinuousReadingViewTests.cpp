@@ -209,8 +209,9 @@ TEST_F(ContinuousTest, EndsOfTheCanonAndBookBoundaries) {
     }
 }
 
-// With a chapter's heading at the top of the view and only the bottom margin of the chapter before
-// above it, the chapter read is the new one: the reader and the reported top verse say so at once.
+// With a chapter's heading at the top of the view and only the bottom margin (or a sliver of the
+// last line) of the chapter before above it, the chapter read is the new one: the reader and the reported top
+// verse say so at once.
 TEST_F(ContinuousTest, TheChapterAtTheTopIsTheOneWhoseTextReachesIt) {
     QList<std::int64_t> reported;
     desk::ReaderModel* r = reader.get();
@@ -239,6 +240,7 @@ TEST_F(ContinuousTest, TheChapterAtTheTopIsTheOneWhoseTextReachesIt) {
         std::int64_t verse;
     } cases[] = {
         {john4 - margin - 40, {43, 3}, 43003036},  // John 3's last lines still at the top
+        {john4 - margin - 6, {43, 4}, 43004001},   // a sliver of its last line, cut by the edge
         {john4 - margin / 2, {43, 4}, 43004001},   // only its bottom margin: John 4's heading is read
         {john4 + 2, {43, 4}, 43004001},
     };

@@ -267,20 +267,25 @@ qsizetype ContinuousReadingView::rowIndexAt(int y) const {
     return last;
 }
 
+int ContinuousReadingView::readingLine() const {
+    return verticalScrollBar()->value() + int(DodozadAre::RailTextView::readingLineDepth);
+}
+
 std::optional<ContinuousReadingView::ChapterRef> ContinuousReadingView::chapterAtTop() const {
-    const qsizetype index = rowIndexAt(verticalScrollBar()->value());
+    const qsizetype index = rowIndexAt(readingLine());
     if (index < 0) return std::nullopt;
     return chapters_.at(index);
 }
 
 void ContinuousReadingView::captureAnchor() {
+    // The anchor is the verse read at the top, so a resize keeps that verse, not a sliver above it.
     const int top = verticalScrollBar()->value();
-    const qsizetype index = rowIndexAt(top);
+    const qsizetype index = rowIndexAt(readingLine());
     if (index < 0) return;
     const DodozadAre::RailTextView* text = rows_.at(index)->textView();
     const double local = top - documentY(text);
     Anchor anchor{chapters_.at(index), std::nullopt, local};
-    if (const auto verse = text->verseAtY(std::max(local, 0.0)))
+    if (const auto verse = text->verseAtY(std::max(local + DodozadAre::RailTextView::readingLineDepth, 0.0)))
         if (const auto verseTop = text->rectForVerse(*verse))
             anchor = {anchor.chapter, verse, local - *verseTop};
     anchor_ = anchor;

@@ -28,7 +28,8 @@ namespace app {
 // the distance of the view's top from it. A jump sets it to the chapter it lands on; a scroll takes
 // it from what is at the top; whatever moves the text under it (a row inserted above, the rows laid
 // out at a new width, chapters added below a chapter too short to reach the top) scrolls the column
-// back to it. The chapter at the top is the row whose text (not its bottom margin) reaches the top.
+// back to it. The chapter at the top is the row whose text (not its bottom margin) reaches the line
+// read, a little below the top.
 class ContinuousReadingView : public QScrollArea {
     Q_OBJECT
 public:
@@ -74,7 +75,8 @@ public:
         bool operator==(const Anchor&) const = default;
     };
     const std::optional<Anchor>& anchor() const { return anchor_; }
-    // The row under the top of the view, whose text reaches the top.
+    // The row read at the top of the view: the one whose text reaches the line a little below the
+    // top that the top-verse report reads too (a sliver of the chapter before above it is not read).
     std::optional<ChapterRef> chapterAtTop() const;
 
 protected:
@@ -97,6 +99,8 @@ private:
     double documentY(const QWidget* view) const;
     // The index of the row under a point of the column (see chapterAtTop).
     qsizetype rowIndexAt(int y) const;
+    // The line read at the top, in the column's coordinates.
+    int readingLine() const;
     // The anchor from what the view shows at its top.
     void captureAnchor();
     std::optional<double> anchorY() const;

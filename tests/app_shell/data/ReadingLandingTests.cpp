@@ -2,6 +2,8 @@
 // jump from a chapter far away to the first and to the last verse of each of the 1,189 chapters
 // puts that chapter and verse at the top of the view, and the tab's chip, the toolbar's passage
 // button and the window's title (the reader's reference) all name that chapter.
+#include "VaultKit/VaultModel.h"
+#include "app/notes/NotesPanel.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
 #include "app/panes/StandardTabBodies.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -66,9 +69,9 @@ struct LandingTest : ::testing::Test {
         desk.reset();
     }
 
-    void open(const QString& flow, QSize size = {1000, 720}) {
+    void open(const QString& flow, QSize size = {1000, 720}, VaultKit::VaultModel* vault = nullptr) {
         desk->settings().setValue("readingFlow", flow);
-        desk->open(true);
+        desk->open(true, vault);
         pane = Pane(
             QUuid::createUuid(),
             {TabDescriptor::make(TabKind::scripture, QStringLiteral("kjv"), QStringLiteral("24017001"), {})},
@@ -205,6 +208,55 @@ TEST_F(LandingTest, EveryChapterInTheContinuousFlow) {
 TEST_F(LandingTest, EveryChapterInThePagedFlow) {
     open(QStringLiteral("paged"));
     landEverywhere();
+}
+
+// A wheel step that leaves the next chapter's heading at the top with a sliver of the chapter before
+// above it, cut by the edge, names the chapter read at once: the tab's chip, the toolbar, the window's
+// title, the notes panel and the reported top verse. With a line or more of the chapter before still
+// at the top they name that one.
+TEST_F(LandingTest, LabelsFollowTheChapterWhoseHeadingIsAtTheTop) {
+    QTemporaryDir vaultDir;
+    VaultKit::VaultModel vault(desk->settings());
+    open(QStringLiteral("continuous"), {1000, 720}, &vault);
+    vault.openVault(vaultDir.path());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !vault.isScanning() && vault.index(); }, 20000));
+    app::NotesPanel notes(&vault, &desk->reader());
+    notes.resize(340, 600);
+    notes.show();
+    jump(1012001);
+    // The focusing steps of the jump are over before the reader scrolls.
+    for (int i = 0; i < 10; ++i) settle();
+    app::ContinuousReadingView* column = body()->continuousView();
+    ASSERT_TRUE(column);
+    const DodozadAre::FixedChapterView* gen12 = column->row({1, 12});
+    const DodozadAre::FixedChapterView* gen13 = column->row({1, 13});
+    ASSERT_TRUE(gen12 && gen13);
+    const int heading = gen13->y();
+    const int textEnd = gen12->y() + gen12->height() - int(gen12->textView()->textContainerInset().y());
+    const int line = int(std::ceil(gen12->textView()->fontMetrics().lineSpacing()));
+    const struct {
+        int top;
+        const char* label;
+        std::int64_t topVerse;
+    } cases[] = {
+        {textEnd - 3 * line, "Genesis 12", 1012020},  // the last lines of Genesis 12
+        {textEnd - 6, "Genesis 13", 1013001},         // a sliver of its last line above the heading
+        {textEnd - 14, "Genesis 13", 1013001},
+        {textEnd + 4, "Genesis 13", 1013001},  // only its bottom margin
+        {heading + 2, "Genesis 13", 1013001},
+        {textEnd - 3 * line, "Genesis 12", 1012020},  // and back up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top - textEnd);
+        column->verticalScrollBar()->setValue(c.top);
+        settle();
+        ASSERT_EQ(column->verticalScrollBar()->value(), c.top);
+        EXPECT_EQ(chipTitle(), c.label);
+        EXPECT_EQ(toolbar->title(), c.label);
+        EXPECT_EQ(desk->reader().referenceTitle(), c.label);
+        EXPECT_EQ(notes.sectionHeaders().value(0), QStringLiteral("Notes on ") + c.label);
+        EXPECT_EQ(desk->controller().visibleVerseID(), c.topVerse);
+    }
 }
 
 }  // namespace
