@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace VaultKit {
 
@@ -128,6 +130,7 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
         laidOutInPlace_ = {};
         documentChange(from);
     });
+    connect(view_, &MarkdownTextView::textChanging, this, &MarkdownEditor::viewChanging);
     connect(view_, &MarkdownTextView::textEdited, this, &MarkdownEditor::textChanged);
     connect(view_, &QTextEdit::cursorPositionChanged, this, &MarkdownEditor::selectionChanged);
     connect(view_, &QTextEdit::selectionChanged, this, &MarkdownEditor::selectionChanged);
@@ -178,6 +181,26 @@ void MarkdownEditor::setText(const QString& text, bool keepPlace) {
     QTimer::singleShot(0, view_, [view, scroll] {
         if (view) view->verticalScrollBar()->setValue(scroll);
     });
+}
+
+bool MarkdownEditor::applyChange(const TextChange& change) {
+    if (!change.fits(text_.size())) return false;
+    if (lineEnding_ != u"\n") {
+        QString text = text_;
+        change.applyTo(text);
+        setText(text, true);
+        return true;
+    }
+    applyingOutside_ = true;
+    QTextCursor cursor(view_->document());
+    cursor.setPosition(int(change.position));
+    cursor.setPosition(int(change.position + change.removed), QTextCursor::KeepAnchor);
+    if (change.inserted.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(change.inserted);
+    applyingOutside_ = false;
+    return true;
 }
 
 void MarkdownEditor::setFontSize(double size) {
@@ -306,11 +329,42 @@ void MarkdownEditor::documentChange(int from) {
     isRehighlighting_ = false;
 }
 
+// The view's text has "\n" line ends; so has the note's, unless it was read with "\r\n" ones, which
+// every line end then takes on the way out. Such a note is rare here: its edits go out as the whole
+// text, mapped, rather than as changes whose places would need mapping one by one.
+void MarkdownEditor::viewChanging(const TextChange& change) {
+    if (changes_.isEmpty() && !wholeChanged_) lengthBefore_ = text_.size();
+    if (lineEnding_ != u"\n" || !change.fits(text_.size())) {
+        wholeChanged_ = true;
+        return;
+    }
+    // Qt reports from the start of the paragraphs it touched (a key styled within its change reports
+    // its whole paragraph): only what differs goes out, so that another view's caret in the same
+    // paragraph stays where it is.
+    const QStringView before = QStringView(text_).sliced(change.position, change.removed);
+    const QStringView after(change.inserted);
+    qsizetype head = 0, tail = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (head < shorter && before[head] == after[head]) ++head;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    if (head == before.size() && head == after.size()) return;  // the same characters
+    TextChange trimmed{change.position + head, change.removed - head - tail,
+                       change.inserted.sliced(head, after.size() - head - tail)};
+    trimmed.applyTo(text_);
+    changes_.append(std::move(trimmed));
+}
+
 void MarkdownEditor::textChanged() {
-    QString text = view_->text();
-    if (lineEnding_ != u"\n") text.replace(u'\n', lineEnding_);
-    text_ = std::move(text);
-    emit textEdited(text_);
+    if (std::exchange(wholeChanged_, false)) {
+        QString text = view_->text();
+        if (lineEnding_ != u"\n") text.replace(u'\n', lineEnding_);
+        changes_ = {TextChange{0, lengthBefore_, text}};
+        text_ = std::move(text);
+    }
+    const QList<TextChange> changes = std::exchange(changes_, {});
+    if (!applyingOutside_)
+        for (const TextChange& change : changes) emit textEdited(change);
     if (isRehighlighting_) return;
     if (const auto anchor = std::exchange(changeAnchor_, std::nullopt)) {
         // Styled with the change, which is laid out by now.

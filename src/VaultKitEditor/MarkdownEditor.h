@@ -1,6 +1,7 @@
 #pragma once
 #include "VaultKit/EditorLink.h"
 #include "VaultKit/ReferenceParser.h"
+#include "VaultKit/TextChange.h"
 #include "VaultKitEditor/EditorColors.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
 
@@ -15,9 +16,10 @@ namespace VaultKit {
 class MarkdownTextView;
 
 // The note editor: a MarkdownTextView kept in step with the note's text. Edits go out through
-// `textEdited`; the text, size, family, read-only state, titles and a pending block come in through
-// the setters. The text is restyled after every edit and every selection change unlike the last,
-// without moving what the reader sees.
+// `textEdited` as changes, never as the whole text; another view's edits of the same note come in as
+// changes too (applyChange), and are not sent out again. The text, size, family, read-only state,
+// titles and a pending block come in through the setters. The text is restyled after every edit and every
+// selection change unlike the last, without moving what the reader sees.
 //
 // Text in and out is exact: "\r\n" line ends, no-break spaces, U+2028, tabs and trailing blanks
 // survive, so loading a note never makes it look edited. (The text document keeps one separator
@@ -47,6 +49,10 @@ public:
     // `keepPlace`: the same note's newer text (a reload, an append): the caret, the selection and the
     // scroll position stay where the text allows.
     void setText(const QString& text, bool keepPlace = false);
+    // An edit made elsewhere (another view of the note), in the note's units: applied where it was made,
+    // the caret and selection moving with the text as in a plain editor; not reported as an edit of
+    // this editor's. False (nothing changed) when it does not fit the text.
+    bool applyChange(const TextChange& change);
     double fontSize() const { return fontSize_; }
     void setFontSize(double size);
     const std::optional<QString>& bodyFamily() const { return bodyFamily_; }
@@ -84,7 +90,9 @@ public:
     };
 
 signals:
-    void textEdited(const QString& text);
+    // The reader's edit, in the note's units (its line ends included); one signal per change of the
+    // characters, after the view has taken it in.
+    void textEdited(const VaultKit::TextChange& change);
     void pendingInsertionChanged(const std::optional<QString>& block);
 
 protected:
@@ -94,6 +102,7 @@ protected:
 private:
     void documentChange(int from);
     void textChanged();
+    void viewChanging(const TextChange& change);
     void selectionChanged();
     void openEditorLink(const QString& url);
     void restyle(MarkdownHighlighter::Shapes shapes);
@@ -106,6 +115,11 @@ private:
     MarkdownTextView* view_ = nullptr;
     QString text_;
     QString lineEnding_ = QStringLiteral("\n");
+    // The changes of the edit being reported; for a note with "\r\n" line ends, the whole text.
+    QList<TextChange> changes_;
+    bool wholeChanged_ = false;
+    qsizetype lengthBefore_ = 0;    // of the note's text before the edit being reported
+    bool applyingOutside_ = false;  // an edit from elsewhere is being applied: not reported back
     double fontSize_;
     std::optional<QString> bodyFamily_;
     bool readOnly_;

@@ -192,6 +192,7 @@ void MarkdownTextView::documentChange(int from, int removed, int added) {
         textChangePending_ = true;
         rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(text_);
         if (!fromPlain_) carryToPlain(0, before.size(), text_);
+        emit textChanging({0, before.size(), text_});
         return;
     }
     QTextCursor range(document());
@@ -205,6 +206,7 @@ void MarkdownTextView::documentChange(int from, int removed, int added) {
     textChangePending_ = true;
     rightToLeftAdded_ = rightToLeftAdded_ || hasRightToLeftLetter(piece);
     if (!fromPlain_) carryToPlain(from, oldEnd - from, piece);
+    emit textChanging({from, oldEnd - from, piece});
 }
 
 // A change made to the view's document elsewhere than in the plain editor (block insertion,

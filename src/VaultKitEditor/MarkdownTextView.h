@@ -3,6 +3,7 @@
 #include "VaultKit/MarkdownSpanModel.h"
 #include "VaultKit/MarkdownSpans.h"
 #include "VaultKit/ReferenceParser.h"
+#include "VaultKit/TextChange.h"
 
 #include <QPointer>
 #include <QSizeF>
@@ -111,6 +112,9 @@ public:
 signals:
     // The text changed by an edit (typing, paste, undo, insertion), not by setText.
     void textEdited();
+    // Each change of the characters as it happens, before its report (`textEdited`): what the view
+    // text (line ends "\n") became, in the text's units.
+    void textChanging(const VaultKit::TextChange& change);
     // A plain click on a link in an editable view.
     void linkClicked(const QString& url);
 

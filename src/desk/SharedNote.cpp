@@ -117,7 +117,15 @@ void SharedNote::setText(const QString& text) {
     autosave_.schedule([this] { saveLater(); });
 }
 
-void SharedNote::append(const QString& snippet) { setText(state_.text + snippet); }
+bool SharedNote::edit(const VaultKit::TextChange& change, const QObject* origin) {
+    if (!change.applyTo(state_.text)) return false;
+    emit edited(change, origin);
+    emit stateChanged();
+    autosave_.schedule([this] { saveLater(); });
+    return true;
+}
+
+void SharedNote::append(const QString& snippet) { edit({state_.text.size(), 0, snippet}); }
 
 void SharedNote::saveLater() {
     // An earlier autosave still on its way: its outcome decides what this one expects on disk.

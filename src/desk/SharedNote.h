@@ -2,6 +2,7 @@
 #include "VaultKit/NoteConflict.h"
 #include "VaultKit/NoteWriter.h"
 #include "VaultKit/QueuedNoteSave.h"
+#include "VaultKit/TextChange.h"
 #include "platform/Debouncer.h"
 
 #include <QHash>
@@ -18,10 +19,12 @@ class VaultModel;
 
 namespace desk {
 
-// One note as the note tabs edit it: the text being edited, the text last read or written and the
-// file's state then (the expectation of the next save's conflict check), and the autosave. There
-// is one per note path however many tabs show it (two panes, two windows), so an append reaches
-// the note once and two views of a note never conflict with each other.
+// One note as its views edit it (note tabs and the chapter notes panel): the text being edited, the
+// text last read or written and the file's state then (the expectation of the next save's conflict
+// check), and the autosave. There is one per note path however many views show it (two panes, two
+// windows, the panel), so an append reaches the note once and two views of a note never conflict
+// with each other. Views send their edits as changes (edit) and apply the other views' changes;
+// only a whole new text (a load, a reload, a settled conflict) is announced as `textChanged`.
 //
 // States (NoteFileState): clean (text == savedText) follows the file when the vault reports changes
 // on disk: another program's text is taken over, a deleted file shows as missing. Dirty: a change
@@ -55,9 +58,14 @@ public:
     // The reader's choice after a change on disk; the copy's vault-relative path, if one was written
     // (for saveAsCopy: the copy holding the reader's text). None and `failed` when a write failed.
     std::optional<QString> resolve(VaultKit::NoteConflict::Choice choice, bool* failed = nullptr);
-    // An edit: the text, announced, with the autosave restarted.
+    // A new text from outside the views (a test, a whole replacement): announced as `textChanged`,
+    // with the autosave restarted.
     void setText(const QString& text);
-    // Appends exactly `snippet` at the end.
+    // An edit made in one of the note's views (`origin`, the editor that made it, or none): applied,
+    // announced to the other views as `edited`, with the autosave restarted. False (nothing changed)
+    // when the change does not fit the text.
+    bool edit(const VaultKit::TextChange& change, const QObject* origin = nullptr);
+    // Appends exactly `snippet` at the end (an edit of no view's).
     void append(const QString& snippet);
     // Writes the text with the conflict check; false (and `conflicted`) when refused or failed.
     bool save();
@@ -82,7 +90,10 @@ public:
     const std::optional<QString>& keptAt() const { return keptAt_; }
 
 signals:
+    // The whole text was replaced (loaded, followed from disk, a conflict settled): views show it anew.
     void textChanged();
+    // One edit: every view but `origin` applies it where it was made.
+    void edited(const VaultKit::TextChange& change, const QObject* origin);
     void stateChanged();  // saved, conflicted, loaded
     void saveRefused();
     // A write failed for a reason other than a change on disk (a full disk, a read-only folder):

@@ -130,7 +130,9 @@ TEST_F(MarkdownEditorTest, OneRestylePerChangeNoneForAClickAtTheCaret) {
     QApplication::processEvents();
     EXPECT_EQ(editor->restyleCount(), before + 1) << "typing: one restyle, the caret move adds none";
     ASSERT_EQ(edits.size(), 1);
-    EXPECT_EQ(edits[0][0].toString(), QStringLiteral("## Notes\nbodya text here"));
+    // The key, not the note: what changed and where.
+    EXPECT_EQ(edits[0][0].value<TextChange>(), (TextChange{13, 0, QStringLiteral("a")}));
+    EXPECT_EQ(editor->text(), QStringLiteral("## Notes\nbodya text here"));
 
     before = editor->restyleCount();
     QTest::keyClick(editor->textView(), Qt::Key_Left);
@@ -475,5 +477,83 @@ TEST_F(MarkdownEditorTest, RevealedMarkupThatWrapsALineMovesWhatFollows) {
         fresh->rehighlight();  // laid out by Qt, whatever the caret move did
         EXPECT_EQ(lineCount(*editor), lineCount(*fresh)) << at;
         EXPECT_EQ(geometry(*editor), geometry(*fresh)) << at;
+    }
+}
+
+// Edits go out as changes whose replay on the old text gives the new one, and changes from elsewhere
+// come in where they were made, unreported, with the caret kept on its character. A note with
+// "\r\n" line ends keeps them both ways.
+TEST_F(MarkdownEditorTest, EditsGoOutAndComeInAsChanges) {
+    const struct {
+        const char* name;
+        QString text;
+        int caretAt;
+        std::function<void(MarkdownTextView*)> edit;  // the reader's
+        TextChange outside;                           // another view's, after the reader's
+        int caretShift;                               // how far the caret moves with the text before it
+    } cases[] = {
+        {"typed",
+         QStringLiteral("# Head\nbody"),
+         11,
+         [](MarkdownTextView* v) { QTest::keyClicks(v, "ab"); },
+         {0, 0, QStringLiteral("> ")},
+         2},
+        {"return and backspace",
+         QStringLiteral("one\n\ntwo"),
+         3,
+         [](MarkdownTextView* v) {
+             QTest::keyClick(v, Qt::Key_Return);
+             QTest::keyClick(v, Qt::Key_Backspace);
+             QTest::keyClick(v, Qt::Key_Backspace);
+         },
+         {3, 2, QStringLiteral("\n- x\n")},
+         0},
+        {"undo",
+         QStringLiteral("text"),
+         4,
+         [](MarkdownTextView* v) {
+             QTest::keyClicks(v, " more");
+             QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+         },
+         {0, 0, QStringLiteral("!")},
+         1},
+        {"crlf",
+         QStringLiteral("a\r\nb\r\n"),
+         1,
+         [](MarkdownTextView* v) {
+             QTest::keyClick(v, Qt::Key_Return);
+             QTest::keyClicks(v, "c");
+         },
+         {0, 1, QStringLiteral("A\r\nz")},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = make(c.text);
+        QSignalSpy edits(editor.get(), &MarkdownEditor::textEdited);
+        caret(*editor, c.caretAt);
+        c.edit(editor->textView());
+        QApplication::processEvents();
+        QString replayed = c.text;
+        for (const QList<QVariant>& edit : edits) EXPECT_TRUE(edit[0].value<TextChange>().applyTo(replayed));
+        EXPECT_EQ(replayed, editor->text());
+        QString shown = editor->textView()->text();
+        if (c.text.contains(u"\r\n")) shown.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        EXPECT_EQ(shown, editor->text());
+
+        edits.clear();
+        const int before = editor->textView()->textCursor().position();
+        QString expected = editor->text();
+        ASSERT_TRUE(c.outside.applyTo(expected));
+        EXPECT_TRUE(editor->applyChange(c.outside));
+        QApplication::processEvents();
+        EXPECT_EQ(editor->text(), expected);
+        EXPECT_TRUE(edits.isEmpty()) << "another view's edit is not sent back";
+        if (!c.text.contains(u"\r\n")) {  // a whole new text there: the place is kept by number
+            EXPECT_EQ(editor->textView()->textCursor().position(), before + c.caretShift);
+        }
+        EXPECT_FALSE(editor->applyChange({expected.size() + 1, 0, QStringLiteral("x")}));
+        EXPECT_FALSE(editor->applyChange({0, expected.size() + 1, {}}));
+        EXPECT_EQ(editor->text(), expected);
     }
 }

@@ -9,11 +9,13 @@
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
 #include "desk/AppRouter.h"
+#include "desk/SharedNote.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -145,13 +147,13 @@ TEST_F(NotesPanelTest, ALargeNoteShowsItsBeginningReadOnly) {
     QApplication::setActiveWindow(panel.get());
     panel->editor()->textView()->setFocus();
     QTest::keyClicks(panel->editor()->textView(), "typed");
-    EXPECT_FALSE(vault->openNote()->isEdited());
+    EXPECT_FALSE(panel->note()->isDirty());
     EXPECT_FALSE(panel->saveButton()->isEnabled());
     vault->loadOpenNote(row("Small.md"));
     EXPECT_EQ(read("Bomb.md"), bomb);
     panel->editor()->textView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel->editor()->textView(), "more");
-    EXPECT_TRUE(vault->openNote()->isEdited());
+    EXPECT_TRUE(panel->note()->isDirty());
 }
 
 TEST_F(NotesPanelTest, VerseLinksNavigateClampedAndWikilinksOpen) {
@@ -206,31 +208,29 @@ TEST_F(NotesPanelTest, AChangeOnDiskUnderEditsShowsTheBarAndNeverLocksThePanel) 
     openVault();
     showPanel();
     vault->loadOpenNote(row("Note.md"));
-    vault->editOpenNote("# Note\nmine\n");
+    panel->editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel->editor()->textView(), "mine");
     write("Note.md", "# Note\ntheirs\n");
     ASSERT_TRUE(testsupport::waitUntil([&] { return panel->conflictBar()->isVisible(); }, 5000));
-    EXPECT_EQ(panel->editor()->text(), "# Note\nmine\n");
+    EXPECT_EQ(panel->editor()->text(), "# Note\nmine");
     EXPECT_FALSE(panel->saveButton()->isEnabled());
-    vault->saveOpenNote();  // an autosave meanwhile: quiet, nothing written
+    panel->note()->saveLater();  // an autosave meanwhile: quiet, nothing written
+    panel->note()->flush();
     EXPECT_EQ(panel->conflictAlert(), nullptr);
+    EXPECT_EQ(read("Note.md"), "# Note\ntheirs\n");
 
-    // Going to another note is not refused: the edits go to a copy and the reader is told once.
+    // Going to another note is not refused: the edits go to a copy and the reader is told.
+    QSignalSpy copies(&desk::SharedNotes::shared(), &desk::SharedNotes::conflictCopyWritten);
     vault->loadOpenNote(row("Other.md"));
     EXPECT_EQ(vault->openNote()->relPath, "Other.md");
     EXPECT_FALSE(panel->conflictBar()->isVisible());
-    QMessageBox* alert = dialog<QMessageBox>("saveConflictAlert");
-    ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->informativeText().contains("Note (conflict "))
-        << alert->informativeText().toStdString();
-    alert->findChild<QPushButton*>("okButton")->click();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(vault->conflictMessage().has_value());
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0][0].toString(), "Note.md");
+    EXPECT_TRUE(copies[0][1].toString().startsWith("Note (conflict "))
+        << copies[0][1].toString().toStdString();
     EXPECT_TRUE(vault->closeOpenNote());
     EXPECT_EQ(read("Note.md"), "# Note\ntheirs\n");
-    bool kept = false;
-    for (const QString& name : QDir(vaultPath()).entryList({"Note (conflict *"}, QDir::Files))
-        kept = kept || read(name) == "# Note\nmine\n";
-    EXPECT_TRUE(kept);
+    EXPECT_EQ(read(copies[0][1].toString()), "# Note\nmine");
 }
 
 // Titles with numbers are listed as the folder tree lists them: "Reflection 2" before "Reflection 10".

@@ -149,8 +149,8 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     connect(renameButton_, &QToolButton::clicked, this, &NoteTabView::beginRename);
     connect(export_, &QToolButton::clicked, this, &NoteTabView::exportPDF);
     connect(save_, &QPushButton::clicked, this, &NoteTabView::save);
-    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const QString& text) {
-        if (note_) note_->setText(text);
+    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const VaultKit::TextChange& change) {
+        if (note_ && !large_) note_->edit(change, editor_);
     });
     connect(&platform::AppNotifications::shared(), &platform::AppNotifications::posted, this,
             [this](const QString& name, const QVariantMap&) { notification(name); });
@@ -180,6 +180,7 @@ void NoteTabView::attach() {
     note_ =
         desk::SharedNotes::shared().acquire(controller_ ? controller_->vault() : nullptr, tab_.resourceID);
     connect(note_.get(), &desk::SharedNote::textChanged, this, &NoteTabView::noteTextChanged);
+    connect(note_.get(), &desk::SharedNote::edited, this, &NoteTabView::noteEdited);
     connect(note_.get(), &desk::SharedNote::saveFailed, this,
             [this](const QString& reason) { conflictBar_->showNotice(reason); });
     connect(note_.get(), &desk::SharedNote::stateChanged, this, &NoteTabView::render);
@@ -296,6 +297,15 @@ void NoteTabView::noteTextChanged() {
     if (note_) editor_->setText(note_->text(), shownOnce_);
     shownOnce_ = true;
     render();
+}
+
+void NoteTabView::noteEdited(const VaultKit::TextChange& change, const QObject* origin) {
+    if (origin == editor_ || !note_) return;
+    // Another view's edit goes in where it was made; a note that grew past the styling limit, or a
+    // change that does not fit what is shown, shows anew.
+    if (large_ || VaultKit::LargeNote::isLarge(note_->text()) || !editor_->applyChange(change) ||
+        editor_->text().size() != note_->text().size())
+        noteTextChanged();
 }
 
 void NoteTabView::render() {

@@ -25,8 +25,8 @@ class LayoutController;
 }  // namespace desk
 namespace VaultKit {
 class MarkdownEditor;
-
-}
+struct TextChange;
+}  // namespace VaultKit
 
 namespace app {
 
@@ -104,6 +104,7 @@ private:
     void render();
     void renderMode();
     void noteTextChanged();
+    void noteEdited(const VaultKit::TextChange& change, const QObject* origin);
     void notification(const QString& name);
     void resolveConflict(VaultKit::NoteConflict::Choice choice);
     void focusEditor();

@@ -16,6 +16,7 @@
 #include "desk/AppRouter.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/SharedNote.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
 
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace app {
 
@@ -121,12 +123,18 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveShortcut, &QShortcut::activated, save_, &QPushButton::click);
     connect(save_, &QPushButton::clicked, this, [this] {
-        if (vault_) vault_->saveOpenNote();
+        if (note_) note_->save();
     });
     close_ = vaultstyle::symbolButton("xmark.circle.fill", "notesPanelClose", editorPart_, 14);
     close_->setToolTip("Close note");
     connect(close_, &QToolButton::clicked, this, [this] {
-        // Unsaved edits are written first; refused, the note stays open with them.
+        // Unsaved edits are written first; when the write fails (a full disk, a read-only folder)
+        // the note stays open with them. Edits under a change on disk go to a conflict copy as the
+        // note is let go, and the reader is told where.
+        if (note_) {
+            note_->flush();
+            if (note_->isDirty() && !note_->conflicted()) return;
+        }
         if (vault_) vault_->closeOpenNote();
     });
     header->addWidget(title_);
@@ -136,19 +144,8 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     header->addWidget(close_);
     editorColumn->addLayout(header);
     editorColumn->addWidget(vaultstyle::divider(editorPart_));
-    conflictBar_ = new ConflictBar(
-        [this](VaultKit::NoteConflict::Choice choice) {
-            if (!vault_) return;
-            QString copy;
-            if (!vault_->resolveOpenNoteConflict(choice, &copy) || copy.isEmpty()) return;
-            using Choice = VaultKit::NoteConflict::Choice;
-            conflictBar_->showNotice(
-                choice == Choice::saveAsCopy ? "Your version was saved as “" + copy + "”."
-                : choice == Choice::reload
-                    ? "Your version was kept in “" + copy + "” beside the note."
-                    : "The version from disk was kept in “" + copy + "” beside the note.");
-        },
-        editorPart_);
+    conflictBar_ = new ConflictBar([this](VaultKit::NoteConflict::Choice choice) { resolveConflict(choice); },
+                                   editorPart_);
     editorColumn->addWidget(conflictBar_);
     QPointer<VaultKit::VaultModel> weakVault = vault_;
     VaultKit::MarkdownEditor::Fields fields;
@@ -159,10 +156,9 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
     editor_ = new VaultKit::MarkdownEditor(fields, editorPart_);
     vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
-    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const QString& text) {
+    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const VaultKit::TextChange& change) {
         // A large note shows only its beginning: that is never taken for the note's text.
-        if (vault_ && !(vault_->openNote() && VaultKit::LargeNote::isLarge(vault_->openNote()->text)))
-            vault_->editOpenNote(text);
+        if (note_ && !large_) note_->edit(change, editor_);
     });
     editorColumn->addWidget(editor_, 1);
     // View ▸ Larger Type and the reading font show at once.
@@ -196,6 +192,7 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
 
 NotesPanel::~NotesPanel() {
     if (alert_) alert_->deleteLater();
+    holdNote({});
 }
 
 void NotesPanel::rebuild() {
@@ -300,27 +297,95 @@ void NotesPanel::openNoteChanged() {
     if (!vault_) return;
     const auto& open = vault_->openNote();
     editorPart_->setVisible(open.has_value());
+    holdNote(open ? open->relPath : QString());
     if (!open) {
-        shownNoteURL_.clear();
         if (listedOpenNoteID_) rebuildList();
         return;
     }
-    title_->setText(open->missing ? open->title + " (deleted on disk)" : open->title);
-    dot_->setVisible(open->isEdited());
-    save_->setEnabled(open->isEdited() && !open->diskChanged);
-    conflictBar_->setConflict(open->diskChanged);
-    // A note too large to style shows its beginning, read-only, as in a note tab.
-    const bool large = VaultKit::LargeNote::isLarge(open->text);
-    editor_->setReadOnly(large);
-    if (large) {
-        title_->setText(open->title + QStringLiteral(" (too large to edit here: its beginning, read-only)"));
-        editor_->setText(VaultKit::LargeNote::preview(open->text));
-    } else {
-        // The same note's newer text (a reload, an append) keeps the reader's place.
-        editor_->setText(open->text, open->url == shownNoteURL_);
-    }
-    shownNoteURL_ = open->url;
+    renderNoteState();
     if (listedOpenNoteID_ != open->id && search_->text().isEmpty()) rebuildList();
+}
+
+void NotesPanel::holdNote(const QString& relPath) {
+    if (note_ && note_->relPath() == relPath) return;
+    if (note_) {
+        disconnect(note_.get(), nullptr, this, nullptr);
+        // The last view of a note writes it (or keeps its edits in a conflict copy) as it lets go.
+        desk::SharedNotes::shared().release(std::exchange(note_, nullptr));
+    }
+    if (relPath.isEmpty() || !vault_) return;
+    note_ = desk::SharedNotes::shared().acquire(vault_, relPath);
+    connect(note_.get(), &desk::SharedNote::textChanged, this, &NotesPanel::showNoteText);
+    connect(note_.get(), &desk::SharedNote::edited, this, &NotesPanel::noteEdited);
+    connect(note_.get(), &desk::SharedNote::stateChanged, this, &NotesPanel::renderNoteState);
+    connect(note_.get(), &desk::SharedNote::saveFailed, this,
+            [this](const QString& reason) { conflictBar_->showNotice(reason); });
+    // A new note: its text from the start, and no reader's place to keep.
+    large_ = false;
+    editor_->setText(QString());
+    showNoteText();
+}
+
+void NotesPanel::showNoteText() {
+    if (!note_) return;
+    // A note too large to style shows its beginning, read-only, as in a note tab.
+    large_ = VaultKit::LargeNote::isLarge(note_->text());
+    editor_->setReadOnly(large_);
+    if (large_)
+        editor_->setText(VaultKit::LargeNote::preview(note_->text()));
+    else
+        editor_->setText(note_->text(), true);  // the same note's newer text keeps the reader's place
+    renderNoteState();
+}
+
+void NotesPanel::noteEdited(const VaultKit::TextChange& change, const QObject* origin) {
+    if (origin == editor_ || !note_) return;
+    // Another view's edit goes in where it was made; a note that grew past the styling limit, or a
+    // change that does not fit what is shown, shows anew.
+    if (large_ || VaultKit::LargeNote::isLarge(note_->text()) || !editor_->applyChange(change) ||
+        editor_->text().size() != note_->text().size())
+        showNoteText();
+}
+
+void NotesPanel::renderNoteState() {
+    if (!vault_ || !note_) return;
+    const auto& open = vault_->openNote();
+    if (!open) return;
+    const bool missing = note_->isMissing() || open->missing;
+    title_->setText(large_
+                        ? open->title + QStringLiteral(" (too large to edit here: its beginning, read-only)")
+                    : missing ? open->title + " (deleted on disk)"
+                              : open->title);
+    const bool dirty = note_->isDirty();
+    dot_->setVisible(dirty);
+    save_->setEnabled(dirty && !note_->conflicted());
+    conflictBar_->setConflict(note_->conflicted());
+}
+
+void NotesPanel::resolveConflict(VaultKit::NoteConflict::Choice choice) {
+    if (!note_) return;
+    using Choice = VaultKit::NoteConflict::Choice;
+    bool failed = false;
+    const auto copy = note_->resolve(choice, &failed);
+    if (failed) {
+        conflictBar_->showNotice(
+            "The note could not be written; your version is still here. Try again, or Save as Copy.");
+        return;
+    }
+    if (!copy) return;
+    if (choice == Choice::saveAsCopy) {
+        // The reader goes on with their version, in the copy.
+        conflictBar_->showNotice("Your version was saved as “" + *copy + "”.");
+        if (vault_) {
+            QString title = copy->section(u'/', -1);
+            if (title.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) title.chop(3);
+            vault_->loadOpenNote(VaultKit::NoteRow{-1, *copy, title, 0});
+        }
+        return;
+    }
+    conflictBar_->showNotice(
+        (choice == Choice::reload ? "Your version was kept in “" : "The version from disk was kept in “") +
+        *copy + "” beside the note.");
 }
 
 void NotesPanel::openLink(const VaultKit::EditorLink& link) {

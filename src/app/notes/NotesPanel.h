@@ -1,5 +1,6 @@
 #pragma once
 #include "VaultKit/EditorLink.h"
+#include "VaultKit/NoteConflict.h"
 #include "VaultKit/VaultQueryRunner.h"
 
 #include <QMessageBox>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -22,10 +24,12 @@ class QVBoxLayout;
 namespace desk {
 class LayoutController;
 class ReaderModel;
+class SharedNote;
 }  // namespace desk
 namespace VaultKit {
 class MarkdownEditor;
 class VaultModel;
+struct TextChange;
 }  // namespace VaultKit
 
 namespace app {
@@ -37,9 +41,10 @@ struct PanelAnswer;
 
 // The reader's notebook beside the text: above, the notes that refer to the chapter being read and
 // the notes linking to the open note (or, while a query is typed, the vault's search hits); below,
-// the vault model's open note in the Markdown editor. Every change of note goes through the model,
-// which writes the open note's edits first and keeps them when that write is refused. It is also
-// where the model's conflict message is shown ("Save Conflict"), at once or when the panel next
+// the vault model's open note in the Markdown editor. The vault model says which note is open; its
+// text is the note's SharedNote, the one every note tab of the same note edits too, so the panel and
+// a tab never write over each other and never take each other's writes for a change on disk. It is
+// also where the model's conflict message is shown ("Save Conflict"), at once or when the panel next
 // appears.
 class NotesPanel : public QWidget {
     Q_OBJECT
@@ -88,6 +93,8 @@ public:
     VaultKit::MarkdownEditor* editor() const { return editor_; }
     QMessageBox* conflictAlert() const { return alert_; }
     ConflictBar* conflictBar() const { return conflictBar_; }
+    // The open note's shared text; none while no note is open.
+    std::shared_ptr<desk::SharedNote> note() const { return note_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +105,12 @@ private:
     void showList(const QString& query, const QString& heading, const std::optional<VaultKit::NoteRow>& open,
                   const PanelAnswer& answer);
     void openNoteChanged();
+    // Takes the shared text of the note at `relPath` (none: lets go of the one held).
+    void holdNote(const QString& relPath);
+    void showNoteText();
+    void noteEdited(const VaultKit::TextChange& change, const QObject* origin);
+    void renderNoteState();
+    void resolveConflict(VaultKit::NoteConflict::Choice choice);
     void presentConflict();
 
     QPointer<VaultKit::VaultModel> vault_;
@@ -120,7 +133,8 @@ private:
     QToolButton* close_;
     VaultKit::MarkdownEditor* editor_;
     ConflictBar* conflictBar_;
-    QString shownNoteURL_;  // the file whose text the editor shows
+    std::shared_ptr<desk::SharedNote> note_;
+    bool large_ = false;  // the editor shows the beginning of a note too large to style, read-only
     std::optional<std::int64_t> listedOpenNoteID_;
     QPointer<QMessageBox> alert_;
 };
