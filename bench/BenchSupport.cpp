@@ -68,6 +68,14 @@ int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setU
     return runBenchmarks(argc, argv);
 }
 
+int runWindowBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Tovramere Study");
+    return runBenchmarks(argc, argv);
+}
+
 int runCoreBenchmarks(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return runBenchmarks(argc, argv);
@@ -90,6 +98,29 @@ void writeLinkedVault(const QString& root, int count, int folders) {
     QByteArray big = "# Big\n";
     while (big.size() < 20 << 20) big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
     writeBenchFile(root + "/big.md", big);
+}
+
+void writeStudyVault(const QString& root, int count, bool bigNote) {
+    const char* books[] = {"Gen", "John", "Rom", "Ps", "1 Cor", "Isa", "Matt", "Heb"};
+    for (int i = 0; i < count; ++i)
+        writeBenchFile(
+            root + QString("/topic-%1/Note %2.md").arg(i % 200).arg(i),
+            QString("---\ntitle: Study %1\n---\n# Study %1\n\nReading %2 %3:%4 beside Rom 8:28 and "
+                    "[[Note %5]]. #study #topic%6\n\nThe grace of God that bringeth salvation hath "
+                    "appeared to all men.\n")
+                .arg(i)
+                .arg(books[i % 8])
+                .arg(i % 20 + 1)
+                .arg(i % 30 + 1)
+                .arg((i * 7) % count)
+                .arg(i % 40)
+                .toUtf8());
+    if (bigNote) {
+        QByteArray big = "# Big\n";
+        while (big.size() < 20 << 20)
+            big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
+        writeBenchFile(root + "/big.md", big);
+    }
 }
 
 }  // namespace benchsupport

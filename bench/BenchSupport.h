@@ -24,6 +24,9 @@ void reportMillis(benchmark::State& state, const std::vector<double>& ms);
 // The main of a benchmark program whose views need a QApplication: makes one, runs `setUp` (fonts,
 // resource folders), then the benchmarks the command line selects.
 int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
+// The main of a benchmark program that shows the real window: offscreen unless a display is set,
+// the application named as the real one.
+int runWindowBenchmarks(int argc, char** argv);
 // The same with a core application, for benchmarks that need an event loop but no widgets.
 int runCoreBenchmarks(int argc, char** argv);
 
@@ -33,4 +36,7 @@ void writeBenchFile(const QString& path, const QByteArray& bytes);
 // `count` short notes that cite a verse and link one another, in `folders` folders under `root`, and
 // a 20 MB note "big.md": a vault whose pass takes long enough to be caught in the middle.
 void writeLinkedVault(const QString& root, int count, int folders);
+// `count` study notes "topic-<i mod 200>/Note <i>.md" under `root` (a front-matter title, a
+// heading, references and a link, two tags), and with `bigNote` a 20 MB note "big.md" beside them.
+void writeStudyVault(const QString& root, int count, bool bigNote);
 }  // namespace benchsupport

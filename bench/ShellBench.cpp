@@ -2,6 +2,7 @@
 // step (the toolbar's "Next Chapter" until the new chapter is painted) and quitting (the window
 // closed until the application object is gone and the thread pool has nothing left to wait for).
 // Run under Xvfb or with QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "VaultKit/VaultBookmark.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/PaneView.h"
@@ -139,13 +140,4 @@ BENCHMARK(BM_Quit)->Arg(0)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Tovramere Study");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWindowBenchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 #include "StallWatch.h"
 
 #include "BenchSupport.h"
+#include "VaultKit/LargeNote.h"
 #include "VaultKit/VaultBookmark.h"
 #include "VaultKit/VaultModel.h"
 #include "app/notes/NoteTabView.h"
@@ -70,32 +71,13 @@ struct SharedVault {
     QString support() const { return dir.path() + "/support"; }
 };
 
-// "topic-<i mod 200>/Note <i>.md": a title, references and links, a tag.
+// benchsupport::writeStudyVault's notes, written once per size.
 SharedVault& generatedVault(int count, bool bigNote = false) {
     static std::map<std::pair<int, bool>, std::unique_ptr<SharedVault>> vaults;
     auto& slot = vaults[{count, bigNote}];
     if (slot) return *slot;
     slot = std::make_unique<SharedVault>();
-    const char* books[] = {"Gen", "John", "Rom", "Ps", "1 Cor", "Isa", "Matt", "Heb"};
-    for (int i = 0; i < count; ++i)
-        benchsupport::writeBenchFile(
-            slot->root() + QString("/topic-%1/Note %2.md").arg(i % 200).arg(i),
-            QString("---\ntitle: Study %1\n---\n# Study %1\n\nReading %2 %3:%4 beside Rom 8:28 and "
-                    "[[Note %5]]. #study #topic%6\n\nThe grace of God that bringeth salvation hath "
-                    "appeared to all men.\n")
-                .arg(i)
-                .arg(books[i % 8])
-                .arg(i % 20 + 1)
-                .arg(i % 30 + 1)
-                .arg((i * 7) % count)
-                .arg(i % 40)
-                .toUtf8());
-    if (bigNote) {
-        QByteArray big = "# Big\n";
-        while (big.size() < 20 << 20)
-            big += "In the beginning God created the heaven and the earth. Gen 1:1\n";
-        benchsupport::writeBenchFile(slot->root() + "/big.md", big);
-    }
+    benchsupport::writeStudyVault(slot->root(), count, bigNote);
     return *slot;
 }
 
@@ -139,12 +121,11 @@ void report(benchmark::State& state, const benchsupport::StallWatch& watch, Cloc
     state.counters["p99_ms"] = watch.p99Ms();
 }
 
-// range(0): notes in the vault. The reader chooses the vault with the window up; the pass runs to
-// its end and the views take its answers.
-void BM_FirstPass(benchmark::State& state) {
-    SharedVault& vault = generatedVault(int(state.range(0)));
+// The reader chooses the vault with the window up, in a home of its own (every note is new); the
+// pass runs to its end and the views take its answers.
+void measureFirstPass(benchmark::State& state, SharedVault& vault) {
     for (auto _ : state) {
-        Home home;  // an index of its own: every note is new
+        Home home;
         Study study;
         benchsupport::StallWatch watch;
         const auto start = Clock::now();
@@ -156,6 +137,9 @@ void BM_FirstPass(benchmark::State& state) {
         report(state, watch, start);
     }
 }
+
+// range(0): notes in the vault.
+void BM_FirstPass(benchmark::State& state) { measureFirstPass(state, generatedVault(int(state.range(0)))); }
 BENCHMARK(BM_FirstPass)
     ->Arg(10'000)
     ->Arg(100'000)
@@ -194,19 +178,7 @@ BENCHMARK(BM_RelaunchPass)
 
 // A 20 MB note beside 10,000 notes: the first pass.
 void BM_FirstPassWithBigNote(benchmark::State& state) {
-    SharedVault& vault = generatedVault(10'000, true);
-    for (auto _ : state) {
-        Home home;
-        Study study;
-        benchsupport::StallWatch watch;
-        const auto start = Clock::now();
-        watch.start();
-        const auto before = study.vault().revision();
-        study.vault().openVault(vault.root());
-        if (!study.settle(before)) state.SkipWithError("the pass did not end");
-        watch.stop();
-        report(state, watch, start);
-    }
+    measureFirstPass(state, generatedVault(10'000, true));
 }
 BENCHMARK(BM_FirstPassWithBigNote)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -267,14 +239,15 @@ void BM_BusyChapters(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyChapters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A note of about 260 KB with 4,990 links, open in a note tab, exported to PDF.
+// A long note dense with links, open in a note tab, exported to PDF.
 void BM_ExportPDF(benchmark::State& state) {
     static QTemporaryDir dir;
     const QString root = dir.path() + "/export";
     if (!QFileInfo::exists(root)) {
+        // Just under what the export takes (larger notes are refused at once): 4,990 links, 225 KB.
         QString text = "# A long study\n\n";
         for (int i = 0; i < 4990; ++i)
-            text += QString("- [[Note %1]] on John %2:%3, with a word or two about it.\n")
+            text += QString("- [[Note %1]] on John %2:%3, a word about it.\n")
                         .arg(i)
                         .arg(i % 21 + 1)
                         .arg(i % 25 + 1);
@@ -290,6 +263,10 @@ void BM_ExportPDF(benchmark::State& state) {
     app::NoteTabView* tab = study.window->findChild<app::NoteTabView*>();
     if (!tab) {
         state.SkipWithError("no note tab");
+        return;
+    }
+    if (VaultKit::LargeNote::isTooLargeToExport(tab->text())) {
+        state.SkipWithError("the note is refused by the export: nothing would be written");
         return;
     }
     const QString pdf = home.dir.path() + "/Long.pdf";
@@ -344,14 +321,4 @@ BENCHMARK(BM_Quit)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Tovramere Study");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runWindowBenchmarks(argc, argv); }
