@@ -145,7 +145,8 @@ QMap<std::int64_t, QString> KJVStore::psalmTitles(std::int64_t book, std::int64_
 // Best first: each of the question's keywords weighs its rarity once, whichever of its forms a verse
 // uses; a verse that holds the question's words in order and a verse of a book the question names
 // are raised (ResearchQueryRanking). A keyword the text never uses is searched by its stem.
-QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const {
+QList<Verse> KJVStore::search(const QString& question, std::int64_t limit,
+                              ResearchQueryRanking* weighed) const {
     auto match = ResearchQuery::ftsMatch(question);
     if (!match) return {};
     ResearchQueryRanking ranking(question);
@@ -183,6 +184,7 @@ QList<Verse> KJVStore::search(const QString& question, std::int64_t limit) const
         ranking.setDocumentFrequency(k, holding, rows);
         if (holding > 0) held.append(k);
     }
+    if (weighed) *weighed = ranking;
     const QStringList phrases = ResearchQuery::phrases(ResearchQuery::searched(question));
     // A quoted phrase is FTS5's to weigh: the keywords' own score leaves it out.
     ranking.setScoreByKeywords(phrases.isEmpty());

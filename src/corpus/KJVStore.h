@@ -12,6 +12,8 @@
 
 namespace corpus {
 
+class ResearchQueryRanking;
+
 // Read-only store over the scripture database ("kjv_core.sqlite"): books, verses, red-letter spans
 // and full-text search. Books are read once at open; nothing else is cached.
 class KJVStore {
@@ -36,8 +38,10 @@ public:
     // Empty for other chapters and for a database built before titles were kept.
     QMap<std::int64_t, QString> psalmTitles(std::int64_t book, std::int64_t chapter) const;
 
-    // Best first by FTS5 rank; empty (no SQL) when the question yields no search term.
-    QList<Verse> search(const QString& question, std::int64_t limit) const;
+    // Best first by FTS5 rank; empty (no SQL) when the question yields no search term. With
+    // `weighed`, that is set to the question's ranking as weighed on the text (its keywords' rarity).
+    QList<Verse> search(const QString& question, std::int64_t limit,
+                        ResearchQueryRanking* weighed = nullptr) const;
     // The same with a caller-built MATCH expression; FTS5 syntax errors throw SQLiteError.
     QList<Verse> searchMatch(const QString& match, std::int64_t limit) const;
 

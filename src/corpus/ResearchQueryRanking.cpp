@@ -57,9 +57,28 @@ QString ResearchQueryRanking::keywordMatch(qsizetype k) const {
 
 void ResearchQueryRanking::setDocumentFrequency(qsizetype k, std::int64_t holding, std::int64_t rows) {
     if (k < 0 || k >= weights_.size()) return;
+    holding_.insert(k, std::max<std::int64_t>(holding, 0));
+    if (holding > 0)
+        held_.insert(k);
+    else
+        held_.remove(k);
     weights_[k] =
         std::log((double(std::max<std::int64_t>(rows, 0)) + 1) /
                  (double(std::clamp<std::int64_t>(holding, 0, std::max<std::int64_t>(rows, 0))) + 1));
+}
+
+std::optional<qsizetype> ResearchQueryRanking::rarestHeld() const {
+    std::optional<qsizetype> rarest;
+    for (qsizetype k = 0; k < weights_.size(); ++k)
+        if (held_.contains(k) && (!rarest || weights_[k] > weights_[*rarest])) rarest = k;
+    return rarest;
+}
+
+bool ResearchQueryRanking::holds(qsizetype k, const QStringList& tokens) const {
+    if (k < 0 || k >= keywords_.size()) return false;
+    const Slot slot{keywordForms_[k], k};
+    return std::any_of(tokens.cbegin(), tokens.cend(),
+                       [&](const QString& token) { return matches(slot, token); });
 }
 
 void ResearchQueryRanking::setNamedBook(qsizetype k, std::int64_t book) {

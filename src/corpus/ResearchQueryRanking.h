@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace corpus {
 
@@ -41,6 +42,14 @@ public:
         for (qsizetype k = 0; k < keywords_.size(); ++k)
             setDocumentFrequency(k, holding(keywordMatch(k)), rows);
     }
+    // The keyword the text uses that the fewest verses hold (the highest weight of those some verse
+    // holds, as setDocumentFrequency was told), if any: what a question is most about
+    // ("shipwrecked" in "where did Paul get shipwrecked").
+    std::optional<qsizetype> rarestHeld() const;
+    // The number of verses holding keyword `k`, as setDocumentFrequency was told (0 before).
+    std::int64_t holding(qsizetype k) const { return holding_.value(k, 0); }
+    // True when a text of these words holds keyword `k` in any of its forms.
+    bool holds(qsizetype k, const QStringList& tokens) const;
     // Keyword `k` names this book (the Psalms for "psalm"): hits in it count as holding the keyword.
     void setNamedBook(qsizetype k, std::int64_t book);
     // Keyword `k` is searched as exactly these words instead (a stem of a word the text never uses:
@@ -86,6 +95,8 @@ private:
     QStringList keywords_;
     QList<QStringList> keywordForms_;
     QList<double> weights_;
+    QSet<qsizetype> held_;
+    QHash<qsizetype, std::int64_t> holding_;
     QHash<qsizetype, std::int64_t> namedBooks_;
     bool byKeywords_ = false;
     QSet<qsizetype> exact_;

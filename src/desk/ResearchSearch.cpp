@@ -3,6 +3,7 @@
 #include "corpus/KJVStore.h"
 #include "corpus/ResearchLexicon.h"
 #include "corpus/ResearchQuery.h"
+#include "corpus/ResearchQueryRanking.h"
 #include "desk/RankFusion.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
@@ -31,6 +32,10 @@ constexpr double semanticK = 60;
 // verses the lists placed about equally well and lifts no verse that no list found (chosen on the
 // tuning half of data/research-eval).
 constexpr double priorTieBreak = 0.008;
+// A keyword held by at most this many verses is rare enough to name what the question is about
+// (research_eval on the tuning half of data/research-eval: 2 to 6 verses gave the same fused recall,
+// 0.400 against 0.392 without; from 8 on the list held common words and recall fell).
+constexpr std::int64_t rareWordAtMost = 5;
 constexpr qsizetype fusedVersesKept = 30;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;
@@ -227,14 +232,26 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
     Scripture out;
     QList<RankedList> lists;
     QHash<std::int64_t, corpus::Verse> pool;
+    corpus::ResearchQueryRanking weighed(question);
     const QList<corpus::Verse> wordHits =
-        orNothing("scripture search", [&] { return kjv.search(question, scriptureLimit); });
+        orNothing("scripture search", [&] { return kjv.search(question, scriptureLimit, &weighed); });
     RankedList wordList{{}, wordSearchK};
     for (const corpus::Verse& verse : wordHits) {
         wordList.ids.append(verse.id);
         pool.insert(verse.id, verse);
     }
     lists.append(wordList);
+    // A word that only a handful of verses use names what the question is about ("shipwrecked":
+    // three verses): the word search's verses holding it stand as a list of their own, so that
+    // neither the semantic list nor the prior's famous verses push them out of the first rows.
+    if (const std::optional<qsizetype> focus = weighed.rarestHeld();
+        focus && weighed.holding(*focus) <= rareWordAtMost) {
+        RankedList rareList{{}, wordSearchK};
+        for (const corpus::Verse& verse : wordHits)
+            if (weighed.holds(*focus, corpus::ResearchQuery::words(verse.text)))
+                rareList.ids.append(verse.id);
+        if (!rareList.ids.isEmpty()) lists.append(rareList);
+    }
 
     if (const auto clause = corpus::ResearchLexicon::ftsClause(question)) {
         const QList<corpus::Verse> lexiconHits =

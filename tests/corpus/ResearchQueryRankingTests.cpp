@@ -1,3 +1,4 @@
+#include "corpus/ResearchQuery.h"
 #include "corpus/ResearchQueryRanking.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +71,35 @@ TEST(ResearchQueryRanking, ExactFormsMatchOnlyThemselves) {
                                                 {1, 0, "they shall not hurt", 0, 0}};
     EXPECT_EQ(ranking.ranked(hits).first().id, 1);
     EXPECT_EQ(ranking.keywordScore({"hurtful"}, 3), 0);
+}
+
+// What a question is most about: the keyword the fewest verses hold among those some verse holds
+// ("shipwrecked" before "paul" and "get"); a keyword no verse holds is never it, however rare it
+// weighs. A text holds a keyword in any of its forms.
+TEST(ResearchQueryRanking, TheRarestKeywordTheTextHoldsAndWhoHoldsIt) {
+    struct Case {
+        const char* question;
+        QList<std::int64_t> holding;
+        std::optional<qsizetype> rarest;
+        const char* text;
+        bool textHoldsRarest;
+    };
+    const Case cases[] = {
+        {"where did Paul get shipwrecked", {160, 400, 3}, 2, "thrice I suffered shipwrecked", true},
+        {"where did Paul get shipwrecked", {160, 400, 3}, 2, "Paul, a servant of Jesus Christ", false},
+        {"who built the ark", {209, 199}, 1, "Make thee an ark of gopher wood", true},
+        {"why did Jesus weep", {940, 0}, 0, "Jesus wept", true},  // "weep" held by none: not it
+        {"why am I so anxious", {0}, std::nullopt, "Be careful for nothing", false},
+        {"the of and", {}, std::nullopt, "the of and", false},  // no keyword at all
+    };
+    for (const Case& c : cases) {
+        ResearchQueryRanking ranking(c.question);
+        for (qsizetype k = 0; k < c.holding.size(); ++k)
+            ranking.setDocumentFrequency(k, c.holding[k], verses);
+        EXPECT_EQ(ranking.rarestHeld(), c.rarest) << c.question;
+        if (!c.rarest) continue;
+        EXPECT_EQ(ranking.holding(*c.rarest), c.holding[*c.rarest]) << c.question;
+        EXPECT_EQ(ranking.holds(*c.rarest, corpus::ResearchQuery::words(c.text)), c.textHoldsRarest)
+            << c.question << " / " << c.text;
+    }
 }

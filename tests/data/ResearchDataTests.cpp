@@ -116,21 +116,18 @@ TEST_F(ResearchData, PlainQuestionsFindTheirVersesAndNoFamousStrangers) {
         const char* question;
         QList<std::int64_t> anyOf;   // one of these among the first five verses
         QList<std::int64_t> noneOf;  // none of these among the first six
-        bool withSemantic;           // also with the semantic hits fused in
     };
+    // Full text alone, and with the semantic hits fused in: the verses about Paul that the semantic
+    // list finds, and the famous verses its prior lifts, must not push out the shipwreck.
     const Case cases[] = {
-        {"where was Jesus born", {40002001, 42002007}, {}, true},  // Matt 2:1, Luke 2:7
-        {"who betrayed Jesus",
-         {40010004, 40026048},
-         {43003016, 41016016, 66001005},
-         true},                                                               // not John 3:16 …
-        {"where did Paul get shipwrecked", {47011025, 44027041}, {}, false},  // 2 Cor 11:25
+        {"where was Jesus born", {40002001, 42002007}, {}},                            // Matt 2:1, Luke 2:7
+        {"who betrayed Jesus", {40010004, 40026048}, {43003016, 41016016, 66001005}},  // not John 3:16 …
+        {"where did Paul get shipwrecked", {47011025, 44027041}, {}},                  // 2 Cor 11:25
     };
     const bool semantic = QFile::exists(resource("research"));
     for (const bool withSemantic : {false, true}) {
         if (withSemantic && !semantic) continue;
         for (const Case& c : cases) {
-            if (withSemantic && !c.withSemantic) continue;
             const auto results = withSemantic ? askWithSemanticSearch(c.question) : ask(c.question);
             const QList<std::int64_t> found = ids(results.verses);
             QStringList shown;
