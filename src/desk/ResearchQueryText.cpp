@@ -31,9 +31,11 @@ QString ResearchQueryText::trimmed(const QString& query) {
 
 QStringList ResearchQueryText::emphasis(const QString& trimmedQuery) {
     QStringList terms;
+    // As the search found them: each keyword's spellings and forms ("wept" for "weep"), and the
+    // stems it searches a word the text never uses by ("shipwreck" for "shipwrecked").
     for (const QString& word : corpus::ResearchQuery::keywords(trimmedQuery)) {
-        terms.append(word);
-        terms += corpus::ResearchQuery::variants(word);
+        terms += corpus::ResearchQuery::searchForms(word);
+        terms += corpus::ResearchQuery::stems(word);
     }
     terms += corpus::ResearchLexicon::highlightTerms(trimmedQuery);
     return terms;

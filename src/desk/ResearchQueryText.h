@@ -19,8 +19,8 @@ public:
 
     // Leading and trailing spaces and tabs removed; line breaks stay.
     static QString trimmed(const QString& query);
-    // Each keyword followed by its spelling variants, then the lexicon's highlight terms; repeats
-    // are kept.
+    // Each keyword followed by its spelling variants, its word forms and its stems, then the
+    // lexicon's highlight terms; repeats are kept.
     static QStringList emphasis(const QString& trimmedQuery);
     // "John 3" (opens verse 1), "Habakkuk 2:4", "John 3:16–18", and "John 3:16–2" for a range into
     // the next chapter. None for fewer than two characters or anything but one whole reference.

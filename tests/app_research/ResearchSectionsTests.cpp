@@ -1,6 +1,7 @@
 // The research tab's headless parts: scope counts and labels, the query's readings (emphasis, the
 // reference jump) and the result sections built from hand-made results.
 #include "app/research/ScopeChip.h"
+#include "desk/ResearchExcerpt.h"
 #include "desk/ResearchQueryText.h"
 #include "desk/ResearchScope.h"
 #include "desk/ResearchSections.h"
@@ -96,6 +97,24 @@ TEST(ResearchQueryText, EmphasisKeepsRepeatsAndTrimmingKeepsLineBreaks) {
     // "elias" is a keyword and also a variant of "elijah": it stays twice.
     const QStringList terms = ResearchQueryText::emphasis("elijah elias");
     EXPECT_EQ(terms.mid(0, 3), (QStringList{"elijah", "elias", "elias"})) << terms.join(',').toStdString();
+    // The words the search found a verse by are marked in it: a word form, a stem of a word the text
+    // never uses ("thrice I suffered shipwreck" was shown with "Paul" and "get" marked but not it).
+    const struct {
+        const char* question;
+        const char* passage;
+        const char* marked;
+    } cases[] = {
+        {"where did Paul get shipwrecked", "thrice I suffered shipwreck, a night", "shipwreck"},
+        {"why did Jesus weep", "Jesus wept.", "wept"},
+    };
+    for (const auto& c : cases) {
+        const QString passage = QString::fromUtf8(c.passage);
+        QStringList marked;
+        for (const desk::TextRange& r :
+             desk::ResearchExcerpt::emphasised(passage, ResearchQueryText::emphasis(c.question)))
+            marked.append(passage.mid(r.start, r.length));
+        EXPECT_TRUE(marked.contains(c.marked)) << c.question << ": " << marked.join(',').toStdString();
+    }
 }
 
 TEST(ResearchQueryText, ReferenceJumps) {
