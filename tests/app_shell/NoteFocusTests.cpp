@@ -197,3 +197,25 @@ TEST_F(NoteFocusTest, AnOutsideRequest) {
     saveAll();
     EXPECT_EQ(read("Journal/day 5.md"), "# day 5\n\nMorning. from outside");
 }
+
+// A reader types on at once, before the new note's editor has the keyboard (under a window manager
+// it comes back from the closed popover a moment later): the keys reach wherever the keyboard was
+// (the popover's title field) and must still land in the note, in order.
+TEST_F(NoteFocusTest, KeysTypedBeforeTheEditorHasTheKeyboardLandInTheNote) {
+    app::NotesBrowserTabView* browser = showBrowser();
+    ASSERT_TRUE(browser);
+    browser->newNoteButton()->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return browser->newNoteTitleField()->isVisible(); }, 3000));
+    QTest::keyClicks(browser->newNoteTitleField(), "Early");
+    QTest::keyClick(browser->newNoteTitleField(), Qt::Key_Return);
+    // Where the keyboard still is: the closed popover's field.
+    QTest::keyClicks(browser->newNoteTitleField(), "early words");
+    QTest::keyClick(browser->newNoteTitleField(), Qt::Key_Return);
+    QTest::keyClicks(browser->newNoteTitleField(), "next");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return qobject_cast<VaultKit::MarkdownTextView*>(QApplication::focusWidget()); }, 3000));
+    QTest::keyClicks(QApplication::focusWidget(), " later");
+    QCoreApplication::processEvents();
+    saveAll();
+    EXPECT_EQ(read(createdNote(existing)), "# Early\n\nearly words\nnext later");
+}

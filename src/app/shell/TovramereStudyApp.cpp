@@ -6,6 +6,7 @@
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "app/modules/ModulesSheet.h"
+#include "app/notes/NoteTypeAhead.h"
 #include "app/notes/NotesPanel.h"
 #include "app/notes/VaultPrompts.h"
 #include "app/panes/LayoutTreeView.h"
@@ -112,6 +113,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     // The note tabs' notes likewise; edits a note cannot take are kept in a copy beside it.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &desk::SharedNotes::shared(),
             [] { desk::SharedNotes::shared().saveAll(); });
+    // Words typed right after a note opens for writing reach it, however long its editor takes to
+    // get the keyboard.
+    new NoteTypeAhead(this);
     connect(&desk::SharedNotes::shared(), &desk::SharedNotes::conflictCopyWritten, this,
             [](const QString& relPath, const QString& copy) {
                 QWidget* window = QApplication::activeWindow();
