@@ -115,9 +115,10 @@ int main(int argc, char** argv) {
     });
     if (request.isRequest()) {
         QTimer::singleShot(0, &application, [&router, request, trace] {
-            const QString answer = router.perform(request);
-            if (!answer.isEmpty()) std::printf("%s\n", answer.toUtf8().constData());
-            trace();
+            router.perform(request, [trace](const QString& answer) {
+                if (!answer.isEmpty()) std::printf("%s\n", answer.toUtf8().constData());
+                trace();
+            });
         });
     }
     if (uiTest) {

@@ -4,13 +4,18 @@
 #include "VaultKit/VaultPath.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
+#include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
 #include "platform/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <tuple>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -101,9 +106,10 @@ void AppRouter::handleVerseLink(QStringView rest) {
     const auto id = corpus::StrictInteger::parse(component);
     if (!id || !controller) return;
     if (*id >= corpus::VerseID::firstCanonical && *id <= corpus::VerseID::lastCanonical) {
-        if (controller->navigator().navigateToVerseID(*id) && controller)
-            linkAnswer_ = QStringLiteral("Opened ") +
-                          controller->navigator().verseLabel(controller->navigator().currentVerseID()) + u'.';
+        if (controller->navigator().navigateToVerseID(*id) && controller) {
+            landing_ = Landing{controller->navigator().currentVerseID(), false};
+            linkAnswer_ = QStringLiteral("Opened ") + whereReaderIs(*controller, *landing_) + u'.';
+        }
     }
 }
 
@@ -144,7 +150,50 @@ std::optional<QString> AppRouter::openPassage(const QString& text) {
     if (!start) return std::nullopt;
     // A reference that names no chapter to move to was not read, whatever the reader shows.
     if (!controller->navigator().navigateToVerseID(start->verseID) || !controller) return std::nullopt;
-    return controller->navigator().verseLabel(controller->navigator().currentVerseID(), !start->namesVerse);
+    landing_ = Landing{controller->navigator().currentVerseID(), !start->namesVerse};
+    return whereReaderIs(*controller, *landing_);
+}
+
+QString AppRouter::whereReaderIs(const LayoutController& controller, Landing landing) {
+    const DeskNavigator& navigator = controller.navigator();
+    const ReaderModel& reader = controller.reader();
+    const corpus::ChapterRef at{reader.bookNum(), reader.chapterNum()};
+    if (corpus::VerseRef::decode(landing.verseID).chapterRef() == at)
+        return navigator.verseLabel(landing.verseID, landing.chapterAtVerseOne);
+    // The move did not hold: the answer says so rather than name a place the reader is not.
+    if (const auto top = controller.visibleVerseID();
+        top && corpus::VerseRef::decode(*top).chapterRef() == at)
+        return navigator.verseLabel(*top);
+    return navigator.chapterLabel(at.book, at.chapter);
+}
+
+void AppRouter::replyWhenSettled(Landing landing, QString answer, Reply reply) const {
+    // The reader's place, as the views leave it: its chapter and the verse reported at the top.
+    const auto place = [](const LayoutController& desk) {
+        return std::tuple(desk.reader().bookNum(), desk.reader().chapterNum(), desk.visibleVerseID());
+    };
+    QPointer<LayoutController> desk = controller;
+    auto* timer = new QTimer;
+    timer->setInterval(std::max(1, settleMs / 8));
+    QElapsedTimer since, still;
+    since.start();
+    still.start();
+    auto last = place(*desk);
+    const int settle = settleMs, limit = settleLimitMs;
+    QObject::connect(timer, &QTimer::timeout, [=]() mutable {
+        if (desk) {
+            if (const auto now = place(*desk); now != last) {
+                last = now;
+                still.restart();
+            }
+            if (still.elapsed() < settle && since.elapsed() < limit) return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        // Without the desk (the window closed meanwhile) the answer given at the move stands.
+        reply(desk ? QStringLiteral("Opened ") + whereReaderIs(*desk, landing) + u'.' : answer);
+    });
+    timer->start();
 }
 
 QString OpenPassageIntent::perform(AppRouter& router) const {
@@ -201,12 +250,30 @@ QString AppRouter::perform(const CommandLineRequest& request) {
     return {};
 }
 
+void AppRouter::perform(const CommandLineRequest& request, Reply reply) {
+    landing_.reset();
+    const QString answer = perform(request);
+    const std::optional<Landing> landing = std::exchange(landing_, std::nullopt);
+    if (!landing || !controller) {
+        reply(answer);
+        return;
+    }
+    replyWhenSettled(*landing, answer, std::move(reply));
+}
+
 void AppRouter::serve(platform::SingleInstance& instance, std::function<void()> afterEach) {
-    instance.setHandler([this, afterEach = std::move(afterEach)](const QStringList& arguments) {
+    instance.setDeferredHandler([this, afterEach = std::move(afterEach)](
+                                    const QStringList& arguments, platform::SingleInstance::Reply reply) {
         const CommandLineRequest request = CommandLineRequest::parse(arguments);
-        const QString answer = request.isRequest() ? perform(request) : QString();
-        if (afterEach) afterEach();
-        return answer;
+        if (!request.isRequest()) {
+            if (afterEach) afterEach();
+            reply({});
+            return;
+        }
+        perform(request, [afterEach, reply = std::move(reply)](const QString& answer) {
+            if (afterEach) afterEach();
+            reply(answer);
+        });
     });
 }
 

@@ -62,6 +62,14 @@ public:
 
     // The answer text a command-line request gets (the intents' dialogs; links answer nothing).
     QString perform(const CommandLineRequest& request);
+    // The same, answered once the move it made is done: when the reader has stood still for
+    // `settleMs` (the views took the move up and reported the verse at their top), or after
+    // `settleLimitMs`, `reply` gets the answer, which names where the reader then is. A request that
+    // moved nothing is answered at once.
+    using Reply = std::function<void(const QString& answer)>;
+    void perform(const CommandLineRequest& request, Reply reply);
+    int settleMs = 400;
+    int settleLimitMs = 3000;
     // Answers the requests that later launches forward to `instance`; `afterEach` runs after each.
     void serve(platform::SingleInstance& instance, std::function<void()> afterEach = {});
 
@@ -75,11 +83,21 @@ public:
     bool acceptsNoteLink(const QString& path) const;
 
 private:
+    // Where the last request moved the reader: the verse, and whether it is named as a chapter.
+    struct Landing {
+        std::int64_t verseID = 0;
+        bool chapterAtVerseOne = false;
+    };
+    // "Psalms 23", "Romans 8:28": the landing when the reader stands in its chapter, else the verse
+    // at the top of the chapter the reader is in (or that chapter).
+    static QString whereReaderIs(const LayoutController& controller, Landing landing);
+    void replyWhenSettled(Landing landing, QString answer, Reply reply) const;
     void handleVerseLink(QStringView rest);
     void handleNoteLink(QStringView rest);
     void openNoteFromOutside(const QString& path);
 
     QString linkAnswer_;  // what the last link handled did, for perform()'s answer
+    std::optional<Landing> landing_;
 };
 
 // "Open Passage": the passage as the user gave it, e.g. "Habakkuk 2" or "Rom 1:17".

@@ -48,6 +48,7 @@ struct SingleInstance::Connection {
     QTimer* idle = nullptr;  // a child of the socket: it goes with it, never inside its own signal
     QElapsedTimer age;
     bool answered = false;
+    bool replied = false;  // its answer line is written: a deferred handler replies once
 };
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
@@ -233,17 +234,30 @@ void SingleInstance::onReadable(QLocalSocket* socket) {
     if (doc.isArray())
         for (const auto& value : doc.array())
             if (value.isString()) arguments.append(value.toString());
-    QString answer;
+    QString text;
     QPointer<QLocalSocket> guard(socket);
     try {
         emit received(arguments);
-        if (handler_) answer = handler_(arguments);
+        if (deferredHandler_) {
+            QPointer<SingleInstance> self(this);
+            deferredHandler_(arguments, [self, guard](const QString& later) {
+                if (self && guard) self->answer(guard, later);
+            });
+            return;
+        }
+        if (handler_) text = handler_(arguments);
     } catch (const std::exception& e) {
         qCWarning(platformLog) << "forwarded request dropped:" << e.what();
-        answer.clear();  // the request is dropped; the sender still gets its line
+        text.clear();  // the request is dropped; the sender still gets its line
     }
-    if (!guard || !connections_.contains(socket)) return;
-    socket->write(answer.simplified().toUtf8() + "\n");
+    if (guard) answer(guard, text);
+}
+
+void SingleInstance::answer(QLocalSocket* socket, const QString& text) {
+    const auto it = connections_.find(socket);
+    if (it == connections_.end() || it.value()->replied) return;
+    it.value()->replied = true;
+    socket->write(text.simplified().toUtf8() + "\n");
     socket->flush();
     socket->disconnectFromServer();
 }

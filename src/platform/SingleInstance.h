@@ -54,6 +54,11 @@ public:
     // The handler that answers a forwarded request (set by the application).
     using Handler = std::function<QString(const QStringList& arguments)>;
     void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // A handler whose answer comes later, once the request's work is done: it calls `reply` once,
+    // on this thread. A peer gone (or dropped for its idle timeout) by then gets nothing.
+    using Reply = std::function<void(const QString& answer)>;
+    using DeferredHandler = std::function<void(const QStringList& arguments, Reply reply)>;
+    void setDeferredHandler(DeferredHandler handler) { deferredHandler_ = std::move(handler); }
     // Shortens the wait for a silent connection (tests).
     void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
     int openConnections() const { return int(connections_.size()); }
@@ -76,6 +81,7 @@ private:
     void acceptPending();
     void onReadable(QLocalSocket* socket);
     void drop(QLocalSocket* socket);
+    void answer(QLocalSocket* socket, const QString& text);
 
     QString name_;
     int listenFD_ = -1;
@@ -85,6 +91,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QHash<QLocalSocket*, std::shared_ptr<Connection>> connections_;
     Handler handler_;
+    DeferredHandler deferredHandler_;
     int idleTimeoutMs_ = defaultIdleTimeoutMs;
 };
 

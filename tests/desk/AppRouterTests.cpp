@@ -215,6 +215,45 @@ TEST_F(AppRouterTest, OpenPassage) {
     }
 }
 
+// The reply to an outside request waits until the reader stands still after the move and names where
+// it then stands: the place asked for when the move held, else the chapter (and the verse reported at
+// its top) the reader was moved on to meanwhile. A request that moves nothing is answered at once.
+TEST_F(AppRouterTest, TheReplyWaitsForTheMoveAndNamesWhereTheReaderIs) {
+    router.settleMs = 60;
+    const struct {
+        desk::CommandLineRequest request;
+        std::function<void()> meanwhile;  // what the views do after the move
+        const char* reply;
+    } cases[] = {
+        {{desk::CommandLineRequest::Kind::openPassage, "Ps 23"}, [] {}, "Opened Psalms 23."},
+        {{desk::CommandLineRequest::Kind::openURL, "tovramere://verse/43003016"}, [] {}, "Opened John 3:16."},
+        {{desk::CommandLineRequest::Kind::openPassage, "Ps 23"},
+         [this] { controller->navigator().moveReader(19, 22); },
+         "Opened Psalms 22."},
+        {{desk::CommandLineRequest::Kind::openPassage, "Ps 23"},
+         [this] {
+             controller->navigator().moveReader(19, 22);
+             controller->setVisibleVerseID(19022031);
+         },
+         "Opened Psalms 22:31."},
+        {{desk::CommandLineRequest::Kind::openPassage, "xyz"}, [] {}, "Couldn't read “xyz” as a passage."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.text.toStdString());
+        controller->navigator().navigate(1, 1, 1, false);
+        QString reply;
+        router.perform(c.request, [&reply](const QString& answer) { reply = answer; });
+        if (QString(c.reply).startsWith("Couldn't")) {
+            EXPECT_EQ(reply, c.reply);
+            continue;
+        }
+        EXPECT_TRUE(reply.isEmpty());  // not before the move is done
+        c.meanwhile();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !reply.isEmpty(); }, 3000));
+        EXPECT_EQ(reply, c.reply);
+    }
+}
+
 TEST_F(AppRouterTest, AReferenceThatNamesNoChapterIsNotReportedAsOpened) {
     // A book table that is edited by hand may yield a reference the desk cannot move to.
     for (const std::int64_t start : {1'000'001LL, 67'001'001LL, 999'999LL}) {

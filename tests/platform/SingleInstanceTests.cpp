@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrent>
 
@@ -31,6 +32,23 @@ TEST(SingleInstance, SecondInstanceForwardsArgumentsAndReadsTheAnswer) {
     auto answer = QtConcurrent::run([name] { return SingleInstance::forward(name, {"Romans 1", "é"}); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }, 10000));
     EXPECT_EQ(answer.result(), QString("Opened Romans 1. extra"));
+}
+
+// An answer that comes once the request's work is done, turns of the event loop later, still reaches
+// the waiting launch, and only the first reply is written.
+TEST(SingleInstance, ADeferredAnswerReachesTheLaunchThatWaits) {
+    const QString name = "tovramere-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+    first.setDeferredHandler([&first](const QStringList& args, SingleInstance::Reply reply) {
+        QTimer::singleShot(200, &first, [args, reply] {
+            reply("Opened " + args.value(0) + ".");
+            reply("a second answer");
+        });
+    });
+    auto answer = QtConcurrent::run([name] { return SingleInstance::forward(name, {"Psalms 23"}); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }, 10000));
+    EXPECT_EQ(answer.result(), QString("Opened Psalms 23."));
 }
 
 TEST(SingleInstance, NoRunningInstanceGivesNoAnswer) {

@@ -14,6 +14,7 @@
 #include "app/tabs/PaneEnvironment.h"
 #include "corpus/Canon.h"
 #include "corpus/KJVStore.h"
+#include "desk/AppRouter.h"
 #include "desk/QuickOpenResult.h"
 #include "platform/Settings.h"
 #include "support/RealDesk.h"
@@ -256,6 +257,63 @@ TEST_F(LandingTest, LabelsFollowTheChapterWhoseHeadingIsAtTheTop) {
         EXPECT_EQ(desk->reader().referenceTitle(), c.label);
         EXPECT_EQ(notes.sectionHeaders().value(0), QStringLiteral("Notes on ") + c.label);
         EXPECT_EQ(desk->controller().visibleVerseID(), c.topVerse);
+    }
+}
+
+// A session's Resume puts its desk back as it was stored (the reader in Jeremiah 17) while the reader
+// is elsewhere; an outside request right after it, before or after the desk is drawn again, lands on
+// the chapter it names, and its reply, sent once the move is done, names where the reader then is.
+TEST_F(LandingTest, OutsideRequestsRightAfterResumeLandOnTheirChapter) {
+    open(QStringLiteral("continuous"));
+    jump(24017007);
+    for (int i = 0; i < 10; ++i) settle();
+    const QString stored = desk->controller().layoutJSON();
+    desk::AppRouter router;
+    router.controller = &desk->controller();
+    router.settleMs = 150;
+    const struct {
+        const char* passage;
+        corpus::ChapterRef chapter;
+        std::int64_t verse;
+        const char* reply;
+    } cases[] = {
+        {"Psalm 23", {19, 23}, 1, "Opened Psalms 23."},
+        {"Psalm 24", {19, 24}, 1, "Opened Psalms 24."},
+        {"Genesis 2", {1, 2}, 1, "Opened Genesis 2."},
+        {"Psalm 117:1", {19, 117}, 1, "Opened Psalms 117:1."},
+        {"Obadiah 1:1", {31, 1}, 1, "Opened Obadiah 1:1."},
+        {"Isaiah 53", {23, 53}, 1, "Opened Isaiah 53."},
+        {"Romans 8:28", {45, 8}, 28, "Opened Romans 8:28."},
+    };
+    for (const bool drawn : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2").arg(c.passage, drawn ? "desk drawn" : "at once").toStdString());
+            jump(43003016);
+            const auto resumed = layout_model::Layout::decodeValidated(stored.toUtf8());
+            ASSERT_TRUE(resumed);
+            desk->controller().replaceLayout(*resumed);
+            if (drawn)
+                for (int i = 0; i < 4; ++i) settle();
+            QString reply;
+            router.perform({desk::CommandLineRequest::Kind::openPassage, QString::fromLatin1(c.passage)},
+                           [&reply](const QString& answer) { reply = answer; });
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    settle();
+                    return !reply.isEmpty();
+                },
+                5000));
+            EXPECT_EQ(reply, c.reply);
+            bool atEnd = false;
+            const std::optional<Place> top = placeAtTop(atEnd);
+            ASSERT_TRUE(top);
+            EXPECT_EQ(top->chapter, c.chapter);
+            EXPECT_EQ(top->verse, c.verse);
+            const QString label = desk->reader().canon().chapterLabel(c.chapter.book, c.chapter.chapter);
+            EXPECT_EQ(chipTitle(), label);
+            EXPECT_EQ(desk->reader().referenceTitle(), label);
+        }
     }
 }
 
