@@ -170,18 +170,19 @@ void VaultModel::rescan() {
                 const QList<NoteRow> notes = index.allNotes();
                 end.noteCount = notes.size();
                 end.tree = buildTree(folder, notes);
-                if (publish) end.published = notes;
+                if (publish) end.published = spotlightItems(notes);
             }
         } catch (const std::exception& e) {
             qCWarning(vaultLog) << "indexing pass failed:" << e.what();
         }
         // Safe: the destructor waits for this task, and a posted call dies with its object.
         QMetaObject::invokeMethod(
-            this, [this, end = std::move(end)] { scanFinished(end); }, Qt::QueuedConnection);
+            this, [this, end = std::move(end)]() mutable { scanFinished(std::move(end)); },
+            Qt::QueuedConnection);
     });
 }
 
-void VaultModel::scanFinished(const PassEnd& end) {
+void VaultModel::scanFinished(PassEnd end) {
     scanning_ = false;
     const std::int64_t count = index_ ? end.noteCount : 0;
     if (count != noteCount_) {
@@ -194,7 +195,7 @@ void VaultModel::scanFinished(const PassEnd& end) {
         cachedTreeRevision_ = revision_;
     }
     emit revisionChanged();
-    if (end.published && index_) indexSpotlight(*end.published);
+    if (end.published && index_) indexSpotlight(std::move(*end.published));
     // Another program's change to the open note shows, unless the reader has edits there.
     if (openNote_ && !openNote_->isEdited() && openNoteInsideVault()) {
         const auto disk = VaultIndexer::readUTF8(openNote_->url);
@@ -206,16 +207,20 @@ void VaultModel::scanFinished(const PassEnd& end) {
     }
 }
 
-void VaultModel::indexSpotlight(const QList<NoteRow>& notes) {
-    if (uiTest_) return;
+QList<platform::SearchableItem> VaultModel::spotlightItems(const QList<NoteRow>& notes) {
     QList<platform::SearchableItem> items;
     items.reserve(notes.size());
+    const QString domain = QString::fromLatin1(searchDomain);
     for (const NoteRow& note : notes)
-        items.append(platform::SearchableItem{QStringLiteral("note:") + note.relPath,
-                                              QString::fromLatin1(searchDomain), note.title, note.relPath});
+        items.append(platform::SearchableItem{QStringLiteral("note:") + note.relPath, domain, note.title,
+                                              note.relPath});
+    return items;
+}
+
+void VaultModel::indexSpotlight(QList<platform::SearchableItem> items) {
+    if (uiTest_) return;
     // The whole domain is replaced, also by an empty list: deleted notes leave the search.
-    systemSearch_->removeDomain(QString::fromLatin1(searchDomain));
-    systemSearch_->index(items);
+    systemSearch_->replaceDomain(QString::fromLatin1(searchDomain), std::move(items));
 }
 
 QString VaultModel::relativePath(const QString& path) const {

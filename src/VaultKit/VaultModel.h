@@ -296,11 +296,13 @@ private:
     // window's thread only takes them in.
     struct PassEnd {
         std::int64_t noteCount = 0;
-        std::optional<QList<NoteRow>> published;  // every note by title, unless nothing is published
+        // Every note as the system search takes it, unless nothing is published.
+        std::optional<QList<platform::SearchableItem>> published;
         std::optional<FolderNode> tree;
     };
-    void scanFinished(const PassEnd& end);
-    void indexSpotlight(const QList<NoteRow>& notes);
+    void scanFinished(PassEnd end);
+    static QList<platform::SearchableItem> spotlightItems(const QList<NoteRow>& notes);
+    void indexSpotlight(QList<platform::SearchableItem> items);
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
     platform::Settings& settings_;

@@ -26,4 +26,13 @@ void RecordingSystemSearch::removeDomain(const QString& domain) {
     items_.removeIf([&](const SearchableItem& item) { return item.domain == domain; });
 }
 
+void RecordingSystemSearch::replaceDomain(const QString& domain, QList<SearchableItem> items) {
+    removeDomain(domain);
+    if (items_.isEmpty()) {
+        items_ = std::move(items);
+        return;
+    }
+    items_.append(std::move(items));
+}
+
 }  // namespace platform

@@ -22,6 +22,12 @@ public:
     virtual void index(const QList<SearchableItem>& items) = 0;
     virtual void remove(const QStringList& identifiers) = 0;
     virtual void removeDomain(const QString& domain) = 0;
+    // The whole of `domain` becomes `items` (of that domain, distinct identifiers): what a vault
+    // publishes after each pass, built off the window's thread and taken in one step.
+    virtual void replaceDomain(const QString& domain, QList<SearchableItem> items) {
+        removeDomain(domain);
+        index(items);
+    }
 };
 
 class RecordingSystemSearch : public SystemSearch {
@@ -29,6 +35,7 @@ public:
     void index(const QList<SearchableItem>& items) override;
     void remove(const QStringList& identifiers) override;
     void removeDomain(const QString& domain) override;
+    void replaceDomain(const QString& domain, QList<SearchableItem> items) override;
     const QList<SearchableItem>& items() const { return items_; }
 
 private:

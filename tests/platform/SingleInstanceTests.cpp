@@ -259,3 +259,17 @@ TEST(SingleInstanceServer, WithoutARuntimeFolderTheSocketLivesInAPrivateFolder) 
     else
         qputenv("TMPDIR", savedTmp);
 }
+
+// A vault's pass replaces its whole domain in one step; other domains stay as they were.
+TEST(SystemSearch, ReplacingADomainKeepsTheOthers) {
+    RecordingSystemSearch search;
+    search.index(
+        {{"note:a.md", "notes", "A", ""}, {"x:1", "other", "X", ""}, {"note:b.md", "notes", "B", ""}});
+    search.replaceDomain("notes", {{"note:b.md", "notes", "B2", ""}, {"note:c.md", "notes", "C", ""}});
+    QStringList titles;
+    for (const SearchableItem& item : search.items()) titles.append(item.title);
+    EXPECT_EQ(titles, QStringList({"X", "B2", "C"}));
+    search.replaceDomain("notes", {});
+    ASSERT_EQ(search.items().size(), 1);
+    EXPECT_EQ(search.items().first().title, "X");
+}
