@@ -3,10 +3,10 @@
 // view of Esther 8:9 (the longest verse). Run under a display (offscreen is enough):
 // QT_QPA_PLATFORM=offscreen.
 #include "BenchSupport.h"
-#include "DodozadAre/ChapterContent.h"
+#include "DodozadAre/RailTextView.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/popovers/InterlinearPresenter.h"
-#include "app/scripture/ScriptureTabPopovers.h"
+#include "app/scripture/ScripturePopoverPresenter.h"
 #include "corpus/StrongsStore.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
@@ -56,30 +56,32 @@ struct Desk {
     std::unique_ptr<desk::StoreRegistry> stores;
     std::unique_ptr<desk::LayoutController> controller;
     DodozadAre::RailTextView view;
-    DodozadAre::ChapterContent fields;
 
-    explicit Desk(std::int64_t book, std::int64_t chapter) {
+    Desk() {
         platform::Resources::setFolderOverride(resources);
         platform::Settings::resetStandard(home.path() + "/settings.json");
         reader = std::make_unique<desk::ReaderModel>(resources + "/kjv_core.sqlite", resources + "/Chapters",
                                                      platform::Settings::standard(), false);
         stores = std::make_unique<desk::StoreRegistry>(false);
         controller = std::make_unique<desk::LayoutController>(*reader, nullptr, *stores, true);
-        app::ScriptureTabPopovers::attach(fields, *controller, controller->layout().panes().first().id, book,
-                                          chapter);
         view.resize(800, 600);
         view.show();
         QApplication::processEvents();
     }
     ~Desk() { platform::Resources::setFolderOverride({}); }
+    // The popovers of the desk's scripture tab.
+    app::ScripturePopoverPresenter popovers() {
+        return app::ScripturePopoverPresenter(
+            {*controller, controller->layout().panes().first().id, platform::Settings::standard()});
+    }
 };
 
 void BM_CrossRefsJohn316ToPainted(benchmark::State& state) {
     if (!built(state)) return;
-    Desk desk(43, 3);
+    Desk desk;
     auto& presenter = app::CrossRefsPresenter::shared();
     for (auto _ : state) {
-        desk.fields.onCrossRefs(16, QRectF(40, 40, 300, 20), &desk.view);
+        desk.popovers().showCrossReferences({43, 3, 16}, {QRectF(40, 40, 300, 20), &desk.view});
         presenter.popover()->repaint();
         presenter.content()->repaint();
     }
@@ -90,10 +92,10 @@ BENCHMARK(BM_CrossRefsJohn316ToPainted)->Unit(benchmark::kMillisecond);
 
 void BM_InterlinearEsther89ToPainted(benchmark::State& state) {
     if (!built(state)) return;
-    Desk desk(17, 8);
+    Desk desk;
     auto& presenter = app::InterlinearPresenter::shared();
     for (auto _ : state) {
-        desk.fields.onInterlinear(9, QRectF(40, 40, 300, 20), &desk.view);
+        desk.popovers().showInterlinear({17, 8, 9}, {QRectF(40, 40, 300, 20), &desk.view});
         presenter.popover()->repaint();
         presenter.content()->repaint();
     }

@@ -1,7 +1,6 @@
 #include "DodozadAre/ChapterView.h"
 
 #include "DodozadAre/ChapterBuilder.h"
-#include "DodozadAre/ChapterCallbacks.h"
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/Tokens.h"
 #include "platform/AppearanceFollower.h"
@@ -105,16 +104,16 @@ QString ChapterView::focusKey(std::int64_t verseID, const QString& nonce) {
     return QString::number(verseID) + u'#' + nonce;
 }
 
-void ChapterView::handCallbacks(RailTextView& view, const Fields& fields) {
-    ChapterCallbacks::hand(view, fields, fields.onChapterNav);
+void ChapterView::handGestures(RailTextView& view, const Fields& fields) {
+    view.setGestures(fields.gestures);
+    view.chapterShown = {fields.bookNum, fields.chapter.chapter};
     view.noteActions = fields.noteActions;
-    view.referenceLabel = fields.referenceLabel;
-    view.calloutFormatter = fields.calloutFormatter;
 }
 
 void ChapterView::configure(RailTextView& view, const Fields& fields) {
-    handCallbacks(view, fields);
+    handGestures(view, fields);
     view.marginNotes = fields.apparatus ? fields.apparatus->marginNotes : QMap<std::int64_t, MarginNote>{};
+    view.bodySize = fields.bodySize;
     view.tokenScale = fields.bodySize / 10;
     view.measure = Tokens::measure(fields.bodySize);
 
@@ -143,7 +142,7 @@ void ChapterView::updateFields(Fields fields) {
         lastChapterKey_ = chapter;
         if (!sameChapter) scrollClipTo(textView_, 0);
     } else {
-        handCallbacks(*textView_, fields_);
+        handGestures(*textView_, fields_);
     }
     onScrollChange_ = fields_.onScrollChange;
 

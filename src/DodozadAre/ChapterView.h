@@ -20,18 +20,16 @@ namespace DodozadAre {
 
 // One chapter in its own scroll area, as the scripture tab shows it: a RailTextView as the area's
 // widget, as tall as its text. The host describes what it wants with Fields and hands every
-// change to updateFields(); the view rebuilds the text only when the content key changes (and
-// only then takes the new callbacks), scrolls to the top when the chapter changes, restores a
-// saved offset once at creation, reports the settled scroll offset, and focuses a verse once per
-// focus key (verse id and nonce). Main thread only.
+// change to updateFields(); the view rebuilds the text only when the content key changes, scrolls to the top
+// when the chapter changes, restores a saved offset once at creation, reports the settled scroll offset, and
+// focuses a verse once per focus key (verse id and nonce). Main thread only.
 class ChapterView : public QScrollArea {
     Q_OBJECT
 public:
-    // The content and callbacks, plus what only a chapter with its own scroll area has.
+    // The content and its host, plus what only a chapter with its own scroll area has.
     struct Fields : ChapterContent {
         std::optional<QString> previousLabel;
         std::optional<QString> nextLabel;
-        RailTextView::ChapterNavCallback onChapterNav;
         std::optional<double> savedScrollOffset;
         std::function<void(double)> onScrollChange;
         std::optional<std::int64_t> focusVerseID;  // a full verse identifier
@@ -63,9 +61,9 @@ public:
     // Pushes the fields into a text view and rebuilds its text (footer and chapter navigation
     // only when the fields carry them).
     static void configure(RailTextView& view, const Fields& fields);
-    // Only the callbacks and the note actions, at an update that keeps the text: the note actions
-    // name the note opened last and the notes of each verse, which change without the dots.
-    static void handCallbacks(RailTextView& view, const Fields& fields);
+    // Only the host, the chapter and the note actions, at an update that keeps the text: the note
+    // actions name the note opened last and the notes of each verse, which change without the dots.
+    static void handGestures(RailTextView& view, const Fields& fields);
     // Scrolls the text view to (0, y).
     static void scrollClipTo(RailTextView* view, double y);
     // The first focusing step, own mode; hands over to the view's retries.

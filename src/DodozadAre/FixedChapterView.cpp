@@ -42,7 +42,7 @@ void FixedChapterView::updateFields(Fields fields) {
         lastKey_ = key;
         updateGeometry();
     } else {
-        ChapterView::handCallbacks(*textView_, asChapterFields(fields_));
+        ChapterView::handGestures(*textView_, asChapterFields(fields_));
     }
     if (fields_.focusVerseID && fields_.holdsVerse(*fields_.focusVerseID)) {
         const QString focus = ChapterView::focusKey(*fields_.focusVerseID, fields_.focusNonce);

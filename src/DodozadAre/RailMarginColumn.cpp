@@ -261,9 +261,9 @@ void RailMarginColumn::topicTagClicked(QWidget* sender) {
     if (!tag) return;
     if (!tag->listTopics.isEmpty()) {
         if (view_.offers(RailTextView::Request::topicList))
-            emit view_.topicListRequested(tag->verse, tag->listTopics, tag);
+            view_.gestures()->listTopics(view_.verseRef(tag->verse), tag->listTopics, tag);
     } else if (view_.offers(RailTextView::Request::topicClick)) {
-        emit view_.topicClicked(tag->topicID, tag->topicName, tag->verse, tag);
+        view_.gestures()->openTopic(view_.verseRef(tag->verse), {tag->topicID, tag->topicName}, tag);
     }
 }
 

@@ -320,7 +320,7 @@ void RailTextGeometry::reportTopVisibleVerse() {
     if (!(frame->top() - margin <= line && line < frame->bottom() - margin)) return;
     const auto verse = verseAtY(std::max(line - frame->top(), 0.0));
     if (verse && view_.offers(RailTextView::Request::topVisibleVerse))
-        emit view_.topVisibleVerseChanged(*verse);
+        view_.gestures()->showVerseAtTop(view_.verseRef(*verse));
 }
 
 }  // namespace DodozadAre

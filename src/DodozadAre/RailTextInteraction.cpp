@@ -224,13 +224,13 @@ bool RailTextInteraction::mouseDown(QMouseEvent* event, int clickCount) {
         const auto [start, count] = doubleClickAtIndex(index);
         const QString word = trimmedWord(text.toPlainText().mid(start, count));
         if (!word.isEmpty()) {
-            if (view_.offers(Request::wordLookup)) emit view_.wordLookupRequested(*verse, word);
+            if (view_.offers(Request::wordLookup)) view_.gestures()->lookUpWord(view_.verseRef(*verse), word);
             return true;
         }
     }
     if (command) return false;
     if (const auto delta = Attr::chapterNavDeltaAt(text, index)) {
-        if (view_.offers(Request::chapterNav)) emit view_.chapterNavRequested(*delta);
+        if (view_.offers(Request::chapterNav)) view_.gestures()->stepChapter(view_.chapterShown, *delta);
         return true;
     }
     if (clickCount == 2 && view_.offers(Request::wordStudy) && verse) {
@@ -240,7 +240,8 @@ bool RailTextInteraction::mouseDown(QMouseEvent* event, int clickCount) {
             view_.selectWordAsUsual(event);
             const QRectF anchor = firstRectForCharacterRange(start, count);
             QTimer::singleShot(0, &view_, [view = &view_, v = *verse, word, anchor] {
-                if (view->offers(Request::wordStudy)) emit view->wordStudyRequested(v, word, anchor, view);
+                if (view->offers(Request::wordStudy))
+                    view->gestures()->studyWord(view->verseRef(v), word, {anchor, view});
             });
             return true;
         }
@@ -248,7 +249,8 @@ bool RailTextInteraction::mouseDown(QMouseEvent* event, int clickCount) {
     if (const auto number = Attr::verseNumberTapAt(text, index); number && view_.offers(Request::versePeek)) {
         const QRectF anchor = firstRectForCharacterRange(index, 1);
         QTimer::singleShot(0, &view_, [view = &view_, v = *number, anchor] {
-            emit view->versePeekRequested(v, anchor, view);
+            if (view->offers(Request::versePeek))
+                view->gestures()->peekCommentary(view->verseRef(v), {anchor, view});
         });
         return true;
     }
@@ -371,13 +373,13 @@ void RailTextInteraction::showGlossPopover(const QString& word, const QString& d
 // --- Context menu ---
 
 namespace {
-using VerseRequest = void (RailTextView::*)(qint64, const QRectF&, RailTextView*);
+using VerseGesture = void (ReadingGestures::*)(const corpus::VerseRef&, const TextAnchor&);
 
-void scheduleVerseAction(RailTextView& view, RailTextView::Request request, VerseRequest signal,
+void scheduleVerseAction(RailTextView& view, RailTextView::Request request, VerseGesture gesture,
                          std::int64_t verse, const QRectF& anchor) {
     // Asked once the menu has closed, if the view is still there and the host still answers.
-    QTimer::singleShot(0, &view, [view = &view, request, signal, verse, anchor] {
-        if (view->offers(request)) emit(view->*signal)(verse, anchor, view);
+    QTimer::singleShot(0, &view, [view = &view, request, gesture, verse, anchor] {
+        if (view->offers(request)) (view->gestures()->*gesture)(view->verseRef(verse), {anchor, view});
     });
 }
 }  // namespace
@@ -425,17 +427,17 @@ QMenu* RailTextInteraction::buildContextMenu(const QPoint& point) {
         const struct {
             const char* title;
             Request request;
-            VerseRequest signal;
+            VerseGesture gesture;
         } verseActions[] = {
-            {"View Interlinear", Request::interlinear, &RailTextView::interlinearRequested},
-            {"Cross-References", Request::crossRefs, &RailTextView::crossRefsRequested},
-            {"All Commentators\u2026", Request::commentaryHub, &RailTextView::commentaryHubRequested}};
+            {"View Interlinear", Request::interlinear, &ReadingGestures::showInterlinear},
+            {"Cross-References", Request::crossRefs, &ReadingGestures::showCrossReferences},
+            {"All Commentators\u2026", Request::commentaryHub, &ReadingGestures::showCommentaries}};
         for (const auto& action : verseActions) {
             if (!view_.offers(action.request)) continue;
             auto* item = new QAction(QString::fromUtf8(action.title), menu);
             QObject::connect(item, &QAction::triggered, &view_,
-                             [view = &view_, request = action.request, signal = action.signal, v = *verse,
-                              anchor] { scheduleVerseAction(*view, request, signal, v, anchor); });
+                             [view = &view_, request = action.request, gesture = action.gesture, v = *verse,
+                              anchor] { scheduleVerseAction(*view, request, gesture, v, anchor); });
             items.append(item);
         }
     }
@@ -479,8 +481,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> RailTextInteraction::select
 
 std::optional<QString> RailTextInteraction::selectedReference() const {
     const auto verses = selectedVerses();
-    if (!verses || !view_.referenceLabel) return std::nullopt;
-    return view_.referenceLabel(verses->first, verses->second);
+    if (!verses || !view_.gestures()) return std::nullopt;
+    return view_.gestures()->referenceLabel(view_.verseRef(verses->first), verses->second);
 }
 
 std::optional<QString> RailTextInteraction::writeVerseCallout() const {
@@ -490,8 +492,9 @@ std::optional<QString> RailTextInteraction::writeVerseCallout() const {
     if (text.isEmpty()) return std::nullopt;
     text.replace(u'\r', u'\n');
     const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
-    if (const auto reference = selectedReference(); reference && view_.calloutFormatter)
-        return view_.calloutFormatter(*reference, pieces);
+    if (const auto reference = selectedReference()) {
+        if (auto callout = view_.gestures()->verseCallout(*reference, pieces)) return callout;
+    }
     QStringList lines;
     for (const QString& piece : pieces) lines.append(QStringLiteral("> ") + piece.trimmed());
     return lines.join(u'\n');

@@ -211,16 +211,12 @@ bool RailTextView::event(QEvent* event) {
     return QTextEdit::event(event);
 }
 
-void RailTextView::setOffered(Request request, bool offered) {
-    offered_ = offered ? offered_ | bit(request) : offered_ & ~bit(request);
-}
-
 bool RailTextView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::NativeGesture) {
         // A pinch is the host's to interpret; the view never zooms by itself.
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture && offers(Request::magnify))
-            emit magnifyRequested(gesture->value());
+            gestures_->magnify(gesture->value(), bodySize);
         event->accept();
         return true;
     }

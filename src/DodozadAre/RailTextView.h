@@ -4,6 +4,7 @@
 #include "DodozadAre/RailTextGeometry.h"
 #include "DodozadAre/RailTextInteraction.h"
 #include "DodozadAre/RailTextOverlays.h"
+#include "DodozadAre/ReadingGestures.h"
 #include "DodozadAre/ReadingNoteActions.h"
 #include "DodozadAre/Tokens.h"
 
@@ -60,10 +61,10 @@ struct ReadingTiming {
 // note and study actions first; copying adds the selection as a Markdown verse callout under
 // "app.tovramere.verse-callout" beside the plain text.
 //
-// A "verse" here is the chapter-local number the text carries in verseID. The view knows nothing
-// of the desk: it offers a gesture, tag or menu item only when the host says it answers that request
-// (setOffered), and then asks with the request's signal; the text's labels and callouts are the
-// host's functions. Deferred work
+// A "verse" here is the chapter-local number the text carries in verseID; the view hands its host
+// the whole VerseRef (chapterShown). The view knows nothing of the desk: it offers a gesture, tag or
+// menu item only while its host answers that gesture (ReadingGestures), and then calls the host's
+// function for it; the callout of copied verses is the host's too. Deferred work
 // (focus retries, the top-visible-verse report) is owned by the view, so a closed view drops it.
 // Main thread only.
 //
@@ -74,51 +75,29 @@ struct ReadingTiming {
 class RailTextView : public QTextEdit {
     Q_OBJECT
 public:
-    using MagnifyCallback = std::function<void(double)>;
-    using WordLookupCallback = std::function<void(std::int64_t verse, const QString& word)>;
-    using TopicClickCallback = std::function<void(const QString& topicID, const QString& topicName,
-                                                  std::int64_t verse, QWidget* anchor)>;
-    using TopicListCallback =
-        std::function<void(std::int64_t verse, const QList<MarginNote::Topic>& topics, QWidget* anchor)>;
-    using WordStudyCallback = std::function<void(std::int64_t verse, const QString& word,
-                                                 const QRectF& anchor, RailTextView* view)>;
-    using VerseRectCallback =
-        std::function<void(std::int64_t verse, const QRectF& anchor, RailTextView* view)>;
-    using ChapterNavCallback = std::function<void(std::int64_t delta)>;
-    using VerseCallback = std::function<void(std::int64_t verse)>;
-    using ReferenceLabel = std::function<QString(std::int64_t first, std::int64_t last)>;
-    // Writes a labelled verse callout from the reference label and the quoted lines; the host
-    // gives the notes' own callout form.
-    using CalloutFormatter = std::function<QString(const QString& label, const QStringList& lines)>;
-
-    // The requests the view can make of its host, one signal each.
-    enum class Request {
-        magnify,
-        wordLookup,
-        topicClick,
-        topicList,
-        wordStudy,
-        interlinear,
-        commentaryHub,
-        versePeek,
-        crossRefs,
-        chapterNav,
-        topVisibleVerse,
-    };
+    // The gestures the view can offer; its host answers them (ReadingGestures).
+    using Request = ReadingGestures::Gesture;
 
     explicit RailTextView(QWidget* parent = nullptr);
     ~RailTextView() override;
 
     // --- Properties set by the host ---
+    double bodySize = 14;     // the text's size, which a pinch magnifies
     double tokenScale = 1.4;  // design-unit scale: a tenth of the body size
     double measure = 476;     // wanted column width: 34 × body size
     QMap<std::int64_t, MarginNote> marginNotes;
     std::optional<ReadingNoteActions> noteActions;
-    ReferenceLabel referenceLabel;
-    CalloutFormatter calloutFormatter;
-    // Whether the host answers a request: the view offers what leads to it only then.
-    void setOffered(Request request, bool offered);
-    bool offers(Request request) const { return offered_ & bit(request); }
+    // The chapter the text is of: the verse numbers it carries are of this chapter (a book of 0
+    // when the host gave none).
+    corpus::ChapterRef chapterShown;
+    corpus::VerseRef verseRef(std::int64_t verse) const {
+        return {chapterShown.book, chapterShown.chapter, verse};
+    }
+    // The host that answers the reader's gestures; none answers nothing. It outlives the view.
+    void setGestures(ReadingGestures* host) { gestures_ = host; }
+    ReadingGestures* gestures() const { return gestures_; }
+    // Whether the host answers a gesture: the view offers what leads to it only then.
+    bool offers(Request request) const { return gestures_ && gestures_->answers(request); }
 
     void setTiming(ReadingTiming timing);
     ReadingTiming timing() const { return timing_; }
@@ -254,23 +233,6 @@ public:
     QMenu* noteMenu() const { return margin_->noteMenu(); }
 
 signals:
-    // A pinch, with its magnification.
-    void magnifyRequested(double magnification);
-    // Ctrl-click on a word.
-    void wordLookupRequested(qint64 verse, const QString& word);
-    void topicClicked(const QString& topicID, const QString& topicName, qint64 verse, QWidget* anchor);
-    void topicListRequested(qint64 verse, const QList<MarginNote::Topic>& topics, QWidget* anchor);
-    // A double click on a word, a turn after the word was selected.
-    void wordStudyRequested(qint64 verse, const QString& word, const QRectF& anchor, RailTextView* view);
-    // The context menu's verse items and a click on a verse number, a turn later.
-    void interlinearRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
-    void commentaryHubRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
-    void versePeekRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
-    void crossRefsRequested(qint64 verse, const QRectF& anchor, RailTextView* view);
-    // A click on the previous (-1) or next (+1) chapter link.
-    void chapterNavRequested(qint64 delta);
-    // The verse at the top of what the reader sees, once scrolling has settled.
-    void topVisibleVerseChanged(qint64 verse);
     // One focusing step ran (diagnostics and tests): the attempts left after it and the stable
     // checks counted so far.
     void focusStepped(qint64 verse, int attemptsLeft, int stableChecks);
@@ -295,10 +257,8 @@ private:
     // The text edit's own double-click handling: selects the word under the pointer.
     void selectWordAsUsual(QMouseEvent* event);
 
-    static std::uint32_t bit(Request request) { return std::uint32_t{1} << int(request); }
-
     ReadingTiming timing_;
-    std::uint32_t offered_ = 0;  // a bit per Request
+    ReadingGestures* gestures_ = nullptr;
     bool tracksTextHeight_ = false;
     // Made in the constructor, in this order; each keeps a reference to the view.
     std::unique_ptr<RailTextGeometry> geometry_;

@@ -6,6 +6,7 @@
 #include "DodozadAre/Fonts.h"
 #include "DodozadAre/RailTextView.h"
 #include "corpus/VerseID.h"
+#include "support/RecordingGestures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ class ReadingViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Fonts::registerBundledFonts(testsupport::resourcesDir()); }
     testsupport::TempHome home;
+    // The host the tests give their views; it outlives them.
+    testsupport::RecordingGestures host{RailTextView::Request::topVisibleVerse};
     QWidget window;
 
     ChapterView* show(ChapterView::Fields fields, QSize size = {600, 400}) {
@@ -294,8 +297,7 @@ TEST_F(ReadingViewTest, FixedViewFocusesByMovingTheOuterScrollArea) {
     FixedChapterView::Fields second;
     second.chapter = longChapter(4);
     second.bookNum = 1;
-    std::vector<std::int64_t> reported;
-    second.onVisibleVerse = [&](std::int64_t verse) { reported.push_back(verse); };
+    second.gestures = &host;
     auto* firstView = new FixedChapterView(first, kFast);
     auto* secondView = new FixedChapterView(second, kFast);
     layout->addWidget(firstView);
@@ -316,8 +318,8 @@ TEST_F(ReadingViewTest, FixedViewFocusesByMovingTheOuterScrollArea) {
     const int expected = int(secondView->y() + *text->rectForVerse(10) - 16);
     EXPECT_NEAR(outer.verticalScrollBar()->value(), expected, 1);
     // The second chapter spans the top now: it reports its verse there, the first none.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !reported.empty(); }));
-    EXPECT_EQ(reported.back(), 10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !host.tops.empty(); }));
+    EXPECT_EQ(host.tops.back(), (corpus::VerseRef{1, 4, 10}));
 }
 
 // --- Rebuilding ---
@@ -380,24 +382,29 @@ TEST_F(ReadingViewTest, ScrollingReportsTheSettledOffsetOnce) {
 }
 
 TEST_F(ReadingViewTest, TopVisibleVerseIsReportedAfterStillness) {
-    std::vector<std::int64_t> verses;
+    // The verse numbers of the reports.
+    const auto verses = [&] {
+        std::vector<std::int64_t> numbers;
+        for (const corpus::VerseRef& top : host.tops) numbers.push_back(top.verse);
+        return numbers;
+    };
     ChapterView::Fields fields;
     fields.chapter = longChapter();
-    fields.onVisibleVerse = [&](std::int64_t verse) { verses.push_back(verse); };
+    fields.gestures = &host;
     ChapterView* view = show(fields);
     RailTextView* text = view->textView();
 
     const int verse12 = int(*text->rectForVerse(12));
     for (int y : {40, 200, verse12}) view->verticalScrollBar()->setValue(y);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !verses.empty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !host.tops.empty(); }));
     ASSERT_TRUE(testsupport::runTimersDueWithin(2 * kFast.visibleVerseMs));
-    EXPECT_EQ(verses, std::vector<std::int64_t>{12});
+    EXPECT_EQ(verses(), std::vector<std::int64_t>{12});
 
     // The header is above every verse: the first verse after it is reported.
-    verses.clear();
+    host.tops.clear();
     view->verticalScrollBar()->setValue(0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !verses.empty(); }));
-    EXPECT_EQ(verses.front(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !host.tops.empty(); }));
+    EXPECT_EQ(verses().front(), 1);
     EXPECT_EQ(text->verseAtY(0), 1);
     EXPECT_FALSE(text->verseAtY(text->height() + 500));
 }

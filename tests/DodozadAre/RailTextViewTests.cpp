@@ -7,6 +7,7 @@
 #include "DodozadAre/RailTextView.h"
 #include "VaultKit/VerseInsertion.h"
 #include "platform/Popover.h"
+#include "support/RecordingGestures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,6 +35,8 @@ class RailTextViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Fonts::registerBundledFonts(testsupport::resourcesDir()); }
     testsupport::TempHome home;
+    // The host the tests give their views; it outlives them.
+    testsupport::RecordingGestures host;
     QWidget window;
     RailTextView* view = nullptr;
 
@@ -198,8 +202,9 @@ TEST_P(MarginGutters, WhatEachGutterShows) {
     ReadingNoteActions actions;
     actions.dotVerses = {1, 2};
     fields.noteActions = actions;
-    fields.onTopicClick = [](const QString&, const QString&, std::int64_t, QWidget*) {};
-    if (c.topicList) fields.onTopicList = [](std::int64_t, const QList<MarginNote::Topic>&, QWidget*) {};
+    host.answered = {RailRequest::topicClick};
+    if (c.topicList) host.answered.insert(RailRequest::topicList);
+    fields.gestures = &host;
     make(fields, 400 + 2 * c.gutter, 400);
     ASSERT_DOUBLE_EQ(view->textContainerInset().x(), c.gutter);
     view->buildMarginColumn();
@@ -233,16 +238,8 @@ TEST_F(RailTextViewTest, OverflowTagListsTheRestAndTagsStack) {
     apparatus.marginNotes[2] =
         MarginNote{{{"a", "Water"}, {"b", "Wells"}, {"c", "Worship"}, {"d", "Samaria"}, {"e", "Harvest"}}};
     fields.apparatus = apparatus;
-    std::vector<std::pair<std::int64_t, QStringList>> lists;
-    std::vector<QString> clicked;
-    fields.onTopicList = [&](std::int64_t verse, const QList<MarginNote::Topic>& topics, QWidget*) {
-        QStringList names;
-        for (const auto& t : topics) names << t.name;
-        lists.push_back({verse, names});
-    };
-    fields.onTopicClick = [&](const QString& id, const QString& name, std::int64_t verse, QWidget*) {
-        clicked.push_back(id + "/" + name + "/" + QString::number(verse));
-    };
+    host.answered = {RailRequest::topicClick, RailRequest::topicList};
+    fields.gestures = &host;
     make(fields, 700, 400);
     view->buildMarginColumn();
     const auto views = view->marginLabelViews();
@@ -254,12 +251,11 @@ TEST_F(RailTextViewTest, OverflowTagListsTheRestAndTagsStack) {
     EXPECT_EQ(more->text(), "+2 more");
     EXPECT_EQ(more->toolTip(), "Samaria, Harvest");
     QTest::mouseClick(more, Qt::LeftButton);
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0], (std::pair<std::int64_t, QStringList>{2, {"Samaria", "Harvest"}}));
+    EXPECT_EQ(host.calls, QStringList{"listTopics 2 Samaria,Harvest"});
     auto* water = qobject_cast<TopicTagButton*>(views[3]);
     EXPECT_EQ(water->toolTip(), "Water \u2014 follow the topic thread");
     QTest::mouseClick(water, Qt::LeftButton);
-    EXPECT_EQ(clicked, std::vector<QString>{"a/Water/2"});
+    EXPECT_EQ(host.calls, (QStringList{"listTopics 2 Samaria,Harvest", "openTopic 2 a/Water"}));
 
     // Resizing moves the same views; nothing is recreated.
     QList<QPointer<QWidget>> before;
@@ -341,51 +337,47 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     fields.apparatus = apparatus;
     fields.previousLabel = "Genesis 2";
     fields.nextLabel = "Genesis 4";
-    std::vector<std::int64_t> navs;
-    fields.onChapterNav = [&](std::int64_t delta) { navs.push_back(delta); };
+    host.answered = {RailRequest::chapterNav};
+    fields.gestures = &host;
     make(fields);
     QWidget* target = view->viewport();
-    std::vector<QString> lookups, studies, peeks;
+    const auto called = [&](const QString& gesture) {
+        return host.calls.filter(QRegularExpression("^" + gesture + " "));
+    };
 
     // A click past the end: the text edit's own; nothing is called.
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(300, view->height() - 2));
-    EXPECT_TRUE(navs.empty());
+    EXPECT_TRUE(host.calls.isEmpty());
 
     // Ctrl-click on a word without a lookup handler: swallowed, the selection stays.
     select(positionOf("beginning"), positionOf("beginning") + 9);
     QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, pointAt(positionOf("created") + 2));
     EXPECT_EQ(view->textCursor().selectedText(), "beginning");
     // With a handler: the word without its punctuation, and its verse.
-    view->setOffered(RailRequest::wordLookup, true);
-    QObject::connect(view, &DodozadAre::RailTextView::wordLookupRequested,
-                     [&](std::int64_t verse, const QString& word) {
-                         lookups.push_back(QString::number(verse) + ":" + word);
-                     });
+    host.answered.insert(RailRequest::wordLookup);
     QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, pointAt(positionOf("heaven") + 1));
-    EXPECT_EQ(lookups, std::vector<QString>{"1:heaven"});
+    EXPECT_EQ(called("lookUpWord"), QStringList{"lookUpWord 1 heaven"});
     // Ctrl-click on punctuation alone: the text edit handles it (the selection goes).
     QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, pointAt(positionOf("light:") + 5));
-    EXPECT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(called("lookUpWord").size(), 1);
     EXPECT_FALSE(view->textCursor().hasSelection());
 
     // A double click on the previous-chapter link navigates once per click.
     doubleClick(target, pointAt(positionOf("Genesis 2") + 2));
-    EXPECT_EQ(navs, (std::vector<std::int64_t>{-1, -1}));
+    EXPECT_EQ(called("stepChapter"), (QStringList{"stepChapter -1", "stepChapter -1"}));
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(positionOf("Genesis 4") + 2));
-    EXPECT_EQ(navs.back(), 1);
+    EXPECT_EQ(host.calls.back(), "stepChapter 1");
 
     // A verse number without a peek handler falls through to the text edit; with one, it peeks.
     const int numberTwo = positionOf("2And");
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(numberTwo));
     EXPECT_FALSE(view->glossPopover() && view->glossPopover()->isShown());
-    view->setOffered(RailRequest::versePeek, true);
-    QObject::connect(
-        view, &DodozadAre::RailTextView::versePeekRequested,
-        [&](std::int64_t verse, const QRectF&, RailTextView*) { peeks.push_back(QString::number(verse)); });
+    host.answered.insert(RailRequest::versePeek);
     QTest::mouseClick(target, Qt::LeftButton, {}, pointAt(numberTwo));
-    EXPECT_TRUE(peeks.empty());  // deferred to a later turn
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !peeks.empty(); }));
-    EXPECT_EQ(peeks, std::vector<QString>{"2"});
+    EXPECT_TRUE(called("peek").isEmpty());  // deferred to a later turn
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !called("peek").isEmpty(); }));
+    EXPECT_EQ(called("peek"), QStringList{"peek 2"});
+    EXPECT_EQ(host.lastAnchor.view, view);
     // Blank room beside a line is no verse number: a click there (left of the number, or past the
     // end of a short line) opens nothing, though the nearest character is one.
     const QRectF number = view->firstRectForCharacterRange(numberTwo, 1);
@@ -395,7 +387,7 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     for (const QPoint& blank : blanks) {
         QTest::mouseClick(target, Qt::LeftButton, {}, blank);
         QCoreApplication::processEvents();
-        EXPECT_EQ(peeks.size(), 1u) << blank.x() << "," << blank.y();
+        EXPECT_EQ(called("peek").size(), 1) << blank.x() << "," << blank.y();
     }
 
     // A glossed word opens the gloss popover; one without a Webster entry has no dictionary part.
@@ -420,15 +412,11 @@ TEST_F(RailTextViewTest, ClicksAnswerAsTheirAttributesSay) {
     EXPECT_FALSE(view->glossPopover()->isShown());
 
     // A double click on a word: selected as usual, then word study on a later turn.
-    view->setOffered(RailRequest::wordStudy, true);
-    QObject::connect(view, &DodozadAre::RailTextView::wordStudyRequested,
-                     [&](std::int64_t verse, const QString& word, const QRectF& anchor, RailTextView*) {
-                         studies.push_back(QString::number(verse) + ":" + word);
-                         EXPECT_FALSE(anchor.isEmpty());
-                     });
+    host.answered.insert(RailRequest::wordStudy);
     doubleClick(target, pointAt(positionOf("earth") + 1));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !studies.empty(); }));
-    EXPECT_EQ(studies, std::vector<QString>{"2:earth"});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !called("studyWord").isEmpty(); }));
+    EXPECT_EQ(called("studyWord"), QStringList{"studyWord 2 earth"});
+    EXPECT_FALSE(host.lastAnchor.rect.isEmpty());
     EXPECT_EQ(view->textCursor().selectedText(), "earth");
 }
 
@@ -450,15 +438,8 @@ TEST_F(RailTextViewTest, ContextMenuOffersVerseItemsFirst) {
         calls.push_back(QString("today %1").arg(verse));
     };
     fields.noteActions = actions;
-    fields.onCrossRefs = [&](std::int64_t verse, const QRectF&, RailTextView*) {
-        calls.push_back(QString("refs %1").arg(verse));
-    };
-    fields.onCommentaryHub = [&](std::int64_t verse, const QRectF&, RailTextView*) {
-        calls.push_back(QString("hub %1").arg(verse));
-    };
-    fields.onInterlinear = [&](std::int64_t verse, const QRectF&, RailTextView*) {
-        calls.push_back(QString("interlinear %1").arg(verse));
-    };
+    host.answered = {RailRequest::crossRefs, RailRequest::commentaryHub, RailRequest::interlinear};
+    fields.gestures = &host;
     make(fields);
     auto titles = [](QMenu* menu) {
         QStringList out;
@@ -476,15 +457,15 @@ TEST_F(RailTextViewTest, ContextMenuOffersVerseItemsFirst) {
     menu->actions()[1]->trigger();
     menu->actions()[4]->trigger();
     EXPECT_EQ(calls, std::vector<QString>{"append 3 [Verse 3]"});  // the verse action waits a turn
-    EXPECT_TRUE(testsupport::waitUntil([&] { return calls.size() == 2; }));
-    EXPECT_EQ(calls.back(), "refs 3");
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !host.calls.isEmpty(); }));
+    EXPECT_EQ(host.calls, QStringList{"refs 3"});
 
     // Nothing selected: the clicked verse; no selection, so no append item.
     select(0, 0);
     fields.noteActions->captureToday = nullptr;
     view->noteActions = fields.noteActions;
-    for (RailRequest request : {RailRequest::interlinear, RailRequest::crossRefs, RailRequest::commentaryHub})
-        view->setOffered(request, false);
+    host.answered.clear();
     menu.reset(view->buildContextMenu(pointAt(positionOf("Verse 2") + 3)));
     EXPECT_EQ(titles(menu.get()).mid(0, 2), (QStringList{"New Note on 3:2", "—"}));
     menu->actions()[0]->trigger();
@@ -503,12 +484,12 @@ TEST_F(RailTextViewTest, ContextMenuOffersVerseItemsFirst) {
 
 TEST_F(RailTextViewTest, CopyWritesAVerseCalloutBesideThePlainText) {
     ChapterView::Fields fields = verses(6);
-    fields.referenceLabel = [](std::int64_t first, std::int64_t last) {
-        return QString("Genesis 3:%1\u2013%2").arg(first).arg(last);
+    host.label = [](const corpus::VerseRef& first, std::int64_t last) {
+        return QString("Genesis %1:%2\u2013%3").arg(first.chapter).arg(first.verse).arg(last);
     };
+    host.callout = VaultKit::VerseInsertion::callout;
+    fields.gestures = &host;
     make(fields);
-    view->referenceLabel = fields.referenceLabel;
-    view->calloutFormatter = VaultKit::VerseInsertion::callout;
 
     const int from = positionOf("Verse 3"), to = positionOf("Go thy", positionOf("Verse 5"));
     select(from, to);
@@ -523,7 +504,7 @@ TEST_F(RailTextViewTest, CopyWritesAVerseCalloutBesideThePlainText) {
     EXPECT_TRUE(data->hasText());
 
     // Without a reference label: the quoted lines only.
-    view->referenceLabel = nullptr;
+    host.label = nullptr;
     EXPECT_EQ(*view->writeVerseCallout(),
               "> Verse 3 and the LORD spake, saying, Go thy way.\n"
               "> 4 Verse 4 and the LORD spake, saying, Go thy way.\n"
@@ -549,11 +530,12 @@ TEST_F(RailTextViewTest, PlainTextCopyPartsEachVerseNumberFromItsWords) {
     ChapterView::Fields fields;
     fields.chapter = samples::chapter({narr(16, v16), narr(17, v17)}, "John");
     fields.bodySize = 14;
-    make(fields);
-    view->referenceLabel = [](std::int64_t first, std::int64_t last) {
-        return QString("John 3:%1\u2013%2").arg(first).arg(last);
+    host.label = [](const corpus::VerseRef& first, std::int64_t last) {
+        return QString("John 3:%1\u2013%2").arg(first.verse).arg(last);
     };
-    view->calloutFormatter = VaultKit::VerseInsertion::callout;
+    host.callout = VaultKit::VerseInsertion::callout;
+    fields.gestures = &host;
+    make(fields);
     const int from = positionOf("16For"), to = positionOf("saved.") + 6;
     select(from, to);
     std::unique_ptr<QMimeData> data(view->selectionMimeData());
@@ -579,10 +561,11 @@ TEST_F(RailTextViewTest, MarkdownCopyPartsBoldNumbersFromItalicAndPlainWords) {
                           narr(12, "Art thou greater than our father Jacob, which gave us the well?")},
                          "John");
     fields.bodySize = 14;
-    make(fields);
-    view->referenceLabel = [](std::int64_t first, std::int64_t last) {
-        return QString("John 4:%1\u2013%2").arg(first).arg(last);
+    host.label = [](const corpus::VerseRef& first, std::int64_t last) {
+        return QString("John 4:%1\u2013%2").arg(first.verse).arg(last);
     };
+    fields.gestures = &host;
+    make(fields);
     select(positionOf("10Jesus"), positionOf("well?") + 5);
     std::unique_ptr<QMimeData> data(view->selectionMimeData());
     const QString markdown = QString::fromUtf8(data->data("text/markdown"));
@@ -610,7 +593,8 @@ TEST_F(RailTextViewTest, TagsTooLongForTheGutterEndInAnEllipsis) {
     const QString name = "Israel, prophecies concerning the restoration of the kingdom after the captivity";
     apparatus.marginNotes[1] = MarginNote{{{"a", name}, {"b", "Jerusalemites"}}};
     fields.apparatus = apparatus;
-    fields.onTopicClick = [](const QString&, const QString&, std::int64_t, QWidget*) {};
+    host.answered = {RailRequest::topicClick};
+    fields.gestures = &host;
     make(fields, 700, 400);
     view->buildMarginColumn();
     ASSERT_EQ(view->marginLabelViews().size(), 2);

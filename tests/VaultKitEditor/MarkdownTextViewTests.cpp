@@ -5,6 +5,7 @@
 #include "VaultKit/VerseInsertion.h"
 #include "VaultKitEditor/MarkdownEditor.h"
 #include "VaultKitEditor/MarkdownTextView.h"
+#include "support/RecordingGestures.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
@@ -161,12 +162,14 @@ TEST_F(MarkdownTextViewTest, PassageCopiedFromTheReadingViewPastesAsItsCallout) 
         blocks.append(samples::narr(v, QStringLiteral("Verse %1 of the chapter.").arg(v)));
     fields.chapter = samples::chapter(blocks);
     fields.bodySize = 14;
+    testsupport::RecordingGestures host;
+    host.label = [](const corpus::VerseRef& first, std::int64_t last) {
+        return QStringLiteral("Genesis 1:%1-%2").arg(first.verse).arg(last);
+    };
+    host.callout = VaultKit::VerseInsertion::callout;  // the notes' form, as the desk gives it
+    fields.gestures = &host;
     DodozadAre::RailTextView rail;
     DodozadAre::ChapterView::configure(rail, fields);
-    rail.referenceLabel = [](std::int64_t first, std::int64_t last) {
-        return QStringLiteral("Genesis 1:%1-%2").arg(first).arg(last);
-    };
-    rail.calloutFormatter = VaultKit::VerseInsertion::callout;  // the notes' form, as the desk gives it
     const QString plain = rail.document()->toPlainText();
     QTextCursor selection(rail.document());
     selection.setPosition(int(plain.indexOf(QStringLiteral("Verse 1"))));

@@ -7,7 +7,7 @@
 #include "app/popovers/TopicListPopover.h"
 #include "app/popovers/TopicPopoverPresenter.h"
 #include "app/popovers/VersePopoverContent.h"
-#include "app/scripture/ScripturePopovers.h"
+#include "app/scripture/ScripturePopoverPresenter.h"
 #include "corpus/ApparatusStore.h"
 #include "platform/Popover.h"
 
@@ -86,21 +86,20 @@ TEST_F(PopoverTest, OneCommentatorPeeksWithoutAMenuAndHubsWithoutChips) {
 }
 
 TEST_F(PopoverTest, AVerseNumberPeeksIntoTheCommentaryOpenedAtTheGesture) {
-    // The callbacks a chapter's text is given: the commentary is looked up when a verse number is
-    // clicked, so a text built before the store was ever opened still peeks into it.
-    DodozadAre::ChapterContent fields;
-    app::ScripturePopovers::install(fields, *controller, controller->layout().panes().first().id, 45, 1,
-                                    platform::Settings::standard());
-    ASSERT_TRUE(fields.onVersePeek);
-    ASSERT_TRUE(fields.onCommentaryHub);
+    // The commentary is looked up when a verse number is clicked, so a text built before the store
+    // was ever opened still peeks into it.
+    const app::ScripturePopoverPresenter popovers(
+        {*controller, controller->layout().panes().first().id, platform::Settings::standard()});
+    ASSERT_TRUE(popovers.answers(app::ScripturePopoverPresenter::Gesture::versePeek));
+    ASSERT_TRUE(popovers.answers(app::ScripturePopoverPresenter::Gesture::commentaryHub));
     auto* text = tree->findChild<DodozadAre::RailTextView*>();
     ASSERT_NE(text, nullptr);
-    fields.onVersePeek(17, QRectF(10, 10, 12, 12), text);
+    popovers.peekCommentary({45, 1, 17}, {QRectF(10, 10, 12, 12), text});
     ASSERT_NE(CommentaryPopoverPresenter::shared().content(), nullptr);
     EXPECT_EQ(CommentaryPopoverPresenter::shared().content()->titleText(),
               QString::fromUtf8("Commentary — Romans 1:17"));
     EXPECT_TRUE(CommentaryPopoverPresenter::shared().popover()->isShown());
-    fields.onCommentaryHub(17, QRectF(10, 10, 12, 12), text);
+    popovers.showCommentaries({45, 1, 17}, {QRectF(10, 10, 12, 12), text});
     EXPECT_EQ(CommentaryPopoverPresenter::shared().content()->titleText(),
               QString::fromUtf8("Commentaries — Romans 1:17"));
 }

@@ -6,6 +6,7 @@
 #include "desk/StoreRegistry.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/RecordingGestures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -213,17 +214,17 @@ TEST_F(ContinuousTest, EndsOfTheCanonAndBookBoundaries) {
 // last line) of the chapter before above it, the chapter read is the new one: the reader and the reported top
 // verse say so at once.
 TEST_F(ContinuousTest, TheChapterAtTheTopIsTheOneWhoseTextReachesIt) {
-    QList<std::int64_t> reported;
+    testsupport::RecordingGestures host{DodozadAre::RailTextView::Request::topVisibleVerse};
+    QList<corpus::VerseRef>& reported = host.tops;
     desk::ReaderModel* r = reader.get();
     column = std::make_unique<ContinuousReadingView>(
         *controller, Ref{43, 3},
-        [r, &reported](std::int64_t book, std::int64_t chapter) {
+        [r, &host](std::int64_t book, std::int64_t chapter) {
             DodozadAre::FixedChapterView::Fields fields;
             fields.chapter = r->chapter(book, chapter, desk::ReaderModel::TextStyle::traditional);
+            fields.bookNum = book;
             fields.bodySize = 14;
-            fields.onVisibleVerse = [&reported, book, chapter](std::int64_t verse) {
-                reported.append(book * 1000000 + chapter * 1000 + verse);
-            };
+            fields.gestures = &host;
             return fields;
         },
         DodozadAre::ReadingTiming{1, 1, 1});
@@ -252,8 +253,9 @@ TEST_F(ContinuousTest, TheChapterAtTheTopIsTheOneWhoseTextReachesIt) {
         EXPECT_EQ(view.chapterAtTop(), c.chapter);
         EXPECT_EQ(reader->chapterNum(), c.chapter.chapter);
         ASSERT_FALSE(reported.isEmpty());
-        EXPECT_EQ(reported.last(), c.verse);
+        EXPECT_EQ(reported.last().id(), c.verse);
     }
+    column.reset();  // before its rows' host
 }
 
 // The rows laid out at another width (a divider dragged, the window resized) leave the verse read at

@@ -7,7 +7,7 @@
 #include "app/popovers/CommentaryPopoverPresenter.h"
 #include "app/popovers/CrossRefsPresenter.h"
 #include "app/scripture/ContinuousReadingView.h"
-#include "app/scripture/ScriptureTabPopovers.h"
+#include "app/scripture/ScripturePopoverPresenter.h"
 #include "platform/AppNotifications.h"
 #include "platform/Popover.h"
 
@@ -124,7 +124,7 @@ TEST_F(RequestsTest, EachStoreBringsItsGesturesAndMenuItems) {
     EXPECT_FALSE(menuTitles(text, "For God so loved").contains("View Interlinear"));
     // A Ctrl-click without the Strong's store opens nothing.
     const layout_model::Layout before = controller->layout();
-    emit text->wordLookupRequested(16, "loved");
+    text->gestures()->lookUpWord(text->verseRef(16), "loved");
     turns();
     EXPECT_EQ(controller->layout(), before);
 
@@ -159,7 +159,7 @@ TEST_F(RequestsTest, CommentaryPeekAndHubFromTheText) {
 
     // "commentary.lastSource" unset: the peek prefers jfb, though it comes last in the store.
     settings().remove("commentary.lastSource");
-    emit text->versePeekRequested(16, at, text);
+    text->gestures()->peekCommentary(text->verseRef(16), {at, text});
     ASSERT_TRUE(presenter.content());
     ASSERT_EQ(presenter.content()->shownSections().size(), 1);
     EXPECT_EQ(presenter.content()->shownSections().first().id, "jfb");
@@ -171,7 +171,7 @@ TEST_F(RequestsTest, CommentaryPeekAndHubFromTheText) {
         bool compare;
     } cases[] = {{17, 1, false}, {16, 2, true}};
     for (const Case& c : cases) {
-        emit text->commentaryHubRequested(c.verse, at, text);
+        text->gestures()->showCommentaries(text->verseRef(c.verse), {at, text});
         app::CommentaryPopoverView* hub = presenter.content();
         ASSERT_TRUE(hub);
         EXPECT_EQ(hub->titleText(), "Commentaries — John 3:" + QString::number(c.verse));
@@ -193,9 +193,11 @@ TEST_F(RequestsTest, OutcomesActivateThePaneFirst) {
         std::function<void()> outcome;
         QString position;  // of b's tab afterwards
     } cases[] = {
-        {[&] { app::ScriptureTabPopovers::openCrossReference(*controller, b.id, 19151000); }, "19150001"},
-        {[&] { app::ScriptureTabPopovers::openCrossReference(*controller, b.id, 70001001); }, "19150001"},
-        {[&] { app::ScriptureTabPopovers::openVerse(*controller, b.id, 43003016); }, "43003016"},
+        {[&] { app::ScripturePopoverPresenter::openCrossReference(*controller, b.id, 19151000); },
+         "19150001"},
+        {[&] { app::ScripturePopoverPresenter::openCrossReference(*controller, b.id, 70001001); },
+         "19150001"},
+        {[&] { app::ScripturePopoverPresenter::openVerse(*controller, b.id, 43003016); }, "43003016"},
     };
     for (const Case& c : cases) {
         controller->setActivePaneID(a.id);
@@ -213,10 +215,10 @@ TEST_F(RequestsTest, WordLookupOpensTheWorkbenchOfTheActivePane) {
     allStores();
     DodozadAre::RailTextView* text = showJohn3();
     ASSERT_TRUE(text && text->offers(RailRequest::wordLookup));
-    emit text->wordLookupRequested(16, "");  // a token of punctuation only
+    text->gestures()->lookUpWord(text->verseRef(16), "");  // a token of punctuation only
     turns();
     EXPECT_EQ(controller->layout().pane(shown.id)->tabs.size(), 1);
-    emit text->wordLookupRequested(16, "Loved");
+    text->gestures()->lookUpWord(text->verseRef(16), "Loved");
     turns();
     const auto workbench = controller->layout().pane(shown.id)->activeTabDescriptor();
     ASSERT_TRUE(workbench);
@@ -297,10 +299,10 @@ TEST_F(RequestsTest, AContinuousRowAsksForItsOwnChapter) {
 
     ASSERT_TRUE(row->noteActions);
     EXPECT_EQ(row->noteActions->captureEntryTitle(10), "New Note on John 4:10");
-    emit row->crossRefsRequested(10, QRectF(10, 10, 30, 12), row);
+    row->gestures()->showCrossReferences(row->verseRef(10), {QRectF(10, 10, 30, 12), row});
     ASSERT_TRUE(app::CrossRefsPresenter::shared().content());
     EXPECT_EQ(app::CrossRefsPresenter::shared().content()->title(), "Cross-References — John 4:10");
-    emit row->wordLookupRequested(10, "gift");
+    row->gestures()->lookUpWord(row->verseRef(10), "gift");
     turns();
     const auto workbench = controller->layout().pane(shown.id)->activeTabDescriptor();
     ASSERT_TRUE(workbench);

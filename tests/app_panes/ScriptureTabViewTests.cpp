@@ -269,7 +269,9 @@ TEST_F(ScriptureTest, RedLettersOnlyForVerseTextOfTheGospels) {
 
 TEST_F(ScriptureTest, PinchStoresTheClampedSize) {
     showOne("1001001");
-    body(shown)->chapterView()->fields().onMagnify(0.5);
+    DodozadAre::RailTextView* text = body(shown)->chapterView()->textView();
+    ASSERT_TRUE(text->offers(DodozadAre::RailTextView::Request::magnify));
+    text->gestures()->magnify(0.5, text->bodySize);
     EXPECT_EQ(settings().doubleValue("bodySize"), 21);
     settle();
     EXPECT_EQ(body(shown)->chapterView()->fields().bodySize, 21);
@@ -296,7 +298,8 @@ TEST_F(ScriptureTest, ContinuousFlowWithTheDrawerBeneath) {
     ASSERT_TRUE(b->continuousView()->row({43, 3}));
     // Rows carry no reference line, and only John 3's row gets the focus verse.
     for (DodozadAre::FixedChapterView* row : b->continuousView()->rows()) {
-        EXPECT_FALSE(row->fields().referenceLabel);
+        DodozadAre::RailTextView* text = row->textView();
+        EXPECT_EQ(text->gestures()->referenceLabel(text->verseRef(1), 2), std::nullopt);
         if (row == b->continuousView()->row({43, 3}))
             EXPECT_EQ(row->fields().focusVerseID, 43003016);
         else

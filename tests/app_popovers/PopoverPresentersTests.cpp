@@ -8,7 +8,7 @@
 #include "app/popovers/RefPreviewPresenter.h"
 #include "app/popovers/VersePopoverContent.h"
 #include "app/popovers/WordStudyPresenter.h"
-#include "app/scripture/ScriptureTabPopovers.h"
+#include "app/scripture/ScripturePopoverPresenter.h"
 #include "corpus/StrongsStore.h"
 #include "desk/DeskFixture.h"
 #include "platform/Popover.h"
@@ -49,9 +49,13 @@ struct PopoverTest : DeskTest {
         window->show();
         QApplication::setActiveWindow(window.get());
     }
-    // Genesis 1's gestures as a scripture tab gets them, and a shown text to anchor their popovers.
-    std::unique_ptr<DodozadAre::RailTextView> attachGenesis1(DodozadAre::ChapterContent& fields) {
-        app::ScriptureTabPopovers::attach(fields, *desk, desk->layout().panes().first().id, 1, 1);
+    // The popovers of the desk's scripture tab.
+    app::ScripturePopoverPresenter popovers() {
+        return app::ScripturePopoverPresenter(
+            {*desk, desk->layout().panes().first().id, platform::Settings::standard()});
+    }
+    // A shown text to anchor the popovers in.
+    static std::unique_ptr<DodozadAre::RailTextView> shownText() {
         auto view = std::make_unique<DodozadAre::RailTextView>();
         view->resize(400, 300);
         view->show();
@@ -133,24 +137,26 @@ TEST_F(PopoverTest, VersePopoverTextsNavigationAndOneCloseAction) {
 }
 
 TEST_F(PopoverTest, InterlinearAndWordStudyOpenTheLexiconAtTheirFirstUse) {
-    DodozadAre::ChapterContent fields;
-    const auto view = attachGenesis1(fields);
-    ASSERT_TRUE(fields.onInterlinear);
-    ASSERT_TRUE(fields.onWordStudy);
-    fields.onInterlinear(3, QRectF(10, 10, 40, 12), view.get());
+    using Gesture = app::ScripturePopoverPresenter::Gesture;
+    const auto view = shownText();
+    ASSERT_TRUE(popovers().answers(Gesture::interlinear));
+    ASSERT_TRUE(popovers().answers(Gesture::wordStudy));
+    popovers().showInterlinear({1, 1, 3}, {QRectF(10, 10, 40, 12), view.get()});
     EXPECT_TRUE(app::InterlinearPresenter::shared().popover()->isShown());
     app::InterlinearPresenter::shared().popover()->hide();
-    fields.onWordStudy(3, "light", QRectF(10, 10, 40, 12), view.get());
+    popovers().studyWord({1, 1, 3}, "light", {QRectF(10, 10, 40, 12), view.get()});
     EXPECT_TRUE(app::WordStudyPresenter::shared().popover()->isShown());
 }
 
 TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
-    DodozadAre::ChapterContent fields;
-    const auto textView = attachGenesis1(fields);
+    const auto textView = shownText();
     DodozadAre::RailTextView& view = *textView;
-    ASSERT_TRUE(fields.onCrossRefs);
+    ASSERT_TRUE(popovers().answers(app::ScripturePopoverPresenter::Gesture::crossRefs));
+    const auto crossRefs = [&](std::int64_t verse, const QRectF& rect) {
+        popovers().showCrossReferences({1, 1, verse}, {rect, &view});
+    };
 
-    fields.onCrossRefs(3, QRectF(10, 10, 40, 12), &view);
+    crossRefs(3, QRectF(10, 10, 40, 12));
     auto& presenter = app::CrossRefsPresenter::shared();
     platform::Popover* popover = presenter.popover();
     ASSERT_TRUE(popover->isShown());
@@ -178,7 +184,7 @@ TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
     EXPECT_FALSE(popover->isShown());
 
     // The preview's open closes both and moves the reader to the chip's verse.
-    fields.onCrossRefs(3, QRectF(10, 10, 40, 12), &view);
+    crossRefs(3, QRectF(10, 10, 40, 12));
     QApplication::setActiveWindow(window.get());
     presenter.content()->chips()[29]->click();  // John 3:16
     ASSERT_TRUE(preview.popover()->isShown());
@@ -189,8 +195,8 @@ TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
     EXPECT_EQ(desk->navigator().currentVerseID() / 1000, 43003);
 
     // Another verse moves the same popover; a verse without references says so.
-    fields.onCrossRefs(3, QRectF(10, 10, 40, 12), &view);
-    fields.onCrossRefs(2, QRectF(10, 40, 40, 12), &view);
+    crossRefs(3, QRectF(10, 10, 40, 12));
+    crossRefs(2, QRectF(10, 40, 40, 12));
     EXPECT_EQ(presenter.popover(), popover);
     EXPECT_TRUE(popover->isShown());
     EXPECT_EQ(presenter.content()->title(), "Cross-References — Genesis 1:2");
@@ -200,7 +206,7 @@ TEST_F(PopoverTest, CrossReferencesChipsPreviewsAndClosing) {
     EXPECT_EQ(presenter.content()->emptyLabel()->text(), "No cross-references are recorded for this verse.");
 
     platform::Settings::standard().setValue("uiTextScale", "extraLarge");
-    fields.onCrossRefs(3, QRectF(10, 10, 40, 12), &view);
+    crossRefs(3, QRectF(10, 10, 40, 12));
     EXPECT_EQ(presenter.content()->width(), 602);
 
     const corpus::KJVStore& kjv = reader->store();

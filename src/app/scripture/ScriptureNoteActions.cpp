@@ -1,7 +1,7 @@
 #include "app/scripture/ScriptureNoteActions.h"
 
 #include "VaultKit/VaultModel.h"
-#include "app/scripture/ScriptureTabPopovers.h"
+#include "app/scripture/ScripturePopoverPresenter.h"
 #include "desk/LayoutController.h"
 #include "desk/NoteActions.h"
 #include "desk/SharedNote.h"
@@ -15,7 +15,7 @@ namespace {
 
 void later(const QPointer<desk::LayoutController>& controller,
            std::function<void(desk::LayoutController&)> then) {
-    if (controller) ScriptureTabPopovers::later(*controller, std::move(then));
+    if (controller) ScripturePopoverPresenter::later(*controller, std::move(then));
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include "app/scripture/ContinuousReadingView.h"
 #include "app/scripture/DrawerView.h"
 #include "app/scripture/ScriptureNoteActions.h"
-#include "app/scripture/ScripturePopovers.h"
-#include "app/scripture/ScriptureTabPopovers.h"
+#include "app/scripture/ScripturePopoverPresenter.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "corpus/Canon.h"
 #include "corpus/VerseID.h"
@@ -91,6 +90,12 @@ ScriptureTabView::ScriptureTabView(const PaneEnvironment& env, const Pane& pane,
     connect(env_.settings, &platform::Settings::changed, this, [this, settingsRender](const QString& key) {
         if (shapesTheText(key)) settingsRender->schedule([this] { render(); });
     });
+}
+
+// The texts call back into this view: they go before it does.
+ScriptureTabView::~ScriptureTabView() {
+    delete chapterView_;
+    delete continuous_;
 }
 
 QWidget* ScriptureTabView::readingContent() const {
@@ -255,31 +260,13 @@ void ScriptureTabView::fillContent(DodozadAre::ChapterContent& f, Chapter at,
                                    const desk::ReadingPreferences& prefs) {
     const auto [book, chapter] = at;
     const double size = prefs.bodySize;
-    QPointer<ScriptureTabView> self(this);
     f.chapter = controller_.reader().chapter(book, chapter, prefs.textStyle);
     f.bookNum = book;
     f.showRedLetter = prefs.showRedLetter;
     f.bodySize = size;
-    f.onMagnify = [self, size](double m) {
-        if (self) self->magnify(m, size);
-    };
     f.apparatus = apparatus(controller_, prefs.textStyle, book, chapter);
-    f.calloutFormatter = VaultKit::VerseInsertion::callout;
-    if (desk::ScriptureTabState::syncEnabled(tab_)) {
-        // The reading view keeps this callback until its text changes: the switch is read again at
-        // every report.
-        f.onVisibleVerse = [self, book, chapter](std::int64_t verse) {
-            if (self && desk::ScriptureTabState::syncEnabled(self->tab_))
-                self->reportVisibleVerse(verse, book, chapter);
-        };
-    }
-    const std::int64_t chapterBase = corpus::VerseID::chapterRange(book, chapter).first;
-    f.onWordLookup = [self, chapterBase](std::int64_t verse, const QString& word) {
-        if (self) self->lookUpWord(word, chapterBase + verse);
-    };
     f.noteActions = noteActions(book, chapter);
-    ScriptureTabPopovers::attach(f, controller_, pane_.id, book, chapter);
-    ScripturePopovers::install(f, controller_, pane_.id, book, chapter, *env_.settings);
+    f.gestures = this;
 }
 
 DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
@@ -289,16 +276,10 @@ DodozadAre::ChapterView::Fields ScriptureTabView::pagedChapter(Chapter at,
     QPointer<ScriptureTabView> self(this);
     DodozadAre::ChapterView::Fields f;
     fillContent(f, at, prefs);
-    f.referenceLabel = [self, book, chapter](std::int64_t first, std::int64_t last) {
-        return self ? referenceLabel(self->controller_.reader(), book, chapter, first, last) : QString();
-    };
     if (const auto previous = canon.adjacentChapter(at, -1))
         f.previousLabel = canon.chapterLabel(previous->book, previous->chapter);
     if (const auto next = canon.adjacentChapter(at, +1))
         f.nextLabel = canon.chapterLabel(next->book, next->chapter);
-    f.onChapterNav = [self, book, chapter](std::int64_t direction) {
-        if (self) self->stepChapter(direction, book, chapter);
-    };
     f.savedScrollOffset = desk::ScriptureTabState::savedScrollOffset(tab_, at);
     f.onScrollChange = [self, book, chapter](double offset) {
         if (self) self->saveScrollOffset(book, chapter, offset);
@@ -313,8 +294,6 @@ DodozadAre::FixedChapterView::Fields ScriptureTabView::continuousRow(Chapter at,
                                                                      const desk::ReadingPreferences& prefs) {
     DodozadAre::FixedChapterView::Fields f;
     fillContent(f, at, prefs);
-    // Copied callouts from the column carry no reference line.
-    f.referenceLabel = nullptr;
     if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == at) f.focusVerseID = focus_;
     f.focusNonce = QString::number(focusRequests_);
     f.markFocus = markFocus_;
@@ -326,10 +305,70 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureTabView::noteActions(std:
     return ScriptureNoteActions::make(controller_, book, chapter);
 }
 
-// --- Actions ---
+// --- The reader's gestures ---
 
-void ScriptureTabView::lookUpWord(const QString& word, std::int64_t verseID) {
-    ScriptureTabPopovers::lookUpWord(controller_, word, verseID);
+ScripturePopoverPresenter ScriptureTabView::popovers() const {
+    return ScripturePopoverPresenter({controller_, pane_.id, *env_.settings});
+}
+
+bool ScriptureTabView::answers(Gesture gesture) const {
+    switch (gesture) {
+        case Gesture::magnify:
+        case Gesture::wordLookup:
+            return true;
+        case Gesture::chapterNav:
+            return chapterView_ != nullptr;
+        case Gesture::topVisibleVerse:
+            return desk::ScriptureTabState::syncEnabled(tab_);
+        default:
+            return popovers().answers(gesture);
+    }
+}
+
+void ScriptureTabView::lookUpWord(const corpus::VerseRef& verse, const QString& word) {
+    if (const auto verseID = verse.id()) ScripturePopoverPresenter::lookUpWord(controller_, word, *verseID);
+}
+
+void ScriptureTabView::openTopic(const corpus::VerseRef& verse, const DodozadAre::MarginNote::Topic& topic,
+                                 QWidget* tag) {
+    popovers().openTopic(verse, topic, tag);
+}
+
+void ScriptureTabView::listTopics(const corpus::VerseRef& verse,
+                                  const QList<DodozadAre::MarginNote::Topic>& topics, QWidget* tag) {
+    popovers().listTopics(verse, topics, tag);
+}
+
+void ScriptureTabView::studyWord(const corpus::VerseRef& verse, const QString& word,
+                                 const DodozadAre::TextAnchor& anchor) {
+    popovers().studyWord(verse, word, anchor);
+}
+
+void ScriptureTabView::showInterlinear(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) {
+    popovers().showInterlinear(verse, anchor);
+}
+
+void ScriptureTabView::showCrossReferences(const corpus::VerseRef& verse,
+                                           const DodozadAre::TextAnchor& anchor) {
+    popovers().showCrossReferences(verse, anchor);
+}
+
+void ScriptureTabView::showCommentaries(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) {
+    popovers().showCommentaries(verse, anchor);
+}
+
+void ScriptureTabView::peekCommentary(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) {
+    popovers().peekCommentary(verse, anchor);
+}
+
+std::optional<QString> ScriptureTabView::referenceLabel(const corpus::VerseRef& first,
+                                                        std::int64_t lastVerse) const {
+    if (!chapterView_) return std::nullopt;
+    return referenceLabel(controller_.reader(), first.book, first.chapter, first.verse, lastVerse);
+}
+
+std::optional<QString> ScriptureTabView::verseCallout(const QString& label, const QStringList& lines) const {
+    return VaultKit::VerseInsertion::callout(label, lines);
 }
 
 void ScriptureTabView::activatePane() {
@@ -342,19 +381,19 @@ void ScriptureTabView::activatePane() {
     });
 }
 
-void ScriptureTabView::stepChapter(std::int64_t direction, std::int64_t book, std::int64_t chapter) {
+void ScriptureTabView::stepChapter(const corpus::ChapterRef& from, std::int64_t direction) {
     activatePane();
     QPointer<desk::LayoutController> controller(&controller_);
-    QTimer::singleShot(0, &controller_, [controller, direction, book, chapter] {
+    QTimer::singleShot(0, &controller_, [controller, direction, book = from.book, chapter = from.chapter] {
         if (!controller) return;
         if (const auto target = controller->navigator().adjacentChapter(book, chapter, direction))
             controller->navigator().navigate(target->first, target->second, 1, true);
     });
 }
 
-void ScriptureTabView::reportVisibleVerse(std::int64_t verse, std::int64_t book, std::int64_t chapter) {
-    const auto id = corpus::VerseID::checkedMake(book, chapter, verse);
-    if (!id) return;
+void ScriptureTabView::showVerseAtTop(const corpus::VerseRef& verse) {
+    const auto id = verse.id();
+    if (!id || !desk::ScriptureTabState::syncEnabled(tab_)) return;
     controller_.setVisibleVerseID(*id);
     // Kept with the desk: the next launch, the other flow and a new desk open at this verse.
     const QString top = QString::number(*id);
@@ -367,9 +406,9 @@ void ScriptureTabView::saveScrollOffset(std::int64_t book, std::int64_t chapter,
         controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::scrollKey), *value);
 }
 
-void ScriptureTabView::magnify(double magnification, double base) {
+void ScriptureTabView::magnify(double magnification, double bodySize) {
     env_.settings->setValue(QString::fromLatin1(desk::ReadingPreferences::bodySizeKey),
-                            desk::ReadingPreferences::magnifiedBodySize(magnification, base));
+                            desk::ReadingPreferences::magnifiedBodySize(magnification, bodySize));
 }
 
 // --- Click to activate ---

@@ -2,6 +2,7 @@
 #include "DodozadAre/ChapterApparatus.h"
 #include "DodozadAre/ChapterView.h"
 #include "DodozadAre/FixedChapterView.h"
+#include "DodozadAre/ReadingGestures.h"
 #include "app/tabs/TabBody.h"
 #include "corpus/VerseRef.h"
 #include "desk/ReaderModel.h"
@@ -43,13 +44,19 @@ struct PaneEnvironment;
 //
 // With "readingFlow" "continuous" (the default) the text is one column of whole chapters instead of
 // the paged chapter; while "showDrawer" is on the chapter's apparatus strip sits beneath the text.
-class ScriptureTabView : public TabBody {
+class ScripturePopoverPresenter;
+
+// It answers the gestures of every text it shows, paged or in the column: the popovers through the
+// scripture popover presenter, the rest itself.
+class ScriptureTabView : public TabBody, public DodozadAre::ReadingGestures {
     Q_OBJECT
 public:
     using Chapter = corpus::ChapterRef;
 
     ScriptureTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
                      const layout_model::TabDescriptor& tab, QWidget* parent = nullptr);
+
+    ~ScriptureTabView() override;
 
     void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
 
@@ -79,14 +86,31 @@ public:
     // The chapter's note dots and note entries; none without a vault folder.
     std::optional<DodozadAre::ReadingNoteActions> noteActions(std::int64_t book, std::int64_t chapter);
 
-    // --- Actions (called by the reading view) ---
+    // --- The reader's gestures on the text ---
+    bool answers(Gesture gesture) const override;
+    void magnify(double magnification, double bodySize) override;
     // A Ctrl-click on a word of a verse: its Strong's number in the word workbench.
-    void lookUpWord(const QString& word, std::int64_t verseID);
+    void lookUpWord(const corpus::VerseRef& verse, const QString& word) override;
+    void openTopic(const corpus::VerseRef& verse, const DodozadAre::MarginNote::Topic& topic,
+                   QWidget* tag) override;
+    void listTopics(const corpus::VerseRef& verse, const QList<DodozadAre::MarginNote::Topic>& topics,
+                    QWidget* tag) override;
+    void studyWord(const corpus::VerseRef& verse, const QString& word,
+                   const DodozadAre::TextAnchor& anchor) override;
+    void showInterlinear(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) override;
+    void showCrossReferences(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) override;
+    void showCommentaries(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) override;
+    void peekCommentary(const corpus::VerseRef& verse, const DodozadAre::TextAnchor& anchor) override;
+    void stepChapter(const corpus::ChapterRef& from, std::int64_t delta) override;
+    // Reported to the desk unless the tab's "sync" is "0".
+    void showVerseAtTop(const corpus::VerseRef& verse) override;
+    // Copies from the paged chapter carry their reference; from the column, none.
+    std::optional<QString> referenceLabel(const corpus::VerseRef& first,
+                                          std::int64_t lastVerse) const override;
+    std::optional<QString> verseCallout(const QString& label, const QStringList& lines) const override;
+
     void activatePane();
-    void stepChapter(std::int64_t direction, std::int64_t book, std::int64_t chapter);
-    void reportVisibleVerse(std::int64_t verse, std::int64_t book, std::int64_t chapter);
     void saveScrollOffset(std::int64_t book, std::int64_t chapter, double offset);
-    void magnify(double magnification, double base);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +129,8 @@ private:
     void showFlow(const desk::ReadingPreferences& prefs);
     void showDrawer();
     void watchClicks(QWidget* widget);
+    // The popovers of this tab's pane.
+    ScripturePopoverPresenter popovers() const;
 
     const PaneEnvironment& env_;
     desk::LayoutController& controller_;

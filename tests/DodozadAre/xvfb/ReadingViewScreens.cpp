@@ -9,6 +9,7 @@
 #include "dialogue_format/ChapterJSON.h"
 #include "dialogue_format/PoeticLineBreaker.h"
 #include "support/Artifacts.h"
+#include "support/RecordingGestures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +104,9 @@ TEST_F(ReadingViewScreens, John4DialogueWithRailsAndMarginMarks) {
     ReadingNoteActions actions;
     actions.dotVerses = {7, 10, 14};
     fields.noteActions = actions;
-    fields.onTopicClick = [](const QString&, const QString&, std::int64_t, QWidget*) {};
-    fields.onTopicList = [](std::int64_t, const QList<MarginNote::Topic>&, QWidget*) {};
+    static testsupport::RecordingGestures host{RailTextView::Request::topicClick,
+                                               RailTextView::Request::topicList};
+    fields.gestures = &host;
     fields.previousLabel = "John 3";
     fields.nextLabel = "John 5";
     fields.focusVerseID = corpus::VerseID::make(43, 4, 7);

@@ -66,7 +66,7 @@ TEST_F(PopoverScreens, CommentaryHubOnJohnThreeSixteen) {
     ASSERT_TRUE(top);
     const QPoint origin =
         view->viewport()->mapFrom(view, QPoint(int(view->textContainerInset().x()), int(*top)));
-    emit view->commentaryHubRequested(16, QRectF(origin, QSizeF(20, 20)), view);
+    view->gestures()->showCommentaries(view->verseRef(16), {QRectF(origin, QSizeF(20, 20)), view});
     auto* content = app::CommentaryPopoverPresenter::shared().content();
     ASSERT_TRUE(content);
     EXPECT_GE(content->shownSections().size(), 2);

@@ -72,8 +72,8 @@ TEST(PopoverScreens, JohnThreeSixteen) {
         const QRectF verse(view->textContainerOrigin().x(), *top, 360, 22);
 
         // The interlinear view below the verse, the cross-references beside it, and one preview.
-        emit view->interlinearRequested(16, verse.translated(0, 40), view);
-        emit view->crossRefsRequested(16, verse.translated(560, -60), view);
+        tab->showInterlinear(view->verseRef(16), {verse.translated(0, 40), view});
+        tab->showCrossReferences(view->verseRef(16), {verse.translated(560, -60), view});
         auto& crossRefs = app::CrossRefsPresenter::shared();
         auto& interlinear = app::InterlinearPresenter::shared();
         ASSERT_TRUE(testsupport::waitUntil(
@@ -93,7 +93,7 @@ TEST(PopoverScreens, JohnThreeSixteen) {
         crossRefs.popover()->hide();
         app::InterlinearPresenter::shared().popover()->hide();
 
-        emit view->wordStudyRequested(16, QStringLiteral("loved"), verse.adjusted(60, 0, -200, 0), view);
+        tab->studyWord(view->verseRef(16), QStringLiteral("loved"), {verse.adjusted(60, 0, -200, 0), view});
         auto& wordStudy = app::WordStudyPresenter::shared();
         ASSERT_TRUE(testsupport::waitUntil([&] { return onScreen(wordStudy.popover()); }));
         EXPECT_FALSE(view->studyHighlightRanges().isEmpty());
