@@ -1,7 +1,7 @@
 // Hostile notes from opening to export: a note of 100,000 "[[a]]" links (500 KB), one 5 MB line and
 // 50 MB of text, each read from disk, judged and shown as the note tab shows it (the plain preview
 // of a large note), then exported (refused at once). Beside them the slowest notes still styled or
-// exported: 256 KB of links opened in the editor, 5,000 links and 256 KB of prose exported.
+// exported: a line of 256 KB of links opened in the editor, 5,000 links and 256 KB of prose exported.
 #include "VaultKit/LargeNote.h"
 #include "VaultKit/NoteConflict.h"
 #include "VaultKitEditor/MarkdownEditor.h"
@@ -89,7 +89,7 @@ void BM_ExportHostile(benchmark::State& state) {
 BENCHMARK(BM_ExportHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 const QString& largestStyled() {
-    static const QString text = QString::fromUtf8(links(LargeNote::largestStyled - 8));
+    static const QString text = QString::fromUtf8(links(LargeNote::longestStyledLine));
     return text;
 }
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_ExportMostLinks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExportLargestProse(benchmark::State& state) {
     QString text = "# Big\n";
-    while (text.size() < LargeNote::largestStyled - 80)
+    while (text.size() < LargeNote::largestExported - 80)
         text += "In the beginning God created the heaven and the earth. Gen 1:1\n";
     for (auto _ : state)
         benchmark::DoNotOptimize(

@@ -3,6 +3,11 @@
 // editor a typed key (≤ 2 ms) and a caret move (≤ 1 ms), each from the key event to restyled and
 // laid out; and 100 keys typed 8 ms apart, whose longest turn of the event loop (a frame: keys,
 // restyle, layout and painting) stays within 16 ms.
+//
+// Long notes: a 2 MB note, a 262 KB journal of 5,005 lines, a 250 KB single line and a 260 KB note of
+// 4,990 links. Opening one holds the window's thread at most a frame (≤ 16 ms) before the first paint
+// ("before_paint_ms"), and no turn of the event loop after it is longer ("longest_turn_ms") until the
+// note is styled and laid out whole ("until_done_ms"). A key typed in the 2 MB note takes ≤ 2 ms.
 #include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/MarkdownElement.h"
@@ -16,7 +21,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -171,6 +178,126 @@ void BM_TypingBurst(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longest;
 }
 BENCHMARK(BM_TypingBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The long notes, as readers keep them.
+QString longStudyNote(qsizetype size) {
+    QString out;
+    out.reserve(size + 200);
+    for (int i = 0; out.size() < size; ++i) {
+        const QString n = QString::number(i % 150 + 1);
+        out += QStringLiteral("## Section %1\n").arg(i);
+        out += QStringLiteral("Paul writes of **grace** and *faith*; compare Rom 8:%1 with [[John 3:16]].\n")
+                   .arg(n);
+        out +=
+            QStringLiteral("> [!verse] Romans 8:%1\n> And we know that all things work together for good.\n")
+                .arg(n);
+        out += QStringLiteral("- a point with `code` and #tag\n  - a nested point on [[Prayer journal]]\n");
+        out += QStringLiteral("- [x] read chapter %1\n\n").arg(n);
+    }
+    return out;
+}
+
+QString journal() {
+    QString out;
+    for (int day = 0; day < 715; ++day) {
+        out += QStringLiteral("## Day %1\n").arg(day + 1);
+        out += QStringLiteral("Read Ps %1 in the morning; the verse that stayed was Ps %1:%2.\n")
+                   .arg(day % 150 + 1)
+                   .arg(day % 6 + 1);
+        out += QStringLiteral("- prayed for the family and the church, and for [[Prayer journal]]\n");
+        out += QStringLiteral("- *thought*: the **mercy** of God is new every morning (Lam 3:23)\n");
+        out += QStringLiteral("- [ ] copy out the verse on a card for the week ahead and keep it\n");
+        out += QStringLiteral("  the whole week where it is seen first, by the door or the desk\n\n");
+    }
+    return out.left(out.size() - 1);  // 5,005 lines
+}
+
+QString singleLine() {
+    return QStringLiteral(
+               "In the beginning God created the heaven and the earth (Gen 1:1), and the earth was "
+               "without form. ")
+        .repeated(250 * 1024 / 100);
+}
+
+QString manyLinks() {
+    QString out;
+    for (int i = 0; i < 4990; ++i)
+        out +=
+            QStringLiteral("- [[Sermon %1]] heard on the Lord's day, with its notes in the folder\n").arg(i);
+    return out;
+}
+
+const QString& largeNote(int which) {
+    static const QString notes[] = {longStudyNote(2 << 20), journal(), singleLine(), manyLinks()};
+    return notes[which];
+}
+const char* largeNames[] = {"2 MB note", "262 KB journal", "250 KB line", "4,990 links"};
+
+// Counts the paints of the view's viewport.
+struct PaintWatch : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Whether the editor has its whole text styled and laid out.
+bool settled(const MarkdownEditor& editor) { return !editor.isLoading(); }
+
+void BM_OpenLargeNote(benchmark::State& state) {
+    const QString& text = largeNote(int(state.range(0)));
+    state.SetLabel(largeNames[state.range(0)]);
+    std::vector<double> beforePaint, done;
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        MarkdownEditor editor({text, 14, std::nullopt, false, {}, std::nullopt, {}, {}});
+        PaintWatch watch;
+        editor.textView()->viewport()->installEventFilter(&watch);
+        editor.resize(900, 700);
+        editor.show();
+        while (watch.paints == 0) QApplication::processEvents();
+        beforePaint.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // Then the turns of the event loop until the whole note is styled and laid out.
+        while (!settled(editor)) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        }
+        done.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["before_paint_ms"] = benchsupport::percentile(beforePaint, 0.5);
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["until_done_ms"] = benchsupport::percentile(done, 0.5);
+}
+BENCHMARK(BM_OpenLargeNote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A key typed near the top of the 2 MB note (where it opens), and in its middle: each from the key
+// event to restyled and laid out.
+void BM_TypedKeyLargeNote(benchmark::State& state) {
+    MarkdownEditor editor({largeNote(0), 14, std::nullopt, false, {}, std::nullopt, {}, {}});
+    editor.resize(900, 700);
+    editor.show();
+    while (!settled(editor)) QApplication::processEvents();
+    QTextCursor caret(editor.textView()->document());
+    caret.setPosition(int(state.range(0) == 0 ? 200 : largeNote(0).size() / 2));
+    editor.textView()->setTextCursor(caret);
+    editor.textView()->ensureCursorVisible();
+    QApplication::processEvents();
+    state.SetLabel(state.range(0) == 0 ? "top" : "middle");
+    bool type = true;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        type ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(editor.textView(), &press);
+        editor.flushRestyle();
+        type = !type;
+    }
+}
+BENCHMARK(BM_TypedKeyLargeNote)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

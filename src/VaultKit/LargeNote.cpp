@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace VaultKit::LargeNote {
 
 QString preview(const QString& text) {
@@ -33,21 +35,44 @@ QString sizeText(qint64 bytes) {
 
 }  // namespace
 
-QString notice(qint64 fileBytes) {
-    return QStringLiteral(
-               "This note is %1, too large to edit here (the limit is %2). Its beginning is shown "
-               "as plain text, read-only; the file is left as it is. Open it in a text editor "
-               "to change it.")
-        .arg(sizeText(fileBytes), sizeText(largestStyled));
+qsizetype longestLine(const QString& text) {
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+bool isLarge(const QString& text) {
+    return text.size() > largestStyled ||
+           (text.size() > longestStyledLine && longestLine(text) > longestStyledLine);
+}
+
+QString notice(const QString& text, qint64 fileBytes) {
+    const QString rest = QStringLiteral(
+        " Its beginning is shown as plain text, read-only; the file is left as it is. Open it in a text "
+        "editor to change it.");
+    if (text.size() <= largestStyled) {
+        // A line as long as that is mostly one byte a unit; the file's own figure is the note's.
+        return QStringLiteral("This note has a line of %1, too long to edit here (the limit is %2 a line).")
+                   .arg(sizeText(longestLine(text)), sizeText(longestStyledLine)) +
+               rest;
+    }
+    return QStringLiteral("This note is %1, too large to edit here (the limit is %2).")
+               .arg(sizeText(fileBytes), sizeText(largestStyled)) +
+           rest;
 }
 
 bool isTooLargeToExport(const QString& text) {
-    return isLarge(text) || text.count(QStringLiteral("[[")) > mostExportedLinks;
+    return text.size() > largestExported || text.count(QStringLiteral("[[")) > mostExportedLinks;
 }
 
 QString exportRefusal() {
     return QStringLiteral("This note is too large to export as a PDF (the limit is %1 or %2 links).")
-        .arg(sizeText(largestStyled), QLocale(QLocale::English).toString(mostExportedLinks));
+        .arg(sizeText(largestExported), QLocale(QLocale::English).toString(mostExportedLinks));
 }
 
 }  // namespace VaultKit::LargeNote

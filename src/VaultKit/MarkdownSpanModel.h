@@ -30,6 +30,9 @@ public:
                             const ReferenceParser& parser, double fontSize);
     // Forgets everything: the next update styles the whole text.
     void reset();
+    // A model made elsewhere with an equal parser (a copy, on a worker thread) goes on with `parser`
+    // without styling everything again.
+    void rebind(const ReferenceParser& parser) { parser_ = &parser; }
 
     const QString& text() const { return text_; }
     qsizetype lineCount() const { return lines_.size(); }

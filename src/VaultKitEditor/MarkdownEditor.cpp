@@ -1,5 +1,6 @@
 #include "VaultKitEditor/MarkdownEditor.h"
 
+#include "VaultKit/LargeNote.h"
 #include "VaultKitEditor/MarkdownTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,8 +11,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -124,12 +127,8 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
     view_->setSpanModel(&model_);
     applyColours();
 
-    // After the view's own handler, which brings its text up to the change.
-    connect(view_->document(), &QTextDocument::contentsChange, this, [this](int from, int, int) {
-        // Qt lays out what it held with every change it reports.
-        laidOutInPlace_ = {};
-        documentChange(from);
-    });
+    connectDocument();
+    view_->installEventFilter(this);
     connect(view_, &MarkdownTextView::textChanging, this, &MarkdownEditor::viewChanging);
     connect(view_, &MarkdownTextView::textEdited, this, &MarkdownEditor::textChanged);
     connect(view_, &QTextEdit::cursorPositionChanged, this, &MarkdownEditor::selectionChanged);
@@ -141,6 +140,121 @@ MarkdownEditor::MarkdownEditor(Fields fields, QWidget* parent)
 }
 
 MarkdownEditor::~MarkdownEditor() = default;
+
+void MarkdownEditor::connectDocument() {
+    // After the view's own handler, which brings its text up to the change.
+    connect(view_->document(), &QTextDocument::contentsChange, this, [this](int from, int, int) {
+        // Qt lays out what it held with every change it reports.
+        laidOutInPlace_ = {};
+        documentChange(from);
+    });
+}
+
+// What the worker makes of a long note. Its documents belong to the window's thread once made; one
+// never taken in (a newer text came first, or the editor went) is deleted there.
+struct MarkdownEditor::Loaded {
+    QTextDocument* shown = nullptr;
+    QTextDocument* plain = nullptr;
+    MarkdownSpanModel model;
+    std::optional<TextRange> selection;
+    ~Loaded() {
+        if (shown) shown->deleteLater();
+        if (plain) plain->deleteLater();
+    }
+};
+
+namespace {
+
+// The beginning of a long note shown while the rest is made ready: whole lines where there are
+// some, never a surrogate pair split.
+QString beginningOf(const QString& text) {
+    QString start = text.left(LargeNote::shownWhileLoading);
+    if (const qsizetype feed = start.lastIndexOf(u'\n'); feed > 0) start.truncate(feed);
+    if (!start.isEmpty() && start.back().isHighSurrogate()) start.chop(1);
+    return start;
+}
+
+}  // namespace
+
+void MarkdownEditor::beginLoading(const QString& text) {
+    view_->setReadOnly(true);
+    view_->setText(beginningOf(text));
+    const std::optional<TextRange> selection = readOnly_ ? std::nullopt : std::optional(TextRange{0, 0});
+    const EditorPalette palette = EditorPalette::of(view_->palette());
+    MarkdownSpanModel beginning;
+    highlighter_.restyle(*view_->document(), view_->text(), beginning, selection, palette,
+                         MarkdownHighlighter::Shapes::ownStep);
+    view_->document()->clearUndoRedoStacks();
+    model_.reset();
+
+    auto watcher = std::make_unique<QFutureWatcher<std::shared_ptr<Loaded>>>();
+    QFutureWatcher<std::shared_ptr<Loaded>>* current = watcher.get();
+    connect(current, &QFutureWatcherBase::finished, this, [this, current] {
+        if (loading_.get() == current) adopt(current->result());
+    });
+    QThread* home = thread();
+    const double inset = view_->textContainerInset().height();
+    watcher->setFuture(QtConcurrent::run([text, highlighter = highlighter_, palette, selection, inset, home] {
+        auto loaded = std::make_shared<Loaded>();
+        loaded->selection = selection;
+        auto shown = MarkdownTextView::makeShownDocument(text, highlighter.baseFont(), inset);
+        highlighter.restyle(*shown, MarkdownHighlighter::documentText(*shown), loaded->model, selection,
+                            palette, MarkdownHighlighter::Shapes::ownStep);
+        shown->clearUndoRedoStacks();
+        auto plain = MarkdownTextView::makePlainDocument(text);
+        shown->moveToThread(home);
+        plain->moveToThread(home);
+        loaded->shown = shown.release();
+        loaded->plain = plain.release();
+        return loaded;
+    }));
+    loading_ = std::move(watcher);
+}
+
+void MarkdownEditor::adopt(const std::shared_ptr<Loaded>& loaded) {
+    // Not deleted inside its own signal.
+    loading_.release()->deleteLater();
+    // Made for editing, now read-only, or the other way: concealment differs throughout.
+    if (loaded->selection.has_value() == readOnly_) {
+        beginLoading(text_);
+        return;
+    }
+    model_ = std::move(loaded->model);
+    model_.rebind(highlighter_.parser());
+    lastSelection_ = loaded->selection;
+    pendingShapes_.reset();
+    view_->adoptDocuments(std::unique_ptr<QTextDocument>(std::exchange(loaded->shown, nullptr)),
+                          std::unique_ptr<QTextDocument>(std::exchange(loaded->plain, nullptr)));
+    connectDocument();
+    view_->setReadOnly(readOnly_);
+    if (const auto place = std::exchange(placeAfterLoading_, std::nullopt)) {
+        const int end = std::max(0, view_->document()->characterCount() - 1);
+        QTextCursor cursor(view_->document());
+        cursor.setPosition(std::min(place->anchor, end));
+        cursor.setPosition(std::min(place->position, end), QTextCursor::KeepAnchor);
+        view_->setTextCursor(cursor);
+        view_->verticalScrollBar()->setValue(place->scroll);
+    }
+    view_->layOutInSlices();
+    // The caret may have moved while the beginning was shown.
+    if (currentSelection() != lastSelection_ && !readOnly_)
+        scheduleRestyle(MarkdownHighlighter::Shapes::keep);
+}
+
+bool MarkdownEditor::isLoading() const { return loading_ || view_->layingOut(); }
+
+void MarkdownEditor::finishLoading() {
+    if (!loading_) return;
+    loading_->waitForFinished();
+    adopt(loading_->result());
+}
+
+bool MarkdownEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && loading_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+        finishLoading();
+    return QWidget::eventFilter(watched, event);
+}
 
 void MarkdownEditor::applyColours() {
     const bool dark = EditorPalette::isDark(palette());
@@ -155,6 +269,14 @@ void MarkdownEditor::applyColours() {
 void MarkdownEditor::loadText(const QString& text) {
     text_ = text;
     lineEnding_ = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    // A note still being made ready is an older text.
+    loading_.reset();
+    placeAfterLoading_.reset();
+    if (text.size() > LargeNote::styledInBackground) {
+        beginLoading(text);
+        return;
+    }
+    view_->setReadOnly(readOnly_);
     view_->setText(text);
     pendingShapes_.reset();
     model_.reset();
@@ -170,6 +292,10 @@ void MarkdownEditor::setText(const QString& text, bool keepPlace) {
     const int scroll = view_->verticalScrollBar()->value();
     loadText(text);
     if (!keepPlace) return;
+    if (loading_) {
+        placeAfterLoading_ = Place{anchor, position, scroll};
+        return;
+    }
     const int end = std::max(0, view_->document()->characterCount() - 1);
     QTextCursor cursor(view_->document());
     cursor.setPosition(std::min(anchor, end));
@@ -185,6 +311,8 @@ void MarkdownEditor::setText(const QString& text, bool keepPlace) {
 
 bool MarkdownEditor::applyChange(const TextChange& change) {
     if (!change.fits(text_.size())) return false;
+    // Made where the whole note is.
+    finishLoading();
     if (lineEnding_ != u"\n") {
         QString text = text_;
         change.applyTo(text);
@@ -216,6 +344,7 @@ void MarkdownEditor::setBodyFamily(const std::optional<QString>& family) {
 }
 
 void MarkdownEditor::remakeHighlighter() {
+    finishLoading();
     highlighter_ = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_);
     view_->document()->setDefaultFont(highlighter_.baseFont());
     model_.reset();
@@ -226,6 +355,8 @@ void MarkdownEditor::remakeHighlighter() {
 
 void MarkdownEditor::setReadOnly(bool readOnly) {
     readOnly_ = readOnly;
+    // Taken up once the note is made ready.
+    if (loading_) return;
     if (view_->isReadOnly() == readOnly) return;
     view_->setReadOnly(readOnly);
     rehighlight();
@@ -238,6 +369,7 @@ void MarkdownEditor::setNoteTitles(std::function<QStringList()> titles) {
 void MarkdownEditor::setPendingInsertion(const std::optional<QString>& block) {
     pendingInsertion_ = block;
     if (!block || isInserting_) return;
+    finishLoading();
     isInserting_ = true;
     view_->insertBlock(*block);
     QTimer::singleShot(0, this, [this] {
@@ -253,12 +385,14 @@ TextRange MarkdownEditor::currentSelection() const {
 }
 
 void MarkdownEditor::rehighlight() {
+    finishLoading();
     model_.reset();
     restyle(MarkdownHighlighter::Shapes::ownStep);
 }
 
 void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
-    if (isRehighlighting_) return;
+    // The beginning shown while a note is made ready was styled with it.
+    if (isRehighlighting_ || loading_) return;
     pendingShapes_.reset();
     isRehighlighting_ = true;
     ++restyleCount_;
@@ -269,8 +403,9 @@ void MarkdownEditor::restyle(MarkdownHighlighter::Shapes shapes) {
     const auto outcome = highlighter_.restyle(document, view_->text(), model_, selection,
                                               EditorPalette::of(view_->palette()), shapes, &laidOutInPlace_);
     if (outcome.restyledBlocks > 0 || outcome.reshapedBlocks > 0) {
-        // Heights changed by hidden or revealed markup are known only once the whole text is laid out.
-        document.documentLayout()->documentSize();
+        // Heights changed by hidden or revealed markup are known only once the whole text is laid out
+        // (a note laid out in slices is laid out as far as the slices have come).
+        if (!view_->layingOut()) document.documentLayout()->documentSize();
         restoreAnchor(*view_, anchor);
     }
     isRehighlighting_ = false;
@@ -309,7 +444,7 @@ bool MarkdownEditor::event(QEvent* event) {
 // out every paragraph after the edit a second time. Undo and redo, edits from elsewhere and edits
 // that begin above the top of the viewport wait for the next turn of the event loop as before.
 void MarkdownEditor::documentChange(int from) {
-    if (isRehighlighting_ || !view_->typing() || !view_->textChangePending()) return;
+    if (isRehighlighting_ || loading_ || !view_->typing() || !view_->textChangePending()) return;
     // A restyle already waiting that puts its shapes in a step of their own keeps its turn.
     if (pendingShapes_ && *pendingShapes_ != MarkdownHighlighter::Shapes::keep) return;
     const QTextDocument& document = *view_->document();
@@ -368,7 +503,7 @@ void MarkdownEditor::textChanged() {
     if (isRehighlighting_) return;
     if (const auto anchor = std::exchange(changeAnchor_, std::nullopt)) {
         // Styled with the change, which is laid out by now.
-        view_->document()->documentLayout()->documentSize();
+        if (!view_->layingOut()) view_->document()->documentLayout()->documentSize();
         restoreAnchor(*view_, *anchor);
         return;
     }
@@ -382,7 +517,7 @@ void MarkdownEditor::textChanged() {
 
 void MarkdownEditor::selectionChanged() {
     // The caret move of an edit is styled with the edit, once it is reported.
-    if (isRehighlighting_ || view_->editPending()) return;
+    if (isRehighlighting_ || loading_ || view_->editPending()) return;
     if (currentSelection() == lastSelection_ && !pendingShapes_) return;
     scheduleRestyle(MarkdownHighlighter::Shapes::keep);
 }
@@ -395,6 +530,7 @@ void MarkdownEditor::openEditorLink(const QString& url) {
 void MarkdownEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && view_) {
+        finishLoading();
         applyColours();
         rehighlight();
     }

@@ -5,10 +5,12 @@
 #include "VaultKitEditor/EditorColors.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
 
+#include <QFutureWatcher>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace VaultKit {
@@ -65,6 +67,15 @@ public:
     // next turn of the event loop (`pendingInsertionChanged`).
     void setPendingInsertion(const std::optional<QString>& block);
 
+    // A note longer than `LargeNote::styledInBackground` is made ready for editing on a worker
+    // thread (its documents built and styled whole); meanwhile its beginning is shown, styled and
+    // read-only, and `text` is already the whole note. Then it is laid out in slices between frames.
+    // True until both are done.
+    bool isLoading() const;
+    // Takes in the note being made ready now, waiting for it: a key typed or an edit asked for
+    // meanwhile must reach the whole text.
+    void finishLoading();
+
     // Restyles the whole text for the current selection (none when read-only).
     void rehighlight();
     // Runs a restyle still waiting for the event loop (edits and caret moves are styled once per
@@ -98,8 +109,18 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Loaded;
+    struct Place {
+        int anchor = 0;
+        int position = 0;
+        int scroll = 0;
+    };
+    void beginLoading(const QString& text);
+    void adopt(const std::shared_ptr<Loaded>& loaded);
+    void connectDocument();
     void documentChange(int from);
     void textChanged();
     void viewChanging(const TextChange& change);
@@ -134,6 +155,8 @@ private:
     std::optional<MarkdownHighlighter::Shapes> pendingShapes_;
     MarkdownHighlighter::LaidOutInPlace laidOutInPlace_;
     std::optional<ScrollAnchor> changeAnchor_;  // of a change styled within it, until it is reported
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<Loaded>>> loading_;
+    std::optional<Place> placeAfterLoading_;  // where the reader was in the same note's older text
 };
 
 }  // namespace VaultKit

@@ -282,7 +282,9 @@ void MarkdownHighlighter::paintCallouts(QPainter& painter, const QTextDocument& 
     if (!layout) return;
     const QTextFrameFormat root = document.rootFrame()->frameFormat();
     const double left = root.leftMargin() + root.padding();
-    const double right = document.size().width() - root.rightMargin() - root.padding();
+    // The text width, not the document's size, which would lay out the whole text first.
+    const double width = document.textWidth() > 0 ? document.textWidth() : document.size().width();
+    const double right = width - root.rightMargin() - root.padding();
     const QColor tint = withAlpha(palette.accent, palette.dark ? 0.12 : 0.08);
     // From the block before the first on screen (its band may reach down into the area) to the last.
     QTextBlock start =
@@ -413,19 +415,23 @@ MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& docume
     }
     bool laidOutByQt = false;
 
-    BlockPass pass(document, shapes);
+    std::optional<BlockPass> pass(std::in_place, document, shapes);
     QTextBlock block = document.findBlockByNumber(int(lines.constFirst()));
     qsizetype at = lines.constFirst();
     for (const qsizetype line : lines) {
-        if (line - at > 8)
+        if (line - at > 8) {
+            // Lines far apart (around the old and the new caret) are laid out apart: one change
+            // from the first to the last would lay out every paragraph between them.
+            pass->finish();
+            pass.emplace(document, shapes);
             block = document.findBlockByNumber(int(line));
-        else
+        } else
             for (; at < line; ++at) block = block.next();
         at = line;
         if (!block.isValid()) break;
         const MarkdownLineLook& look = model.look(line);
         const int length = block.length() - 1;
-        if (shapes != Shapes::keep && pass.reshape(block, blockFormat(look.paragraph))) ++out.reshapedBlocks;
+        if (shapes != Shapes::keep && pass->reshape(block, blockFormat(look.paragraph))) ++out.reshapedBlocks;
 
         QList<QTextLayout::FormatRange> ranges;
         ranges.reserve(look.runs.size());
@@ -448,9 +454,9 @@ MarkdownHighlighter::Restyled MarkdownHighlighter::restyle(QTextDocument& docume
             continue;
         }
         laidOutByQt = true;
-        pass.restyled(block);
+        pass->restyled(block);
     }
-    pass.finish();
+    pass->finish();
     // Qt laid out what it held together with this pass's own blocks.
     if (inPlace && laidOutByQt) *inPlace = {};
     return out;

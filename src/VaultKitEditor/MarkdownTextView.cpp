@@ -1,5 +1,6 @@
 #include "VaultKitEditor/MarkdownTextView.h"
 
+#include "VaultKit/LargeNote.h"
 #include "VaultKit/VerseInsertion.h"
 #include "VaultKit/WikilinkCompletion.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
@@ -10,10 +11,12 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -98,15 +101,73 @@ bool hasRightToLeftLetter(QStringView text) {
 
 }  // namespace
 
+// Steps the lazy layout of the view's document forward a few milliseconds at a time (see
+// `layOutInSlices`). Qt's own steps are driven by the layout's timers, which are held back meanwhile;
+// a step here asks the layout for the rectangle of a block further on, which lays out the text up to
+// it and no further. Qt starts the layout again from the top when the text width, the default
+// options or the whole text change: the view then calls `restart`.
+class MarkdownTextView::LayoutSlicer : public QObject {
+public:
+    explicit LayoutSlicer(MarkdownTextView& view) : view_(view), layout_(view.document()->documentLayout()) {
+        layout_->installEventFilter(this);
+        timer_.setSingleShot(true);
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, &LayoutSlicer::step);
+        timer_.start();
+    }
+    ~LayoutSlicer() override {
+        if (layout_) layout_->removeEventFilter(this);
+    }
+    void restart() {
+        reached_ = 0;
+        slice_ = firstSlice;
+        timer_.start();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+
+private:
+    static constexpr int firstSlice = 4000;
+    void step() {
+        QTextDocument& document = *view_.document();
+        if (!layout_ || layout_ != document.documentLayout()) return finish();
+        QElapsedTimer clock;
+        clock.start();
+        const int last = std::max(0, document.characterCount() - 1);
+        reached_ = std::min(last, reached_ + slice_);
+        const QTextBlock block = document.findBlock(reached_);
+        const QRectF laidOut = layout_->blockBoundingRect(block);
+        // The scroll bars follow the text laid out so far (the text edit extrapolates the rest).
+        emit layout_->documentSizeChanged(QSizeF(document.textWidth(), laidOut.bottom()));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (ms < 3)
+            slice_ = std::min(slice_ * 2, 1 << 20);
+        else if (ms > 6)
+            slice_ = std::max(slice_ / 2, 500);
+        if (!block.next().isValid()) return finish();
+        timer_.start();
+    }
+    void finish() {
+        if (layout_) layout_->removeEventFilter(this);
+        layout_ = nullptr;
+        // Not from inside its own step.
+        QTimer::singleShot(0, &view_, [view = &view_] { view->slicer_.reset(); });
+    }
+
+    MarkdownTextView& view_;
+    QPointer<QAbstractTextDocumentLayout> layout_;
+    QTimer timer_;
+    int reached_ = 0;
+    int slice_ = firstSlice;
+};
+
 MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("markdownTextView"));
     setAcceptRichText(false);
     setUndoRedoEnabled(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setTabChangesFocus(false);
-    document()->setDocumentMargin(0);
-    // The history is the plain editor's (see the class comment).
-    document()->setUndoRedoEnabled(false);
     // Without a parent: a key it leaves alone must not travel up to this view again.
     plain_ = new QPlainTextEdit;
     plain_->setObjectName(QStringLiteral("plainTwin"));
@@ -114,7 +175,7 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     plain_->setFocusPolicy(Qt::NoFocus);
     connect(plain_->document(), &QTextDocument::contentsChange, this, &MarkdownTextView::plainChange);
     layoutDevice_ = std::make_unique<LayoutDevice>(viewport());
-    document()->documentLayout()->setPaintDevice(layoutDevice_.get());
+    setUpDocument();
 
     completionModel_ = new QStringListModel(this);
     completer_ = new QCompleter(completionModel_, this);
@@ -126,10 +187,86 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
     completer_->setWrapAround(false);
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &MarkdownTextView::insertCompletion);
+}
 
+void MarkdownTextView::setUpDocument() {
+    document()->setDocumentMargin(0);
+    // The history is the plain editor's (see the class comment).
+    document()->setUndoRedoEnabled(false);
+    document()->documentLayout()->setPaintDevice(layoutDevice_.get());
     connect(document(), &QTextDocument::contentsChange, this, &MarkdownTextView::documentChange);
     connect(document(), &QTextDocument::contentsChanged, this, &MarkdownTextView::contentsChanged);
-    readParagraphDirections(false);
+    readParagraphDirections(hasRightToLeftLetter(text_));
+}
+
+std::unique_ptr<QTextDocument> MarkdownTextView::makeShownDocument(const QString& text, const QFont& font,
+                                                                   double verticalInset) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setDefaultFont(font);
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(hasRightToLeftLetter(text) ? Qt::LayoutDirectionAuto : Qt::LeftToRight);
+    document->setDefaultTextOption(option);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setTopMargin(verticalInset);
+    frame.setBottomMargin(verticalInset);
+    document->rootFrame()->setFrameFormat(frame);
+    document->setPlainText(text);
+    return document;
+}
+
+std::unique_ptr<QTextDocument> MarkdownTextView::makePlainDocument(const QString& text) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setPlainText(text);
+    // The plain editor takes only documents laid out as plain text; every block gets its layout here
+    // rather than on the window's thread.
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) block.layout();
+    return document;
+}
+
+void MarkdownTextView::adoptDocuments(std::unique_ptr<QTextDocument> shown,
+                                      std::unique_ptr<QTextDocument> plain) {
+    slicer_.reset();
+    int anchor = textCursor().anchor(), position = textCursor().position();
+    const int scroll = verticalScrollBar()->value();
+    // The end of what was shown (where a note just opened for writing puts the caret) is the end of
+    // the note.
+    const int shownEnd = int(text_.size());
+    disconnect(document(), nullptr, this, nullptr);
+    disconnect(plain_->document(), nullptr, this, nullptr);
+    // Parented here: each is deleted with the view or by the text edit when it is replaced.
+    QTextDocument* view = shown.release();
+    view->setParent(this);
+    QTextDocument* twin = plain.release();
+    twin->setParent(plain_);
+    QPointer<QTextDocument> oldView = document(), oldTwin = plain_->document();
+    settingText_ = true;
+    setDocument(view);
+    plain_->setDocument(twin);
+    settingText_ = false;
+    // The editors delete a document they made themselves; one adopted earlier is deleted here.
+    if (oldView && oldView->parent() == this) delete oldView;
+    if (oldTwin && oldTwin->parent() == plain_) delete oldTwin;
+    connect(twin, &QTextDocument::contentsChange, this, &MarkdownTextView::plainChange);
+    text_ = MarkdownHighlighter::documentText(*view);
+    textChangePending_ = false;
+    editPending_ = false;
+    setUpDocument();
+    applyVerticalInset();
+    const int end = int(text_.size());
+    if (anchor == shownEnd) anchor = end;
+    if (position == shownEnd) position = end;
+    QTextCursor cursor(view);
+    cursor.setPosition(std::min(anchor, end));
+    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(scroll);
+}
+
+void MarkdownTextView::layOutInSlices() {
+    if (!slicer_) slicer_ = std::make_unique<LayoutSlicer>(*this);
 }
 
 MarkdownTextView::~MarkdownTextView() {
@@ -150,6 +287,7 @@ QString MarkdownTextView::citeQuotePasteboardType() { return QStringLiteral("app
 QString MarkdownTextView::text() const { return text_; }
 
 void MarkdownTextView::setText(const QString& text) {
+    slicer_.reset();
     settingText_ = true;
     setPlainText(text);
     plain_->setPlainText(text);
@@ -171,6 +309,8 @@ void MarkdownTextView::readParagraphDirections(bool read) {
     if (option.textDirection() == wanted) return;
     option.setTextDirection(wanted);
     document()->setDefaultTextOption(option);
+    // Qt lays the text out again from the top.
+    relaidOut();
 }
 
 // The text follows each change as Qt reports it, before the change is laid out, so that the owner
@@ -352,6 +492,16 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event) {
     // at the width the viewport had before the margins moved.
     applyColumn();
     QTextEdit::resizeEvent(event);
+    // A new width (the viewport's too, when the scroll bar comes or goes) lays the text out again
+    // from the top.
+    relaidOut();
+}
+
+void MarkdownTextView::relaidOut() {
+    if (slicer_)
+        slicer_->restart();
+    else if (document()->characterCount() > LargeNote::styledInBackground)
+        layOutInSlices();
 }
 
 bool MarkdownTextView::event(QEvent* event) {
@@ -360,8 +510,10 @@ bool MarkdownTextView::event(QEvent* event) {
 }
 
 void MarkdownTextView::followResolution() {
-    if (static_cast<LayoutDevice*>(layoutDevice_.get())->refresh())
+    if (static_cast<LayoutDevice*>(layoutDevice_.get())->refresh()) {
         document()->markContentsDirty(0, document()->characterCount());
+        relaidOut();
+    }
 }
 
 void MarkdownTextView::paintEvent(QPaintEvent* event) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QCompleter;
+class QTextDocument;
 class QPlainTextEdit;
 class QStringListModel;
 
@@ -95,6 +96,21 @@ public:
     // The plain editor that holds the note's undo history (for tests: never shown).
     QPlainTextEdit* plainEditor() const { return plain_; }
 
+    // A long note is made ready away from the window's thread (see MarkdownEditor): its document on
+    // screen and its plain twin are built on a worker thread by these two, moved to this thread, and
+    // then taken in at once. `adoptDocuments` keeps the caret, the selection and the scroll position.
+    static std::unique_ptr<QTextDocument> makeShownDocument(const QString& text, const QFont& font,
+                                                            double verticalInset);
+    static std::unique_ptr<QTextDocument> makePlainDocument(const QString& text);
+    void adoptDocuments(std::unique_ptr<QTextDocument> shown, std::unique_ptr<QTextDocument> plain);
+
+    // Qt lays a fresh document out in steps that double up to 200,000 characters each, a tenth of a
+    // second or more in a long note. Here the steps are taken instead, each sized to a few
+    // milliseconds, between the frames; the text is usable meanwhile, and what is scrolled to is laid
+    // out first. True until the last step.
+    void layOutInSlices();
+    bool layingOut() const { return slicer_ != nullptr; }
+
 public slots:
     // The edit commands go through the plain editor, as the keys do (the window's Edit menu calls
     // these on the focused widget).
@@ -131,6 +147,11 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
+    class LayoutSlicer;
+    // Qt lays the text out again from the top (a new width or text option): a long one in slices.
+    void relaidOut();
+    // The document settings and connections of the view (its own document or one adopted).
+    void setUpDocument();
     void documentChange(int from, int removed, int added);
     // A change of the plain editor's text, carried to the document on screen.
     void plainChange(int from, int removed, int added);
@@ -171,6 +192,8 @@ private:
     std::unique_ptr<QPaintDevice> layoutDevice_;
     std::optional<qsizetype> pressIndex_;
     QPoint pressPoint_;
+
+    std::unique_ptr<LayoutSlicer> slicer_;
 
     static inline QPointer<MarkdownTextView> lastFocused_;
 };

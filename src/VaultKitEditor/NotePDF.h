@@ -37,7 +37,7 @@ public:
 
     // Renders `markdown` and writes the file at `destination` (through the audited writer, so a
     // failed write leaves no partial file). Main thread. Throws Failure, also at once for a note
-    // beyond LargeNote::largestStyled.
+    // beyond LargeNote::largestExported.
     static void exportPDF(const QString& markdown, const QString& title, const QString& destination,
                           const std::optional<QString>& fontFamily, double fontSize);
     // The same into memory, on the given paper; any thread. `cancel`, when set meanwhile, stops it

@@ -69,13 +69,42 @@ TEST(LargeNote, ThePreviewIsBoundedAndBreaksLongLines) {
             EXPECT_EQ(shown, c.text) << c.name;
         }
     }
-    EXPECT_TRUE(LargeNote::isLarge(QString(LargeNote::largestStyled + 1, u'a')));
-    EXPECT_FALSE(LargeNote::isLarge(QString(LargeNote::largestStyled, u'a')));
     EXPECT_TRUE(
         LargeNote::isTooLargeToExport(QStringLiteral("[[a]] ").repeated(LargeNote::mostExportedLinks + 1)));
     EXPECT_FALSE(
         LargeNote::isTooLargeToExport(QStringLiteral("[[a]] ").repeated(LargeNote::mostExportedLinks)));
-    EXPECT_TRUE(LargeNote::isTooLargeToExport(QString(LargeNote::largestStyled + 1, u'a')));
+    EXPECT_TRUE(LargeNote::isTooLargeToExport(QString(LargeNote::largestExported + 1, u'a')));
     EXPECT_EQ(LargeNote::exportRefusal(),
               "This note is too large to export as a PDF (the limit is 256 KB or 5,000 links).");
+}
+
+// Notes of a few megabytes are edited; what is read-only says why: the note's size, or its line.
+TEST(LargeNote, OnlyAHugeNoteOrAHugeLineIsReadOnlyAndTheNoticeSaysWhich) {
+    const QString line = QStringLiteral("In the beginning God created the heaven and the earth.\n");
+    struct Case {
+        const char* name;
+        QString text;
+        bool large;
+        const char* says;  // the start of the notice
+    };
+    const Case cases[] = {
+        {"2 MB of short lines", line.repeated(2 * 1024 * 1024 / line.size()), false, ""},
+        {"the largest note", line.repeated(LargeNote::largestStyled / line.size()), false, ""},
+        {"beyond the largest", line.repeated(LargeNote::largestStyled / line.size() + 1), true,
+         "This note is 4.0 MB, too large to edit here (the limit is 4.0 MB)."},
+        {"the longest line", QString(LargeNote::longestStyledLine, u'w') + u'\n' + line, false, ""},
+        {"a longer line last", line + QString(LargeNote::longestStyledLine + 1, u'w'), true,
+         "This note has a line of 257 KB, too long to edit here (the limit is 256 KB a line)."},
+        {"a longer line between", line + QString(300 * 1024, u'w') + u'\n' + line, true,
+         "This note has a line of 300 KB, too long to edit here (the limit is 256 KB a line)."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LargeNote::isLarge(c.text), c.large) << c.name;
+        if (c.large) {
+            const QString notice = LargeNote::notice(c.text, c.text.toUtf8().size());
+            EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.says)))
+                << c.name << ": " << notice.toStdString();
+            EXPECT_TRUE(notice.contains("read-only")) << c.name;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <functional>
@@ -556,4 +557,53 @@ TEST_F(MarkdownEditorTest, EditsGoOutAndComeInAsChanges) {
         EXPECT_FALSE(editor->applyChange({0, expected.size() + 1, {}}));
         EXPECT_EQ(editor->text(), expected);
     }
+}
+
+// A note of two megabytes opens editable without holding the window: its beginning is drawn at once
+// and styled as the same lines are in a short note, the whole note is made ready off the window's
+// thread and laid out in slices, and then the top is drawn the same and typing edits the whole note.
+TEST_F(MarkdownEditorTest, ANoteOfTwoMegabytesOpensEditableWithWhatIsSeenStyled) {
+    QString note;
+    for (int i = 0; note.size() < 2 << 20; ++i)
+        note += QStringLiteral(
+                    "## Section %1\nPaul writes of **grace** and *faith*; see [[John 3:16]].\n"
+                    "> [!verse] Romans 8:%2\n> And we know that all things work together.\n"
+                    "- a point with `code` and #tag\n- [x] read chapter %2\n\n")
+                    .arg(i)
+                    .arg(i % 39 + 1);
+    // The first 200 lines alone: a short note, styled at once, taller than the view.
+    const QString top = note.left(note.indexOf(QStringLiteral("## Section 29\n")));
+    // The caret (which blinks, and which a read-only view does not draw) is left out.
+    const auto drawn = [](MarkdownEditor& editor) {
+        editor.textView()->setCursorWidth(0);
+        return editor.textView()->viewport()->grab().toImage();
+    };
+    auto shortNote = make(top);
+    const QImage expected = drawn(*shortNote);
+    const QImage unstyled = [&] {
+        QTextEdit plain;
+        plain.setPlainText(top);
+        plain.resize(shortNote->textView()->size());
+        return plain.viewport()->grab().toImage();
+    }();
+    ASSERT_NE(expected, unstyled);
+
+    auto editor = make(note);
+    EXPECT_EQ(editor->text(), note);
+    EXPECT_TRUE(editor->isLoading());
+    EXPECT_EQ(drawn(*editor), expected);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->isLoading(); }, 60000));
+    EXPECT_EQ(editor->textView()->text(), note);
+    EXPECT_FALSE(editor->textView()->isReadOnly());
+    EXPECT_EQ(drawn(*editor), expected);
+
+    QList<TextChange> edited;
+    QObject::connect(editor.get(), &MarkdownEditor::textEdited,
+                     [&](const TextChange& change) { edited.append(change); });
+    editor->textView()->setFocus();
+    QTest::keyClick(editor->textView(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor->textView(), "amen");
+    EXPECT_EQ(editor->text(), note + QStringLiteral("amen"));
+    ASSERT_FALSE(edited.isEmpty());
+    EXPECT_EQ(edited.last(), (TextChange{note.size() + 3, 0, QStringLiteral("n")}));
 }

@@ -355,8 +355,11 @@ TEST_F(NoteTabTest, LargeNotesOpenAsPlainTextAndStayUntouched) {
         EXPECT_TRUE(view->isLarge());
         EXPECT_TRUE(view->largeText()->isVisible());
         EXPECT_FALSE(view->editor()->isVisible());
-        EXPECT_TRUE(view->largeNotice()->text().startsWith("This note is "));
-        EXPECT_TRUE(view->largeNotice()->text().contains("too large to edit here"));
+        // The reason shown: the note's size, or a line too long to lay out at once.
+        EXPECT_TRUE(view->largeNotice()->text().startsWith(
+            name == "Bomb.md" ? "This note has a line of 600 KB, too long" : "This note is "))
+            << view->largeNotice()->text().toStdString();
+        EXPECT_TRUE(view->largeNotice()->text().contains("to edit here"));
         EXPECT_LE(view->largeText()->toPlainText().size(), VaultKit::LargeNote::previewLength);
         EXPECT_TRUE(view->editor()->textView()->toPlainText().isEmpty());
         EXPECT_TRUE(bytes.startsWith(view->largeText()->toPlainText().left(500).toUtf8()));

@@ -288,7 +288,7 @@ void NoteTabView::noteTextChanged() {
         // Never handed to the editor: styling it would hold the window for seconds or minutes.
         const auto path = note_->filePath();
         const qint64 bytes = path ? QFileInfo(*path).size() : note_->text().size();
-        largeNotice_->setText(VaultKit::LargeNote::notice(bytes));
+        largeNotice_->setText(VaultKit::LargeNote::notice(note_->text(), bytes));
         largeText_->setPlainText(VaultKit::LargeNote::preview(note_->text()));
         render();
         return;
