@@ -230,15 +230,31 @@ void MarkdownEditor::adopt(const std::shared_ptr<Loaded>& loaded) {
     if (const auto place = std::exchange(placeAfterLoading_, std::nullopt)) {
         const int end = std::max(0, view_->document()->characterCount() - 1);
         QTextCursor cursor(view_->document());
-        cursor.setPosition(std::min(place->anchor, end));
-        cursor.setPosition(std::min(place->position, end), QTextCursor::KeepAnchor);
+        cursor.setPosition(std::clamp(place->anchor, 0, end));
+        cursor.setPosition(std::clamp(place->position, 0, end), QTextCursor::KeepAnchor);
         view_->setTextCursor(cursor);
-        view_->verticalScrollBar()->setValue(place->scroll);
+        if (place->scroll)
+            view_->verticalScrollBar()->setValue(*place->scroll);
+        else
+            view_->ensureCursorVisible();
     }
     view_->layOutInSlices();
     // The caret may have moved while the beginning was shown.
     if (currentSelection() != lastSelection_ && !readOnly_)
         scheduleRestyle(MarkdownHighlighter::Shapes::keep);
+}
+
+void MarkdownEditor::placeCaret(std::optional<int> position) {
+    if (loading_) {
+        const int at = position.value_or(INT_MAX);
+        placeAfterLoading_ = Place{at, at, std::nullopt};
+        return;
+    }
+    const int end = std::max(0, view_->document()->characterCount() - 1);
+    QTextCursor caret(view_->document());
+    caret.setPosition(std::clamp(position.value_or(end), 0, end));
+    view_->setTextCursor(caret);
+    view_->ensureCursorVisible();
 }
 
 bool MarkdownEditor::isLoading() const { return loading_ || view_->layingOut(); }

@@ -75,6 +75,9 @@ public:
     // Takes in the note being made ready now, waiting for it: a key typed or an edit asked for
     // meanwhile must reach the whole text.
     void finishLoading();
+    // Puts the caret at `position` of the view's text (none: its end) and brings it into view; while
+    // the note is made ready, once it is taken in (the beginning shown has no place for it).
+    void placeCaret(std::optional<int> position);
 
     // Restyles the whole text for the current selection (none when read-only).
     void rehighlight();
@@ -116,7 +119,7 @@ private:
     struct Place {
         int anchor = 0;
         int position = 0;
-        int scroll = 0;
+        std::optional<int> scroll;  // none: the caret is brought into view
     };
     void beginLoading(const QString& text);
     void adopt(const std::shared_ptr<Loaded>& loaded);

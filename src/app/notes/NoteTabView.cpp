@@ -197,17 +197,11 @@ void NoteTabView::attach() {
 void NoteTabView::focusEditor() {
     if (isMissing() || large_) return;
     if (isReading()) toggleMode();
-    auto* view = editor_->textView();
     // A view the reader has been in keeps its caret; a fresh one takes the caret where the reader
     // left the note, or the end of its text (where a new note is written on). Placed at once, so
     // keys typed before the focus arrives still land there.
-    if (!std::exchange(caretPlaced_, true)) {
-        const int end = view->document()->characterCount() - 1;
-        QTextCursor caret(view->document());
-        caret.setPosition(
-            std::clamp(desk::SharedNotes::shared().caret(tab_.resourceID).value_or(end), 0, end));
-        view->setTextCursor(caret);
-    }
+    if (!std::exchange(caretPlaced_, true))
+        editor_->placeCaret(desk::SharedNotes::shared().caret(tab_.resourceID));
     // The focus after the pane has settled (a new tab is shown before its window has the focus back).
     QPointer<NoteTabView> self(this);
     QTimer::singleShot(0, this, [self] {

@@ -77,6 +77,8 @@ TEST(MarkdownEditorScreens, TypingHalfwayDownALongNote) {
     editor.resize(1000, 900);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    // The caret is placed in the whole note, once it is taken in.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !editor.isLoading(); }, 30000));
     MarkdownTextView* view = editor.textView();
     view->setFocus();
 
