@@ -11,6 +11,7 @@
 #include "desk/TabKindPolicy.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace desk {
 
@@ -42,10 +43,19 @@ void DeskNavigator::navigate(std::int64_t book, std::int64_t chapter, std::int64
         }
     }
     QList<QUuid> moved = retargetLinkedTabs(position, linked);
-    if (moved.isEmpty()) {
-        QSet<QUuid> all;
-        for (const Pane& pane : desk_.layout().panes()) all.insert(pane.id);
-        moved = retargetLinkedTabs(position, all);
+    // A tab left behind the one in front shows nothing of the move: the other panes' scripture follows.
+    const auto shown = [this](const QList<QUuid>& tabs) {
+        for (const Pane& pane : desk_.layout().panes())
+            if (const std::optional<TabDescriptor> front = pane.activeTabDescriptor();
+                front && tabs.contains(front->id))
+                return true;
+        return false;
+    };
+    if (moved.isEmpty() || (keepFront_ && !shown(moved))) {
+        QSet<QUuid> others;
+        for (const Pane& pane : desk_.layout().panes())
+            if (!linked.contains(pane.id)) others.insert(pane.id);
+        moved += retargetLinkedTabs(position, others);
     }
 
     recordEncounters(book, chapter);
@@ -79,7 +89,8 @@ QList<QUuid> DeskNavigator::retargetLinkedTabs(const QString& position, const QS
         // The move is seen: a scripture tab behind a tab that does not follow the reader (research,
         // a note, a dictionary) comes to the front; a commentary in front shows the move itself.
         const std::optional<TabDescriptor> front = pane.activeTabDescriptor();
-        if (scripture && (!front || !TabKindPolicy::followsReader(front->kind))) pane.activeTab = *scripture;
+        if (!keepFront_ && scripture && (!front || !TabKindPolicy::followsReader(front->kind)))
+            pane.activeTab = *scripture;
         if (changed) desk_.writeBack(pane);
     }
     return movedScripture;
@@ -128,6 +139,13 @@ bool DeskNavigator::navigateToVerseID(std::int64_t verseID) {
     const corpus::VerseRef to = ref->clamped(desk_.reader().canon());
     navigate(to.book, to.chapter, to.verse, true);
     return true;
+}
+
+bool DeskNavigator::followVerseID(std::int64_t verseID) {
+    const bool before = std::exchange(keepFront_, true);
+    const bool moved = navigateToVerseID(verseID);
+    keepFront_ = before;
+    return moved;
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> DeskNavigator::adjacentChapter(

@@ -37,6 +37,9 @@ public:
     // history, threads): a recorded navigation when it lies in the canon with a chapter above 0
     // (chapter clamped to the book, verse 0 read as 1). False, and nothing moves, otherwise.
     bool navigateToVerseID(std::int64_t verseID);
+    // The same, leaving every pane's front tab in front: a journey's step keeps its map in view
+    // while the reader, and the scripture shown in the other panes, follow.
+    bool followVerseID(std::int64_t verseID);
     void goBack();
     void goForward();
     // Shows (or adds) the pane's scripture tab, moves the reader to the verse when it names a real
@@ -80,6 +83,7 @@ private:
     LayoutController& desk_;
     NavigateCallback onNavigate_;
     QSet<QUuid> pendingFocus_;
+    bool keepFront_ = false;  // during followVerseID
 };
 
 }  // namespace desk

@@ -39,6 +39,33 @@ std::optional<QString> journeyID(const State& state) {
     return value;
 }
 
+namespace {
+
+// Which journey a kept stop belongs to: its id, the traced one with its person's name.
+QString journeyIdentity(const State& state, const LayoutController& controller) {
+    QString id = journeyID(state).value_or(QString());
+    if (id == traceValue)
+        if (const auto& traced = controller.threads().tracedJourney()) id += u'.' + traced->name;
+    return id;
+}
+
+}  // namespace
+
+QString stepValue(const State& state, const LayoutController& controller, std::int64_t stop) {
+    return journeyIdentity(state, controller) + u'/' + QString::number(stop);
+}
+
+std::optional<std::int64_t> journeyStep(const State& state, const LayoutController& controller) {
+    const QString value = state.value(stepKey);
+    const qsizetype slash = value.lastIndexOf(u'/');
+    const QString journey = journeyIdentity(state, controller);
+    if (slash < 0 || journey.isEmpty() || value.left(slash) != journey) return std::nullopt;
+    bool ok = false;
+    const qlonglong stop = value.mid(slash + 1).toLongLong(&ok);
+    if (!ok || stop < 0) return std::nullopt;
+    return stop;
+}
+
 std::pair<std::int64_t, std::int64_t> visibleChapter(const LayoutController& controller) {
     if (const auto id = controller.visibleVerseID())
         return {corpus::VerseID::book(*id), std::max<std::int64_t>(1, corpus::VerseID::chapter(*id))};

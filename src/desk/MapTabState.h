@@ -28,6 +28,9 @@ inline const QString followKey = QStringLiteral("follow");
 inline const QString viewportKey = QStringLiteral("viewport");
 // "<atlas place id>.<request>": a place another view asked the map to show.
 inline const QString showPlaceKey = QStringLiteral("showPlace");
+// The stop a journey was stepped to, "<journey>/<stop>" (the traced journey named with its
+// person): a view made again for the tab (the reader went to another tab and back) takes it up.
+inline const QString stepKey = QStringLiteral("step");
 // The journey value of the journey traced from the people tab.
 inline const QString traceValue = QStringLiteral("trace");
 
@@ -39,6 +42,9 @@ QList<corpus::GeoEra> eras(const LayoutController& controller);
 bool stateFlag(const State& state, const QString& key);
 bool showsOnlyHighlighted(const State& state);
 std::optional<QString> journeyID(const State& state);
+QString stepValue(const State& state, const LayoutController& controller, std::int64_t stop);
+// The stop kept for the journey the state shows now; none for another journey or none.
+std::optional<std::int64_t> journeyStep(const State& state, const LayoutController& controller);
 std::pair<std::int64_t, std::int64_t> visibleChapter(const LayoutController& controller);
 std::optional<QString> resolvedEraID(const State& state, const LayoutController& controller);
 // How far outside every era a date may fall and still take the nearest.

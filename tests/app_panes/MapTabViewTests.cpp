@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace panestest {
 namespace {
@@ -232,6 +233,72 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
     EXPECT_FALSE(map->stepBar()->isVisibleTo(map));
     map->stepToLeg(3, {});
     EXPECT_EQ(map->step(), std::nullopt);
+}
+
+// In a desk of one pane the map stays in front while its journey is stepped: the reader (and the
+// scripture tab behind the map) follow, and the step is still there after a visit to the scripture
+// tab. With another pane showing scripture, that pane follows the steps.
+TEST_F(MapTest, JourneyStepsKeepTheMapInFrontAndTheStepAcrossTabs) {
+    const Pane one = pane({tab(TabKind::scripture, "45001001"), tab(TabKind::map)}, 1);
+    const Pane other = pane({tab(TabKind::scripture, "45001001")});
+    const auto current = [this](const Pane& p) { return *controller->layout().pane(p.id); };
+    const auto front = [&](const Pane& p, std::int64_t index) {
+        Pane changed = current(p);
+        changed.activeTab = index;
+        controller->writeBack(changed);
+        settle();
+    };
+    const struct {
+        const char* desk;
+        LayoutNode root;
+    } desks[] = {{"one pane", LayoutNode(one)},
+                 {"beside a scripture pane", split(LayoutNode(one), LayoutNode(other))}};
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.desk);
+        show(d.root);
+        for (const bool traced : {false, true}) {
+            SCOPED_TRACE(traced ? "a traced journey" : "an atlas journey");
+            front(one, 1);
+            MapTabView* map = body(one);
+            ASSERT_NE(map, nullptr);
+            if (traced) {
+                traceDavid(map);
+            } else {
+                const QList<corpus::GeoJourney> journeys = stores->geo()->journeys();
+                map->selectJourney(*std::find_if(journeys.begin(), journeys.end(),
+                                                 [](const auto& j) { return j.id == "rome"; }));
+            }
+            for (int i = 0; i < 3; ++i) {
+                QTest::mouseClick(map->stepBar()->findChild<QToolButton*>("mapStepForward"), Qt::LeftButton);
+                settle();
+                EXPECT_EQ(current(one).activeTab, 1);
+                ASSERT_EQ(body(one), map);
+            }
+            EXPECT_EQ(map->step(), 2);
+            if (!traced) {
+                // Genesis 1:5 (the third stop's chapter 0 read as the first): the reader and the
+                // scripture tabs follow.
+                EXPECT_EQ(controller->reader().bookNum(), 1);
+                EXPECT_EQ(current(one).tabs.at(0).position, "1001001");
+                if (controller->layout().pane(other.id)) {
+                    EXPECT_EQ(current(other).tabs.at(0).position, "1001001");
+                }
+            }
+            const QString subtitle = map->stepBarSubtitle();
+            EXPECT_EQ(subtitle, "stop 3 of " + QString::number(traced ? 3 : 5));
+            // To the scripture tab and back: a new view of the map, at the same stop.
+            front(one, 0);
+            front(one, 1);
+            map = body(one);
+            ASSERT_NE(map, nullptr);
+            EXPECT_EQ(map->step(), 2);
+            EXPECT_EQ(map->stepBarSubtitle(), subtitle);
+            QTest::mouseClick(map->stepBar()->findChild<QToolButton*>("mapStepBack"), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(map->step(), 1);
+            map->clearJourney();
+        }
+    }
 }
 
 TEST_F(MapTest, TraceArrivesAndASameNameReplacementClearsTheStep) {

@@ -328,6 +328,14 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     // A view made for a tab that already shows a trace frames it, as if the trace had just come.
     if (const auto& traced = controller_->threads().tracedJourney())
         if (lastJourneyKey_ != MapState::traceValue) lastTracedName_ = traced->name;
+    // The stop the journey was stepped to while the tab had another view (it was behind another tab).
+    if (const auto stop = MapState::journeyStep(tab_.state, *controller_)) {
+        const auto points = MapState::journeyPoints(tab_.state, *controller_);
+        if (points && *stop < points->size()) {
+            showLeg(*stop, *points);
+            if (const auto& traced = controller_->threads().tracedJourney()) lastTracedName_ = traced->name;
+        }
+    }
     // The first showing follows the reader.
     shown_ = true;
     followReader();
@@ -453,17 +461,24 @@ void MapTabView::reselectTracedJourney(const Points& points) {
     evaluate();
 }
 
-void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
-    // Nothing to step through: no index could be valid.
-    if (points.isEmpty()) return;
-    const std::int64_t i = std::max<std::int64_t>(std::min<std::int64_t>(index, points.size() - 1), 0);
+void MapTabView::showLeg(std::int64_t i, const Points& points) {
     step_ = i;
     const Points leg = i == 0 ? Points{points.at(0)} : Points{points.at(i - 1), points.at(i)};
     focus_ = desk::MapFocus{QStringLiteral("leg.") + MapState::journeyID(tab_.state).value_or(QString()) +
                                 u'.' + QString::number(i),
                             MapState::placesForPoints(leg), true};
     lastPoints_ = points;
-    controller_->navigator().navigateToVerseID(points.at(i).verseID);
+}
+
+void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
+    // Nothing to step through: no index could be valid.
+    if (points.isEmpty()) return;
+    const std::int64_t i = std::max<std::int64_t>(std::min<std::int64_t>(index, points.size() - 1), 0);
+    showLeg(i, points);
+    // Kept with the tab, so the step is still there when the reader comes back to the map.
+    setKey(MapState::stepKey, MapState::stepValue(tab_.state, *controller_, i));
+    // The map stays in front; the reader (and the scripture of another pane) follows.
+    controller_->navigator().followVerseID(points.at(i).verseID);
     evaluate();
 }
 

@@ -52,6 +52,8 @@ public:
     void selectJourney(const corpus::GeoJourney& journey);
     void clearJourney();
     void reselectTracedJourney(const Points& points);
+    // The leg to a stop (the stop alone for the first) shown and stepped to, without moving the reader.
+    void showLeg(std::int64_t i, const Points& points);
     void stepToLeg(std::int64_t index, const Points& points);
     void stepBack();
     void stepForward();
