@@ -11,6 +11,7 @@
 #include "app/notes/EmptyStateView.h"
 #include "app/notes/NoteBacklinks.h"
 #include "app/notes/RenameNotePrompt.h"
+#include "app/notes/SharedNoteEdit.h"
 #include "app/notes/VaultPrompts.h"
 #include "app/notes/VaultViewStyle.h"
 #include "app/notes/VerseInsertPanel.h"
@@ -295,11 +296,7 @@ void NoteTabView::noteTextChanged() {
 
 void NoteTabView::noteEdited(const VaultKit::TextChange& change, const QObject* origin) {
     if (origin == editor_ || !note_) return;
-    // Another view's edit goes in where it was made; a note that grew past the styling limit, or a
-    // change that does not fit what is shown, shows anew.
-    if (large_ || VaultKit::LargeNote::isLarge(note_->text()) || !editor_->applyChange(change) ||
-        editor_->text().size() != note_->text().size())
-        noteTextChanged();
+    if (!takeOthersEdit(*editor_, *note_, change, large_)) noteTextChanged();
 }
 
 void NoteTabView::render() {

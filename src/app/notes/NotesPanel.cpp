@@ -8,6 +8,7 @@
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
 #include "app/notes/NotesPanelList.h"
+#include "app/notes/SharedNoteEdit.h"
 #include "app/notes/VaultPrompts.h"
 #include "app/notes/VaultViewStyle.h"
 #include "corpus/ScriptureTypes.h"
@@ -340,11 +341,7 @@ void NotesPanel::showNoteText() {
 
 void NotesPanel::noteEdited(const VaultKit::TextChange& change, const QObject* origin) {
     if (origin == editor_ || !note_) return;
-    // Another view's edit goes in where it was made; a note that grew past the styling limit, or a
-    // change that does not fit what is shown, shows anew.
-    if (large_ || VaultKit::LargeNote::isLarge(note_->text()) || !editor_->applyChange(change) ||
-        editor_->text().size() != note_->text().size())
-        showNoteText();
+    if (!takeOthersEdit(*editor_, *note_, change, large_)) showNoteText();
 }
 
 void NotesPanel::renderNoteState() {
