@@ -81,4 +81,19 @@ void ConflictBar::render() {
     setVisible(choices || notice_);
 }
 
+void ConflictBar::showOutcome(VaultKit::NoteConflict::Choice choice, const std::optional<QString>& copy,
+                              bool failed) {
+    using Choice = VaultKit::NoteConflict::Choice;
+    if (failed)
+        showNotice("The note could not be written; your version is still here. Try again, or Save as Copy.");
+    else if (!copy)
+        return;
+    else if (choice == Choice::saveAsCopy)
+        showNotice("Your version was saved as “" + *copy + "”.");
+    else
+        showNotice((choice == Choice::reload ? "Your version was kept in “"
+                                             : "The version from disk was kept in “") +
+                   *copy + "” beside the note.");
+}
+
 }  // namespace app

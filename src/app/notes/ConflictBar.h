@@ -4,6 +4,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -24,6 +25,9 @@ public:
     // Shows one line with "OK" in place of the choices.
     void showNotice(const QString& text);
     bool showsNotice() const { return notice_; }
+    // Says how a choice ended: the write failed, or where the other version (or the reader's, for
+    // Save as Copy) was kept. Nothing when the choice made no copy.
+    void showOutcome(VaultKit::NoteConflict::Choice choice, const std::optional<QString>& copy, bool failed);
 
     QLabel* messageLabel() const { return message_; }
     QPushButton* reloadButton() const { return reload_; }

@@ -322,29 +322,15 @@ void NoteTabView::save() {
 
 void NoteTabView::resolveConflict(VaultKit::NoteConflict::Choice choice) {
     if (!note_) return;
-    using Choice = VaultKit::NoteConflict::Choice;
     bool failed = false;
     const auto copy = note_->resolve(choice, &failed);
-    if (failed) {
-        conflictBar_->showNotice(
-            "The note could not be written; your version is still here. Try again, or "
-            "Save as Copy.");
-        return;
-    }
-    if (!copy) return;
-    if (choice == Choice::saveAsCopy) {
+    if (!failed && copy && choice == VaultKit::NoteConflict::Choice::saveAsCopy && controller_) {
         // The reader goes on with their version, in a tab of its own beside this one.
-        if (controller_) {
-            std::optional<QUuid> pane;
-            if (const auto p = controller_->layout().paneContainingTab(tab_.id)) pane = p->id;
-            controller_->opener().openNote(*copy, pane);
-        }
-        conflictBar_->showNotice("Your version was saved as “" + *copy + "”.");
-    } else {
-        conflictBar_->showNotice((choice == Choice::reload ? "Your version was kept in “"
-                                                           : "The version from disk was kept in “") +
-                                 *copy + "” beside the note.");
+        std::optional<QUuid> pane;
+        if (const auto p = controller_->layout().paneContainingTab(tab_.id)) pane = p->id;
+        controller_->opener().openNote(*copy, pane);
     }
+    conflictBar_->showOutcome(choice, copy, failed);
 }
 
 void NoteTabView::beginRename() {

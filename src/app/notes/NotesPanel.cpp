@@ -361,28 +361,14 @@ void NotesPanel::renderNoteState() {
 
 void NotesPanel::resolveConflict(VaultKit::NoteConflict::Choice choice) {
     if (!note_) return;
-    using Choice = VaultKit::NoteConflict::Choice;
     bool failed = false;
     const auto copy = note_->resolve(choice, &failed);
-    if (failed) {
-        conflictBar_->showNotice(
-            "The note could not be written; your version is still here. Try again, or Save as Copy.");
-        return;
-    }
-    if (!copy) return;
-    if (choice == Choice::saveAsCopy) {
-        // The reader goes on with their version, in the copy.
-        conflictBar_->showNotice("Your version was saved as “" + *copy + "”.");
-        if (vault_) {
-            QString title = copy->section(u'/', -1);
-            if (title.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) title.chop(3);
-            vault_->loadOpenNote(VaultKit::NoteRow{-1, *copy, title, 0});
-        }
-        return;
-    }
-    conflictBar_->showNotice(
-        (choice == Choice::reload ? "Your version was kept in “" : "The version from disk was kept in “") +
-        *copy + "” beside the note.");
+    conflictBar_->showOutcome(choice, copy, failed);
+    if (failed || !copy || choice != VaultKit::NoteConflict::Choice::saveAsCopy || !vault_) return;
+    // The reader goes on with their version, in the copy.
+    QString title = copy->section(u'/', -1);
+    if (title.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) title.chop(3);
+    vault_->loadOpenNote(VaultKit::NoteRow{-1, *copy, title, 0});
 }
 
 void NotesPanel::openLink(const VaultKit::EditorLink& link) {
