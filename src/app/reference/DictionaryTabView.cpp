@@ -11,10 +11,12 @@
 #include "app/reference/ProseView.h"
 #include "app/reference/TabParts.h"
 #include "app/tabs/PaneEnvironment.h"
+#include "desk/DictionaryTabState.h"
 #include "desk/LayoutController.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/ResearchExcerpt.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"
 
@@ -36,7 +38,6 @@
 namespace app {
 
 namespace {
-const QString dictKey = QStringLiteral("dict");
 constexpr int idRole = Qt::UserRole + 1;
 }  // namespace
 
@@ -174,7 +175,8 @@ corpus::DictionaryStore* DictionaryTabView::store() const {
 }
 
 QString DictionaryTabView::source() const {
-    if (const std::optional<QString> chosen = stateValue(dictKey)) return *chosen;
+    if (const std::optional<QString> chosen = desk::DictionaryTabState::decode(tab_.state).dict)
+        return *chosen;
     const corpus::DictionaryStore* dictionaries = store();
     return dictionaries && !dictionaries->sources().isEmpty() ? dictionaries->sources().first().id
                                                               : QStringLiteral("easton");
@@ -231,7 +233,8 @@ void DictionaryTabView::openFirstMatch(const QString& headword) {
 }
 
 void DictionaryTabView::setSource(const QString& id) {
-    if (controller_) controller_->setTabState(tab_.id, dictKey, id);
+    desk::TabStateEdit::edit<desk::DictionaryTabState>(controller_, tab_,
+                                                       [&](auto& chosen) { chosen.dict = id; });
     selected_.reset();
     renderList();
     renderEntry();

@@ -3,7 +3,6 @@
 #include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/CitationInsertion.h"
-#include "VaultKit/LinkURL.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
 #include "app/notes/EmptyStateView.h"
 #include "app/popovers/CiteMenu.h"
@@ -19,6 +18,7 @@
 #include "desk/ResearchExcerpt.h"
 #include "desk/ResearchQueryText.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -50,9 +50,6 @@
 namespace app {
 
 namespace {
-const QString workKey = QStringLiteral("work");
-const QString tocKey = QStringLiteral("toc");
-const QString sectionKey = QStringLiteral("section");
 constexpr int ordRole = Qt::UserRole + 1;
 
 QString trimSpacesAndTabs(const QString& text) {
@@ -237,7 +234,7 @@ LibraryTabView::~LibraryTabView() = default;
 corpus::LibraryStore* LibraryTabView::store() const { return stores_ ? stores_->library() : nullptr; }
 
 QString LibraryTabView::workID() const {
-    if (const std::optional<QString> chosen = stateValue(workKey)) return *chosen;
+    if (const std::optional<QString> chosen = state().work) return *chosen;
     const corpus::LibraryStore* library = store();
     return library && !library->works().isEmpty() ? library->works().first().id
                                                   : QStringLiteral("antiquities");
@@ -252,7 +249,9 @@ std::optional<corpus::LibraryWork> LibraryTabView::work() const {
     return std::nullopt;
 }
 
-bool LibraryTabView::showsContents() const { return tab_.state.value(tocKey) != u"0"; }
+desk::LibraryTabState LibraryTabView::state() const { return desk::LibraryTabState::decode(tab_.state); }
+
+bool LibraryTabView::showsContents() const { return state().showsContents; }
 
 QList<LibraryTabView::SectionGroup> LibraryTabView::groups(const QList<corpus::LibrarySection>& contents) {
     QList<SectionGroup> out;
@@ -266,15 +265,13 @@ QList<LibraryTabView::SectionGroup> LibraryTabView::groups(const QList<corpus::L
 void LibraryTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
     paneID_ = pane.id;
     const QString oldWork = workID();
-    const QString oldSection = tab_.state.value(sectionKey);
+    const std::optional<std::int64_t> oldSection = state().section;
     tab_ = tab;
     if (workID() != oldWork) {
         workChanged();
-    } else if (const QString section = tab_.state.value(sectionKey); section != oldSection) {
+    } else if (const std::optional<std::int64_t> ord = state().section; ord != oldSection) {
         // Another part of the desk pointed this tab at a section of the same work.
-        if (const auto ord = VaultKit::readSignedDecimal(section);
-            ord && (!current_ || current_->ord != *ord))
-            openSection(*ord);
+        if (ord && (!current_ || current_->ord != *ord)) openSection(*ord);
     }
     renderTopBar();
     renderContents();
@@ -286,7 +283,7 @@ void LibraryTabView::loadWork() {
         contents_ = storeQuery("library contents", [&] { return s->contents(workID()); });
     }
     if (!current_)
-        if (const auto ord = VaultKit::readSignedDecimal(tab_.state.value(sectionKey))) openSection(*ord);
+        if (const std::optional<std::int64_t> ord = state().section) openSection(*ord);
 }
 
 void LibraryTabView::workChanged() {
@@ -308,7 +305,9 @@ void LibraryTabView::openSection(std::int64_t ord) {
     if (corpus::LibraryStore* s = store()) {
         current_ = storeQuery("library section", [&] { return s->section(workID(), ord); });
     }
-    writeState(sectionKey, QString::number(ord));
+    desk::LibraryTabState opened = state();
+    opened.section = ord;
+    writeState(opened);
     activatePane();
     markOpenRow();
     renderReader();
@@ -323,10 +322,8 @@ QStringList LibraryTabView::searchTerms() const {
     return desk::ResearchQueryText::emphasis(desk::ResearchQueryText::trimmed(query_));
 }
 
-void LibraryTabView::writeState(const QString& key, const QString& value) {
-    if (tab_.state.contains(key) && tab_.state.value(key) == value) return;
-    tab_.state.insert(key, value);
-    if (controller_) controller_->setTabState(tab_.id, key, value);
+void LibraryTabView::writeState(const desk::LibraryTabState& state) {
+    tab_.state = desk::TabStateEdit::store(controller_, tab_, state);
 }
 
 void LibraryTabView::setQuery(const QString& query) { field_->setText(query); }
@@ -380,15 +377,17 @@ bool LibraryTabView::handleURL(const QString& href) {
 }
 
 void LibraryTabView::toggleContents() {
-    const bool shows = showsContents();
-    writeState(tocKey, shows ? QStringLiteral("0") : QString());
+    desk::LibraryTabState toggled = state();
+    toggled.showsContents = !toggled.showsContents;
+    writeState(toggled);
     renderTopBar();
     renderContents();
 }
 
 void LibraryTabView::chooseWork(const QString& id) {
     if (!controller_) return;
-    controller_->setTabState(tab_.id, workKey, id);
+    desk::TabStateEdit::edit<desk::LibraryTabState>(controller_, tab_,
+                                                    [&](auto& chosen) { chosen.work = id; });
 }
 
 bool LibraryTabView::offersPrevious() const { return current_ && current_->ord >= 1; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/reference/ReferenceTabBody.h"
 #include "corpus/LibraryStore.h"
+#include "desk/LibraryTabState.h"
 
 #include <QHash>
 #include <QList>
@@ -125,7 +126,8 @@ private:
     void applyColors();
     corpus::LibraryStore* store() const;
     std::optional<corpus::LibraryWork> work() const;
-    void writeState(const QString& key, const QString& value);
+    desk::LibraryTabState state() const;
+    void writeState(const desk::LibraryTabState& state);
     void renderTopBar();
     void renderContents();
     void renderReader();

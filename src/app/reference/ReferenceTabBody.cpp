@@ -22,10 +22,4 @@ ReferenceTabBody::ReferenceTabBody(const PaneEnvironment& env, const layout_mode
           if (controller_) VersePopoverContent::present(id, *controller_);
       }) {}
 
-std::optional<QString> ReferenceTabBody::stateValue(const QString& key) const {
-    const auto entry = tab_.state.constFind(key);
-    if (entry == tab_.state.cend()) return std::nullopt;
-    return *entry;
-}
-
 }  // namespace app

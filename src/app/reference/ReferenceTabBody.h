@@ -42,9 +42,6 @@ protected:
         return desk::orNothing(what, std::forward<Query>(run));
     }
 
-    // The entry of the tab's state, none when the state does not have it (an empty entry is one).
-    std::optional<QString> stateValue(const QString& key) const;
-
     desk::LayoutController* const controller_;
     // The controller's stores; none without a controller.
     desk::StoreRegistry* const stores_;

@@ -2,7 +2,6 @@
 
 #include "DodozadAre/ChromeColors.h"
 #include "DodozadAre/Fonts.h"
-#include "VaultKit/LinkURL.h"
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
@@ -20,8 +19,10 @@
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "desk/WordLookup.h"
+#include "desk/WorkbenchTabState.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
 #include "platform/SymbolIcon.h"
@@ -50,7 +51,6 @@
 namespace app {
 
 namespace {
-const QString vocabBookKey = QStringLiteral("vocabBook");
 
 QLabel* label(QWidget* parent, const QString& name, const QFont& font, TextTone tone, const QWidget* source) {
     auto* l = new QLabel(parent);
@@ -598,9 +598,7 @@ void WorkbenchTabView::openWordNote() {
 }
 
 std::optional<std::int64_t> WorkbenchTabView::coverageBookParam() const {
-    const QString value = tab_.state.value(vocabBookKey);
-    if (value.isEmpty()) return std::nullopt;
-    return VaultKit::readSignedDecimal(value);
+    return desk::WorkbenchTabState::decode(tab_.state).vocabBook;
 }
 
 corpus::Book WorkbenchTabView::coverageBook() const {
@@ -610,11 +608,13 @@ corpus::Book WorkbenchTabView::coverageBook() const {
 }
 
 void WorkbenchTabView::followReaderAction() {
-    if (controller_) controller_->setTabState(tab_.id, vocabBookKey, QString());
+    desk::TabStateEdit::edit<desk::WorkbenchTabState>(controller_, tab_,
+                                                      [](auto& state) { state.vocabBook.reset(); });
 }
 
 void WorkbenchTabView::chooseCoverageBook(std::int64_t book) {
-    if (controller_) controller_->setTabState(tab_.id, vocabBookKey, QString::number(book));
+    desk::TabStateEdit::edit<desk::WorkbenchTabState>(controller_, tab_,
+                                                      [&](auto& state) { state.vocabBook = book; });
 }
 
 QString WorkbenchTabView::percentText(std::int64_t count, std::int64_t total) {

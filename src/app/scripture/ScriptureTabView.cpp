@@ -15,6 +15,7 @@
 #include "desk/ScriptureTabState.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "platform/Debouncer.h"
 #include "platform/Settings.h"
 
@@ -396,14 +397,14 @@ void ScriptureTabView::showVerseAtTop(const corpus::VerseRef& verse) {
     if (!id || !desk::ScriptureTabState::syncEnabled(tab_)) return;
     controller_.setVisibleVerseID(*id);
     // Kept with the desk: the next launch, the other flow and a new desk open at this verse.
-    const QString top = QString::number(*id);
-    if (tab_.state.value(QString::fromLatin1(desk::ScriptureTabState::topKey)) != top)
-        controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::topKey), top);
+    desk::TabStateEdit::edit<desk::ScriptureTabState>(&controller_, tab_,
+                                                      [&](auto& state) { state.top = id; });
 }
 
 void ScriptureTabView::saveScrollOffset(std::int64_t book, std::int64_t chapter, double offset) {
-    if (const auto value = desk::ScriptureTabState::scrollValue({book, chapter}, offset))
-        controller_.setTabState(tab_.id, QString::fromLatin1(desk::ScriptureTabState::scrollKey), *value);
+    if (const auto scroll = desk::ScriptureTabState::scrollAt({book, chapter}, offset))
+        desk::TabStateEdit::edit<desk::ScriptureTabState>(&controller_, tab_,
+                                                          [&](auto& state) { state.scroll = scroll; });
 }
 
 void ScriptureTabView::magnify(double magnification, double bodySize) {
