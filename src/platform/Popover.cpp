@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -52,11 +53,50 @@ void Popover::setContentWidget(QWidget* content) {
 
 void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge preferredEdge) {
     if (!anchor) return;
+    if (anchor_ != anchor) {
+        disconnect(anchorGone_);
+        anchorGone_ = connect(anchor, &QObject::destroyed, this, &QWidget::hide);
+    }
+    anchor_ = anchor;
+    anchorRect_ = anchorRect;
+    preferredEdge_ = preferredEdge;
     adjustSize();
-    const QSize size = this->size();
-    const QRect global(anchor->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
+    place();
+    // Only an anchor on screen can scroll out of view; one never shown is not followed.
+    followsAnchor_ = !visiblePart(anchor, anchorRect).isEmpty();
+    show();
+    raise();
+    if (!filtering_) {
+        qApp->installEventFilter(this);
+        filtering_ = true;
+    }
+}
+
+QRect Popover::roomFor(const QWidget* anchor) const {
     QScreen* screen = anchor->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(global.center(), QSize(1, 1));
+    const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QRect screenRoom = screen ? screen->availableGeometry() : global;
+    QRect room = screenRoom;
+    const QWidget* window = anchor->window();
+    if (const auto* host = qobject_cast<const Popover*>(window);
+        host && host != this && host->room_.isValid())
+        room = host->room_;  // what opens from a popover keeps to the room that popover keeps to
+    else if (const auto* main = qobject_cast<const QMainWindow*>(window))
+        if (const QWidget* content = main->centralWidget(); content && content->isVisible())
+            room = QRect(content->mapToGlobal(QPoint(0, 0)), content->size()) & screenRoom;
+    return room.isEmpty() ? screenRoom : room;
+}
+
+void Popover::place() {
+    const QRect global(anchor_->mapToGlobal(anchorRect_.topLeft()), anchorRect_.size());
+    // The window's content area: a popover over the toolbar (or the status bar) hides the controls the
+    // reader came from, and one reaching past the window's edge sits over another program.
+    const QRect room = roomFor(anchor_);
+    room_ = room;
+    // Taller or wider than the room: shortened, its content's scroll area taking the difference.
+    if (height() > room.height() || width() > room.width())
+        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    const QSize size = this->size();
     constexpr int gap = 4;
 
     auto placeFor = [&](Edge edge) {
@@ -89,8 +129,8 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
         return Edge::maxY;
     };
     // An edge has room when the popover fits beside the anchor along that edge's axis; the other
-    // axis is settled by keeping it on the screen. (A tall popover beside a tag near the top of the
-    // screen still belongs beside the tag, not in a corner of the screen.)
+    // axis is settled by keeping it in the room. (A tall popover beside a tag near the top of the
+    // text still belongs beside the tag, slid down below the toolbar, not in a corner of the screen.)
     const auto fits = [&](Edge edge) {
         const QRect frame = placeFor(edge);
         switch (edge) {
@@ -103,9 +143,9 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
         }
         return false;
     };
-    const bool sideways = preferredEdge == Edge::maxX || preferredEdge == Edge::minX;
-    Edge edge = preferredEdge;
-    for (const Edge candidate : {preferredEdge, opposite(preferredEdge), sideways ? Edge::maxY : Edge::maxX,
+    const bool sideways = preferredEdge_ == Edge::maxX || preferredEdge_ == Edge::minX;
+    Edge edge = preferredEdge_;
+    for (const Edge candidate : {preferredEdge_, opposite(preferredEdge_), sideways ? Edge::maxY : Edge::maxX,
                                  sideways ? Edge::minY : Edge::minX})
         if (fits(candidate)) {
             edge = candidate;
@@ -113,24 +153,11 @@ void Popover::showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge pref
         }
     QRect frame = placeFor(edge);
     frame.moveLeft(
-        std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
-    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+        std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
     move(frame.topLeft());
-    if (anchor_ != anchor) {
-        disconnect(anchorGone_);
-        anchorGone_ = connect(anchor, &QObject::destroyed, this, &QWidget::hide);
-    }
-    anchor_ = anchor;
-    anchorRect_ = anchorRect;
-    // Only an anchor on screen can scroll out of view; one never shown is not followed.
-    followsAnchor_ = !visiblePart(anchor, anchorRect).isEmpty();
     anchorAt_ = global.topLeft();
-    show();
-    raise();
-    if (!filtering_) {
-        qApp->installEventFilter(this);
-        filtering_ = true;
-    }
 }
 
 bool Popover::isAnchorOrAncestor(const QObject* object) const {
@@ -146,10 +173,9 @@ void Popover::followAnchor() {
         hide();
         return;
     }
-    const QPoint now = anchor_->mapToGlobal(anchorRect_.topLeft());
-    if (now == anchorAt_) return;
-    move(pos() + (now - anchorAt_));
-    anchorAt_ = now;
+    // Placed anew beside the anchor where it now is: moved along with it, it would reach over the
+    // toolbar once the text carried the anchor near the top.
+    if (anchor_->mapToGlobal(anchorRect_.topLeft()) != anchorAt_) place();
 }
 
 bool Popover::eventFilter(QObject* watched, QEvent* event) {

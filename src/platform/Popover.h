@@ -28,7 +28,9 @@ public:
     QWidget* contentWidget() const { return content_; }
 
     // Shows the popover beside `anchorRect` (in `anchor`'s coordinates), on the preferred edge
-    // when there is room on the screen there, else on the opposite one. While shown it follows
+    // when there is room there, else on the opposite one. The room is the content area of the
+    // anchor's main window (below its toolbar) on the screen, or the room of the popover the anchor
+    // is in; a popover taller than it is shortened to fit. While shown it follows
     // the anchor as the text under it scrolls, and closes once the anchor is scrolled out of
     // view, hidden or gone: it never speaks of a verse the reader can no longer see.
     void showRelativeTo(const QRect& anchorRect, QWidget* anchor, Edge preferredEdge);
@@ -45,12 +47,17 @@ protected:
 private:
     // Moves with the anchor, or hides when none of the anchor rectangle is visible any more.
     void followAnchor();
+    // Places the popover beside the anchor, inside the room.
+    void place();
+    QRect roomFor(const QWidget* anchor) const;
     bool isAnchorOrAncestor(const QObject* object) const;
 
     Behavior behavior_ = Behavior::transient;
     QPointer<QWidget> anchor_;
     QRect anchorRect_;
     QPoint anchorAt_;  // the anchor rectangle's global top-left when last placed
+    Edge preferredEdge_ = Edge::maxY;
+    QRect room_;  // the room it was last placed in, global
     bool followPending_ = false;
     bool followsAnchor_ = false;
     QMetaObject::Connection anchorGone_;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -129,6 +131,84 @@ TEST(Popover, StaysBesideItsAnchorNearTheScreensEdges) {
                 EXPECT_GT(frame.top(), tag.bottom());
                 break;
         }
+        popover.close();
+        delete anchor;
+    }
+}
+
+// A scroll area that asks for room for all of its content, as a popover's outline does up to its cap.
+struct WholeScrollArea : QScrollArea {
+    QSize sizeHint() const override {
+        return widget()->size() + QSize(verticalScrollBar()->sizeHint().width() + 2, 2);
+    }
+};
+
+// Inside the window's content area: a popover beside a tag near the top of the text slides down below
+// the toolbar instead of covering it, one taller than the content area is shortened (its scroll area
+// takes the difference), and a preview opened from a popover keeps to the same room.
+TEST(Popover, StaysInsideTheWindowsContentAreaBelowItsToolbar) {
+    QMainWindow window;
+    auto* toolbar = window.addToolBar("Toolbar");
+    toolbar->setMovable(false);
+    auto* button = new QWidget;
+    button->setFixedSize(40, 40);
+    toolbar->addWidget(button);
+    auto* content = new QWidget;
+    window.setCentralWidget(content);
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(
+        QRect(screen.topLeft(), QSize(std::min(900, screen.width()), std::min(560, screen.height()))));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QRect room = QRect(content->mapToGlobal(QPoint(0, 0)), content->size()) & screen;
+    ASSERT_GT(room.top(), window.mapToGlobal(toolbar->geometry().topLeft()).y()) << "no toolbar above";
+    using Edge = platform::Popover::Edge;
+    struct Case {
+        const char* where;
+        QPoint at;   // the tag's top-left in the content area (negative x: from its right)
+        int height;  // the popover's content height; 0 is taller than the content area
+        Edge preferred;
+    } cases[] = {
+        {"tag at the top-left of the text", {40, 6}, 380, Edge::maxX},
+        {"tag at the top-right of the text", {-60, 6}, 380, Edge::maxX},
+        {"tag at the bottom-left", {40, -1}, 380, Edge::maxX},
+        {"word at the top, popover below it", {200, 4}, 200, Edge::maxY},
+        {"popover taller than the content area", {40, 100}, 0, Edge::maxX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto* anchor = new QWidget(content);
+        anchor->setGeometry(QRect(QPoint(c.at.x() < 0 ? content->width() + c.at.x() : c.at.x(),
+                                         c.at.y() < 0 ? content->height() - 26 : c.at.y()),
+                                  QSize(20, 20)));
+        anchor->show();
+        platform::Popover popover;
+        auto* scroll = new WholeScrollArea;
+        auto* body = new QWidget;
+        body->setFixedSize(300, c.height ? c.height : room.height() + 300);
+        scroll->setWidget(body);
+        popover.setContentWidget(scroll);
+        popover.showRelativeTo(anchor->rect(), anchor, c.preferred);
+        ASSERT_TRUE(popover.isShown());
+        QCoreApplication::processEvents();
+        const QRect tag(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect frame = popover.frameGeometry();
+        EXPECT_TRUE(room.contains(frame))
+            << "outside the content area: " << frame.top() << " above " << room.top();
+        EXPECT_FALSE(frame.intersects(tag)) << "covers its anchor";
+        if (!c.height) {
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "shortened without a scroll";
+        }
+
+        // A preview opened from the popover, beside it: in the same room.
+        platform::Popover preview;
+        auto* text = new QWidget;
+        text->setFixedSize(320, 260);
+        preview.setContentWidget(text);
+        preview.showRelativeTo(QRect(0, 0, popover.width(), 4), &popover, Edge::maxX);
+        EXPECT_TRUE(room.contains(preview.frameGeometry())) << "the preview left the content area";
+        preview.close();
         popover.close();
         delete anchor;
     }
