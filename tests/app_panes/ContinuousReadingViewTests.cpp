@@ -29,6 +29,9 @@ struct ContinuousTest : ::testing::Test {
     std::unique_ptr<desk::StoreRegistry> stores;
     std::unique_ptr<desk::LayoutController> controller;
     std::unique_ptr<ContinuousReadingView> column;
+    // What the rows are given; a test changes them and refreshes the rows.
+    desk::ReaderModel::TextStyle style = desk::ReaderModel::TextStyle::traditional;
+    double bodySize = 14;
 
     void SetUp() override {
         const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
@@ -46,12 +49,11 @@ struct ContinuousTest : ::testing::Test {
     }
 
     ContinuousReadingView& open(Ref start) {
-        desk::ReaderModel* r = reader.get();
         column = std::make_unique<ContinuousReadingView>(
-            *controller, start, [r](std::int64_t book, std::int64_t chapter) {
+            *controller, start, [this](std::int64_t book, std::int64_t chapter) {
                 DodozadAre::FixedChapterView::Fields fields;
-                fields.chapter = r->chapter(book, chapter, desk::ReaderModel::TextStyle::traditional);
-                fields.bodySize = 14;
+                fields.chapter = reader->chapter(book, chapter, style);
+                fields.bodySize = bodySize;
                 return fields;
             });
         column->resize(900, 700);
@@ -275,6 +277,45 @@ TEST_F(ContinuousTest, AResizeKeepsTheVerseAtTheTop) {
         EXPECT_NEAR(view.verticalScrollBar()->value(), top, 1);
         EXPECT_EQ(view.chapterAtTop(), Ref({43, 4}));
         EXPECT_EQ(reader->chapterNum(), 4);
+    }
+}
+
+// Another reading style or text size lays every row out anew: the verse read at the top stays there.
+// (Song of Solomon 1 in dialogue runs much longer than in traditional verses: switching while
+// reading its end took the reader into chapter 2.)
+TEST_F(ContinuousTest, AStyleOrSizeSwitchKeepsTheVerseAtTheTop) {
+    using Style = desk::ReaderModel::TextStyle;
+    style = Style::dialogue;
+    ContinuousReadingView& view = open({22, 1});
+    view.appendNextChapter();
+    settle();
+    const auto verseTop = [&] {
+        DodozadAre::RailTextView* song1 = view.row({22, 1})->textView();
+        const auto y = song1->rectForVerse(12);
+        return y ? view.row({22, 1})->y() + *y : -1.0;
+    };
+    view.verticalScrollBar()->setValue(int(verseTop()));
+    settle();
+    ASSERT_NEAR(view.verticalScrollBar()->value(), verseTop(), 1);
+    const struct {
+        const char* what;
+        Style style;
+        double size;
+    } steps[] = {
+        {"traditional verses", Style::traditional, 14},
+        {"larger text", Style::traditional, 22},
+        {"dialogue again", Style::dialogue, 22},
+        {"smaller text", Style::dialogue, 12},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        style = step.style;
+        bodySize = step.size;
+        view.refreshRows();
+        settle();
+        EXPECT_NEAR(view.verticalScrollBar()->value(), verseTop(), 1);
+        EXPECT_EQ(view.chapterAtTop(), Ref({22, 1}));
+        EXPECT_EQ(reader->chapterNum(), 1);
     }
 }
 

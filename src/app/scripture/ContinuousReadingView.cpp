@@ -94,8 +94,14 @@ void ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart,
 }
 
 void ContinuousReadingView::refreshRows() {
+    // Another style or size gives the rows new heights: the verse read at the top stays there (the
+    // rows above shrinking under it took the reader a chapter on).
+    ++quiet_;
     for (qsizetype i = 0; i < chapters_.size(); ++i)
         if (rows_.at(i)) rows_.at(i)->updateFields(rowFields_(chapters_.at(i).book, chapters_.at(i).chapter));
+    if (isVisible()) land();
+    --quiet_;
+    scheduleAppearanceCheck();
 }
 
 void ContinuousReadingView::clearRows() {

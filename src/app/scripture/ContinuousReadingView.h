@@ -56,7 +56,8 @@ public:
     // when one past the first is given). A start the column holds keeps the column; anything else
     // replaces the column by the start.
     void resetToStart(ChapterRef start, bool scrollToStart, std::optional<std::int64_t> verse = {});
-    // Hands every row its fields again (size, style, apparatus or focus changed).
+    // Hands every row its fields again (size, style, apparatus or focus changed), keeping the verse
+    // read at the top where it is.
     void refreshRows();
 
     void chapterAppeared(const ChapterRef& ref);
