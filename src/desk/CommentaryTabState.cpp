@@ -4,6 +4,7 @@
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
+#include "desk/TabStateEdit.h"
 
 #include <QMimeData>
 #include <QRegularExpression>
@@ -11,11 +12,11 @@
 #include <algorithm>
 #include <exception>
 
-namespace desk::CommentaryTabState {
+namespace desk {
 
 namespace VerseID = corpus::VerseID;
 
-std::optional<std::int64_t> positionNumber(const std::optional<QString>& position) {
+std::optional<std::int64_t> CommentaryTabState::positionNumber(const std::optional<QString>& position) {
     if (!position) return std::nullopt;
     const auto value = corpus::StrictInteger::parse(*position);
     if (!value || !VerseID::checkedMake(VerseID::book(*value), VerseID::chapter(*value), 999))
@@ -23,12 +24,51 @@ std::optional<std::int64_t> positionNumber(const std::optional<QString>& positio
     return value;
 }
 
-bool follows(const layout_model::TabDescriptor& tab) {
-    return tab.state.value(QStringLiteral("follow")) == QLatin1String("1");
+namespace {
+
+std::optional<QString> entry(const QMap<QString, QString>& state, const char* key) {
+    const auto value = state.constFind(QString::fromLatin1(key));
+    if (value == state.cend()) return std::nullopt;
+    return *value;
 }
 
-Chapter shownChapter(const layout_model::TabDescriptor& tab, std::optional<std::int64_t> visible,
-                     const desk::ReaderModel& reader) {
+}  // namespace
+
+CommentaryTabState CommentaryTabState::decode(const QMap<QString, QString>& state) {
+    CommentaryTabState out;
+    out.source = entry(state, sourceKey);
+    out.following = state.value(QString::fromLatin1(followKey)) == QLatin1String("1");
+    out.compares = state.value(QString::fromLatin1(compareKey)) == QLatin1String("1");
+    out.compareVerse = entry(state, compareVerseKey);
+    out.compareSources = state.value(QString::fromLatin1(compareSourcesKey));
+    out.compareFind = entry(state, compareFindKey);
+    return out;
+}
+
+QMap<QString, QString> CommentaryTabState::encode(QMap<QString, QString> over) const {
+    using TabStateEdit::put;
+    const CommentaryTabState stored = decode(over);
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    put(over, QString::fromLatin1(sourceKey), source, stored.source, source.value_or(QString()));
+    // Off is written as nothing, as the pane header's switch writes it.
+    put(over, QString::fromLatin1(followKey), following, stored.following,
+        following ? QStringLiteral("1") : QString());
+    put(over, QString::fromLatin1(compareKey), compares, stored.compares, flag(compares));
+    put(over, QString::fromLatin1(compareVerseKey), compareVerse, stored.compareVerse,
+        compareVerse.value_or(QString()));
+    put(over, QString::fromLatin1(compareSourcesKey), compareSources, stored.compareSources, compareSources);
+    put(over, QString::fromLatin1(compareFindKey), compareFind, stored.compareFind,
+        compareFind.value_or(QString()));
+    return over;
+}
+
+bool CommentaryTabState::follows(const layout_model::TabDescriptor& tab) {
+    return decode(tab.state).following;
+}
+
+CommentaryTabState::Chapter CommentaryTabState::shownChapter(const layout_model::TabDescriptor& tab,
+                                                             std::optional<std::int64_t> visible,
+                                                             const desk::ReaderModel& reader) {
     const auto decode = [](std::int64_t id) {
         return Chapter{VerseID::book(id), std::max<std::int64_t>(1, VerseID::chapter(id))};
     };
@@ -37,46 +77,47 @@ Chapter shownChapter(const layout_model::TabDescriptor& tab, std::optional<std::
     return {reader.bookNum(), reader.chapterNum()};
 }
 
-std::optional<std::int64_t> followedVerse(const layout_model::TabDescriptor& tab,
-                                          std::optional<std::int64_t> visible, Chapter shown) {
+std::optional<std::int64_t> CommentaryTabState::followedVerse(const layout_model::TabDescriptor& tab,
+                                                              std::optional<std::int64_t> visible,
+                                                              Chapter shown) {
     if (!follows(tab) || !visible) return std::nullopt;
     if (VerseID::book(*visible) != shown.first || VerseID::chapter(*visible) != shown.second)
         return std::nullopt;
     return VerseID::verse(*visible);
 }
 
-QString sourceID(const layout_model::TabDescriptor& tab, const corpus::CommentaryStore* store) {
-    const auto state = tab.state.find(QStringLiteral("source"));
-    if (state != tab.state.cend()) return *state;
+QString CommentaryTabState::sourceID(const layout_model::TabDescriptor& tab,
+                                     const corpus::CommentaryStore* store) {
+    if (const std::optional<QString> chosen = decode(tab.state).source) return *chosen;
     if (store && !store->sources().isEmpty()) return store->sources().first().id;
     return QStringLiteral("jfb");
 }
 
-std::optional<corpus::CommentarySource> currentSource(const corpus::CommentaryStore* store,
-                                                      const QString& id) {
+std::optional<corpus::CommentarySource> CommentaryTabState::currentSource(
+    const corpus::CommentaryStore* store, const QString& id) {
     if (!store) return std::nullopt;
     for (const corpus::CommentarySource& s : store->sources())
         if (s.id == id) return s;
     return std::nullopt;
 }
 
-QString bookName(const desk::ReaderModel& reader, std::int64_t book) {
+QString CommentaryTabState::bookName(const desk::ReaderModel& reader, std::int64_t book) {
     if (const corpus::Book* b = reader.store().canon().book(book)) return b->name;
     return QStringLiteral("this book");
 }
 
-QString entryHeading(const corpus::CommentaryEntry& entry, std::int64_t chapter) {
+QString CommentaryTabState::entryHeading(const corpus::CommentaryEntry& entry, std::int64_t chapter) {
     if (entry.isOverview()) return QStringLiteral("CHAPTER ") + QString::number(chapter);
     return QStringLiteral("VERSE ") + entry.rangeLabel();
 }
 
-QString entryHelp(const corpus::CommentaryEntry& entry) {
+QString CommentaryTabState::entryHelp(const corpus::CommentaryEntry& entry) {
     if (entry.isOverview()) return QStringLiteral("Chapter overview");
     return QStringLiteral("Jump the reader to verse ") + entry.rangeLabel();
 }
 
-std::optional<corpus::CommentaryEntry> entryCovering(std::int64_t verse,
-                                                     const QList<corpus::CommentaryEntry>& entries) {
+std::optional<corpus::CommentaryEntry> CommentaryTabState::entryCovering(
+    std::int64_t verse, const QList<corpus::CommentaryEntry>& entries) {
     for (const corpus::CommentaryEntry& e : entries)
         if (e.verseStart > 0 && e.verseStart <= verse && verse <= e.verseEnd) return e;
     std::optional<corpus::CommentaryEntry> before;
@@ -85,8 +126,8 @@ std::optional<corpus::CommentaryEntry> entryCovering(std::int64_t verse,
     return before;
 }
 
-QString emptyText(const corpus::CommentaryStore* store, const QString& id, std::int64_t book,
-                  const desk::ReaderModel& reader) {
+QString CommentaryTabState::emptyText(const corpus::CommentaryStore* store, const QString& id,
+                                      std::int64_t book, const desk::ReaderModel& reader) {
     const auto source = currentSource(store, id);
     const QString shortName = source ? source->shortName : QStringLiteral("commentary");
     if (source) {
@@ -112,11 +153,11 @@ QString emptyText(const corpus::CommentaryStore* store, const QString& id, std::
         .arg(shortName, bookName(reader, book));
 }
 
-QString introShownKey(const QString& id, std::int64_t book) {
+QString CommentaryTabState::introShownKey(const QString& id, std::int64_t book) {
     return QStringLiteral("commentary.introShown.") + id + u'.' + QString::number(book);
 }
 
-QString cleanNoteText(const QString& text) {
+QString CommentaryTabState::cleanNoteText(const QString& text) {
     static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]*\\)"));
     QString clean = text;
     clean.replace(link, QStringLiteral("\\1"));
@@ -124,19 +165,20 @@ QString cleanNoteText(const QString& text) {
     return clean.trimmed();
 }
 
-QString citationName(const corpus::CommentaryStore* store, const QString& id) {
+QString CommentaryTabState::citationName(const corpus::CommentaryStore* store, const QString& id) {
     if (const auto source = currentSource(store, id)) return source->name;
     return QStringLiteral("commentary");
 }
 
-QString citationReference(const desk::LayoutController& controller, const corpus::CommentaryEntry& entry,
-                          std::int64_t book, std::int64_t chapter) {
+QString CommentaryTabState::citationReference(const desk::LayoutController& controller,
+                                              const corpus::CommentaryEntry& entry, std::int64_t book,
+                                              std::int64_t chapter) {
     const QString label = controller.navigator().chapterLabel(book, chapter);
     if (entry.isOverview()) return label + QStringLiteral(" (overview)");
     return label + u':' + entry.rangeLabel();
 }
 
-QString quoteBlock(const QString& heading, const QString& clean) {
+QString CommentaryTabState::quoteBlock(const QString& heading, const QString& clean) {
     QStringList lines{QStringLiteral("> **") + heading + QStringLiteral("**")};
     // Only a line feed splits: "\r\n" stays one line ending in a carriage return.
     qsizetype start = 0;
@@ -150,17 +192,17 @@ QString quoteBlock(const QString& heading, const QString& clean) {
     return lines.join(u'\n');
 }
 
-QString plainCitation(const QString& heading, const QString& clean) {
+QString CommentaryTabState::plainCitation(const QString& heading, const QString& clean) {
     return clean + QStringLiteral("\n\u2014 ") + heading;
 }
 
-QString citeQuoteMimeType() { return QStringLiteral("app.tovramere.cite-quote"); }
+QString CommentaryTabState::citeQuoteMimeType() { return QStringLiteral("app.tovramere.cite-quote"); }
 
-QMimeData* citationMimeData(const QString& plain, const QString& quote) {
+QMimeData* CommentaryTabState::citationMimeData(const QString& plain, const QString& quote) {
     auto* data = new QMimeData;
     data->setText(plain);
     data->setData(citeQuoteMimeType(), quote.toUtf8());
     return data;
 }
 
-}  // namespace desk::CommentaryTabState
+}  // namespace desk

@@ -47,9 +47,7 @@ std::optional<std::int64_t> readableVerse(const std::optional<QString>& text) {
 
 std::int64_t comparedVerse(const layout_model::TabDescriptor& tab, std::int64_t readerBook,
                            std::int64_t readerChapter) {
-    const auto state = tab.state.find(QStringLiteral("compareVerse"));
-    if (state != tab.state.cend())
-        if (const auto v = readableVerse(*state)) return *v;
+    if (const auto v = readableVerse(CommentaryTabState::decode(tab.state).compareVerse)) return *v;
     if (const auto v = readableVerse(tab.position)) return *v;
     return corpus::VerseID::checkedMake(readerBook, readerChapter, 1).value_or(1'001'001);
 }
@@ -73,7 +71,7 @@ QList<corpus::CommentaryEntry> entriesForSource(const corpus::CommentaryStore& s
 
 QStringList comparedSourceIDs(const layout_model::TabDescriptor& tab, const corpus::CommentaryStore& store,
                               const platform::Settings& settings, std::int64_t verseID) {
-    const QString listed = tab.state.value(QStringLiteral("compareSources"));
+    const QString listed = CommentaryTabState::decode(tab.state).compareSources;
     QStringList ids;
     if (!listed.isEmpty()) {
         const QStringList pieces = splitIDs(listed);

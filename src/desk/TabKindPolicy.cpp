@@ -3,6 +3,9 @@
 #include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
+#include "desk/CommentaryTabState.h"
+#include "desk/DictionaryTabState.h"
+#include "desk/LibraryTabState.h"
 #include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
 
@@ -32,7 +35,8 @@ QString title(const TabDescriptor& tab, const corpus::Canon& canon, StoreRegistr
             return QStringLiteral("Research");
         case TabKind::dictionary: {
             if (corpus::DictionaryStore* store = stores.dictionary()) {
-                const QString id = tab.state.value(QStringLiteral("dict"), QStringLiteral("easton"));
+                const QString id =
+                    DictionaryTabState::decode(tab.state).dict.value_or(QStringLiteral("easton"));
                 for (const corpus::DictionarySource& source : store->sources())
                     if (source.id == id) return source.shortName + QStringLiteral(" Dictionary");
             }
@@ -45,19 +49,18 @@ QString title(const TabDescriptor& tab, const corpus::Canon& canon, StoreRegistr
         case TabKind::notes:
             return QStringLiteral("Notes");
         case TabKind::commentary: {
-            if (tab.state.value(QStringLiteral("compare")) == QLatin1String("1"))
-                return QStringLiteral("Compare");
+            const CommentaryTabState state = CommentaryTabState::decode(tab.state);
+            if (state.compares) return QStringLiteral("Compare");
             corpus::CommentaryStore* store = stores.commentary();
-            const auto source = tab.state.constFind(QStringLiteral("source"));
-            if (store && source != tab.state.cend()) {
+            if (const std::optional<QString> source = state.source; store && source) {
                 for (const corpus::CommentarySource& s : store->sources())
                     if (s.id == *source) return s.shortName + QStringLiteral(" Commentary");
             }
             return QStringLiteral("Commentary");
         }
         case TabKind::library: {
-            const auto work = tab.state.constFind(QStringLiteral("work"));
-            if (corpus::LibraryStore* store = stores.library(); store && work != tab.state.cend()) {
+            const std::optional<QString> work = LibraryTabState::decode(tab.state).work;
+            if (corpus::LibraryStore* store = stores.library(); store && work) {
                 for (const corpus::LibraryWork& w : store->works())
                     if (w.id == *work) return w.title;
             }
@@ -156,6 +159,12 @@ QString followValueAfterToggle(const TabDescriptor& tab) {
     const bool on = isFollowing(tab);
     if (tab.kind == TabKind::commentary) return on ? QString() : QStringLiteral("1");
     return on ? QStringLiteral("0") : QString();
+}
+
+QMap<QString, QString> followToggle(const TabDescriptor& tab) {
+    const std::optional<QString> key = followKey(tab.kind);
+    if (!key) return {};
+    return {{*key, followValueAfterToggle(tab)}};
 }
 
 bool isViewOwnState(TabKind kind, const QString& key) {

@@ -3,6 +3,7 @@
 #include "layout_model/TabDescriptor.h"
 #include "layout_model/TabKind.h"
 
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -36,6 +37,8 @@ std::optional<QString> followKey(layout_model::TabKind kind);
 bool isFollowing(const layout_model::TabDescriptor& tab);
 // What a click on the switch writes under the key: the toggled state's stored value.
 QString followValueAfterToggle(const layout_model::TabDescriptor& tab);
+// The state a click on the switch writes: the toggled switch; nothing for kinds without it.
+QMap<QString, QString> followToggle(const layout_model::TabDescriptor& tab);
 
 // State a tab's view writes for itself and shows already (the scripture tab's scroll offset): a
 // change of it alone is saved with the desk but gives the window nothing to draw again.

@@ -27,14 +27,20 @@ QMap<QString, QString> changes(const QMap<QString, QString>& before, const QMap<
 // Each change to the desk, key by key; nothing without a desk.
 void write(LayoutController* controller, const QUuid& tabID, const QMap<QString, QString>& changes);
 
-// Stores a tab's state as its kind's value: what differs from the tab's stored state goes to the
-// desk. Returns the state as stored after it, for a view that keeps its own copy of the tab.
+// Stores a tab's state as its kind's value: what differs from the state stored for the tab goes to
+// the desk. Returns the state as stored after it, for a view that keeps its own copy.
+template <typename State>
+QMap<QString, QString> store(LayoutController* controller, const QUuid& tabID,
+                             const QMap<QString, QString>& stored, const State& state) {
+    QMap<QString, QString> after = state.encode(stored);
+    write(controller, tabID, changes(stored, after));
+    return after;
+}
+
 template <typename State>
 QMap<QString, QString> store(LayoutController* controller, const layout_model::TabDescriptor& tab,
                              const State& state) {
-    QMap<QString, QString> after = state.encode(tab.state);
-    write(controller, tab.id, changes(tab.state, after));
-    return after;
+    return store(controller, tab.id, tab.state, state);
 }
 
 // The same for an edit of the value as the tab stores it.

@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace State = desk::CommentaryTabState;
+using State = desk::CommentaryTabState;
 using corpus::CommentaryEntry;
 
 CommentaryEntry span(std::int64_t id, std::int64_t start, std::int64_t end) {

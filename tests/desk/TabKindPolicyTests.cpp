@@ -94,6 +94,10 @@ TEST(TabKindPolicy, FollowSwitchReadsAndToggles) {
         const TabDescriptor t = TabDescriptor::make(c.kind, {}, std::nullopt, c.state);
         EXPECT_EQ(TabKindPolicy::isFollowing(t), c.on) << rawValue(c.kind).toStdString();
         EXPECT_EQ(TabKindPolicy::followValueAfterToggle(t), c.afterToggle) << rawValue(c.kind).toStdString();
+        const std::optional<QString> key = TabKindPolicy::followKey(c.kind);
+        using Map = QMap<QString, QString>;
+        const Map toggled = key ? Map{{*key, c.afterToggle}} : Map{};
+        EXPECT_EQ(TabKindPolicy::followToggle(t), toggled) << rawValue(c.kind).toStdString();
     }
 }
 

@@ -1,7 +1,11 @@
 // Each tab kind's state as a typed value: what the views write is what they wrote when they kept
 // keys themselves, and every state a saved desk holds reads back as it was stored.
+#include "desk/CommentaryTabState.h"
 #include "desk/DictionaryTabState.h"
 #include "desk/LibraryTabState.h"
+#include "desk/NoteTabState.h"
+#include "desk/NotesBrowserTabState.h"
+#include "desk/ResearchTabState.h"
 #include "desk/ScriptureTabState.h"
 #include "desk/WorkbenchTabState.h"
 #include "layout_model/Layout.h"
@@ -19,8 +23,19 @@ using Map = QMap<QString, QString>;
 using layout_model::TabDescriptor;
 using layout_model::TabKind;
 
-using AnyState = std::variant<std::monostate, desk::ScriptureTabState, desk::LibraryTabState,
-                              desk::DictionaryTabState, desk::WorkbenchTabState>;
+using desk::CommentaryTabState;
+using desk::DictionaryTabState;
+using desk::LibraryTabState;
+using desk::NotesBrowserTabState;
+using desk::NoteTabState;
+using desk::ResearchScope;
+using desk::ResearchTabState;
+using desk::ScriptureTabState;
+using desk::WorkbenchTabState;
+
+using AnyState =
+    std::variant<std::monostate, ScriptureTabState, LibraryTabState, DictionaryTabState, WorkbenchTabState,
+                 ResearchTabState, NoteTabState, NotesBrowserTabState, CommentaryTabState>;
 
 AnyState decode(const TabDescriptor& tab) {
     switch (tab.kind) {
@@ -32,6 +47,14 @@ AnyState decode(const TabDescriptor& tab) {
             return desk::DictionaryTabState::decode(tab.state);
         case TabKind::workbench:
             return desk::WorkbenchTabState::decode(tab.state);
+        case TabKind::search:
+            return ResearchTabState::decode(tab.state);
+        case TabKind::note:
+            return NoteTabState::decode(tab.state);
+        case TabKind::notes:
+            return NotesBrowserTabState::decode(tab.state);
+        case TabKind::commentary:
+            return CommentaryTabState::decode(tab.state);
         default:
             return std::monostate{};
     }
@@ -66,10 +89,6 @@ std::function<Map(const Map&)> editing(std::function<void(State&)> change) {
 
 // A view's edit writes the text the view wrote before the states were typed, and nothing else.
 TEST(TabStateCodec, AnEditWritesItsFieldAsTheViewsWroteIt) {
-    using desk::DictionaryTabState;
-    using desk::LibraryTabState;
-    using desk::ScriptureTabState;
-    using desk::WorkbenchTabState;
     struct Case {
         const char* what;
         Map stored;
@@ -126,6 +145,55 @@ TEST(TabStateCodec, AnEditWritesItsFieldAsTheViewsWroteIt) {
          {{"vocabBook", "43"}},
          editing<WorkbenchTabState>([](auto& s) { s.vocabBook.reset(); }),
          {{"vocabBook", ""}}},
+        {"research question",
+         {{"scope", "notes"}},
+         editing<ResearchTabState>([](auto& s) { s.query = "grace"; }),
+         {{"scope", "notes"}, {"q", "grace"}}},
+        {"research question cleared",
+         {{"q", "grace"}},
+         editing<ResearchTabState>([](auto& s) { s.query = ""; }),
+         {{"q", ""}}},
+        {"research scope",
+         {{"q", "grace"}},
+         editing<ResearchTabState>([](auto& s) { s.scope = ResearchScope::scripture; }),
+         {{"q", "grace"}, {"scope", "scripture"}}},
+        {"research scope over an unknown one",
+         {{"scope", "everything"}},
+         editing<ResearchTabState>([](auto& s) { s.scope = ResearchScope::all; }),
+         {{"scope", "all"}}},
+        {"note read", {}, editing<NoteTabState>([](auto& s) { s.reading = true; }), {{"noteMode", "read"}}},
+        {"note edited",
+         {{"noteMode", "read"}},
+         editing<NoteTabState>([](auto& s) { s.reading = false; }),
+         {{"noteMode", "edit"}}},
+        {"notes list hidden",
+         {},
+         editing<NotesBrowserTabState>([](auto& s) { s.listShown = false; }),
+         {{"list", "0"}}},
+        {"notes list shown",
+         {{"list", "0"}},
+         editing<NotesBrowserTabState>([](auto& s) { s.listShown = true; }),
+         {{"list", ""}}},
+        {"commentator",
+         {{"follow", "1"}},
+         editing<CommentaryTabState>([](auto& s) { s.source = "mhc"; }),
+         {{"follow", "1"}, {"source", "mhc"}}},
+        {"comparison left",
+         {{"compare", "1"}, {"compareVerse", "45001001"}},
+         editing<CommentaryTabState>([](auto& s) { s.compares = false; }),
+         {{"compare", "0"}, {"compareVerse", "45001001"}}},
+        {"compared verse",
+         {{"compare", "1"}, {"compareVerse", "45001001"}},
+         editing<CommentaryTabState>([](auto& s) { s.compareVerse = "45001002"; }),
+         {{"compare", "1"}, {"compareVerse", "45001002"}}},
+        {"compared commentators",
+         {{"compare", "1"}},
+         editing<CommentaryTabState>([](auto& s) { s.compareSources = "jfb,mhc"; }),
+         {{"compare", "1"}, {"compareSources", "jfb,mhc"}}},
+        {"commentary follow switched off",
+         {{"follow", "1"}},
+         editing<CommentaryTabState>([](auto& s) { s.following = false; }),
+         {{"follow", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,10 +203,6 @@ TEST(TabStateCodec, AnEditWritesItsFieldAsTheViewsWroteIt) {
 
 // Stored states, as views wrote them and as a hand may have left them, and the values they read as.
 TEST(TabStateCodec, StoredStatesReadAsTheirValues) {
-    using desk::DictionaryTabState;
-    using desk::LibraryTabState;
-    using desk::ScriptureTabState;
-    using desk::WorkbenchTabState;
     struct Case {
         TabKind kind;
         Map stored;
@@ -161,6 +225,28 @@ TEST(TabStateCodec, StoredStatesReadAsTheirValues) {
         {TabKind::workbench, {{"vocabBook", "43"}}, WorkbenchTabState{43}},
         {TabKind::workbench, {{"vocabBook", ""}}, WorkbenchTabState{}},
         {TabKind::workbench, {{"vocabBook", "John"}}, WorkbenchTabState{}},
+        {TabKind::search, {}, ResearchTabState{}},
+        {TabKind::search,
+         {{"q", ""}, {"scope", "commentary"}},
+         ResearchTabState{"", ResearchScope::commentary}},
+        {TabKind::search, {{"q", "grace"}, {"scope", "Commentary"}}, ResearchTabState{"grace", std::nullopt}},
+        {TabKind::note, {{"noteMode", "read"}}, NoteTabState{true}},
+        {TabKind::note, {{"noteMode", "edit"}}, NoteTabState{false}},
+        {TabKind::note, {{"noteMode", "Read"}}, NoteTabState{false}},
+        {TabKind::notes, {{"list", "0"}}, NotesBrowserTabState{false}},
+        {TabKind::notes, {{"list", "1"}}, NotesBrowserTabState{true}},
+        {TabKind::commentary, {}, CommentaryTabState{}},
+        {TabKind::commentary,
+         {{"source", "mhc"}, {"follow", "1"}},
+         CommentaryTabState{"mhc", true, false, std::nullopt, "", std::nullopt}},
+        {TabKind::commentary,
+         {{"compare", "1"},
+          {"compareVerse", "45001001"},
+          {"follow", "0"},
+          {"compareSources", "jfb,mhc"},
+          {"compareFind", ""}},
+         CommentaryTabState{std::nullopt, false, true, "45001001", "jfb,mhc", ""}},
+        {TabKind::commentary, {{"follow", "yes"}, {"compare", "0"}}, CommentaryTabState{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(layout_model::rawValue(c.kind).toStdString() + " " + text(c.stored));
@@ -177,10 +263,6 @@ TEST(TabStateCodec, StoredStatesReadAsTheirValues) {
 // A desk saved before the states were typed: every tab reads as the views read it, and the desk
 // written again is the saved one.
 TEST(TabStateCodec, ASavedDeskReadsAndWritesBackUnchanged) {
-    using desk::DictionaryTabState;
-    using desk::LibraryTabState;
-    using desk::ScriptureTabState;
-    using desk::WorkbenchTabState;
     QFile file(testsupport::fixturesDir() + "/layouts/saved-tab-states.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
@@ -197,6 +279,11 @@ TEST(TabStateCodec, ASavedDeskReadsAndWritesBackUnchanged) {
         DictionaryTabState{},
         WorkbenchTabState{43},
         WorkbenchTabState{},
+        ResearchTabState{"grace", ResearchScope::scripture},
+        NoteTabState{true},
+        NotesBrowserTabState{false},
+        CommentaryTabState{"mhc", true, false, std::nullopt, "", std::nullopt},
+        CommentaryTabState{std::nullopt, false, true, "45001001", "jfb,mhc", "grace"},
     };
     ASSERT_EQ(tabs.size(), std::size(expected));
     layout_model::Pane pane = *layout.root.asPane();

@@ -16,6 +16,7 @@
 #include "desk/ReadingPreferences.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -45,7 +46,7 @@
 
 namespace app {
 
-namespace State = desk::CommentaryTabState;
+using State = desk::CommentaryTabState;
 
 using corpus::CommentaryEntry;
 using corpus::CommentarySource;
@@ -254,16 +255,17 @@ void CommentaryTabView::updateHeader() {
 void CommentaryTabView::render() {
     const corpus::CommentaryStore* store = controller_.stores().commentary();
     const desk::ReaderModel& reader = controller_.reader();
-    const Face face = !store                                                              ? Face::missing
-                      : tab_.state.value(QStringLiteral("compare")) == QLatin1String("1") ? Face::comparison
-                                                                                          : Face::chapter;
+    const Face face = !store                               ? Face::missing
+                      : State::decode(tab_.state).compares ? Face::comparison
+                                                           : Face::chapter;
     const Chapter shown = State::shownChapter(tab_, controller_.visibleVerseID(), reader);
     const QString source = State::sourceID(tab_, store);
 
     if (face == Face::comparison) {
         if (!comparison_) {
-            comparison_ = new CompareCommentaryView(
-                controller_, tab_, *store, tab_.state.value(QStringLiteral("compareFind")), settings_, this);
+            comparison_ = new CompareCommentaryView(controller_, tab_, *store,
+                                                    State::decode(tab_.state).compareFind.value_or(QString()),
+                                                    settings_, this);
             faces_->addWidget(comparison_);
         } else {
             comparison_->refresh(tab_);
@@ -558,7 +560,7 @@ void CommentaryTabView::activatePane() {
 }
 
 void CommentaryTabView::chooseSource(const CommentarySource& source) {
-    controller_.setTabState(tab_.id, QStringLiteral("source"), source.id);
+    desk::TabStateEdit::edit<State>(&controller_, tab_, [&](auto& state) { state.source = source.id; });
     settings_.setValue(QStringLiteral("commentary.lastSource"), source.id);
 }
 

@@ -15,7 +15,7 @@
 
 namespace app {
 
-namespace State = desk::CommentaryTabState;
+using State = desk::CommentaryTabState;
 
 void CommentaryTabView::copyWithCitation(const corpus::CommentaryEntry& entry, std::int64_t book,
                                          std::int64_t chapter) {

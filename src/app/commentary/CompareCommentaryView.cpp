@@ -1,6 +1,7 @@
 #include "app/commentary/CompareCommentaryView.h"
 
 #include "desk/CommentaryTabState.h"
+#include "desk/TabStateEdit.h"
 
 #include "DodozadAre/Fonts.h"
 #include "VaultKit/CitationInsertion.h"
@@ -61,8 +62,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
       dialogs_(CompareExportDialogs::standard()),
       find_(find) {
     setObjectName(QStringLiteral("compareCommentary"));
-    const auto stateFind = tab.state.find(QStringLiteral("compareFind"));
-    if (stateFind != tab.state.cend()) lastStateFind_ = *stateFind;
+    lastStateFind_ = desk::CommentaryTabState::decode(tab.state).compareFind;
     setAutoFillBackground(true);
 
     const double factor = desk::factor(desk::currentUITextScale(settings_));
@@ -251,9 +251,9 @@ void CompareCommentaryView::applyColors() {
 
 void CompareCommentaryView::refresh(const layout_model::TabDescriptor& tab) {
     tab_ = tab;
-    const auto stateFind = tab.state.find(QStringLiteral("compareFind"));
-    if (stateFind != tab.state.cend() && lastStateFind_ != *stateFind) {
-        lastStateFind_ = *stateFind;
+    const std::optional<QString> stateFind = desk::CommentaryTabState::decode(tab.state).compareFind;
+    if (stateFind && lastStateFind_ != stateFind) {
+        lastStateFind_ = stateFind;
         setFind(*stateFind);
     }
     rebuild();
@@ -509,7 +509,8 @@ void CompareCommentaryView::handleLink(const QString& href) {
 
 void CompareCommentaryView::stepVerse(int delta) {
     if (const auto next = State::steppedVerse(verse_, delta, controller_.reader().store()))
-        controller_.setTabState(tab_.id, QStringLiteral("compareVerse"), QString::number(*next));
+        desk::TabStateEdit::edit<desk::CommentaryTabState>(
+            &controller_, tab_, [&](auto& state) { state.compareVerse = QString::number(*next); });
 }
 
 void CompareCommentaryView::toggleSource(const QString& id) {
@@ -517,11 +518,13 @@ void CompareCommentaryView::toggleSource(const QString& id) {
     if (!next) return;
     const QString joined = next->join(u',');
     settings_.setValue(State::compareSourcesSetting, joined);
-    controller_.setTabState(tab_.id, QStringLiteral("compareSources"), joined);
+    desk::TabStateEdit::edit<desk::CommentaryTabState>(&controller_, tab_,
+                                                       [&](auto& state) { state.compareSources = joined; });
 }
 
 void CompareCommentaryView::done() {
-    controller_.setTabState(tab_.id, QStringLiteral("compare"), QStringLiteral("0"));
+    desk::TabStateEdit::edit<desk::CommentaryTabState>(&controller_, tab_,
+                                                       [](auto& state) { state.compares = false; });
 }
 
 }  // namespace app

@@ -16,8 +16,10 @@
 #include "app/notes/VaultViewStyle.h"
 #include "app/notes/VerseInsertPanel.h"
 #include "desk/LayoutController.h"
+#include "desk/NoteTabState.h"
 #include "desk/ReaderModel.h"
 #include "desk/SharedNote.h"
+#include "desk/TabStateEdit.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppPaths.h"
 #include "platform/AppearanceFollower.h"
@@ -241,7 +243,7 @@ void NoteTabView::hideEvent(QHideEvent* event) {
 
 void NoteTabView::setTab(const layout_model::TabDescriptor& tab) {
     const bool moved = tab.resourceID != tab_.resourceID;
-    const bool modeChanged = tab.state.value("noteMode") != tab_.state.value("noteMode");
+    const bool modeChanged = desk::NoteTabState::decode(tab.state) != desk::NoteTabState::decode(tab_.state);
     if (moved && note_) {
         detach();  // the old path's edits are written before the tab follows the file
         shownOnce_ = false;
@@ -254,13 +256,14 @@ void NoteTabView::setTab(const layout_model::TabDescriptor& tab) {
     if (modeChanged) renderMode();
 }
 
-bool NoteTabView::isReading() const { return tab_.state.value("noteMode") == u"read"; }
+bool NoteTabView::isReading() const { return desk::NoteTabState::decode(tab_.state).reading; }
 bool NoteTabView::isDirty() const { return note_ && note_->isDirty(); }
 bool NoteTabView::isMissing() const { return !note_ || note_->isMissing(); }
 QString NoteTabView::text() const { return note_ ? note_->text() : QString(); }
 
 void NoteTabView::toggleMode() {
-    if (controller_) controller_->setTabState(tab_.id, "noteMode", isReading() ? "edit" : "read");
+    desk::TabStateEdit::edit<desk::NoteTabState>(controller_, tab_,
+                                                 [](auto& state) { state.reading = !state.reading; });
     // Without the tab in the layout (tests of a lone view) the state is applied here.
     if (controller_ && controller_->layout().paneContainingTab(tab_.id)) {
         const auto pane = controller_->layout().paneContainingTab(tab_.id);

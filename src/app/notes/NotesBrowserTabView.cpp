@@ -11,6 +11,8 @@
 #include "app/notes/VaultViewStyle.h"
 #include "desk/LayoutController.h"
 #include "desk/NoteListModel.h"
+#include "desk/NotesBrowserTabState.h"
+#include "desk/TabStateEdit.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Popover.h"
 #include "platform/SymbolIcon.h"
@@ -223,10 +225,13 @@ QAbstractButton* NotesBrowserTabView::modeButton(Mode mode) const {
     return modes_->button(static_cast<int>(mode));
 }
 
-bool NotesBrowserTabView::isListShown() const { return tab_.state.value("list") != u"0"; }
+bool NotesBrowserTabView::isListShown() const {
+    return desk::NotesBrowserTabState::decode(tab_.state).listShown;
+}
 
 void NotesBrowserTabView::setTab(const layout_model::TabDescriptor& tab) {
-    const bool listChanged = tab.state.value("list") != tab_.state.value("list");
+    const bool listChanged =
+        desk::NotesBrowserTabState::decode(tab.state) != desk::NotesBrowserTabState::decode(tab_.state);
     tab_ = tab;
     if (listChanged) {
         updateHeader();
@@ -243,7 +248,8 @@ void NotesBrowserTabView::layoutFollowed() {
 }
 
 void NotesBrowserTabView::toggleList() {
-    if (controller_) controller_->setTabState(tab_.id, "list", isListShown() ? "0" : "");
+    desk::TabStateEdit::edit<desk::NotesBrowserTabState>(
+        controller_, tab_, [](auto& state) { state.listShown = !state.listShown; });
 }
 
 void NotesBrowserTabView::updateHeader() {
@@ -276,7 +282,9 @@ void NotesBrowserTabView::select(const std::optional<VaultKit::NoteRow>& note) {
     selected_ = note;
     notes_->noteModel()->setSelectedID(note ? std::optional(note->id) : std::nullopt);
     rebuildPreview();
-    if (note && isNarrow_ && isListShown() && controller_) controller_->setTabState(tab_.id, "list", "0");
+    if (note && isNarrow_ && isListShown())
+        desk::TabStateEdit::edit<desk::NotesBrowserTabState>(controller_, tab_,
+                                                             [](auto& state) { state.listShown = false; });
 }
 
 void NotesBrowserTabView::rebuildAll() {

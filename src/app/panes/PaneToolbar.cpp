@@ -10,6 +10,7 @@
 #include "desk/ScriptureTabState.h"
 #include "desk/StoreRegistry.h"
 #include "desk/TabKindPolicy.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -78,11 +79,10 @@ PaneToolbar::PaneToolbar(const PaneEnvironment& env, QWidget* parent) : QWidget(
     row->addWidget(sync_);
     connect(sync_, &QToolButton::clicked, this, [this] {
         if (!tab_) return;
-        const std::optional<QString> key = desk::TabKindPolicy::followKey(tab_->kind);
-        if (!key) return;
+        const QMap<QString, QString> toggled = desk::TabKindPolicy::followToggle(*tab_);
+        if (toggled.isEmpty()) return;
         const QUuid id = tab_->id;
-        const QString value = desk::TabKindPolicy::followValueAfterToggle(*tab_);
-        later([id, key, value](desk::LayoutController& c) { c.setTabState(id, *key, value); });
+        later([id, toggled](desk::LayoutController& c) { desk::TabStateEdit::write(&c, id, toggled); });
     });
 
     textSettings_ = makeButton(QStringLiteral("textSettingsButton"));

@@ -15,7 +15,9 @@
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/ResearchRunner.h"
+#include "desk/ResearchTabState.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "desk/VaultNotesSearch.h"
 #include "platform/AppNotifications.h"
@@ -209,27 +211,22 @@ double ResearchTabView::scaleFactor() const { return desk::factor(desk::currentU
 double ResearchTabView::rowSize() const { return desk::ReadingPreferences::layoutBodySize(*settings_); }
 
 void ResearchTabView::restoreFromTab(const layout_model::TabDescriptor& tab) {
-    const QString q = tab.state.value(QStringLiteral("q"));
-    storedQuery_ = q;
-    storedScope_ = tab.state.value(QStringLiteral("scope"));
+    storedState_ = tab.state;
+    const desk::ResearchTabState stored = desk::ResearchTabState::decode(tab.state);
+    const QString q = stored.query.value_or(QString());
     if (!q.isEmpty()) {
         setQuery(q);
         runSearch(q);
     }
-    if (const auto scope = desk::researchScopeFromRaw(tab.state.value(QStringLiteral("scope"))))
-        setScope(*scope);
+    if (stored.scope) setScope(*stored.scope);
     if (q.isEmpty()) field_->setFocus();
     render();
 }
 
 void ResearchTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
     paneID_ = pane.id;
-    storedQuery_ = tab.state.value(QStringLiteral("q"));
-    storedScope_ = tab.state.value(QStringLiteral("scope"));
-    if (tab.state.contains(QStringLiteral("q")))
-        tabQueryChanged(tab.state.value(QStringLiteral("q")));
-    else
-        tabQueryChanged(std::nullopt);
+    storedState_ = tab.state;
+    tabQueryChanged(desk::ResearchTabState::decode(tab.state).query);
 }
 
 void ResearchTabView::setQuery(const QString& query) {
@@ -246,9 +243,10 @@ void ResearchTabView::queryChanged(const QString& text) {
     clear_->setVisible(!text.isEmpty());
     // Only a new text is written: the tab's own value comes back through refresh(), which runs while
     // the pane tree is being rebuilt and must not change the layout under it.
-    if (controller_ && storedQuery_ != text) {
-        storedQuery_ = text;
-        controller_->setTabState(tabID(), QStringLiteral("q"), text);
+    if (desk::ResearchTabState stored = desk::ResearchTabState::decode(storedState_);
+        controller_ && stored.query.value_or(QString()) != text) {
+        stored.query = text;
+        storedState_ = desk::TabStateEdit::store(controller_, tabID(), storedState_, stored);
     }
     debounce_.stop();
     pendingQuery_ = text;
@@ -269,9 +267,10 @@ void ResearchTabView::setScope(Scope scope) {
 }
 
 void ResearchTabView::writeScope() {
-    if (!controller_ || storedScope_ == rawValue(scope_)) return;
-    storedScope_ = rawValue(scope_);
-    controller_->setTabState(tabID(), QStringLiteral("scope"), storedScope_);
+    desk::ResearchTabState stored = desk::ResearchTabState::decode(storedState_);
+    if (!controller_ || stored.scope == scope_) return;
+    stored.scope = scope_;
+    storedState_ = desk::TabStateEdit::store(controller_, tabID(), storedState_, stored);
 }
 
 void ResearchTabView::runSearch(const QString& query) {

@@ -7,6 +7,7 @@
 #include "desk/ResearchSections.h"
 #include "desk/Summarize.h"
 
+#include <QMap>
 #include <QTimer>
 #include <QUuid>
 #include <memory>
@@ -137,9 +138,8 @@ private:
     QString pendingQuery_;
     Qt::KeyboardModifiers clickModifiers_;
     bool settingField_ = false;
-    // The tab state's "q" and "scope" as last seen or written.
-    QString storedQuery_;
-    QString storedScope_;
+    // The tab's state as last stored: what a typed question or a chosen scope is written over.
+    QMap<QString, QString> storedState_;
     std::optional<desk::Summarize::Draft> draft_;
     std::optional<QString> draftError_;
     bool drafting_ = false;
