@@ -1,64 +1,92 @@
 #include "desk/MapTabState.h"
 
 #include "corpus/ApparatusStore.h"
+#include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
-#include "desk/LayoutController.h"
-#include "desk/ReaderModel.h"
 #include "desk/StoreFallback.h"
-#include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/VerseCountText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-namespace desk::MapTabState {
+namespace desk {
 
-QList<corpus::GeoJourney> journeys(const LayoutController& controller) {
-    const corpus::GeoStore* geo = controller.stores().geo();
-    if (!geo) return {};
-    return orNothing("map tab query", [&] { return geo->journeys(); });
-}
-
-QList<corpus::GeoEra> eras(const LayoutController& controller) {
-    const corpus::GeoStore* geo = controller.stores().geo();
-    if (!geo) return {};
-    return orNothing("map tab query", [&] { return geo->eras(); });
-}
-
-bool stateFlag(const State& state, const QString& key) {
-    return !state.contains(key) || state.value(key) != QStringLiteral("0");
-}
-
-bool showsOnlyHighlighted(const State& state) { return state.value(filterKey) == QStringLiteral("chapter"); }
-
-std::optional<QString> journeyID(const State& state) {
-    const QString value = state.value(journeyKey);
-    if (value.isEmpty()) return std::nullopt;
-    return value;
-}
+using Points = MapTabState::Points;
 
 namespace {
 
+std::optional<QString> entry(const QMap<QString, QString>& state, const QString& key) {
+    const auto value = state.constFind(key);
+    if (value == state.cend()) return std::nullopt;
+    return *value;
+}
+
+// A switch that is on unless the state says "0".
+bool flag(const QMap<QString, QString>& state, const QString& key) {
+    return state.value(key) != QLatin1String("0");
+}
+
 // Which journey a kept stop belongs to: its id, the traced one with its person's name.
-QString journeyIdentity(const State& state, const LayoutController& controller) {
-    QString id = journeyID(state).value_or(QString());
-    if (id == traceValue)
-        if (const auto& traced = controller.threads().tracedJourney()) id += u'.' + traced->name;
+QString journeyIdentity(const MapTabState& state, const std::optional<MapTabState::TracedJourney>& traced) {
+    QString id = state.journey.value_or(QString());
+    if (id == MapTabState::traceValue && traced) id += u'.' + traced->name;
     return id;
 }
 
 }  // namespace
 
-QString stepValue(const State& state, const LayoutController& controller, std::int64_t stop) {
-    return journeyIdentity(state, controller) + u'/' + QString::number(stop);
+MapTabState MapTabState::decode(const QMap<QString, QString>& state) {
+    MapTabState out;
+    out.showsOnlyHighlighted = state.value(filterKey) == QLatin1String("chapter");
+    out.terrain = flag(state, terrainKey);
+    out.follow = flag(state, followKey);
+    out.era = entry(state, eraKey).value_or(autoEra);
+    if (QString journey = state.value(journeyKey); !journey.isEmpty()) out.journey = std::move(journey);
+    out.viewport = entry(state, viewportKey);
+    out.showPlace = state.value(showPlaceKey);
+    out.step = state.value(stepKey);
+    return out;
 }
 
-std::optional<std::int64_t> journeyStep(const State& state, const LayoutController& controller) {
-    const QString value = state.value(stepKey);
+QMap<QString, QString> MapTabState::encode(QMap<QString, QString> over) const {
+    using TabStateEdit::put;
+    const MapTabState stored = decode(over);
+    const auto off = [](bool on) { return on ? QString() : QStringLiteral("0"); };
+    put(over, filterKey, showsOnlyHighlighted, stored.showsOnlyHighlighted,
+        showsOnlyHighlighted ? QStringLiteral("chapter") : QString());
+    put(over, terrainKey, terrain, stored.terrain, off(terrain));
+    put(over, followKey, follow, stored.follow, off(follow));
+    put(over, eraKey, era, stored.era, era);
+    put(over, journeyKey, journey, stored.journey, journey.value_or(QString()));
+    put(over, viewportKey, viewport, stored.viewport, viewport.value_or(QString()));
+    put(over, showPlaceKey, showPlace, stored.showPlace, showPlace);
+    put(over, stepKey, step, stored.step, step);
+    return over;
+}
+
+QList<corpus::GeoJourney> MapTabState::journeys(const corpus::GeoStore* geo) {
+    if (!geo) return {};
+    return orNothing("map tab query", [&] { return geo->journeys(); });
+}
+
+QList<corpus::GeoEra> MapTabState::eras(const corpus::GeoStore* geo) {
+    if (!geo) return {};
+    return orNothing("map tab query", [&] { return geo->eras(); });
+}
+
+QString MapTabState::stepValue(const MapTabState& state,
+                               const std::optional<MapTabState::TracedJourney>& traced, std::int64_t stop) {
+    return journeyIdentity(state, traced) + u'/' + QString::number(stop);
+}
+
+std::optional<std::int64_t> MapTabState::journeyStep(
+    const MapTabState& state, const std::optional<MapTabState::TracedJourney>& traced) {
+    const QString& value = state.step;
     const qsizetype slash = value.lastIndexOf(u'/');
-    const QString journey = journeyIdentity(state, controller);
+    const QString journey = journeyIdentity(state, traced);
     if (slash < 0 || journey.isEmpty() || value.left(slash) != journey) return std::nullopt;
     bool ok = false;
     const qlonglong stop = value.mid(slash + 1).toLongLong(&ok);
@@ -66,32 +94,33 @@ std::optional<std::int64_t> journeyStep(const State& state, const LayoutControll
     return stop;
 }
 
-std::pair<std::int64_t, std::int64_t> visibleChapter(const LayoutController& controller) {
-    if (const auto id = controller.visibleVerseID())
-        return {corpus::VerseID::book(*id), std::max<std::int64_t>(1, corpus::VerseID::chapter(*id))};
-    return {controller.reader().bookNum(), controller.reader().chapterNum()};
+MapTabState::Chapter MapTabState::visibleChapter(std::optional<std::int64_t> visibleVerseID, Chapter reader) {
+    if (visibleVerseID)
+        return {corpus::VerseID::book(*visibleVerseID),
+                std::max<std::int64_t>(1, corpus::VerseID::chapter(*visibleVerseID))};
+    return reader;
 }
 
-std::optional<QString> resolvedEraID(const State& state, const LayoutController& controller) {
-    const QString raw = state.contains(eraKey) ? state.value(eraKey) : QStringLiteral("auto");
+std::optional<QString> MapTabState::resolvedEraID(const MapTabState& state, const Sources& sources) {
+    const QString& raw = state.era;
     if (raw.isEmpty()) return std::nullopt;
-    if (raw != QStringLiteral("auto")) return raw;
+    if (raw != autoEra) return raw;
     // A journey on the map dates the map: the era of its first stop that falls in one, not that of
     // the chapter being read (Abraham's Ur is dated before every era, his Haran is not).
-    if (const auto points = journeyPoints(state, controller)) {
+    if (const auto points = journeyPoints(state, sources)) {
         for (const corpus::GeoJourneyPoint& point : *points)
             if (const auto ref = corpus::VerseRef::target(point.verseID))
-                if (auto era = eraOfChapter(ref->book, ref->chapter, controller)) return era;
+                if (auto era = eraOfChapter(ref->book, ref->chapter, sources)) return era;
         return std::nullopt;
     }
-    const auto [book, chapter] = visibleChapter(controller);
-    return eraOfChapter(book, chapter, controller);
+    const auto [book, chapter] = sources.visibleChapter;
+    return eraOfChapter(book, chapter, sources);
 }
 
-std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
-                                    const LayoutController& controller) {
+std::optional<QString> MapTabState::eraOfChapter(std::int64_t book, std::int64_t chapter,
+                                                 const Sources& sources) {
     if (book > 39) return QStringLiteral("nt");
-    const corpus::ApparatusStore* apparatus = controller.stores().apparatus();
+    const corpus::ApparatusStore* apparatus = sources.apparatus;
     if (!apparatus) return std::nullopt;
     const auto years = orNothing("map tab query", [&] { return apparatus->chapterYears(book); });
     std::optional<std::int64_t> year;
@@ -101,7 +130,7 @@ std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
             break;
         }
     if (!year) return std::nullopt;
-    const QList<corpus::GeoEra> all = eras(controller);
+    const QList<corpus::GeoEra> all = eras(sources.geo);
     for (const corpus::GeoEra& era : all)
         if (era.contains(*year)) return era.id;
     // The eras leave gaps (the judges, before the kings): a year a little outside every era takes
@@ -118,14 +147,14 @@ std::optional<QString> eraOfChapter(std::int64_t book, std::int64_t chapter,
     return nearest;
 }
 
-QString emptyNote(const State& state, const LayoutController& controller) {
-    if (!stateFlag(state, followKey))
-        return QStringLiteral("Nothing highlighted — follow the reader or search for a place");
-    const auto [book, chapter] = visibleChapter(controller);
-    return QStringLiteral("No mapped places in ") + controller.navigator().chapterLabel(book, chapter);
+QString MapTabState::emptyNote(const MapTabState& state, const Sources& sources) {
+    if (!state.follow) return QStringLiteral("Nothing highlighted — follow the reader or search for a place");
+    const auto [book, chapter] = sources.visibleChapter;
+    return QStringLiteral("No mapped places in ") +
+           (sources.canon ? sources.canon->chapterLabel(book, chapter) : QString());
 }
 
-QList<corpus::GeoPlace> placesForPoints(const Points& points) {
+QList<corpus::GeoPlace> MapTabState::placesForPoints(const Points& points) {
     QList<corpus::GeoPlace> places;
     places.reserve(points.size());
     for (const corpus::GeoJourneyPoint& point : points) {
@@ -141,37 +170,37 @@ QList<corpus::GeoPlace> placesForPoints(const Points& points) {
     return places;
 }
 
-std::optional<Points> journeyPoints(const State& state, const LayoutController& controller) {
-    const auto key = journeyID(state);
+std::optional<Points> MapTabState::journeyPoints(const MapTabState& state, const Sources& sources) {
+    const auto& key = state.journey;
     if (!key) return std::nullopt;
     if (*key == traceValue) {
-        if (const auto& traced = controller.threads().tracedJourney()) return traced->points;
+        if (sources.traced) return sources.traced->points;
         return std::nullopt;
     }
-    for (const corpus::GeoJourney& journey : journeys(controller))
+    for (const corpus::GeoJourney& journey : journeys(sources.geo))
         if (journey.id == *key) return journey.points;
     return std::nullopt;
 }
 
-QString journeyTitle(const State& state, const LayoutController& controller) {
-    if (const auto key = journeyID(state))
-        for (const corpus::GeoJourney& journey : journeys(controller))
+QString MapTabState::journeyTitle(const MapTabState& state, const corpus::GeoStore* geo) {
+    if (const auto& key = state.journey)
+        for (const corpus::GeoJourney& journey : journeys(geo))
             if (journey.id == *key) return journey.name;
     return QStringLiteral("Journeys");
 }
 
-QString eraTitle(const State& state, const LayoutController& controller) {
-    return eraTitleOf(resolvedEraID(state, controller), eras(controller));
+QString MapTabState::eraTitle(const MapTabState& state, const Sources& sources) {
+    return eraTitleOf(resolvedEraID(state, sources), eras(sources.geo));
 }
 
-QString eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras) {
+QString MapTabState::eraTitleOf(const std::optional<QString>& eraID, const QList<corpus::GeoEra>& eras) {
     if (eraID)
         for (const corpus::GeoEra& era : eras)
             if (era.id == *eraID) return era.name;
     return QStringLiteral("Era");
 }
 
-QString decimalText(double value) {
+QString MapTabState::decimalText(double value) {
     if (!std::isfinite(value)) return QStringLiteral("0.0");
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -180,19 +209,19 @@ QString decimalText(double value) {
     return text;
 }
 
-QString viewportText(double lon, double lat, double zoom) {
+QString MapTabState::viewportText(double lon, double lat, double zoom) {
     return decimalText(lon) + u',' + decimalText(lat) + u',' + decimalText(zoom);
 }
 
-QString hitTitle(const corpus::GeoPlace& place) {
+QString MapTabState::hitTitle(const corpus::GeoPlace& place) {
     return place.name + QStringLiteral("  ·  ") + verseCountText(place.verseCount);
 }
 
-QString hitNote(const corpus::GeoPlace& place) {
+QString MapTabState::hitNote(const corpus::GeoPlace& place) {
     const QString where =
         !place.modernName.isEmpty() && place.modernName != place.name ? place.modernName : place.kind;
     const QString verses = verseCountText(place.verseCount);
     return where.isEmpty() ? verses : where + QStringLiteral("  ·  ") + verses;
 }
 
-}  // namespace desk::MapTabState
+}  // namespace desk

@@ -66,16 +66,16 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     MapTabView* map = open();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->atlas(), nullptr);
-    EXPECT_TRUE(desk::MapTabState::stateFlag(map->state(), "follow"));
-    EXPECT_TRUE(desk::MapTabState::stateFlag(map->state(), "terrain"));
+    EXPECT_TRUE(map->state().follow);
+    EXPECT_TRUE(map->state().terrain);
     EXPECT_EQ(map->placeFilterValue(), "all");
-    EXPECT_EQ(desk::MapTabState::journeyID(map->state()), std::nullopt);
+    EXPECT_EQ(map->state().journey, std::nullopt);
     ASSERT_TRUE(map->focus());
     EXPECT_EQ(map->focus()->id, "40.2");
     EXPECT_EQ(map->focus()->places.size(), 3);
     EXPECT_TRUE(map->focus()->frame);
     // NT without consulting the apparatus: "nt" and its stored name.
-    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), *controller), "nt");
+    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), map->sources()), "nt");
     EXPECT_EQ(map->eraButton()->text(), "New Testament");
     EXPECT_EQ(map->titleLabel()->text(), "The Biblical World");
 
@@ -99,7 +99,8 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     };
     for (const auto& c : cases) {
         controller->setVisibleVerseID(c.verse);
-        EXPECT_EQ(desk::MapTabState::resolvedEraID(c.state, *controller), c.era) << c.verse;
+        EXPECT_EQ(desk::MapTabState::resolvedEraID(desk::MapTabState::decode(c.state), map->sources()), c.era)
+            << c.verse;
     }
     // Chapter 0 is read as chapter 1.
     controller->setVisibleVerseID(19000005);
@@ -107,7 +108,7 @@ TEST_F(MapTest, NewTabFollowsShowsAllAndResolvesTheEraByDating) {
     EXPECT_EQ(map->focus()->id, "19.1");
     EXPECT_TRUE(map->focus()->places.isEmpty());
     EXPECT_FALSE(map->focus()->frame);
-    EXPECT_EQ(desk::MapTabState::emptyNote(map->state(), *controller), "No mapped places in Psalms 1");
+    EXPECT_EQ(desk::MapTabState::emptyNote(map->state(), map->sources()), "No mapped places in Psalms 1");
 }
 
 // "Chapter Only" frames the chapter's places anew, as close as they need: they fill the map rather
@@ -183,9 +184,9 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
     // The era follows the journey's dates, not the chapter read: its first stop that falls in an
     // era (Genesis 1 is dated before any; Romans is in the New Testament).
     controller->setVisibleVerseID(1005001);
-    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), *controller), "nt");
-    EXPECT_EQ(map->state().value("journey"), "rome");
-    EXPECT_EQ(map->state().value("follow"), "0");
+    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), map->sources()), "nt");
+    EXPECT_EQ(map->storedState().value("journey"), "rome");
+    EXPECT_EQ(map->storedState().value("follow"), "0");
     EXPECT_EQ(map->focus()->id, "journey.rome");
     EXPECT_EQ(map->focus()->places.first().id, -2);
     EXPECT_TRUE(map->stepBar()->isVisibleTo(map));
@@ -220,8 +221,8 @@ TEST_F(MapTest, JourneyStepsClampMoveTheReaderAndNoneResumesFollowing) {
     EXPECT_EQ(map->focus()->id, "leg.rome.4");
 
     map->clearJourney();
-    EXPECT_EQ(map->state().value("journey"), "");
-    EXPECT_EQ(map->state().value("follow"), "");
+    EXPECT_EQ(map->storedState().value("journey"), "");
+    EXPECT_EQ(map->storedState().value("follow"), "");
     EXPECT_EQ(map->step(), std::nullopt);
     EXPECT_EQ(map->focus()->id, "45.1");
     EXPECT_FALSE(map->stepBar()->isVisibleTo(map));
@@ -401,20 +402,20 @@ TEST_F(MapTest, SearchMenusViewportAndScale) {
     EXPECT_EQ(map->eraMenuTitles().first(), "✓ Auto (follows dating)");
 
     map->saveViewport(35.2, 31.8, 12.5);
-    EXPECT_EQ(map->state().value("viewport"), "35.2,31.8,12.5");
+    EXPECT_EQ(map->storedState().value("viewport"), "35.2,31.8,12.5");
     map->saveViewport(35, 31.5, 12);
-    EXPECT_EQ(map->state().value("viewport"), "35.0,31.5,12.0");
+    EXPECT_EQ(map->storedState().value("viewport"), "35.0,31.5,12.0");
     EXPECT_EQ(desk::MapTabState::decimalText(1e22), "10000000000000000000000.0");
     EXPECT_EQ(desk::MapTabState::decimalText(1.5e-7), "0.00000015");
 
     map->setPlaceFilter("chapter");
     EXPECT_EQ(map->placeFilterValue(), "chapter");
     map->setPlaceFilter("all");
-    EXPECT_EQ(map->state().value("placeFilter"), "");
+    EXPECT_EQ(map->storedState().value("placeFilter"), "");
     map->toggleTerrain();
-    EXPECT_EQ(map->state().value("terrain"), "0");
+    EXPECT_EQ(map->storedState().value("terrain"), "0");
     map->toggleTerrain();
-    EXPECT_EQ(map->state().value("terrain"), "");
+    EXPECT_EQ(map->storedState().value("terrain"), "");
 }
 
 // The hits are listed under the field, each told apart by its modern site or its kind; Enter takes

@@ -8,11 +8,11 @@
 
 namespace {
 
-namespace State = desk::MapTabState;
+using State = desk::MapTabState;
 
 TEST(MapTabState, SwitchesAndJourneyFromTheState) {
     const struct {
-        State::State state;
+        QMap<QString, QString> state;
         bool follow;
         bool terrain;
         bool onlyHighlighted;
@@ -26,10 +26,13 @@ TEST(MapTabState, SwitchesAndJourneyFromTheState) {
         {{{"journey", "trace"}}, true, true, false, "trace"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(State::stateFlag(c.state, State::followKey), c.follow);
-        EXPECT_EQ(State::stateFlag(c.state, State::terrainKey), c.terrain);
-        EXPECT_EQ(State::showsOnlyHighlighted(c.state), c.onlyHighlighted);
-        EXPECT_EQ(State::journeyID(c.state), c.journey);
+        const State state = State::decode(c.state);
+        EXPECT_EQ(state.follow, c.follow);
+        EXPECT_EQ(state.terrain, c.terrain);
+        EXPECT_EQ(state.showsOnlyHighlighted, c.onlyHighlighted);
+        EXPECT_EQ(state.journey, c.journey);
+        // Read and written back unedited, the state is the stored one.
+        EXPECT_EQ(state.encode(c.state), c.state);
     }
 }
 

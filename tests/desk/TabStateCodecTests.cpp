@@ -3,6 +3,7 @@
 #include "desk/CommentaryTabState.h"
 #include "desk/DictionaryTabState.h"
 #include "desk/LibraryTabState.h"
+#include "desk/MapTabState.h"
 #include "desk/NoteTabState.h"
 #include "desk/NotesBrowserTabState.h"
 #include "desk/ResearchTabState.h"
@@ -26,6 +27,7 @@ using layout_model::TabKind;
 using desk::CommentaryTabState;
 using desk::DictionaryTabState;
 using desk::LibraryTabState;
+using desk::MapTabState;
 using desk::NotesBrowserTabState;
 using desk::NoteTabState;
 using desk::ResearchScope;
@@ -35,7 +37,7 @@ using desk::WorkbenchTabState;
 
 using AnyState =
     std::variant<std::monostate, ScriptureTabState, LibraryTabState, DictionaryTabState, WorkbenchTabState,
-                 ResearchTabState, NoteTabState, NotesBrowserTabState, CommentaryTabState>;
+                 ResearchTabState, NoteTabState, NotesBrowserTabState, CommentaryTabState, MapTabState>;
 
 AnyState decode(const TabDescriptor& tab) {
     switch (tab.kind) {
@@ -55,6 +57,8 @@ AnyState decode(const TabDescriptor& tab) {
             return NotesBrowserTabState::decode(tab.state);
         case TabKind::commentary:
             return CommentaryTabState::decode(tab.state);
+        case TabKind::map:
+            return MapTabState::decode(tab.state);
         default:
             return std::monostate{};
     }
@@ -194,6 +198,45 @@ TEST(TabStateCodec, AnEditWritesItsFieldAsTheViewsWroteIt) {
          {{"follow", "1"}},
          editing<CommentaryTabState>([](auto& s) { s.following = false; }),
          {{"follow", ""}}},
+        {"map journey", {}, editing<MapTabState>([](auto& s) { s.journey = "rome"; }), {{"journey", "rome"}}},
+        {"map follow off",
+         {{"journey", "rome"}},
+         editing<MapTabState>([](auto& s) { s.follow = false; }),
+         {{"journey", "rome"}, {"follow", "0"}}},
+        {"map journey cleared",
+         {{"journey", "rome"}, {"follow", "0"}},
+         editing<MapTabState>([](auto& s) { s.journey.reset(); }),
+         {{"journey", ""}, {"follow", "0"}}},
+        {"map follow on",
+         {{"journey", ""}, {"follow", "0"}},
+         editing<MapTabState>([](auto& s) { s.follow = true; }),
+         {{"journey", ""}, {"follow", ""}}},
+        {"map terrain off", {}, editing<MapTabState>([](auto& s) { s.terrain = false; }), {{"terrain", "0"}}},
+        {"map terrain on",
+         {{"terrain", "0"}},
+         editing<MapTabState>([](auto& s) { s.terrain = true; }),
+         {{"terrain", ""}}},
+        {"map era none", {}, editing<MapTabState>([](auto& s) { s.era = ""; }), {{"era", ""}}},
+        {"map era chosen",
+         {{"era", ""}},
+         editing<MapTabState>([](auto& s) { s.era = "united"; }),
+         {{"era", "united"}}},
+        {"map chapter places",
+         {},
+         editing<MapTabState>([](auto& s) { s.showsOnlyHighlighted = true; }),
+         {{"placeFilter", "chapter"}}},
+        {"map all places",
+         {{"placeFilter", "chapter"}},
+         editing<MapTabState>([](auto& s) { s.showsOnlyHighlighted = false; }),
+         {{"placeFilter", ""}}},
+        {"map viewport",
+         {},
+         editing<MapTabState>([](auto& s) { s.viewport = MapTabState::viewportText(35, 31.5, 12); }),
+         {{"viewport", "35.0,31.5,12.0"}}},
+        {"map step",
+         {{"journey", "rome"}},
+         editing<MapTabState>([](auto& s) { s.step = MapTabState::stepValue(s, std::nullopt, 2); }),
+         {{"journey", "rome"}, {"step", "rome/2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +290,20 @@ TEST(TabStateCodec, StoredStatesReadAsTheirValues) {
           {"compareFind", ""}},
          CommentaryTabState{std::nullopt, false, true, "45001001", "jfb,mhc", ""}},
         {TabKind::commentary, {{"follow", "yes"}, {"compare", "0"}}, CommentaryTabState{}},
+        {TabKind::map, {}, MapTabState{}},
+        {TabKind::map,
+         {{"follow", "1"}, {"terrain", "yes"}, {"placeFilter", "all"}, {"journey", ""}},
+         MapTabState{}},
+        {TabKind::map,
+         {{"follow", "0"}, {"terrain", "0"}, {"placeFilter", "chapter"}, {"era", ""}},
+         MapTabState{true, false, false, "", std::nullopt, std::nullopt, "", ""}},
+        {TabKind::map,
+         {{"journey", "trace"},
+          {"step", "trace.Paul/3"},
+          {"viewport", "35.0,31.5,6.0"},
+          {"showPlace", "12.1"},
+          {"era", "united"}},
+         MapTabState{false, true, true, "united", "trace", "35.0,31.5,6.0", "12.1", "trace.Paul/3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(layout_model::rawValue(c.kind).toStdString() + " " + text(c.stored));
@@ -284,6 +341,7 @@ TEST(TabStateCodec, ASavedDeskReadsAndWritesBackUnchanged) {
         NotesBrowserTabState{false},
         CommentaryTabState{"mhc", true, false, std::nullopt, "", std::nullopt},
         CommentaryTabState{std::nullopt, false, true, "45001001", "jfb,mhc", "grace"},
+        MapTabState{true, false, true, "auto", "rome", "35.0,31.5,6.0", "", "rome/2"},
     };
     ASSERT_EQ(tabs.size(), std::size(expected));
     layout_model::Pane pane = *layout.root.asPane();

@@ -11,6 +11,7 @@
 #include "desk/ReaderModel.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -40,7 +41,7 @@
 
 namespace app {
 
-namespace MapState = desk::MapTabState;
+using MapState = desk::MapTabState;
 
 namespace {
 
@@ -323,14 +324,14 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     });
 
     lastVerseID_ = controller_->visibleVerseID();
-    lastFollow_ = MapState::stateFlag(tab_.state, MapState::followKey);
-    lastJourneyKey_ = MapState::journeyID(tab_.state);
+    lastFollow_ = state().follow;
+    lastJourneyKey_ = state().journey;
     // A view made for a tab that already shows a trace frames it, as if the trace had just come.
     if (const auto& traced = controller_->threads().tracedJourney())
         if (lastJourneyKey_ != MapState::traceValue) lastTracedName_ = traced->name;
     // The stop the journey was stepped to while the tab had another view (it was behind another tab).
-    if (const auto stop = MapState::journeyStep(tab_.state, *controller_)) {
-        const auto points = MapState::journeyPoints(tab_.state, *controller_);
+    if (const auto stop = MapState::journeyStep(state(), controller_->threads().tracedJourney())) {
+        const auto points = MapState::journeyPoints(state(), sources());
         if (points && *stop < points->size()) {
             showLeg(*stop, *points);
             if (const auto& traced = controller_->threads().tracedJourney()) lastTracedName_ = traced->name;
@@ -365,24 +366,33 @@ void MapTabView::adoptTab() {
             }
 }
 
-void MapTabView::setKey(const QString& key, const QString& value) {
-    controller_->setTabState(tabID(), key, value);
+desk::MapTabState MapTabView::state() const { return desk::MapTabState::decode(tab_.state); }
+
+desk::MapTabState::Sources MapTabView::sources() const {
+    const desk::ReaderModel& reader = controller_->reader();
+    return {store(), controller_->stores().apparatus(), &reader.canon(),
+            controller_->threads().tracedJourney(),
+            MapState::visibleChapter(controller_->visibleVerseID(), {reader.bookNum(), reader.chapterNum()})};
+}
+
+void MapTabView::edit(const std::function<void(desk::MapTabState&)>& change) {
+    desk::TabStateEdit::edit<desk::MapTabState>(controller_, tab_, change);
     // The controller's copy is the truth; read it back at once so the next operation sees it.
     adoptTab();
 }
 
 QString MapTabView::stepBarTitle() const {
-    const auto points = MapState::journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(state(), sources());
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) return points->at(*step_).name;
-    if (MapState::journeyID(tab_.state) == MapState::traceValue) {
+    if (state().journey == MapState::traceValue) {
         if (const auto& traced = controller_->threads().tracedJourney()) return traced->name;
         return QStringLiteral("Traced journey");
     }
-    return MapState::journeyTitle(tab_.state, *controller_);
+    return MapState::journeyTitle(state(), store());
 }
 
 QString MapTabView::stepBarSubtitle() const {
-    const auto points = MapState::journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(state(), sources());
     if (step_ && points && *step_ >= 0 && *step_ < points->size())
         return QStringLiteral("stop %1 of %2").arg(*step_ + 1).arg(points->size());
     return QStringLiteral("step through the journey");
@@ -405,8 +415,8 @@ QList<QString> MapTabView::eraMenuTitles() const {
 // --- Operations ---
 
 void MapTabView::followReader() {
-    if (!MapState::stateFlag(tab_.state, MapState::followKey)) return;
-    const auto [book, chapter] = MapState::visibleChapter(*controller_);
+    if (!state().follow) return;
+    const auto [book, chapter] = sources().visibleChapter;
     QString id = QString::number(book) + u'.' + QString::number(chapter);
     // Another verse of the chapter already shown: the same places, so nothing to read again.
     if (focus_ && focus_->id == id) return;
@@ -427,9 +437,7 @@ void MapTabView::prepareNextChapter(std::int64_t book, std::int64_t chapter) {
     const QString current = QString::number(book) + u'.' + QString::number(chapter);
     // The reader has moved on meanwhile, the map shows something else, or it is not on screen (it is
     // drawn afresh when shown).
-    if (!atlas_ || !atlas_->isVisible() || !focus_ || focus_->id != current ||
-        !MapState::stateFlag(tab_.state, MapState::followKey))
-        return;
+    if (!atlas_ || !atlas_->isVisible() || !focus_ || focus_->id != current || !state().follow) return;
     QString id = QString::number(book) + u'.' + QString::number(chapter + 1);
     if (nextFocus_ && nextFocus_->id == id) return;
     QList<corpus::GeoPlace> places;
@@ -441,21 +449,21 @@ void MapTabView::prepareNextChapter(std::int64_t book, std::int64_t chapter) {
 }
 
 void MapTabView::selectJourney(const corpus::GeoJourney& journey) {
-    setKey(MapState::journeyKey, journey.id);
-    setKey(MapState::followKey, QStringLiteral("0"));
+    edit([&](desk::MapTabState& state) { state.journey = journey.id; });
+    edit([](desk::MapTabState& state) { state.follow = false; });
     focus_ = desk::MapFocus{QStringLiteral("journey.") + journey.id,
                             MapState::placesForPoints(journey.points), true};
     evaluate();
 }
 
 void MapTabView::clearJourney() {
-    setKey(MapState::journeyKey, QString());
-    setKey(MapState::followKey, QString());
+    edit([](desk::MapTabState& state) { state.journey.reset(); });
+    edit([](desk::MapTabState& state) { state.follow = true; });
 }
 
 void MapTabView::reselectTracedJourney(const Points& points) {
-    setKey(MapState::journeyKey, MapState::traceValue);
-    setKey(MapState::followKey, QStringLiteral("0"));
+    edit([](desk::MapTabState& state) { state.journey = MapState::traceValue; });
+    edit([](desk::MapTabState& state) { state.follow = false; });
     focus_ =
         desk::MapFocus{QStringLiteral("journey.trace.reselect"), MapState::placesForPoints(points), true};
     evaluate();
@@ -464,9 +472,9 @@ void MapTabView::reselectTracedJourney(const Points& points) {
 void MapTabView::showLeg(std::int64_t i, const Points& points) {
     step_ = i;
     const Points leg = i == 0 ? Points{points.at(0)} : Points{points.at(i - 1), points.at(i)};
-    focus_ = desk::MapFocus{QStringLiteral("leg.") + MapState::journeyID(tab_.state).value_or(QString()) +
-                                u'.' + QString::number(i),
-                            MapState::placesForPoints(leg), true};
+    focus_ = desk::MapFocus{
+        QStringLiteral("leg.") + state().journey.value_or(QString()) + u'.' + QString::number(i),
+        MapState::placesForPoints(leg), true};
     lastPoints_ = points;
 }
 
@@ -476,37 +484,42 @@ void MapTabView::stepToLeg(std::int64_t index, const Points& points) {
     const std::int64_t i = std::max<std::int64_t>(std::min<std::int64_t>(index, points.size() - 1), 0);
     showLeg(i, points);
     // Kept with the tab, so the step is still there when the reader comes back to the map.
-    setKey(MapState::stepKey, MapState::stepValue(tab_.state, *controller_, i));
+    edit([&](desk::MapTabState& state) {
+        state.step = MapState::stepValue(state, controller_->threads().tracedJourney(), i);
+    });
     // The map stays in front; the reader (and the scripture of another pane) follows.
     controller_->navigator().followVerseID(points.at(i).verseID);
     evaluate();
 }
 
 void MapTabView::stepBack() {
-    const auto points = MapState::journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(state(), sources());
     stepToLeg(step_.value_or(0) - 1, points.value_or(Points{}));
 }
 
 void MapTabView::stepForward() {
-    const auto points = MapState::journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(state(), sources());
     stepToLeg(step_.value_or(-1) + 1, points.value_or(Points{}));
 }
 
-void MapTabView::setEraOption(const QString& value) { setKey(MapState::eraKey, value); }
+void MapTabView::setEraOption(const QString& value) {
+    edit([&](desk::MapTabState& state) { state.era = value; });
+}
 
-void MapTabView::selectEra(const corpus::GeoEra& era) { setKey(MapState::eraKey, era.id); }
+void MapTabView::selectEra(const corpus::GeoEra& era) {
+    edit([&](desk::MapTabState& state) { state.era = era.id; });
+}
 
 void MapTabView::setPlaceFilter(const QString& value) {
-    setKey(MapState::filterKey, value == QStringLiteral("chapter") ? value : QString());
+    edit([&](desk::MapTabState& state) { state.showsOnlyHighlighted = value == QStringLiteral("chapter"); });
 }
 
 QString MapTabView::placeFilterValue() const {
-    return MapState::showsOnlyHighlighted(tab_.state) ? QStringLiteral("chapter") : QStringLiteral("all");
+    return state().showsOnlyHighlighted ? QStringLiteral("chapter") : QStringLiteral("all");
 }
 
 void MapTabView::toggleTerrain() {
-    setKey(MapState::terrainKey,
-           MapState::stateFlag(tab_.state, MapState::terrainKey) ? QStringLiteral("0") : QString());
+    edit([](desk::MapTabState& state) { state.terrain = !state.terrain; });
 }
 
 void MapTabView::toggleMeasuring() {
@@ -536,7 +549,7 @@ void MapTabView::focusSearchResult(const corpus::GeoPlace& place) {
 }
 
 std::optional<corpus::GeoPlace> MapTabView::askedPlace() {
-    const QString request = tab_.state.value(MapState::showPlaceKey);
+    const QString request = state().showPlace;
     if (request.isEmpty() || request == lastShowPlace_) return std::nullopt;
     lastShowPlace_ = request;
     bool ok = false;
@@ -553,7 +566,7 @@ std::optional<corpus::GeoPlace> MapTabView::askedPlace() {
 }
 
 void MapTabView::saveViewport(double lon, double lat, double zoom) {
-    setKey(MapState::viewportKey, MapState::viewportText(lon, lat, zoom));
+    edit([&](desk::MapTabState& state) { state.viewport = MapState::viewportText(lon, lat, zoom); });
 }
 
 void MapTabView::activatePane() {
@@ -602,8 +615,7 @@ void MapTabView::resizeEvent(QResizeEvent* event) {
 // --- Evaluation ---
 
 AtlasMap::Fields MapTabView::fields() {
-    return fields(MapState::journeyPoints(tab_.state, *controller_),
-                  MapState::resolvedEraID(tab_.state, *controller_));
+    return fields(MapState::journeyPoints(state(), sources()), MapState::resolvedEraID(state(), sources()));
 }
 
 AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
@@ -611,17 +623,17 @@ AtlasMap::Fields MapTabView::fields(const std::optional<Points>& points,
     AtlasMap::Fields f;
     f.store = store();
     f.controller = controller_;
-    if (tab_.state.contains(MapState::viewportKey)) f.savedViewport = tab_.state.value(MapState::viewportKey);
-    f.showsOnlyHighlighted = MapState::showsOnlyHighlighted(tab_.state);
+    f.savedViewport = state().viewport;
+    f.showsOnlyHighlighted = state().showsOnlyHighlighted;
     f.measuring = measuring_;
     f.eraID = eraID;
-    f.terrainOn = MapState::stateFlag(tab_.state, MapState::terrainKey);
+    f.terrainOn = state().terrain;
     if (step_ && points && *step_ >= 0 && *step_ < points->size()) f.activeStepOrd = points->at(*step_).ord;
-    const auto key = MapState::journeyID(tab_.state);
+    const auto key = state().journey;
     if (key == MapState::traceValue)
         if (const auto& traced = controller_->threads().tracedJourney())
             f.tracedJourney = AtlasMap::TracedJourney{traced->name, traced->points};
-    f.emptyNote = MapState::emptyNote(tab_.state, *controller_);
+    f.emptyNote = MapState::emptyNote(state(), sources());
     f.journeyID = key;
     f.focus = focus_;
     QPointer<MapTabView> self(this);
@@ -664,7 +676,7 @@ void MapTabView::applyScale() {
 
 void MapTabView::evaluate() {
     // The change triggers, each against the value seen last time.
-    const auto key = MapState::journeyID(tab_.state);
+    const auto key = state().journey;
     if (key != lastJourneyKey_) {
         step_.reset();
         lastJourneyKey_ = key;
@@ -679,13 +691,13 @@ void MapTabView::evaluate() {
                                     MapState::placesForPoints(traced->points), true};
         }
     }
-    const auto points = MapState::journeyPoints(tab_.state, *controller_);
+    const auto points = MapState::journeyPoints(state(), sources());
     // The points changed under the step (a same-name replacement): the step no longer means anything.
     if (step_ && points != lastPoints_) step_.reset();
     lastPoints_ = points;
     if (step_ && (!points || *step_ >= points->size())) step_.reset();
 
-    const bool follow = MapState::stateFlag(tab_.state, MapState::followKey);
+    const bool follow = state().follow;
     const auto verse = controller_->visibleVerseID();
     if (follow && !lastFollow_)
         followReader();
@@ -697,13 +709,13 @@ void MapTabView::evaluate() {
     // is, centred and chosen.
     const std::optional<corpus::GeoPlace> asked = askedPlace();
 
-    const std::optional<QString> eraID = MapState::resolvedEraID(tab_.state, *controller_);
+    const std::optional<QString> eraID = MapState::resolvedEraID(state(), sources());
     if (atlas_) atlas_->apply(fields(points, eraID));
     if (asked && atlas_) atlas_->presentPlace(asked->id);
 
-    allPlaces_->setChecked(!MapState::showsOnlyHighlighted(tab_.state));
-    chapterOnly_->setChecked(MapState::showsOnlyHighlighted(tab_.state));
-    const bool terrainOn = MapState::stateFlag(tab_.state, MapState::terrainKey);
+    allPlaces_->setChecked(!state().showsOnlyHighlighted);
+    chapterOnly_->setChecked(state().showsOnlyHighlighted);
+    const bool terrainOn = state().terrain;
     // The icons are drawn anew only when their tint changes.
     if (shownTerrain_ != terrainOn) {
         shownTerrain_ = terrainOn;
@@ -751,8 +763,8 @@ void MapTabView::evaluate() {
 // The menus hold what the tab state, the stored journeys and eras and the traced journey say; they
 // are filled again only when one of those changed, so a move of the reader leaves them alone.
 void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
-    const auto key = MapState::journeyID(tab_.state);
-    const QList<corpus::GeoJourney> journeys = MapState::journeys(*controller_);
+    const auto key = state().journey;
+    const QList<corpus::GeoJourney> journeys = MapState::journeys(store());
     JourneyMenuContent journeyContent{key, journeys, controller_->threads().tracedJourney()};
     if (journeyMenu_ != journeyContent) {
         QMenu* jm = journeysButton_->menu();
@@ -769,12 +781,11 @@ void MapTabView::rebuildMenus(const std::optional<QString>& eraID) {
         }
         journeyMenu_ = std::move(journeyContent);
     }
-    journeysButton_->setLabel(MapState::journeyTitle(tab_.state, *controller_), key.has_value());
+    journeysButton_->setLabel(MapState::journeyTitle(state(), store()), key.has_value());
     journeysButton_->setVisible(!journeys.isEmpty());
 
-    const QList<corpus::GeoEra> eras = MapState::eras(*controller_);
-    const QString raw =
-        tab_.state.contains(MapState::eraKey) ? tab_.state.value(MapState::eraKey) : QStringLiteral("auto");
+    const QList<corpus::GeoEra> eras = MapState::eras(store());
+    const QString raw = state().era;
     EraMenuContent eraContent{raw, eras};
     if (eraMenu_ != eraContent) {
         QMenu* em = eraButton_->menu();

@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -38,7 +39,6 @@ class MapStepBar;
 class MapTabView : public TabBody {
     Q_OBJECT
 public:
-    using State = desk::MapTabState::State;
     using Points = desk::MapTabState::Points;
 
     MapTabView(const PaneEnvironment& env, const layout_model::Pane& pane,
@@ -69,7 +69,11 @@ public:
     void activatePane();
 
     // --- What the view shows now (tests) ---
-    const State& state() const { return tab_.state; }
+    // The tab's state as its value, and as stored.
+    desk::MapTabState state() const;
+    const QMap<QString, QString>& storedState() const { return tab_.state; }
+    // What the state's rules read besides the state: the desk's stores, traced journey and chapter.
+    desk::MapTabState::Sources sources() const;
     const std::optional<desk::MapFocus>& focus() const { return focus_; }
     // The next chapter's places, read ahead while the reader reads this one.
     const std::optional<desk::MapFocus>& nextFocus() const { return nextFocus_; }
@@ -94,7 +98,8 @@ protected:
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
-    void setKey(const QString& key, const QString& value);
+    // Writes an edit of the state, and reads the tab back at once so the next operation sees it.
+    void edit(const std::function<void(desk::MapTabState&)>& change);
     void adoptTab();
     void evaluate();
     // The colours resolved from the appearance in force.

@@ -39,7 +39,7 @@ TEST(MapScreens, FollowingActsAndSteppingTheVoyageToRome) {
     ASSERT_TRUE(map->focus());
     EXPECT_EQ(map->focus()->id, "44.13");
     EXPECT_FALSE(map->focus()->places.isEmpty());
-    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), controller), "nt");
+    EXPECT_EQ(desk::MapTabState::resolvedEraID(map->state(), map->sources()), "nt");
     save(*desk.tree(), "map-tab-acts13.png");
 
     const QList<corpus::GeoJourney> journeys = desk.stores().geo()->journeys();
