@@ -7,7 +7,8 @@
 // Long notes: a 2 MB note, a 262 KB journal of 5,005 lines, a 250 KB single line and a 260 KB note of
 // 4,990 links. Opening one holds the window's thread at most a frame (≤ 16 ms) before the first paint
 // ("before_paint_ms"), and no turn of the event loop after it is longer ("longest_turn_ms") until the
-// note is styled and laid out whole ("until_done_ms"). A key typed in the 2 MB note takes ≤ 2 ms.
+// note is styled and laid out whole ("until_done_ms"). A key typed in the 2 MB note takes ≤ 2 ms, near its
+// top, in its middle and near its end alike.
 #include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/MarkdownElement.h"
@@ -275,19 +276,22 @@ void BM_OpenLargeNote(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeNote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A key typed near the top of the 2 MB note (where it opens), and in its middle: each from the key
-// event to restyled and laid out.
+// A key typed near the top of the 2 MB note (where it opens), in its middle and near its end: each
+// from the key event to restyled and laid out.
 void BM_TypedKeyLargeNote(benchmark::State& state) {
     MarkdownEditor editor({largeNote(0), 14, std::nullopt, false, {}, std::nullopt, {}, {}});
     editor.resize(900, 700);
     editor.show();
     while (!settled(editor)) QApplication::processEvents();
+    const qsizetype size = largeNote(0).size();
+    const qsizetype at[] = {200, size / 2, size - 200};
     QTextCursor caret(editor.textView()->document());
-    caret.setPosition(int(state.range(0) == 0 ? 200 : largeNote(0).size() / 2));
+    caret.setPosition(int(at[state.range(0)]));
     editor.textView()->setTextCursor(caret);
     editor.textView()->ensureCursorVisible();
     QApplication::processEvents();
-    state.SetLabel(state.range(0) == 0 ? "top" : "middle");
+    const char* labels[] = {"top", "middle", "end"};
+    state.SetLabel(labels[state.range(0)]);
     bool type = true;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
@@ -297,7 +301,7 @@ void BM_TypedKeyLargeNote(benchmark::State& state) {
         type = !type;
     }
 }
-BENCHMARK(BM_TypedKeyLargeNote)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedKeyLargeNote)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "VaultKit/MarkdownSpanModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace VaultKit {
 
@@ -19,6 +20,27 @@ TextRange moved(TextRange r, qsizetype from, qsizetype oldEnd, qsizetype newEnd)
     };
     const qsizetype start = at(r.location, false);
     return {start, std::max<qsizetype>(at(r.end(), true), start) - start};
+}
+
+// How many characters `a` and `b` have in common at their beginnings, and at their ends (up to
+// `most`). Compared a stretch at a time: a note of megabytes is read once per key, and a character
+// at a time that was most of the key.
+constexpr qsizetype stretch = 256;
+
+qsizetype commonBeginning(const QChar* a, const QChar* b, qsizetype most) {
+    qsizetype i = 0;
+    while (i + stretch <= most && std::memcmp(a + i, b + i, stretch * sizeof(QChar)) == 0) i += stretch;
+    while (i < most && a[i] == b[i]) ++i;
+    return i;
+}
+
+qsizetype commonEnd(const QChar* aEnd, const QChar* bEnd, qsizetype most) {
+    qsizetype i = 0;
+    while (i + stretch <= most &&
+           std::memcmp(aEnd - i - stretch, bEnd - i - stretch, stretch * sizeof(QChar)) == 0)
+        i += stretch;
+    while (i < most && aEnd[-1 - i] == bEnd[-1 - i]) ++i;
+    return i;
 }
 
 bool beginsFence(const QString& text, qsizetype lineStart) {
@@ -89,11 +111,10 @@ QList<qsizetype> MarkdownSpanModel::update(const QString& text, std::optional<Te
     const qsizetype shorter = std::min(oldLength, newLength);
     const QChar* a = text_.constData();
     const QChar* b = text.constData();
-    // The same shared text (a caret move) is compared without reading it.
-    const qsizetype from =
-        a == b && oldLength == newLength ? oldLength : std::mismatch(a, a + shorter, b).first - a;
-    qsizetype tail = 0;
-    while (tail < shorter - from && a[oldLength - 1 - tail] == b[newLength - 1 - tail]) ++tail;
+    // The same shared text (a caret move) is compared without reading it; another copy of the same
+    // text is read once.
+    const qsizetype from = a == b && oldLength == newLength ? oldLength : commonBeginning(a, b, shorter);
+    const qsizetype tail = commonEnd(a + oldLength, b + newLength, shorter - from);
     const qsizetype oldEnd = oldLength - tail, newEnd = newLength - tail;
     const bool edited = from != oldLength || oldLength != newLength;
 
@@ -120,11 +141,18 @@ QList<qsizetype> MarkdownSpanModel::update(const QString& text, std::optional<Te
         for (qsizetype i = from; i < scanEnd; ++i)
             if (b[i] == u'\n' && (i + 1 < scanEnd || keptAfter >= lines_.size()))
                 made.append(Line{i + 1, {}, false, true});
-        for (qsizetype i = keptAfter; i < lines_.size(); ++i) lines_[i].start += delta;
-        lines_.remove(firstLine, keptAfter - firstLine);
-        lines_.insert(firstLine, made.size(), Line{});
+        if (delta != 0)
+            for (qsizetype i = keptAfter; i < lines_.size(); ++i) lines_[i].start += delta;
+        // A key changes one line into one line: the lines after it stay where they are in the list.
+        const qsizetype replaced = keptAfter - firstLine;
+        if (made.size() < replaced)
+            lines_.remove(firstLine, replaced - made.size());
+        else if (made.size() > replaced)
+            lines_.insert(firstLine, made.size() - replaced, Line{});
         std::move(made.begin(), made.end(), lines_.begin() + firstLine);
-        text_ = text;
+        // The model's own copy changes where the text did (sharing the caller's would have the
+        // caller copy the whole note at its next change).
+        text_.replace(from, oldEnd - from, text.constData() + from, newEnd - from);
         for (qsizetype i = 0; i < made.size(); ++i) {
             dirty.append(firstLine + i);
             fenceLineTouched = fenceLineTouched || beginsFence(text_, lines_.at(firstLine + i).start);

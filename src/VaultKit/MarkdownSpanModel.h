@@ -49,13 +49,15 @@ public:
     // The look of the whole text as one span model (runs of equal style merged over line ends).
     MarkdownSpans spans() const;
 
-private:
+    // One line of the model (public only so that the list may move lines as plain memory).
     struct Line {
         qsizetype start = 0;
         MarkdownLineLook look;
         bool proseOverEnd = false;  // a prose reference takes this line's line feed
         bool fresh = true;          // text changed: its look must be made and is reported
     };
+
+private:
     struct Position {
         qsizetype line;
         qsizetype run;
@@ -79,3 +81,6 @@ private:
 };
 
 }  // namespace VaultKit
+
+// Lines move in memory as they are when lines are inserted or removed before them.
+Q_DECLARE_TYPEINFO(VaultKit::MarkdownSpanModel::Line, Q_RELOCATABLE_TYPE);

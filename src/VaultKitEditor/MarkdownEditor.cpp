@@ -2,6 +2,7 @@
 
 #include "VaultKit/LargeNote.h"
 #include "VaultKitEditor/MarkdownTextView.h"
+#include "VaultKitEditor/NoteDocumentLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace VaultKit {
@@ -37,14 +37,12 @@ std::optional<EditorColor>& storedBackground() {
 
 using ScrollAnchor = MarkdownEditor::ScrollAnchor;
 
-// Tops of blocks and lines in document coordinates, read from the layout as it stands: asking the
-// layout for a block's rectangle would first lay out everything up to it (a fresh text is laid
-// out in steps), and inside a change would lay out a document in the middle of its change. A block
-// not laid out yet lies below everything laid out (Qt lays a document out from its beginning).
+// Tops of blocks and lines in document coordinates, as the layout holds them: nothing is laid out
+// for them (inside a change the blocks above the change are as they were), and a block not laid out
+// yet stands at its estimated place.
 double blockTop(const QTextBlock& block) {
-    const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() == 0) return std::numeric_limits<double>::infinity();
-    return layout->position().y();
+    const auto* layout = qobject_cast<const NoteDocumentLayout*>(block.document()->documentLayout());
+    return layout ? layout->blockTop(block.blockNumber()) : 0;
 }
 
 double lineTop(const QTextBlock& block, int line) {
@@ -69,7 +67,7 @@ ScrollAnchor anchorOf(const MarkdownTextView& view, int lastBlock) {
             high = middle - 1;
     }
     const QTextBlock block = document.findBlockByNumber(low);
-    if (!block.isValid() || std::isinf(blockTop(block))) return {};
+    if (!block.isValid()) return {};
     // Its last line whose top is at or above the top of the viewport.
     int line = 0;
     if (const QTextLayout* lines = block.layout())
@@ -80,7 +78,7 @@ ScrollAnchor anchorOf(const MarkdownTextView& view, int lastBlock) {
 void restoreAnchor(MarkdownTextView& view, const ScrollAnchor& anchor) {
     if (anchor.block < 0) return;
     const QTextBlock block = view.document()->findBlockByNumber(anchor.block);
-    if (!block.isValid() || std::isinf(blockTop(block))) return;
+    if (!block.isValid()) return;
     const int wanted = int(std::lround(lineTop(block, anchor.line) - anchor.offset));
     QScrollBar* bar = view.verticalScrollBar();
     if (bar->value() != wanted) bar->setValue(wanted);

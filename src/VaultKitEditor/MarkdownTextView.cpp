@@ -4,6 +4,7 @@
 #include "VaultKit/VerseInsertion.h"
 #include "VaultKit/WikilinkCompletion.h"
 #include "VaultKitEditor/MarkdownHighlighter.h"
+#include "VaultKitEditor/NoteDocumentLayout.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -101,65 +102,45 @@ bool hasRightToLeftLetter(QStringView text) {
 
 }  // namespace
 
-// Steps the lazy layout of the view's document forward a few milliseconds at a time (see
-// `layOutInSlices`). Qt's own steps are driven by the layout's timers, which are held back meanwhile;
-// a step here asks the layout for the rectangle of a block further on, which lays out the text up to
-// it and no further. Qt starts the layout again from the top when the text width, the default
-// options or the whole text change: the view then calls `restart`.
+// Lays the rest of a long note out a few milliseconds at a time between the frames (see
+// `layOutInSlices`), keeping the line at the top of the viewport where it is while the heights
+// above it become known.
 class MarkdownTextView::LayoutSlicer : public QObject {
 public:
-    explicit LayoutSlicer(MarkdownTextView& view) : view_(view), layout_(view.document()->documentLayout()) {
-        layout_->installEventFilter(this);
+    explicit LayoutSlicer(MarkdownTextView& view) : view_(view) {
         timer_.setSingleShot(true);
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, &LayoutSlicer::step);
         timer_.start();
     }
-    ~LayoutSlicer() override {
-        if (layout_) layout_->removeEventFilter(this);
-    }
-    void restart() {
-        reached_ = 0;
-        slice_ = firstSlice;
-        timer_.start();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+    void restart() { timer_.start(); }
 
 private:
-    static constexpr int firstSlice = 4000;
+    static constexpr double slice = 4;  // milliseconds
     void step() {
-        QTextDocument& document = *view_.document();
-        if (!layout_ || layout_ != document.documentLayout()) return finish();
-        QElapsedTimer clock;
-        clock.start();
-        const int last = std::max(0, document.characterCount() - 1);
-        reached_ = std::min(last, reached_ + slice_);
-        const QTextBlock block = document.findBlock(reached_);
-        const QRectF laidOut = layout_->blockBoundingRect(block);
-        // The scroll bars follow the text laid out so far (the text edit extrapolates the rest).
-        emit layout_->documentSizeChanged(QSizeF(document.textWidth(), laidOut.bottom()));
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (ms < 3)
-            slice_ = std::min(slice_ * 2, 1 << 20);
-        else if (ms > 6)
-            slice_ = std::max(slice_ / 2, 500);
-        if (!block.next().isValid()) return finish();
+        auto* layout = qobject_cast<NoteDocumentLayout*>(view_.document()->documentLayout());
+        if (!layout) return finish();
+        QScrollBar* bar = view_.verticalScrollBar();
+        const int top = bar->value();
+        const int anchor = layout->blockAt(top);
+        const double offset = top - layout->blockTop(anchor);
+        const bool done = layout->layOutSome(slice);
+        if (top > 0) {
+            const int wanted = int(std::lround(layout->blockTop(anchor) + offset));
+            if (wanted != top) bar->setValue(wanted);
+        }
+        if (done) return finish();
         timer_.start();
     }
     void finish() {
-        if (layout_) layout_->removeEventFilter(this);
-        layout_ = nullptr;
         // Not from inside its own step.
-        QTimer::singleShot(0, &view_, [view = &view_] { view->slicer_.reset(); });
+        QTimer::singleShot(0, &view_, [view = &view_] {
+            if (view->slicer_ && !view->slicer_->timer_.isActive()) view->slicer_.reset();
+        });
     }
 
     MarkdownTextView& view_;
-    QPointer<QAbstractTextDocumentLayout> layout_;
     QTimer timer_;
-    int reached_ = 0;
-    int slice_ = firstSlice;
 };
 
 MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
@@ -190,6 +171,11 @@ MarkdownTextView::MarkdownTextView(QWidget* parent) : QTextEdit(parent) {
 }
 
 void MarkdownTextView::setUpDocument() {
+    if (!qobject_cast<NoteDocumentLayout*>(document()->documentLayout())) {
+        auto* layout = new NoteDocumentLayout(document(), LargeNote::styledInBackground);
+        layout->setPaintDevice(layoutDevice_.get());
+        document()->setDocumentLayout(layout);
+    }
     document()->setDocumentMargin(0);
     // The history is the plain editor's (see the class comment).
     document()->setUndoRedoEnabled(false);
@@ -212,6 +198,7 @@ std::unique_ptr<QTextDocument> MarkdownTextView::makeShownDocument(const QString
     frame.setTopMargin(verticalInset);
     frame.setBottomMargin(verticalInset);
     document->rootFrame()->setFrameFormat(frame);
+    document->setDocumentLayout(new NoteDocumentLayout(document.get(), LargeNote::styledInBackground));
     document->setPlainText(text);
     return document;
 }
@@ -498,9 +485,11 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event) {
 }
 
 void MarkdownTextView::relaidOut() {
+    const auto* layout = qobject_cast<const NoteDocumentLayout*>(document()->documentLayout());
+    if (!layout || layout->isComplete()) return;
     if (slicer_)
         slicer_->restart();
-    else if (document()->characterCount() > LargeNote::styledInBackground)
+    else
         layOutInSlices();
 }
 

@@ -104,10 +104,9 @@ public:
     static std::unique_ptr<QTextDocument> makePlainDocument(const QString& text);
     void adoptDocuments(std::unique_ptr<QTextDocument> shown, std::unique_ptr<QTextDocument> plain);
 
-    // Qt lays a fresh document out in steps that double up to 200,000 characters each, a tenth of a
-    // second or more in a long note. Here the steps are taken instead, each sized to a few
-    // milliseconds, between the frames; the text is usable meanwhile, and what is scrolled to is laid
-    // out first. True until the last step.
+    // A long note's blocks are laid out a few milliseconds at a time between the frames (see
+    // NoteDocumentLayout); the text is usable meanwhile, and what is scrolled to is laid out when it
+    // is drawn. True until the last step.
     void layOutInSlices();
     bool layingOut() const { return slicer_ != nullptr; }
 
