@@ -1,6 +1,7 @@
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/Logging.h"
 #include "corpus/VerseID.h"
+#include "corpus/WriteAheadLog.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -9,6 +10,11 @@ namespace VaultKit {
 namespace {
 
 NoteRow noteRow(const VaultIndex::Row& r) { return {r.int64(0), r.text(1), r.text(2), r.real(3)}; }
+
+// The last connection to close would otherwise copy the whole write-ahead log back into the file
+// and sync it, which held the quit up for seconds after a long pass. The log is replayed at the
+// next open, so nothing is lost; each pass checkpoints at its end to keep it short.
+void keepLogAtClose(const corpus::SQLiteDB& db) { corpus::wal::keepAtClose(db); }
 
 }  // namespace
 
@@ -59,6 +65,7 @@ const char* VaultIndex::schema() {
 
 VaultIndex::VaultIndex(const QString& path)
     : db_(corpus::SQLiteDB::openWritable(path, QStringLiteral("VaultIndex"))) {
+    keepLogAtClose(*db_);
     exec(schema());
     // The index is rebuilt from the notes: in WAL mode a commit need not wait for the disk.
     // A crash can lose the last commits only, and their notes' old times make the next pass
@@ -70,6 +77,7 @@ VaultIndex::VaultIndex(const QString& path)
 std::unique_ptr<VaultIndex> VaultIndex::openForReading(const QString& path) {
     std::unique_ptr<VaultIndex> index(new VaultIndex(std::make_shared<corpus::SQLiteDB>(
         path, corpus::SQLiteDB::OpenReadWrite, QStringLiteral("VaultIndex"))));
+    keepLogAtClose(index->connection());
     index->exec(QStringLiteral("PRAGMA query_only = ON"));
     return index;
 }

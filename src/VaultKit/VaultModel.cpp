@@ -6,6 +6,7 @@
 #include "VaultKit/VaultIndexer.h"
 #include "VaultKit/VaultModelPaths.h"
 #include "VaultKit/VaultPath.h"
+#include "corpus/WriteAheadLog.h"
 #include "platform/AppPaths.h"
 #include "platform/LaunchFlags.h"
 #include "platform/Settings.h"
@@ -171,6 +172,9 @@ void VaultModel::rescan() {
                 end.noteCount = notes.size();
                 end.tree = buildTree(folder, notes);
                 if (publish) end.published = spotlightItems(notes);
+                // Here, on the pass's thread, so that the log stays short and no close (at quit)
+                // has a long log to copy back. Passive: it never waits for the views' reads.
+                corpus::wal::checkpointPassive(index.connection());
             }
         } catch (const std::exception& e) {
             qCWarning(vaultLog) << "indexing pass failed:" << e.what();

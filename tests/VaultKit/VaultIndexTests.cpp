@@ -1,5 +1,6 @@
 #include "VaultKit/VaultIndex.h"
 #include "VaultTestSupport.h"
+#include "corpus/WriteAheadLog.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -207,4 +208,57 @@ TEST_F(VaultIndexTest, FailuresBelongToTheSQLiteLayersFamily) {
     index.run("INSERT INTO note_links(from_note_id, to_target, resolved_note_id) VALUES (?,?,?)",
               {qint64(id), QString("Nowhere"), std::nullopt});
     EXPECT_EQ(scalar(index, "SELECT count(*) FROM note_links WHERE resolved_note_id IS NULL"), 1);
+}
+
+namespace {
+// The notes a copy of the index file alone holds, without its write-ahead log: what was copied back.
+std::int64_t notesInFileAlone(const QString& path, const QString& copy) {
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy)) return -1;
+    auto alone = VaultIndex::openForReading(copy);
+    // Before any copy back even the schema is only in the log.
+    if (scalar(*alone, "SELECT count(*) FROM sqlite_master WHERE name = 'notes'") == 0) return 0;
+    return scalar(*alone, "SELECT count(*) FROM notes");
+}
+}  // namespace
+
+// Closing leaves the log for the next open (a copy back at close held the quit up for seconds);
+// whoever opens next, and however the connections closed, finds every committed row.
+TEST_F(VaultIndexTest, ClosedWithoutCopyingTheLogBackReopensWithItsRows) {
+    struct Case {
+        const char* name;
+        bool readerOpenAtClose;  // the views' connection closes after the writer
+        bool reopenForReading;
+    };
+    for (const Case c :
+         {Case{"writer alone, writer again", false, false}, Case{"writer alone, reader next", false, true},
+          Case{"reader last, writer again", true, false}, Case{"reader last, reader next", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/support").removeRecursively();
+        {
+            VaultIndex writer(path());
+            std::unique_ptr<VaultIndex> reader;
+            if (c.readerOpenAtClose) reader = VaultIndex::openForReading(path());
+            for (int i = 0; i < 50; ++i) addNote(writer, QString("n%1.md").arg(i), "Note", "grace and peace");
+            if (reader) {
+                EXPECT_EQ(scalar(*reader, "SELECT count(*) FROM notes"), 50);
+            }
+        }
+        EXPECT_GT(QFileInfo(path() + "-wal").size(), 0);
+        EXPECT_EQ(notesInFileAlone(path(), dir.path() + "/alone.sqlite"), 0);  // nothing copied back
+
+        std::unique_ptr<VaultIndex> again =
+            c.reopenForReading ? VaultIndex::openForReading(path()) : std::make_unique<VaultIndex>(path());
+        EXPECT_EQ(again->allNotes().size(), 50);
+        EXPECT_EQ(again->searchNotes("peace", 100).size(), 50);
+    }
+}
+
+TEST_F(VaultIndexTest, CheckpointCopiesTheLogBackEvenWithAReaderOpen) {
+    VaultIndex writer(path());
+    auto reader = VaultIndex::openForReading(path());
+    for (int i = 0; i < 20; ++i) addNote(writer, QString("n%1.md").arg(i), "Note", "body");
+    EXPECT_EQ(scalar(*reader, "SELECT count(*) FROM notes"), 20);
+    corpus::wal::checkpointPassive(writer.connection());  // the reader holds no read between queries
+    EXPECT_EQ(notesInFileAlone(path(), dir.path() + "/alone.sqlite"), 20);
 }

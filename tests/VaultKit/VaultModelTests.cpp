@@ -104,6 +104,26 @@ TEST_F(VaultModelTest, EveryPassReplacesTheNotesDomain) {
     EXPECT_EQ(search->items(), (QList<platform::SearchableItem>{{"other:1", "elsewhere", "kept", ""}}));
 }
 
+// A pass copies its write-ahead log back at its end (closing no longer does, so that the quit never
+// waits for it): the index file alone holds what the pass wrote, and a new model finds it all.
+TEST_F(VaultModelTest, APassLeavesItsNotesInTheIndexFileItself) {
+    for (int i = 0; i < 30; ++i)
+        write(QString("n%1.md").arg(i), QString("# Note %1\nOn John 3:16.\n").arg(i).toUtf8());
+    openAndSettle();
+    const QString index = vault->indexPath(), alone = home.path() + "/alone.sqlite";
+    ASSERT_TRUE(QFile::copy(index, alone));
+    {
+        auto copy = VaultIndex::openForReading(alone);
+        EXPECT_EQ(copy->allNotes().size(), 30);
+    }
+    vault.reset();
+    makeModel();
+    openAndSettle();
+    ASSERT_TRUE(vault->index());
+    EXPECT_EQ(vault->index()->allNotes().size(), 30);
+    EXPECT_EQ(vault->index()->notesInRange(43003016, 43003016).size(), 30);
+}
+
 TEST_F(VaultModelTest, UnderUITestPassesRunButNothingIsPublished) {
     search->index({noteItem("Old.md", "Old")});
     vault->setUITest(true);
