@@ -11,6 +11,7 @@
 #include "app/notes/VaultPrompts.h"
 #include "app/panes/LayoutTreeView.h"
 #include "app/panes/StandardTabBodies.h"
+#include "app/shell/QuitFromDialogs.h"
 #include "app/shell/VaultChooserDialog.h"
 #include "app/shell/WindowPlacement.h"
 #include "corpus/Canon.h"
@@ -116,6 +117,8 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     // Words typed right after a note opens for writing reach it, however long its editor takes to
     // get the keyboard.
     new NoteTypeAhead(this);
+    // Ctrl+Q quits also while an export's progress or a prompt holds the window.
+    new QuitFromDialogs(this);
     connect(&desk::SharedNotes::shared(), &desk::SharedNotes::conflictCopyWritten, this,
             [](const QString& relPath, const QString& copy) {
                 QWidget* window = QApplication::activeWindow();
