@@ -20,17 +20,15 @@ bool blankOfSpacesAndTabs(const QString& text) {
 
 }  // namespace
 
-std::optional<ActiveNote> activeNote(const LayoutController& controller) {
-    const auto path = controller.lastNoteRelPath();
+std::optional<ActiveNote> activeNote(const std::optional<QString>& path) {
     if (!path) return std::nullopt;
     const QString name = path->section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');
     return ActiveNote{*path, dot > 0 ? name.left(dot) : name};
 }
 
-QList<Item> items(const LayoutController& controller, const std::optional<QString>& question) {
+QList<Item> items(const std::optional<ActiveNote>& note, const std::optional<QString>& question) {
     QList<Item> out;
-    const auto note = activeNote(controller);
     if (note)
         out.append(
             {Target::activeNote, QStringLiteral("Cite to “") + note->displayName + QStringLiteral("”")});
@@ -58,11 +56,9 @@ void deliverToNote(const QString& snippet, const QString& relPath, LayoutControl
     if (VaultKit::VaultModel* vault = controller.vault()) vault->appendToNote(relPath, snippet);
 }
 
-void appendToStudyLog(const QString& block, const QString& heading, LayoutController& controller,
+void appendToStudyLog(const QString& block, const QString& heading, VaultKit::VaultModel* vault,
                       const QDateTime& now) {
-    if (block.isEmpty()) return;
-    VaultKit::VaultModel* vault = controller.vault();
-    if (!vault) return;
+    if (block.isEmpty() || !vault) return;
     namespace day = VaultKit::StudyLogDate;
     const QString entry = QStringLiteral("\n## ") + day::shortTime(now) + QStringLiteral(" · ") + heading +
                           QStringLiteral("\n\n") + block + u'\n';
@@ -86,10 +82,11 @@ void perform(Target target, const QString& block, const QString& heading,
              const std::optional<QString>& question, LayoutController& controller) {
     switch (target) {
         case Target::activeNote:
-            if (const auto note = activeNote(controller)) appendToNote(block, note->relPath, controller);
+            if (const auto note = activeNote(controller.lastNoteRelPath()))
+                appendToNote(block, note->relPath, controller);
             return;
         case Target::studyLog:
-            appendToStudyLog(block, heading, controller);
+            appendToStudyLog(block, heading, controller.vault());
             return;
         case Target::questionNote:
             createNoteAndCite(question.value_or(QString()), block, controller);

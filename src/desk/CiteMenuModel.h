@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace VaultKit {
+class VaultModel;
+}
+
 namespace desk {
 
 class LayoutController;
@@ -28,9 +32,9 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
-std::optional<ActiveNote> activeNote(const LayoutController& controller);
+std::optional<ActiveNote> activeNote(const std::optional<QString>& lastNoteRelPath);
 // The items of a menu opened now, in menu order.
-QList<Item> items(const LayoutController& controller, const std::optional<QString>& question);
+QList<Item> items(const std::optional<ActiveNote>& note, const std::optional<QString>& question);
 
 // Appends "\n" + block + "\n" to the note: through a note view showing it when there is one (it
 // appends into the text it edits and saves it itself), else to the file. An empty block writes
@@ -39,7 +43,7 @@ void appendToNote(const QString& block, const QString& relPath, LayoutController
 // The same rule for a snippet appended exactly as given.
 void deliverToNote(const QString& snippet, const QString& relPath, LayoutController& controller);
 // "\n## <time> · <heading>\n\n<block>\n" appended to the study log of the moment's local day.
-void appendToStudyLog(const QString& block, const QString& heading, LayoutController& controller,
+void appendToStudyLog(const QString& block, const QString& heading, VaultKit::VaultModel* vault,
                       const QDateTime& now = QDateTime::currentDateTime());
 // A new question note in "Research" holding the block, opened in the active pane; its path, or
 // none without a vault.

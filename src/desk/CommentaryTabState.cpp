@@ -1,5 +1,6 @@
 #include "desk/CommentaryTabState.h"
 
+#include "corpus/Canon.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
@@ -170,10 +171,10 @@ QString CommentaryTabState::citationName(const corpus::CommentaryStore* store, c
     return QStringLiteral("commentary");
 }
 
-QString CommentaryTabState::citationReference(const desk::LayoutController& controller,
+QString CommentaryTabState::citationReference(const corpus::Canon& canon,
                                               const corpus::CommentaryEntry& entry, std::int64_t book,
                                               std::int64_t chapter) {
-    const QString label = controller.navigator().chapterLabel(book, chapter);
+    const QString label = canon.chapterLabel(book, chapter);
     if (entry.isOverview()) return label + QStringLiteral(" (overview)");
     return label + u':' + entry.rangeLabel();
 }

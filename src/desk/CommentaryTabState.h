@@ -11,6 +11,10 @@
 
 class QMimeData;
 
+namespace corpus {
+class Canon;
+}
+
 namespace desk {
 
 class LayoutController;
@@ -75,7 +79,7 @@ struct CommentaryTabState {
     // --- Copy and cite ---
     static QString cleanNoteText(const QString& text);
     static QString citationName(const corpus::CommentaryStore* store, const QString& sourceID);
-    static QString citationReference(const LayoutController& controller, const corpus::CommentaryEntry& entry,
+    static QString citationReference(const corpus::Canon& canon, const corpus::CommentaryEntry& entry,
                                      std::int64_t book, std::int64_t chapter);
     static QString quoteBlock(const QString& heading, const QString& clean);
     static QString plainCitation(const QString& heading, const QString& clean);

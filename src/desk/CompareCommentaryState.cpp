@@ -1,5 +1,6 @@
 #include "desk/CompareCommentaryState.h"
 
+#include "corpus/Canon.h"
 #include "corpus/KJVStore.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/StrictInteger.h"
@@ -52,8 +53,8 @@ std::int64_t comparedVerse(const layout_model::TabDescriptor& tab, std::int64_t 
     return corpus::VerseID::checkedMake(readerBook, readerChapter, 1).value_or(1'001'001);
 }
 
-QString referenceLabel(const LayoutController& controller, std::int64_t id) {
-    return controller.navigator().chapterLabel(book(id), std::max<std::int64_t>(1, chapter(id))) + u':' +
+QString referenceLabel(const corpus::Canon& canon, std::int64_t id) {
+    return canon.chapterLabel(book(id), std::max<std::int64_t>(1, chapter(id))) + u':' +
            QString::number(std::max<std::int64_t>(1, verse(id)));
 }
 

@@ -10,8 +10,9 @@
 #include <optional>
 
 namespace corpus {
+class Canon;
 class KJVStore;
-}
+}  // namespace corpus
 namespace platform {
 class Settings;
 }
@@ -38,7 +39,7 @@ struct Column {
 std::optional<std::int64_t> readableVerse(const std::optional<QString>& text);
 std::int64_t comparedVerse(const layout_model::TabDescriptor& tab, std::int64_t readerBook,
                            std::int64_t readerChapter);
-QString referenceLabel(const LayoutController& controller, std::int64_t verseID);
+QString referenceLabel(const corpus::Canon& canon, std::int64_t verseID);
 QList<corpus::CommentaryEntry> entriesForSource(const corpus::CommentaryStore& store, const QString& sourceID,
                                                 std::int64_t verseID);
 QStringList comparedSourceIDs(const layout_model::TabDescriptor& tab, const corpus::CommentaryStore& store,

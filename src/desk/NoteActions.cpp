@@ -3,6 +3,7 @@
 #include "VaultKit/NoteScaffold.h"
 #include "VaultKit/VaultIndex.h"
 #include "VaultKit/VaultModel.h"
+#include "corpus/Canon.h"
 #include "corpus/VerseID.h"
 #include "desk/CiteMenuModel.h"
 #include "desk/LayoutController.h"
@@ -31,13 +32,13 @@ NoteActions::NoteMap NoteActions::gather(const QList<VaultKit::NoteRangeHit>& ro
     return notes;
 }
 
-std::optional<NoteActions> NoteActions::build(const LayoutController& controller, std::int64_t book,
-                                              std::int64_t chapter) {
-    VaultKit::VaultModel* vault = controller.vault();
+std::optional<NoteActions> NoteActions::build(VaultKit::VaultModel* vault, const corpus::Canon& canon,
+                                              const std::optional<QString>& lastNoteRelPath,
+                                              std::int64_t book, std::int64_t chapter) {
     if (!vault || !vault->vaultURL()) return std::nullopt;
     NoteActions actions;
     actions.chapter_ = chapter;
-    actions.bookName_ = controller.reader().canon().name(book);
+    actions.bookName_ = canon.name(book);
     const auto [lo, hi] = corpus::VerseID::chapterRange(book, chapter);
     if (VaultKit::VaultIndex* index = vault->index()) {
         try {
@@ -48,7 +49,7 @@ std::optional<NoteActions> NoteActions::build(const LayoutController& controller
     }
     for (auto it = actions.notes_.cbegin(); it != actions.notes_.cend(); ++it)
         actions.dotVerses_.insert(it.key());
-    if (const auto note = CiteMenuModel::activeNote(controller)) {
+    if (const auto note = CiteMenuModel::activeNote(lastNoteRelPath)) {
         actions.appendTarget_ = note->relPath;
         actions.appendTargetTitle_ = note->displayName;
     }
@@ -79,9 +80,8 @@ void NoteActions::append(LayoutController& controller, std::int64_t verse, const
     CiteMenuModel::deliverToNote(snippet, *appendTarget_, controller);
 }
 
-void NoteActions::captureToday(LayoutController& controller, std::int64_t verse, const QString& text) const {
-    if (VaultKit::VaultModel* vault = controller.vault())
-        vault->captureToStudyLog(referenceLabel(verse), text);
+void NoteActions::captureToday(VaultKit::VaultModel* vault, std::int64_t verse, const QString& text) const {
+    if (vault) vault->captureToStudyLog(referenceLabel(verse), text);
 }
 
 void NoteActions::openNote(LayoutController& controller, const QString& relPath) {

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+namespace corpus {
+class Canon;
+}
 namespace VaultKit {
 struct NoteRangeHit;
-}
+class VaultModel;
+}  // namespace VaultKit
 
 namespace desk {
 
@@ -31,7 +35,9 @@ public:
 
     // None without a vault folder. A vault without an index, or an index query that fails, gives
     // actions without note dots.
-    static std::optional<NoteActions> build(const LayoutController& controller, std::int64_t book,
+    // The last opened note, when there is one, is what a verse's text is appended to.
+    static std::optional<NoteActions> build(VaultKit::VaultModel* vault, const corpus::Canon& canon,
+                                            const std::optional<QString>& lastNoteRelPath, std::int64_t book,
                                             std::int64_t chapter);
     // The notes of the chapter [lo, hi] from the index rows that reach into it (ordered by
     // reference start, then title). A reference that ends at a chapter's end (verse part 999: a
@@ -56,7 +62,7 @@ public:
     // the note's view when one shows it, else into its file.
     void append(LayoutController& controller, std::int64_t verse, const QString& text) const;
     // The verse under its reference label in today's study log.
-    void captureToday(LayoutController& controller, std::int64_t verse, const QString& text) const;
+    void captureToday(VaultKit::VaultModel* vault, std::int64_t verse, const QString& text) const;
     static void openNote(LayoutController& controller, const QString& relPath);
 
 private:

@@ -58,9 +58,8 @@ QList<TextRange> rangesOf(const QString& text, const QList<corpus::TaggedWord>& 
     return ranges;
 }
 
-std::optional<QString> strongsFor(const LayoutController& controller, const QString& word,
+std::optional<QString> strongsFor(const corpus::StrongsStore* store, const QString& word,
                                   std::int64_t verseID) {
-    const corpus::StrongsStore* store = controller.stores().strongs();
     if (!store) return std::nullopt;
     try {
         return strongsFor(store->taggedWords(verseID), word);

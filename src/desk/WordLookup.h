@@ -7,8 +7,9 @@
 #include <optional>
 
 namespace corpus {
+class StrongsStore;
 struct TaggedWord;
-}
+}  // namespace corpus
 
 namespace desk {
 
@@ -23,7 +24,7 @@ namespace WordLookup {
 std::optional<QString> strongsFor(const QList<corpus::TaggedWord>& words, const QString& word);
 // The same over the verse's tagged words in the desk's Strong's store; none without the store or
 // when its query fails.
-std::optional<QString> strongsFor(const LayoutController& controller, const QString& word,
+std::optional<QString> strongsFor(const corpus::StrongsStore* store, const QString& word,
                                   std::int64_t verseID);
 
 // Where the words tagged with `number` stand in the verse's text. The tagged words are found in

@@ -284,7 +284,7 @@ TEST_F(CommentaryTest, CopyWritesTwoFormatsPlainTextFirst) {
     EXPECT_EQ(formats.first(), "text/plain");
     EXPECT_TRUE(formats.contains("app.tovramere.cite-quote"));
     const CommentaryEntry overview = entry(2, 0, 0, 2);
-    EXPECT_EQ(desk::CommentaryTabState::citationReference(*controller, overview, 45, 2),
+    EXPECT_EQ(desk::CommentaryTabState::citationReference(controller->reader().canon(), overview, 45, 2),
               "Romans 2 (overview)");
     EXPECT_EQ(desk::CommentaryTabState::citationName(nullptr, "mhcc"), "commentary");
 

@@ -57,7 +57,8 @@ struct CiteTest : DeskTest {
     QString file(const QString& relPath) const { return vaultDir.path() + "/" + relPath; }
     QStringList titles(const std::optional<QString>& question) const {
         QStringList out;
-        for (const cite::Item& item : cite::items(*desk, question)) out << item.title;
+        for (const cite::Item& item : cite::items(cite::activeNote(desk->lastNoteRelPath()), question))
+            out << item.title;
         return out;
     }
     void inNewYork() {
@@ -75,13 +76,14 @@ const QString newNote = "Cite in a New Note";
 const QString forQuestion = "Cite in a New Note for This Question";
 
 TEST_F(CiteTest, ItemsFollowTheActiveNoteAndTheQuestion) {
-    EXPECT_EQ(cite::activeNote(*desk), std::nullopt);
+    EXPECT_EQ(cite::activeNote(desk->lastNoteRelPath()), std::nullopt);
     EXPECT_EQ(titles(std::nullopt), QStringList({studyLog, newNote}));
     EXPECT_EQ(titles(QString(" \t ")), QStringList({studyLog, newNote}));
     EXPECT_EQ(titles(QString("What is grace?")), QStringList({studyLog, forQuestion}));
 
     desk->opener().openNote("Studies/Romans 8 Study.md");
-    EXPECT_EQ(cite::activeNote(*desk), (cite::ActiveNote{"Studies/Romans 8 Study.md", "Romans 8 Study"}));
+    EXPECT_EQ(cite::activeNote(desk->lastNoteRelPath()),
+              (cite::ActiveNote{"Studies/Romans 8 Study.md", "Romans 8 Study"}));
     const QString toNote = "Cite to “Romans 8 Study”";
     EXPECT_EQ(titles(std::nullopt), QStringList({toNote, studyLog}));
     EXPECT_EQ(titles(QString("  ")), QStringList({toNote, studyLog}));
@@ -122,9 +124,9 @@ TEST_F(CiteTest, TwoStudyLogCitationsOfALateEveningStayOnTheLocalDay) {
     const QDateTime lateEvening(QDate(2026, 12, 15), QTime(23, 30));
     ASSERT_EQ(lateEvening.toUTC().date(), QDate(2026, 12, 16));
     cite::appendToStudyLog("> [!cite] Matthew Henry on John 3:16\n> God so loved",
-                           "Matthew Henry · John 3:16", *desk, lateEvening);
-    cite::appendToStudyLog("", "Nothing", *desk, lateEvening);  // an empty block writes nothing
-    cite::appendToStudyLog("plain *block*", "Second", *desk, lateEvening.addSecs(60));
+                           "Matthew Henry · John 3:16", desk->vault(), lateEvening);
+    cite::appendToStudyLog("", "Nothing", desk->vault(), lateEvening);  // an empty block writes nothing
+    cite::appendToStudyLog("plain *block*", "Second", desk->vault(), lateEvening.addSecs(60));
     EXPECT_EQ(
         readFile(file("Tovramere Study/Study Log/2026-12-15.md")),
         QString("# Study Log — December 15, 2026\n"
@@ -170,7 +172,7 @@ TEST_F(DeskTest, WithoutAVaultCitingWritesAndOpensNothing) {
     auto desk = make(true);
     const auto before = shape(desk->layout());
     EXPECT_EQ(cite::createNoteAndCite("Grace", "> x", *desk), std::nullopt);
-    cite::appendToStudyLog("> x", "Grace", *desk);
+    cite::appendToStudyLog("> x", "Grace", desk->vault());
     cite::appendToNote("> x", "Tovramere Study/Grace.md", *desk);
     EXPECT_EQ(shape(desk->layout()), before);
     EXPECT_EQ(desk->lastNoteRelPath(), std::nullopt);

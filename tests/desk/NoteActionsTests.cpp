@@ -32,9 +32,11 @@ struct NoteActionsTest : VaultDeskTest {
 };
 
 TEST_F(NoteActionsTest, NothingWithoutAVaultFolder) {
-    EXPECT_EQ(NoteActions::build(*desk, 43, 3), std::nullopt);
+    EXPECT_EQ(NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3),
+              std::nullopt);
     LayoutController noVault(*reader, nullptr, *stores, false);
-    EXPECT_EQ(NoteActions::build(noVault, 43, 3), std::nullopt);
+    EXPECT_EQ(NoteActions::build(noVault.vault(), reader->canon(), noVault.lastNoteRelPath(), 43, 3),
+              std::nullopt);
 }
 
 TEST_F(NoteActionsTest, TheChaptersNoteMap) {
@@ -44,7 +46,7 @@ TEST_F(NoteActionsTest, TheChaptersNoteMap) {
     note("Elsewhere.md", "---\nrefs: [Genesis 1:1]\n---\n");
     openVault();
 
-    const auto actions = NoteActions::build(*desk, 43, 3);
+    const auto actions = NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3);
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->dotVerses(), QSet<std::int64_t>({16, 17, 18}));
     EXPECT_EQ(titles(actions->notes(16)), QStringList({"Range", "Twice"}));
@@ -54,7 +56,8 @@ TEST_F(NoteActionsTest, TheChaptersNoteMap) {
     EXPECT_TRUE(actions->notes(1).isEmpty());
     EXPECT_EQ(actions->captureTitle(16), "New Note on John 3:16");
     // Genesis 1 has its own note and nothing of John's.
-    EXPECT_EQ(NoteActions::build(*desk, 1, 1)->dotVerses(), QSet<std::int64_t>({1}));
+    EXPECT_EQ(NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 1, 1)->dotVerses(),
+              QSet<std::int64_t>({1}));
 }
 
 // The rows themselves, for what the reference grammar writes less often: a range that begins in
@@ -88,7 +91,7 @@ TEST_F(NoteActionsTest, GatheringTheIndexRows) {
 
 TEST_F(NoteActionsTest, NewNoteOnAVerseOpensIt) {
     openVault();
-    const auto actions = NoteActions::build(*desk, 43, 3);
+    const auto actions = NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3);
     ASSERT_TRUE(actions);
     const auto path = actions->capture(*desk, 16, "For God so loved the world");
     ASSERT_TRUE(path);
@@ -102,14 +105,14 @@ TEST_F(NoteActionsTest, NewNoteOnAVerseOpensIt) {
 TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     note("Studies/Romans 1.md", "# Romans 1\n");
     openVault();
-    const auto before = NoteActions::build(*desk, 43, 3);
+    const auto before = NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3);
     ASSERT_TRUE(before);
     EXPECT_EQ(before->appendTargetTitle(), std::nullopt);
     before->append(*desk, 16, "For God so loved");  // no target: nothing
     EXPECT_EQ(vaultFile("Studies/Romans 1.md"), "# Romans 1\n");
 
     desk->opener().openNote("Studies/Romans 1.md");
-    const auto after = NoteActions::build(*desk, 43, 3);
+    const auto after = NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->appendTargetTitle(), "Romans 1");
     EXPECT_EQ(after->appendTarget(), "Studies/Romans 1.md");
@@ -136,7 +139,8 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
 
 TEST_F(NoteActionsTest, CaptureToTodaysNote) {
     openVault();
-    NoteActions::build(*desk, 43, 3)->captureToday(*desk, 16, "For God so loved");
+    NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3)
+        ->captureToday(desk->vault(), 16, "For God so loved");
     settleVault();
     const QDir log(vaultDir.path() + "/Tovramere Study/Study Log");
     const QStringList days = log.entryList({"*.md"}, QDir::Files);
@@ -209,9 +213,10 @@ TEST(WordLookup, RangesOfTheWordsTaggedWithANumber) {
 }
 
 TEST_F(NoteActionsTest, WordLookupOverTheStrongsStore) {
-    EXPECT_EQ(desk::WordLookup::strongsFor(*desk, "loved", 43003016), "G25");
-    EXPECT_EQ(desk::WordLookup::strongsFor(*desk, "begot", 43003016), std::nullopt);  // untagged here
-    EXPECT_EQ(desk::WordLookup::strongsFor(*desk, "", 43003016), std::nullopt);
+    EXPECT_EQ(desk::WordLookup::strongsFor(desk->stores().strongs(), "loved", 43003016), "G25");
+    EXPECT_EQ(desk::WordLookup::strongsFor(desk->stores().strongs(), "begot", 43003016),
+              std::nullopt);  // untagged here
+    EXPECT_EQ(desk::WordLookup::strongsFor(desk->stores().strongs(), "", 43003016), std::nullopt);
 }
 
 }  // namespace

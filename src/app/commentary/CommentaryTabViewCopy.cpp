@@ -4,6 +4,7 @@
 #include "VaultKit/CitationInsertion.h"
 #include "app/popovers/CiteMenu.h"
 #include "desk/LayoutController.h"
+#include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
 
 #include <QClipboard>
@@ -21,7 +22,7 @@ void CommentaryTabView::copyWithCitation(const corpus::CommentaryEntry& entry, s
                                          std::int64_t chapter) {
     const QString heading = State::citationName(controller_.stores().commentary(), source_) +
                             QStringLiteral(" on ") +
-                            State::citationReference(controller_, entry, book, chapter);
+                            State::citationReference(controller_.reader().canon(), entry, book, chapter);
     const QString clean = State::cleanNoteText(entry.text);
     QGuiApplication::clipboard()->setMimeData(
         State::citationMimeData(State::plainCitation(heading, clean), State::quoteBlock(heading, clean)));
@@ -35,7 +36,7 @@ QMenu* CommentaryTabView::entryContextMenu(const corpus::CommentaryEntry& entry,
                     [this, entry, book, chapter] { copyWithCitation(entry, book, chapter); });
     menu->addSeparator();
     const QString name = State::citationName(controller_.stores().commentary(), source_);
-    const QString reference = State::citationReference(controller_, entry, book, chapter);
+    const QString reference = State::citationReference(controller_.reader().canon(), entry, book, chapter);
     const QString heading = name + QStringLiteral(" on ") + reference;
     const QString block =
         VaultKit::CitationInsertion::block(name, reference, State::cleanNoteText(entry.text));

@@ -20,7 +20,7 @@ namespace app {
 namespace State = desk::CompareCommentaryState;
 
 void CompareCommentaryView::exportMarkdown() {
-    const QString label = State::referenceLabel(controller_, verse_);
+    const QString label = State::referenceLabel(controller_.reader().canon(), verse_);
     std::optional<QString> verseText;
     try {
         const auto verses = controller_.reader().store().versesByID({verse_});

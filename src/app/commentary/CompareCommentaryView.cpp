@@ -270,7 +270,7 @@ void CompareCommentaryView::rebuild() {
     const desk::ReaderModel& reader = controller_.reader();
     const std::int64_t verseID = State::comparedVerse(tab_, reader.bookNum(), reader.chapterNum());
     const QStringList ids = State::comparedSourceIDs(tab_, store_, settings_, verseID);
-    reference_->setText(State::referenceLabel(controller_, verseID));
+    reference_->setText(State::referenceLabel(controller_.reader().canon(), verseID));
     if (builtOnce_ && verseID == verse_ && ids == ids_) return;
     builtOnce_ = true;
     verse_ = verseID;
@@ -366,7 +366,7 @@ void CompareCommentaryView::rebuildColumns() {
             view.text->setObjectName(QStringLiteral("compareText"));
             view.text->onLink = [this](const QString& href) { handleLink(href); };
             stack->addWidget(view.text);
-            const QString reference = State::referenceLabel(controller_, verse_);
+            const QString reference = State::referenceLabel(controller_.reader().canon(), verse_);
             const QString name = column.source.name, cleaned = view.cleaned;
             auto* cite = new CiteMenu(
                 controller_, name + QStringLiteral(" on ") + reference, std::nullopt, true,

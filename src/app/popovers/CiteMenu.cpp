@@ -90,7 +90,7 @@ void CiteMenu::rebuildMenu() {
     items->clear();
     if (!controller_) return;
     if (offerVaultChoice(*items, *controller_)) return;
-    for (const Item& item : desk::CiteMenuModel::items(*controller_, question_)) {
+    for (const Item& item : desk::CiteMenuModel::items(activeNote(*controller_), question_)) {
         QAction* action = items->addAction(item.title);
         const auto target = item.target;
         connect(action, &QAction::triggered, this, [this, target] {
@@ -106,7 +106,8 @@ QStringList CiteMenu::itemTitles() const {
     QStringList titles;
     if (!controller_) return titles;
     if (!hasVault()) return {QStringLiteral("No notes vault is chosen"), QStringLiteral("Choose Vault…")};
-    for (const Item& item : desk::CiteMenuModel::items(*controller_, question_)) titles.append(item.title);
+    for (const Item& item : desk::CiteMenuModel::items(activeNote(*controller_), question_))
+        titles.append(item.title);
     return titles;
 }
 
@@ -122,7 +123,7 @@ bool CiteMenu::choose(const QString& title) {
 
 std::optional<desk::CiteMenuModel::ActiveNote> CiteMenu::activeNote(
     const desk::LayoutController& controller) {
-    return desk::CiteMenuModel::activeNote(controller);
+    return desk::CiteMenuModel::activeNote(controller.lastNoteRelPath());
 }
 
 void CiteMenu::appendToNote(const QString& block, const QString& relPath,
@@ -132,7 +133,7 @@ void CiteMenu::appendToNote(const QString& block, const QString& relPath,
 
 void CiteMenu::appendToStudyLog(const QString& block, const QString& heading,
                                 desk::LayoutController& controller) {
-    desk::CiteMenuModel::appendToStudyLog(block, heading, controller);
+    desk::CiteMenuModel::appendToStudyLog(block, heading, controller.vault());
 }
 
 std::optional<QString> CiteMenu::createNoteAndCite(const QString& title, const QString& block,

@@ -4,6 +4,7 @@
 #include "app/scripture/ScripturePopoverPresenter.h"
 #include "desk/LayoutController.h"
 #include "desk/NoteActions.h"
+#include "desk/ReaderModel.h"
 #include "desk/SharedNote.h"
 
 #include <QPointer>
@@ -23,7 +24,8 @@ void later(const QPointer<desk::LayoutController>& controller,
 std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::LayoutController& controller,
                                                                          std::int64_t book,
                                                                          std::int64_t chapter) {
-    auto built = desk::NoteActions::build(controller, book, chapter);
+    auto built = desk::NoteActions::build(controller.vault(), controller.reader().canon(),
+                                          controller.lastNoteRelPath(), book, chapter);
     if (!built) return std::nullopt;
     // One chapter's map, shared by every callback of this drawing.
     const auto notes = std::make_shared<const desk::NoteActions>(std::move(*built));
@@ -54,7 +56,7 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::L
     };
     actions.captureToday = [notes, weak](std::int64_t verse, const QString& text) {
         later(weak, [notes, verse, text](desk::LayoutController& c) {
-            notes->captureToday(c, verse, text);
+            notes->captureToday(c.vault(), verse, text);
             // Where today's note is open in a tab, the reader goes on writing there.
             VaultKit::VaultModel* vault = c.vault();
             const auto today = vault ? vault->openTodaysNote() : std::nullopt;

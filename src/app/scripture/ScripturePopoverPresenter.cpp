@@ -224,7 +224,7 @@ void ScripturePopoverPresenter::openCrossReference(desk::LayoutController& contr
 
 void ScripturePopoverPresenter::lookUpWord(desk::LayoutController& controller, const QString& word,
                                            std::int64_t verseID) {
-    const auto strongs = desk::WordLookup::strongsFor(controller, word, verseID);
+    const auto strongs = desk::WordLookup::strongsFor(controller.stores().strongs(), word, verseID);
     if (!strongs) return;
     later(controller, [number = *strongs](desk::LayoutController& c) { c.opener().openWorkbench(number); });
 }
