@@ -11,6 +11,7 @@
 #include "desk/AppRouter.h"
 #include "desk/SharedNote.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -323,4 +324,80 @@ TEST_F(NotesPanelTest, RowsArePaintedWhereTheyAreClickedAndStayUntilTheAnswer) {
     settle();
     ASSERT_EQ(panel->rows().size(), 1);
     EXPECT_EQ(panel->rows().first().title, "Beginning");
+}
+
+// The painted list is read out as the labels were: a child per header and row, each row named by
+// its title and excerpt and placed where it is drawn, pressed like a click, and none left standing
+// for a list that was replaced.
+TEST_F(NotesPanelTest, AssistiveTechnologyReadsEachRowWhereItIsDrawn) {
+    write("Night.md", "# Night\nOn John 3:16, grace upon grace.\n");
+    write("Day.md", "# Day\nOn John 3:3.\n");
+    openVault();
+    reader->setBookNum(43);
+    reader->setChapterNum(3);
+    showPanel();
+    auto* list = panel->findChild<QWidget*>("notesPanelRows");
+    ASSERT_TRUE(list);
+    QAccessibleInterface* listAccess = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(listAccess);
+    EXPECT_EQ(listAccess->role(), QAccessible::List);
+    const auto children = [&] {
+        QList<QAccessibleInterface*> out;
+        for (int i = 0; i < listAccess->childCount(); ++i) out.append(listAccess->child(i));
+        return out;
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (QAccessibleInterface* child : children()) out.append(child->text(QAccessible::Name));
+        return out;
+    };
+
+    struct Expected {
+        QString name, description;
+        QAccessible::Role role;
+    };
+    const QList<Expected> chapter = {{"Notes on John 3", "", QAccessible::StaticText},
+                                     {"Day", "3:3 prose Day.md", QAccessible::ListItem},
+                                     {"Night", "3:16 prose Night.md", QAccessible::ListItem}};
+    const QList<QAccessibleInterface*> shown = children();
+    ASSERT_EQ(shown.size(), chapter.size()) << names().join(" | ").toStdString();
+    const QList<NotesPanel::DrawnRow> drawn = panel->drawnRows();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QAccessibleInterface* child = shown[i];
+        SCOPED_TRACE(chapter[i].name.toStdString());
+        EXPECT_EQ(child->text(QAccessible::Name), chapter[i].name);
+        EXPECT_EQ(child->text(QAccessible::Description), chapter[i].description);
+        EXPECT_EQ(child->role(), chapter[i].role);
+        EXPECT_EQ(child->parent(), listAccess);
+        EXPECT_EQ(listAccess->indexOfChild(child), i);
+        EXPECT_EQ(listAccess->childAt(child->rect().center().x(), child->rect().center().y()), child);
+        if (chapter[i].role != QAccessible::ListItem) continue;
+        // Where the row is drawn, on the screen.
+        const auto row = std::find_if(drawn.begin(), drawn.end(), [&](const NotesPanel::DrawnRow& r) {
+            return r.title == chapter[i].name;
+        });
+        ASSERT_NE(row, drawn.end());
+        EXPECT_EQ(child->rect(), QRect(panel->mapToGlobal(row->rect.topLeft()), row->rect.size()));
+    }
+
+    // Pressed like a click: the note opens.
+    QAccessibleActionInterface* press = shown[2]->actionInterface();
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_FALSE(shown[0]->actionInterface());  // a header does nothing
+    press->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return vault->openNote().has_value(); }));
+    EXPECT_EQ(vault->openNote()->title, "Night");
+    settle();
+
+    // A search's row is named by its title and the excerpt drawn under it (not a child of its own).
+    const QAccessible::Id stale = QAccessible::uniqueId(listAccess->child(1));
+    panel->setQuery("grace");
+    settle();
+    const QStringList searched = names();
+    ASSERT_EQ(searched.size(), 2) << searched.join(" | ").toStdString();
+    EXPECT_EQ(searched[0], "Search");
+    EXPECT_TRUE(searched[1].startsWith("Night, ")) << searched[1].toStdString();
+    EXPECT_TRUE(searched[1].contains("grace upon grace")) << searched[1].toStdString();
+    EXPECT_EQ(QAccessible::accessibleInterface(stale), nullptr);  // the old list's child is gone
 }

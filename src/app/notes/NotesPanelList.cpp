@@ -1,6 +1,9 @@
 #include "app/notes/NotesPanelList.h"
 
+#include "app/notes/NotesPanelListAccessible.h"
 #include "app/notes/VaultViewStyle.h"
+
+#include <QAccessible>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,6 +26,8 @@ int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
 NotesPanelList::NotesPanelList(QWidget* parent) : QWidget(parent) {
     setObjectName("notesPanelRows");
     setMouseTracking(true);
+    // Its rows are read out one by one, as the labels that drew them before were.
+    NotesPanelListAccessible::install();
     refreshFonts();
 }
 
@@ -37,9 +42,14 @@ void NotesPanelList::refreshFonts() {
 
 void NotesPanelList::setItems(QList<Item> items) {
     items_ = std::move(items);
+    ++generation_;
     laidOutWidth_ = -1;
     relayout();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int NotesPanelList::itemHeight(const Item& item, int width) const {

@@ -29,8 +29,12 @@ public:
 
     void setItems(QList<Item> items);
     const QList<Item>& items() const { return items_; }
+    // Counts the lists set: what assistive technology was told of an older list is stale.
+    quint64 itemsGeneration() const { return generation_; }
     // Where the item at `index` is drawn, in this widget.
     QRect itemRect(qsizetype index) const;
+    // The item drawn at `point`, or -1.
+    qsizetype itemAt(const QPoint& point) const;
     // The rows' clicks: the note of the row clicked.
     std::function<void(const VaultKit::NoteRow&)> onPick;
 
@@ -48,11 +52,11 @@ protected:
 private:
     void relayout();
     int itemHeight(const Item& item, int width) const;
-    qsizetype itemAt(const QPoint& point) const;
 
     QList<Item> items_;
     QList<int> tops_;  // each item's top; one more entry: the end of the last
     int laidOutWidth_ = -1;
+    quint64 generation_ = 0;
     QFont headerFont_, detailFont_, rangeFont_, snippetFont_;
 };
 
