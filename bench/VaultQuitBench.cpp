@@ -65,10 +65,11 @@ void BM_QuitDuringAPass(benchmark::State& state) {
 
         state.PauseTiming();
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || QString::fromUtf8(file.readAll()) != typed)
-            state.SkipWithError("the typed text is not on disk");
-        if (!scanning) state.SkipWithError("the pass had ended before the quit");
+        const bool saved = file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == typed;
         QDir(folder + "/Tovramere Study").removeRecursively();
+        // Timing stays paused after an error: the run ends here.
+        if (!saved) return state.SkipWithError("the typed text is not on disk");
+        if (!scanning) return state.SkipWithError("the pass had ended before the quit");
         state.ResumeTiming();
     }
 }
