@@ -50,55 +50,14 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
                                      const layout_model::TabDescriptor& tab, QWidget* parent)
     : ReferenceTabBody(env, tab, parent) {
     setObjectName(QStringLiteral("dictionaryTab"));
-    const double factor = factor_;
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 8);
-    bar->setSpacing(8);
+    QHBoxLayout* bar = buildSearchBar();
     corpus::DictionaryStore* dictionaries = store();
-    if (dictionaries && dictionaries->sources().size() > 1) {
-        picker_ = new QWidget(this);
-        picker_->setObjectName(QStringLiteral("dictionaryPicker"));
-        picker_->setAccessibleName(QStringLiteral("Dictionary"));
-        auto* row = new QHBoxLayout(picker_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        pickerGroup_ = new QButtonGroup(picker_);
-        pickerGroup_->setExclusive(true);
-        for (const corpus::DictionarySource& s : dictionaries->sources()) {
-            auto* button = new QToolButton(picker_);
-            button->setObjectName(QStringLiteral("dictionaryPicker_") + s.id);
-            button->setText(s.shortName);
-            button->setToolTip(s.name);
-            button->setCheckable(true);
-            button->setProperty("sourceID", s.id);
-            button->setFont(uiFont(11 * factor));
-            pickerGroup_->addButton(button);
-            row->addWidget(button);
-        }
-        connect(pickerGroup_, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
-            const QString id = button->property("sourceID").toString();
-            if (id != source()) setSource(id);
-        });
-        bar->addWidget(picker_);
-    }
-    field_ = new QLineEdit(this);
-    field_->setObjectName(QStringLiteral("dictionaryField"));
-    field_->setPlaceholderText(QStringLiteral("Look up a headword"));
-    field_->setClearButtonEnabled(true);
+    if (dictionaries && dictionaries->sources().size() > 1) bar->addWidget(buildPicker(*dictionaries));
+    field_ = makeSearchField(QStringLiteral("dictionaryField"), QStringLiteral("Look up a headword"));
     bar->addWidget(field_, 1);
-    outer->addLayout(bar);
-    outer->addWidget(horizontalDivider(this));
 
-    split_ = new QSplitter(Qt::Horizontal, this);
-    split_->setObjectName(QStringLiteral("dictionarySplit"));
-    split_->setChildrenCollapsible(false);
-    outer->addWidget(split_, 1);
-
+    split_ = resultSplitter(this, QStringLiteral("dictionarySplit"));
+    column()->addWidget(split_, 1);
     list_ = new QListWidget(split_);
     list_->setObjectName(QStringLiteral("dictionaryList"));
     list_->setUniformItemSizes(true);
@@ -112,42 +71,8 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
                                 QString(), {}, right_);
     empty_->setObjectName(QStringLiteral("dictionaryEmpty"));
     right_->addWidget(empty_);
-
-    scroll_ = verticalScrollArea(right_, QStringLiteral("dictionaryEntry"));
-    auto* page = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    headword_ = new QLabel(page);
-    headword_->setObjectName(QStringLiteral("dictionaryHeadword"));
-    headword_->setWordWrap(true);
-    headword_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    header->addWidget(headword_, 1, Qt::AlignBaseline);
-    citeSlot_ = new QWidget(page);
-    citeSlot_->setObjectName(QStringLiteral("dictionaryCiteSlot"));
-    citeLayout_ = new QHBoxLayout(citeSlot_);
-    citeLayout_->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(citeSlot_, 0, Qt::AlignTop);
-    column->addLayout(header);
-    from_ = new QLabel(page);
-    from_->setObjectName(QStringLiteral("dictionaryFrom"));
-    from_->setFont(uiFont(10.5 * factor));
-    setTextTone(from_, TextTone::secondary, this);
-    column->addWidget(from_);
-    body_ = new ProseView(page);
-    body_->setObjectName(QStringLiteral("dictionaryBody"));
-    column->addWidget(body_);
-    column->addStretch(1);
-    scroll_->setWidget(page);
-    right_->addWidget(scroll_);
-
-    split_->addWidget(list_);
-    split_->addWidget(right_);
-    split_->setStretchFactor(0, 0);
-    split_->setStretchFactor(1, 1);
-    split_->setSizes({180, 720});
+    right_->addWidget(buildEntryPage());
+    placeListAndPage(split_, list_, right_, 180, 720);
 
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         browse_ = text;
@@ -157,15 +82,71 @@ DictionaryTabView::DictionaryTabView(const PaneEnvironment& env, const layout_mo
         selectRow(item ? std::optional<std::int64_t>(item->data(idRole).toLongLong()) : std::nullopt);
     });
     connect(body_, &ProseView::linkClicked, this, [this](const QString& href) { openVerseLink(href); });
-    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
-        if (key == DodozadAre::Fonts::readingFontKey() || key == u"bodySize") renderEntry();
-    });
+    followReadingStyle([this] { renderEntry(); });
 
     // Shown: list the empty text's headwords, then the position's article.
     search(browse_);
     if (tab_.position) open(*tab_.position);
     renderPicker();
     renderEntry();
+}
+
+// One button a dictionary, for a store that has more than one.
+QWidget* DictionaryTabView::buildPicker(const corpus::DictionaryStore& dictionaries) {
+    picker_ = new QWidget(this);
+    picker_->setObjectName(QStringLiteral("dictionaryPicker"));
+    picker_->setAccessibleName(QStringLiteral("Dictionary"));
+    auto* row = new QHBoxLayout(picker_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pickerGroup_ = new QButtonGroup(picker_);
+    pickerGroup_->setExclusive(true);
+    for (const corpus::DictionarySource& s : dictionaries.sources()) {
+        auto* button = new QToolButton(picker_);
+        button->setObjectName(QStringLiteral("dictionaryPicker_") + s.id);
+        button->setText(s.shortName);
+        button->setToolTip(s.name);
+        button->setCheckable(true);
+        button->setProperty("sourceID", s.id);
+        button->setFont(uiFont(11 * factor_));
+        pickerGroup_->addButton(button);
+        row->addWidget(button);
+    }
+    connect(pickerGroup_, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
+        const QString id = button->property("sourceID").toString();
+        if (id != source()) setSource(id);
+    });
+    return picker_;
+}
+
+// The article: its headword with the cite menu beside it, the dictionary it is from, its text.
+QScrollArea* DictionaryTabView::buildEntryPage() {
+    const ScrollingPage page = scrollingPage(right_, QStringLiteral("dictionaryEntry"), 8);
+    scroll_ = page.scroll;
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    headword_ = new QLabel(page.widget);
+    headword_->setObjectName(QStringLiteral("dictionaryHeadword"));
+    headword_->setWordWrap(true);
+    headword_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    header->addWidget(headword_, 1, Qt::AlignBaseline);
+    citeSlot_ = new QWidget(page.widget);
+    citeSlot_->setObjectName(QStringLiteral("dictionaryCiteSlot"));
+    citeLayout_ = new QHBoxLayout(citeSlot_);
+    citeLayout_->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(citeSlot_, 0, Qt::AlignTop);
+    page.column->addLayout(header);
+    from_ = new QLabel(page.widget);
+    from_->setObjectName(QStringLiteral("dictionaryFrom"));
+    from_->setFont(uiFont(10.5 * factor_));
+    setTextTone(from_, TextTone::secondary, this);
+    page.column->addWidget(from_);
+    body_ = new ProseView(page.widget);
+    body_->setObjectName(QStringLiteral("dictionaryBody"));
+    page.column->addWidget(body_);
+    page.column->addStretch(1);
+    scroll_->setWidget(page.widget);
+    return scroll_;
 }
 
 DictionaryTabView::~DictionaryTabView() = default;

@@ -84,6 +84,8 @@ public:
     bool showsEntry() const;
 
 private:
+    QWidget* buildPicker(const corpus::DictionaryStore& dictionaries);
+    QScrollArea* buildEntryPage();
     corpus::DictionaryStore* store() const;
     void dictionaryChanged();
     void renderList();

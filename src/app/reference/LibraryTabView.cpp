@@ -80,14 +80,40 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
                                const layout_model::TabDescriptor& tab, QWidget* parent)
     : ReferenceTabBody(env, tab, parent), paneID_(pane.id) {
     setObjectName(QStringLiteral("libraryTab"));
+    buildTopBar(buildSearchBar());
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    main_ = new QStackedWidget(this);
+    column()->addWidget(main_, 1);
+    missing_ = new EmptyStateView(QStringLiteral("books.vertical"), QStringLiteral("Library corpus missing"),
+                                  QString(), {}, main_);
+    missing_->setObjectName(QStringLiteral("libraryMissing"));
+    main_->addWidget(missing_);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 8);
-    bar->setSpacing(8);
+    split_ = resultSplitter(main_, QStringLiteral("librarySplit"));
+    main_->addWidget(split_);
+    buildContentsList();
+    buildReader();
+    placeListAndPage(split_, list_, reader_, 250, 750);
+    followReadingStyle([this] { renderReader(); });
+
+    applyColors();
+    renderTopBar();
+    loadWork();
+    renderContents();
+    renderReader();
+    watchClicks(this);
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        renderTopBar();
+        // The contents keep their rows (and scroll position): only their colours change.
+        for (int i = 0; i < list_->topLevelItemCount(); ++i)
+            list_->topLevelItem(i)->setForeground(0, DodozadAre::chrome::secondary(palette()));
+        if (markedRow_) markedRow_->setForeground(0, DodozadAre::chrome::accent(palette()));
+    });
+}
+
+// The contents button, the work's menu and year (with a library store), the search field.
+void LibraryTabView::buildTopBar(QHBoxLayout* bar) {
     contentsButton_ = new QToolButton(this);
     contentsButton_->setObjectName(QStringLiteral("libraryContentsButton"));
     contentsButton_->setAutoRaise(true);
@@ -108,10 +134,7 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
         bar->addWidget(year_);
     }
     bar->addStretch(1);
-    field_ = new QLineEdit(this);
-    field_->setObjectName(QStringLiteral("librarySearch"));
-    field_->setPlaceholderText(QStringLiteral("Search this work"));
-    field_->setClearButtonEnabled(true);
+    field_ = makeSearchField(QStringLiteral("librarySearch"), QStringLiteral("Search this work"));
     field_->setMaximumWidth(220);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text;
@@ -123,20 +146,9 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     });
     connect(field_, &QLineEdit::returnPressed, this, &LibraryTabView::search);
     bar->addWidget(field_);
-    outer->addLayout(bar);
-    outer->addWidget(horizontalDivider(this));
+}
 
-    main_ = new QStackedWidget(this);
-    outer->addWidget(main_, 1);
-    missing_ = new EmptyStateView(QStringLiteral("books.vertical"), QStringLiteral("Library corpus missing"),
-                                  QString(), {}, main_);
-    missing_->setObjectName(QStringLiteral("libraryMissing"));
-    main_->addWidget(missing_);
-
-    split_ = new QSplitter(Qt::Horizontal, main_);
-    split_->setObjectName(QStringLiteral("librarySplit"));
-    split_->setChildrenCollapsible(false);
-    main_->addWidget(split_);
+void LibraryTabView::buildContentsList() {
     list_ = new QTreeWidget(split_);
     list_->setObjectName(QStringLiteral("libraryContents"));
     list_->setHeaderHidden(true);
@@ -148,15 +160,16 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     list_->setMaximumWidth(340);
     list_->setTextElideMode(Qt::ElideRight);
     list_->setItemDelegate(new WrappedRowDelegate(list_));
-    connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    const auto openRow = [this](QTreeWidgetItem* item) {
         const QVariant ord = item->data(0, ordRole);
         if (ord.isValid()) openSection(ord.toLongLong());
-    });
-    connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        const QVariant ord = item->data(0, ordRole);
-        if (ord.isValid()) openSection(ord.toLongLong());
-    });
+    };
+    connect(list_, &QTreeWidget::itemClicked, this, openRow);
+    connect(list_, &QTreeWidget::itemActivated, this, openRow);
+}
 
+// The open section, or a request to choose one.
+void LibraryTabView::buildReader() {
     reader_ = new QStackedWidget(split_);
     choose_ = new EmptyStateView(QStringLiteral("books.vertical"), QStringLiteral("Choose a section"),
                                  QString(), {}, reader_);
@@ -194,31 +207,6 @@ LibraryTabView::LibraryTabView(const PaneEnvironment& env, const layout_model::P
     }
     text_->setFooter(footer, 18);
     reader_->addWidget(text_);
-
-    split_->addWidget(list_);
-    split_->addWidget(reader_);
-    split_->setStretchFactor(0, 0);
-    split_->setStretchFactor(1, 1);
-    split_->setSizes({250, 750});
-
-    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
-        if (key == DodozadAre::Fonts::readingFontKey() || key == u"bodySize") renderReader();
-    });
-
-    applyColors();
-    renderTopBar();
-    loadWork();
-    renderContents();
-    renderReader();
-    watchClicks(this);
-    platform::AppearanceFollower::follow(this, [this] {
-        applyColors();
-        renderTopBar();
-        // The contents keep their rows (and scroll position): only their colours change.
-        for (int i = 0; i < list_->topLevelItemCount(); ++i)
-            list_->topLevelItem(i)->setForeground(0, DodozadAre::chrome::secondary(palette()));
-        if (markedRow_) markedRow_->setForeground(0, DodozadAre::chrome::accent(palette()));
-    });
 }
 
 void LibraryTabView::applyColors() {

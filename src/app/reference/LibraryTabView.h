@@ -120,6 +120,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildTopBar(QHBoxLayout* bar);
+    void buildContentsList();
+    void buildReader();
     // The question's words (and their spellings) that the matches mark.
     QStringList searchTerms() const;
     // The bar's symbols and the labels' colours, from the palette in force.

@@ -8,6 +8,12 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QVBoxLayout;
+
 namespace desk {
 class LayoutController;
 class StoreRegistry;
@@ -35,6 +41,29 @@ public:
 protected:
     ReferenceTabBody(const PaneEnvironment& env, const layout_model::TabDescriptor& tab, QWidget* parent);
 
+    // --- The parts every reference tab is made of ---
+    // Lays the tab out as a column headed by its search bar and a line under it, and gives the bar
+    // for the tab's own controls; the tab's body goes into `column()` after.
+    QHBoxLayout* buildSearchBar();
+    QVBoxLayout* column() const { return column_; }
+    // A search field with its clear button, for the bar.
+    QLineEdit* makeSearchField(const QString& objectName, const QString& placeholder);
+    // The splitter that holds the result list beside the page, below the bar.
+    static QSplitter* resultSplitter(QWidget* parent, const QString& objectName);
+    // Puts the list and the page into the splitter: the list keeps its width as the tab is resized.
+    static void placeListAndPage(QSplitter* split, QWidget* list, QWidget* page, int listWidth,
+                                 int pageWidth);
+    // A page scrolling vertically, its parts in `column` with the tabs' margins; the tab adds a
+    // stretch under its parts and then hands `widget` to `scroll`.
+    struct ScrollingPage {
+        QScrollArea* scroll;
+        QWidget* widget;
+        QVBoxLayout* column;
+    };
+    static ScrollingPage scrollingPage(QWidget* parent, const QString& objectName, int spacing);
+    // Runs `render` whenever the reading font or the reading size changes.
+    void followReadingStyle(std::function<void()> render);
+
     // An error of the store makes the query give nothing (an empty list, an absent value), logged
     // with `what`: a locked or damaged database must not pass for "nothing found" without a trace.
     template <typename Query>
@@ -51,6 +80,9 @@ protected:
     const double factor_;
     std::function<bool(const QUrl&)> openExternal_;
     std::function<void(std::int64_t)> presentVerse_;
+
+private:
+    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace app

@@ -220,29 +220,55 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
                                    const layout_model::TabDescriptor& tab, QWidget* parent)
     : ReferenceTabBody(env, tab, parent) {
     setObjectName(QStringLiteral("workbenchTab"));
-    constexpr TextTone accent = TextTone::accent, secondary = TextTone::secondary,
-                       tertiary = TextTone::tertiary;
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    field_ = new QLineEdit(this);
-    field_->setObjectName(QStringLiteral("workbenchSearch"));
-    field_->setPlaceholderText(QStringLiteral("Search lemma, transliteration, gloss, or G/H number"));
+    QHBoxLayout* bar = buildSearchBar();
+    field_ = makeSearchField(QStringLiteral("workbenchSearch"),
+                             QStringLiteral("Search lemma, transliteration, gloss, or G/H number"));
     field_->setAccessibleName(QStringLiteral("Word workbench search"));
-    field_->setClearButtonEnabled(true);
-    auto* fieldBox = new QVBoxLayout;
-    fieldBox->setContentsMargins(8, 8, 8, 8);
-    fieldBox->addWidget(field_);
-    outer->addLayout(fieldBox);
-    outer->addWidget(horizontalDivider(this));
+    bar->addWidget(field_);
 
     main_ = new QStackedWidget(this);
-    outer->addWidget(main_, 1);
+    column()->addWidget(main_, 1);
     empty_ = new EmptyStateView(QStringLiteral("scroll"), QStringLiteral("Look up a word"),
                                 QStringLiteral("Try “faith”, “agape”, or “H7225”."), {}, main_);
     empty_->setObjectName(QStringLiteral("workbenchEmpty"));
     main_->addWidget(empty_);
+    main_->addWidget(buildResultList());
+    main_->addWidget(buildEntryPage());
+
+    column()->addWidget(horizontalDivider(this));
+    column()->addWidget(buildCoveragePanel());
+
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query_ = text;
+        search();
+    });
+    connect(field_, &QLineEdit::returnPressed, this, &WorkbenchTabView::search);
+    if (controller_) {
+        // The panel follows the reader's book while no book is pinned.
+        connect(&controller_->reader(), &desk::ReaderModel::bookNumChanged, this,
+                [this] { renderCoverage(); });
+        if (VaultKit::VaultModel* vault = controller_->vault())
+            connect(vault, &VaultKit::VaultModel::vaultURLChanged, this, [this] { renderHeader(); });
+    }
+    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
+        if (key == u"bodySize" && entry_) renderEntry();
+    });
+
+    applyIcons();
+    // First appearance: the position's entry.
+    if (tab_.position) select(*tab_.position);
+    renderMain();
+    renderCoverage();
+    // The labels follow by themselves; the symbols are tinted here.
+    platform::AppearanceFollower::follow(this, [this] {
+        applyIcons();
+        if (entry_) renderHeader();
+        // The marked words are drawn in the accent of the appearance in force.
+        if (entry_) renderOccurrences();
+    });
+}
+
+QListView* WorkbenchTabView::buildResultList() {
     model_ = new WorkbenchResultModel(this);
     list_ = new QListView(main_);
     list_->setObjectName(QStringLiteral("workbenchResults"));
@@ -252,32 +278,62 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     list_->setFrameShape(QFrame::NoFrame);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setCursor(Qt::PointingHandCursor);
-    connect(list_, &QListView::clicked, this,
-            [this](const QModelIndex& index) { select(index.data(Qt::UserRole).toString()); });
-    connect(list_, &QListView::activated, this,
-            [this](const QModelIndex& index) { select(index.data(Qt::UserRole).toString()); });
-    main_->addWidget(list_);
+    const auto openRow = [this](const QModelIndex& index) { select(index.data(Qt::UserRole).toString()); };
+    connect(list_, &QListView::clicked, this, openRow);
+    connect(list_, &QListView::activated, this, openRow);
+    return list_;
+}
 
-    scroll_ = verticalScrollArea(main_, QStringLiteral("workbenchEntry"));
-    auto* page = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
-
-    back_ = new QToolButton(page);
+// The chosen entry: back to the results, its header, pronunciation and definition, the articles
+// on it, and its occurrences.
+QScrollArea* WorkbenchTabView::buildEntryPage() {
+    const ScrollingPage page = scrollingPage(main_, QStringLiteral("workbenchEntry"), 10);
+    scroll_ = page.scroll;
+    QVBoxLayout* column = page.column;
+    back_ = new QToolButton(page.widget);
     back_->setObjectName(QStringLiteral("workbenchBack"));
     back_->setAutoRaise(true);
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_->setFont(uiFont(10.5 * factor_, QFont::Medium));
-    setTextTone(back_, accent, this);
+    setTextTone(back_, TextTone::accent, this);
     connect(back_, &QToolButton::clicked, this, &WorkbenchTabView::backToResults);
     column->addWidget(back_, 0, Qt::AlignLeft);
+    column->addWidget(buildEntryHeader(page.widget));
+    column->addLayout(buildPronunciation(page.widget));
+    column->addWidget(horizontalDivider(page.widget));
+    definition_ = new QLabel(page.widget);
+    definition_->setObjectName(QStringLiteral("workbenchDefinition"));
+    definition_->setWordWrap(true);
+    definition_->setTextFormat(Qt::PlainText);
+    definition_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(definition_);
+    articles_ = new QWidget(page.widget);
+    articlesLayout_ = new QVBoxLayout(articles_);
+    articlesLayout_->setContentsMargins(0, 0, 0, 0);
+    articlesLayout_->setSpacing(10);
+    column->addWidget(articles_);
+    column->addWidget(horizontalDivider(page.widget));
+    column->addLayout(buildOccurrencesHeader(page.widget));
+    rows_ = new QWidget(page.widget);
+    rowsLayout_ = new QVBoxLayout(rows_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(6);
+    column->addWidget(rows_);
+    more_ =
+        label(page.widget, QStringLiteral("workbenchMore"), uiFont(10.5 * factor_), TextTone::tertiary, this);
+    column->addWidget(more_);
+    column->addStretch(1);
+    scroll_->setWidget(page.widget);
+    return scroll_;
+}
 
+// The lemma, its transliteration and number, with the word's note and the vocabulary status.
+WorkbenchHeader* WorkbenchTabView::buildEntryHeader(QWidget* page) {
     header_ = new WorkbenchHeader(uiFont(26 * factor_, QFont::DemiBold), uiFont(15 * factor_),
                                   uiFont(10.5 * factor_), page);
     setTextTone(header_->lemmaLabel(), TextTone::primary, this);
-    setTextTone(header_->translitLabel(), secondary, this);
-    setTextTone(header_->numberLabel(), tertiary, this);
+    setTextTone(header_->translitLabel(), TextTone::secondary, this);
+    setTextTone(header_->numberLabel(), TextTone::tertiary, this);
     noteButton_ = new QToolButton(page);
     noteButton_->setObjectName(QStringLiteral("workbenchWordNote"));
     noteButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -308,8 +364,11 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     connect(picker_, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { statusSet(button->property("statusValue").toString()); });
     header_->setControls(noteButton_, pickerWidget_);
-    column->addWidget(header_);
+    return header_;
+}
 
+QHBoxLayout* WorkbenchTabView::buildPronunciation(QWidget* page) {
+    constexpr TextTone secondary = TextTone::secondary;
     auto* pronunciation = new QHBoxLayout;
     pronunciation->setSpacing(12);
     const QFont small = uiFont(10.5 * factor_);
@@ -323,50 +382,34 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     pronunciation->addLayout(speech);
     partOfSpeech_ = label(page, QStringLiteral("workbenchPartOfSpeech"), small, secondary, this);
     language_ = label(page, QStringLiteral("workbenchLanguage"), small, secondary, this);
-    badge_ = label(page, QStringLiteral("workbenchBadge"), small, accent, this);
+    badge_ = label(page, QStringLiteral("workbenchBadge"), small, TextTone::accent, this);
     pronunciation->addWidget(partOfSpeech_);
     pronunciation->addWidget(language_);
     pronunciation->addWidget(badge_);
     pronunciation->addStretch(1);
-    column->addLayout(pronunciation);
-    column->addWidget(horizontalDivider(page));
-    definition_ = new QLabel(page);
-    definition_->setObjectName(QStringLiteral("workbenchDefinition"));
-    definition_->setWordWrap(true);
-    definition_->setTextFormat(Qt::PlainText);
-    definition_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(definition_);
-    articles_ = new QWidget(page);
-    articlesLayout_ = new QVBoxLayout(articles_);
-    articlesLayout_->setContentsMargins(0, 0, 0, 0);
-    articlesLayout_->setSpacing(10);
-    column->addWidget(articles_);
-    column->addWidget(horizontalDivider(page));
+    return pronunciation;
+}
+
+// "Occurrences" and the book filter.
+QHBoxLayout* WorkbenchTabView::buildOccurrencesHeader(QWidget* page) {
     auto* occurrences = new QHBoxLayout;
     occurrences->setSpacing(10);
     occurrencesHeader_ = label(page, QStringLiteral("workbenchOccurrencesHeader"),
                                uiFont(13 * factor_, QFont::DemiBold), TextTone::primary, this);
     bookFilter_ = menuButton(page, QStringLiteral("workbenchBookFilter"));
     bookFilter_->setFont(uiFont(11 * factor_, QFont::Medium));
-    setTextTone(bookFilter_, accent, this);
+    setTextTone(bookFilter_, TextTone::accent, this);
     bookFilterMenu_ = new QMenu(bookFilter_);
     bookFilter_->setMenu(bookFilterMenu_);
     occurrences->addWidget(occurrencesHeader_);
     occurrences->addWidget(bookFilter_);
     occurrences->addStretch(1);
-    column->addLayout(occurrences);
-    rows_ = new QWidget(page);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(6);
-    column->addWidget(rows_);
-    more_ = label(page, QStringLiteral("workbenchMore"), small, tertiary, this);
-    column->addWidget(more_);
-    column->addStretch(1);
-    scroll_->setWidget(page);
-    main_->addWidget(scroll_);
+    return occurrences;
+}
 
-    outer->addWidget(horizontalDivider(this));
+// The reader's coverage of a book's vocabulary, under the page.
+QWidget* WorkbenchTabView::buildCoveragePanel() {
+    const QFont small = uiFont(10.5 * factor_);
     coverage_ = new QWidget(this);
     coverage_->setObjectName(QStringLiteral("workbenchCoverage"));
     auto* panel = new QHBoxLayout(coverage_);
@@ -374,47 +417,18 @@ WorkbenchTabView::WorkbenchTabView(const PaneEnvironment& env, const layout_mode
     panel->setSpacing(10);
     coverageButton_ = menuButton(coverage_, QStringLiteral("workbenchCoverageBook"));
     coverageButton_->setFont(uiFont(10.5 * factor_, QFont::DemiBold));
-    setTextTone(coverageButton_, secondary, this);
+    setTextTone(coverageButton_, TextTone::secondary, this);
     coverageMenu_ = new QMenu(coverageButton_);
     coverageButton_->setMenu(coverageMenu_);
-    lemmaCount_ = label(coverage_, QStringLiteral("workbenchLemmaCount"), small, secondary, this);
-    encountered_ = label(coverage_, QStringLiteral("workbenchEncountered"), small, secondary, this);
-    known_ = label(coverage_, QStringLiteral("workbenchKnown"), small, accent, this);
+    lemmaCount_ = label(coverage_, QStringLiteral("workbenchLemmaCount"), small, TextTone::secondary, this);
+    encountered_ = label(coverage_, QStringLiteral("workbenchEncountered"), small, TextTone::secondary, this);
+    known_ = label(coverage_, QStringLiteral("workbenchKnown"), small, TextTone::accent, this);
     panel->addWidget(coverageButton_);
     panel->addWidget(lemmaCount_);
     panel->addWidget(encountered_);
     panel->addWidget(known_);
     panel->addStretch(1);
-    outer->addWidget(coverage_);
-
-    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        query_ = text;
-        search();
-    });
-    connect(field_, &QLineEdit::returnPressed, this, &WorkbenchTabView::search);
-    if (controller_) {
-        // The panel follows the reader's book while no book is pinned.
-        connect(&controller_->reader(), &desk::ReaderModel::bookNumChanged, this,
-                [this] { renderCoverage(); });
-        if (VaultKit::VaultModel* vault = controller_->vault())
-            connect(vault, &VaultKit::VaultModel::vaultURLChanged, this, [this] { renderHeader(); });
-    }
-    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
-        if (key == u"bodySize" && entry_) renderEntry();
-    });
-
-    applyIcons();
-    // First appearance: the position's entry.
-    if (tab_.position) select(*tab_.position);
-    renderMain();
-    renderCoverage();
-    // The labels follow by themselves; the symbols are tinted here.
-    platform::AppearanceFollower::follow(this, [this] {
-        applyIcons();
-        if (entry_) renderHeader();
-        // The marked words are drawn in the accent of the appearance in force.
-        if (entry_) renderOccurrences();
-    });
+    return coverage_;
 }
 
 void WorkbenchTabView::applyIcons() {

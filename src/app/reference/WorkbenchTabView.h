@@ -122,6 +122,12 @@ public:
     QStringList coverageTexts() const;
 
 private:
+    QListView* buildResultList();
+    QScrollArea* buildEntryPage();
+    WorkbenchHeader* buildEntryHeader(QWidget* page);
+    QHBoxLayout* buildPronunciation(QWidget* page);
+    QHBoxLayout* buildOccurrencesHeader(QWidget* page);
+    QWidget* buildCoveragePanel();
     // The symbols, tinted from the palette in force.
     void applyIcons();
     corpus::StrongsStore* strongs() const;
