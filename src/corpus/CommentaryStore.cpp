@@ -9,7 +9,7 @@
 
 namespace corpus {
 
-std::optional<std::int64_t> CommentaryHit::openingVerseID() const {
+std::optional<std::int64_t> CommentaryPlace::openingVerseID() const {
     return VerseID::checkedMake(book, std::max<std::int64_t>(chapter, 1),
                                 std::max<std::int64_t>(verseStart, 1));
 }

@@ -26,22 +26,29 @@ struct CommentarySource {
     bool operator==(const CommentarySource&) const = default;
 };
 
-// One note: chapter 0 is the book introduction, verseStart 0 in a chapter the chapter overview,
-// anything else covers verseStart…verseEnd of the chapter.
-struct CommentaryEntry {
+// Where a note stands: chapter 0 is the book introduction, verseStart 0 in a chapter the chapter
+// overview, anything else covers verseStart…verseEnd of the chapter.
+struct CommentaryPlace {
     std::int64_t id = 0;
     QString source;
     std::int64_t book = 0;
     std::int64_t chapter = 0;
     std::int64_t verseStart = 0;
     std::int64_t verseEnd = 0;
-    QString text;
 
     bool isIntroduction() const { return chapter == 0; }
-    // The verse a hit opens at: its first verse, verse 1 of its chapter for an overview, and chapter 1
-    // for an introduction. Absent only for a hit whose numbers overflow an identifier.
+    // The verse a note opens at: its first verse, verse 1 of its chapter for an overview, and
+    // chapter 1 for an introduction. Absent only for numbers that overflow an identifier.
     std::optional<std::int64_t> openingVerseID() const;
     bool isOverview() const { return chapter > 0 && verseStart == 0; }
+
+    bool operator==(const CommentaryPlace&) const = default;
+};
+
+// One note with its text.
+struct CommentaryEntry : CommentaryPlace {
+    QString text;
+
     // "Introduction", "Overview", "4" or "3–7" (en dash, no spaces).
     QString rangeLabel() const;
     // The verse a reader is taken to: introductions and overviews point at verse 1. Throws
@@ -52,20 +59,8 @@ struct CommentaryEntry {
 };
 
 // A full-text hit: an entry's place with the matched snippet instead of its text.
-struct CommentaryHit {
-    std::int64_t id = 0;
-    QString source;
-    std::int64_t book = 0;
-    std::int64_t chapter = 0;
-    std::int64_t verseStart = 0;
-    std::int64_t verseEnd = 0;
+struct CommentaryHit : CommentaryPlace {
     QString excerpt;
-
-    bool isIntroduction() const { return chapter == 0; }
-    // The verse a hit opens at: its first verse, verse 1 of its chapter for an overview, and chapter 1
-    // for an introduction. Absent only for a hit whose numbers overflow an identifier.
-    std::optional<std::int64_t> openingVerseID() const;
-    bool isOverview() const { return chapter > 0 && verseStart == 0; }
 
     bool operator==(const CommentaryHit&) const = default;
 };

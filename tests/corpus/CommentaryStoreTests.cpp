@@ -18,7 +18,7 @@ namespace {
 struct CommentaryStoreTest : testsupport::StoreSuite<CommentaryStore> {
     static void SetUpTestSuite() { openFixture("commentary"); }
     static QList<std::int64_t> ids(const QList<CommentaryEntry>& entries) {
-        return testsupport::mapped(entries, &CommentaryEntry::id);
+        return testsupport::mapped<CommentaryEntry, std::int64_t>(entries, &CommentaryEntry::id);
     }
 };
 
@@ -243,5 +243,5 @@ TEST(CommentaryStoreBusy, AReadWaitsForAWriterAndSucceeds) {
     QList<CommentaryEntry> entries;
     EXPECT_NO_THROW(entries = store.entries("mhcc", 43, 4));
     writer.join();
-    EXPECT_TRUE(testsupport::mapped(entries, &CommentaryEntry::id).contains(90));
+    EXPECT_TRUE(CommentaryStoreTest::ids(entries).contains(90));
 }
