@@ -10,6 +10,7 @@
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
 #include "app/notes/NoteBacklinks.h"
+#include "app/notes/NoteEditorSetup.h"
 #include "app/notes/RenameNotePrompt.h"
 #include "app/notes/SharedNoteEdit.h"
 #include "app/notes/VaultPrompts.h"
@@ -70,28 +71,7 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(10, 6, 10, 6);
-    toolbar->setSpacing(8);
-    name_ = new QLabel(noteFileStem(tab.resourceID), this);
-    name_->setObjectName("noteTabName");
-    name_->setFont(vaultstyle::font(13, QFont::DemiBold));
-    dot_ = vaultstyle::unsavedDot("noteDirtyDot", this);
-    dot_->hide();
-    mode_ = vaultstyle::symbolButton({}, "noteModeButton", this);
-    renameButton_ = vaultstyle::symbolButton("pencil", "noteRenameButton", this);
-    renameButton_->setToolTip("Rename this note (links to it update everywhere)");
-    export_ = vaultstyle::symbolButton("arrow.down.doc", "noteExportButton", this);
-    export_->setToolTip("Export this note as a PDF");
-    save_ = new QPushButton("Save", this);
-    save_->setObjectName("noteSaveButton");
-    toolbar->addWidget(name_);
-    toolbar->addWidget(dot_);
-    toolbar->addStretch(1);
-    for (QWidget* widget : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(renameButton_),
-                            static_cast<QWidget*>(export_), static_cast<QWidget*>(save_)})
-        toolbar->addWidget(widget);
-    column->addLayout(toolbar);
+    column->addLayout(buildToolbar());
     column->addWidget(vaultstyle::divider(this));
 
     conflictBar_ =
@@ -101,50 +81,9 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
     notFound_ = new EmptyStateView("questionmark.folder", "Note not found", tab.resourceID, {}, body_);
     notFound_->setObjectName("noteNotFound");
     body_->addWidget(notFound_);
-    auto* editorPage = new QWidget(body_);
-    auto* editorColumn = new QVBoxLayout(editorPage);
-    editorColumn->setContentsMargins(0, 0, 0, 0);
-    editorColumn->setSpacing(0);
     VaultKit::VaultModel* vault = controller_ ? controller_->vault() : nullptr;
-    QPointer<VaultKit::VaultModel> weakVault(vault);
-    VaultKit::MarkdownEditor::Fields fields;
-    fields.fontSize = vaultstyle::bodySize();
-    fields.bodyFamily = vaultstyle::editorFamily();
-    fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
-    fields.notePaths = [weakVault] { return weakVault ? weakVault->notePaths() : QStringList(); };
-    fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
-    invalidBytesNotice_ = new QLabel(
-        QStringLiteral("This note is not valid UTF-8 text: what could not be read is shown as \uFFFD. The "
-                       "file is left as it is unless you edit the note."),
-        editorPage);
-    invalidBytesNotice_->setObjectName("noteInvalidBytesNotice");
-    invalidBytesNotice_->setWordWrap(true);
-    invalidBytesNotice_->setTextFormat(Qt::PlainText);
-    invalidBytesNotice_->setContentsMargins(12, 6, 12, 6);
-    invalidBytesNotice_->hide();
-    editorColumn->addWidget(invalidBytesNotice_);
-    editor_ = new VaultKit::MarkdownEditor(fields, editorPage);
-    vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
-    editorColumn->addWidget(editor_, 1);
-    backlinks_ = new NoteBacklinks(controller_, vault, editorPage);
-    editorColumn->addWidget(backlinks_);
-    body_->addWidget(editorPage);
-    auto* largePage = new QWidget(body_);
-    auto* largeColumn = new QVBoxLayout(largePage);
-    largeColumn->setContentsMargins(0, 0, 0, 0);
-    largeColumn->setSpacing(0);
-    largeNotice_ = new QLabel(largePage);
-    largeNotice_->setObjectName("noteLargeNotice");
-    largeNotice_->setWordWrap(true);
-    largeNotice_->setTextFormat(Qt::PlainText);
-    largeNotice_->setContentsMargins(12, 8, 12, 8);
-    largeColumn->addWidget(largeNotice_);
-    largeText_ = new QPlainTextEdit(largePage);
-    largeText_->setObjectName("noteLargeText");
-    largeText_->setReadOnly(true);
-    largeText_->setFrameShape(QFrame::NoFrame);
-    largeColumn->addWidget(largeText_, 1);
-    body_->addWidget(largePage);
+    body_->addWidget(buildEditorPage(vault));
+    body_->addWidget(buildLargePage());
     column->addWidget(body_, 1);
     rename_ = new RenameNotePrompt(vault, controller_, this);
 
@@ -165,12 +104,76 @@ NoteTabView::NoteTabView(desk::LayoutController* controller, const layout_model:
             });
     renderMode();
     platform::AppearanceFollower::follow(this, [this] { renderMode(); });
-    // View ▸ Larger Type and the reading font show at once.
-    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
-        if (key != u"bodySize" && key != u"readingFont") return;
-        editor_->setFontSize(vaultstyle::bodySize());
-        editor_->setBodyFamily(vaultstyle::editorFamily());
-    });
+}
+
+// The note's name and unsaved dot; the mode, rename, export and save buttons.
+QHBoxLayout* NoteTabView::buildToolbar() {
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 6, 10, 6);
+    toolbar->setSpacing(8);
+    name_ = new QLabel(noteFileStem(tab_.resourceID), this);
+    name_->setObjectName("noteTabName");
+    name_->setFont(vaultstyle::font(13, QFont::DemiBold));
+    dot_ = vaultstyle::unsavedDot("noteDirtyDot", this);
+    dot_->hide();
+    mode_ = vaultstyle::symbolButton({}, "noteModeButton", this);
+    renameButton_ = vaultstyle::symbolButton("pencil", "noteRenameButton", this);
+    renameButton_->setToolTip("Rename this note (links to it update everywhere)");
+    export_ = vaultstyle::symbolButton("arrow.down.doc", "noteExportButton", this);
+    export_->setToolTip("Export this note as a PDF");
+    save_ = new QPushButton("Save", this);
+    save_->setObjectName("noteSaveButton");
+    toolbar->addWidget(name_);
+    toolbar->addWidget(dot_);
+    toolbar->addStretch(1);
+    for (QWidget* widget : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(renameButton_),
+                            static_cast<QWidget*>(export_), static_cast<QWidget*>(save_)})
+        toolbar->addWidget(widget);
+    return toolbar;
+}
+
+// The editor, under a notice shown for a note that is not valid UTF-8, over the backlinks.
+QWidget* NoteTabView::buildEditorPage(VaultKit::VaultModel* vault) {
+    auto* editorPage = new QWidget(body_);
+    auto* editorColumn = new QVBoxLayout(editorPage);
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->setSpacing(0);
+    invalidBytesNotice_ = new QLabel(
+        QStringLiteral("This note is not valid UTF-8 text: what could not be read is shown as \uFFFD. The "
+                       "file is left as it is unless you edit the note."),
+        editorPage);
+    invalidBytesNotice_->setObjectName("noteInvalidBytesNotice");
+    invalidBytesNotice_->setWordWrap(true);
+    invalidBytesNotice_->setTextFormat(Qt::PlainText);
+    invalidBytesNotice_->setContentsMargins(12, 6, 12, 6);
+    invalidBytesNotice_->hide();
+    editorColumn->addWidget(invalidBytesNotice_);
+    editor_ = makeNoteEditor(
+        vault, [this](const VaultKit::EditorLink& link) { openLink(link); }, editorPage);
+    editorColumn->addWidget(editor_, 1);
+    backlinks_ = new NoteBacklinks(controller_, vault, editorPage);
+    editorColumn->addWidget(backlinks_);
+    return editorPage;
+}
+
+// A note too large to edit: read-only, under a notice that says why.
+QWidget* NoteTabView::buildLargePage() {
+    auto* largePage = new QWidget(body_);
+    auto* largeColumn = new QVBoxLayout(largePage);
+    largeColumn->setContentsMargins(0, 0, 0, 0);
+    largeColumn->setSpacing(0);
+    largeNotice_ = new QLabel(largePage);
+    largeNotice_->setObjectName("noteLargeNotice");
+    largeNotice_->setWordWrap(true);
+    largeNotice_->setTextFormat(Qt::PlainText);
+    largeNotice_->setContentsMargins(12, 8, 12, 8);
+    largeColumn->addWidget(largeNotice_);
+    largeText_ = new QPlainTextEdit(largePage);
+    largeText_->setObjectName("noteLargeText");
+    largeText_->setReadOnly(true);
+    largeText_->setFrameShape(QFrame::NoFrame);
+    largeColumn->addWidget(largeText_, 1);
+    return largePage;
 }
 
 NoteTabView::~NoteTabView() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ class LayoutController;
 }  // namespace desk
 namespace VaultKit {
 class MarkdownEditor;
+class VaultModel;
 struct TextChange;
 }  // namespace VaultKit
 
@@ -99,6 +101,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QHBoxLayout* buildToolbar();
+    QWidget* buildEditorPage(VaultKit::VaultModel* vault);
+    QWidget* buildLargePage();
     void attach();
     void detach();
     void render();

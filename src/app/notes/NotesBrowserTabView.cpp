@@ -78,6 +78,42 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     buildHeader(column, main);
     column->addWidget(vaultstyle::divider(main));
 
+    column->addWidget(buildContent(main), 1);
+    pages_->addWidget(main);
+
+    rename_ = new RenameNotePrompt(vault_, controller_, this, [this](const QString& newPath) {
+        // The index learns the new name at its next pass: until then the row follows the file here,
+        // keeping its title (a front-matter title stays; a title that was the old name becomes the new one).
+        if (!selected_) return;
+        VaultKit::NoteRow moved = *selected_;
+        if (moved.title == noteFileStem(moved.relPath)) moved.title = noteFileStem(newPath);
+        moved.relPath = newPath;
+        select(moved);
+    });
+
+    if (vault_) {
+        connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NotesBrowserTabView::rebuildAll);
+        connect(vault_, &VaultKit::VaultModel::vaultURLChanged, this, &NotesBrowserTabView::rebuildAll);
+    }
+    if (controller_)
+        connect(controller_, &desk::LayoutController::layoutChanged, this,
+                &NotesBrowserTabView::layoutFollowed);
+    rebuildAll();
+    platform::AppearanceFollower::follow(this, [this] { updateHeader(); });
+    vaultstyle::followScale(this, [this] {
+        notes_->rowDelegate()->refreshFonts();
+        notes_->noteModel()->reset(notes_->noteModel()->entries());  // the rows are measured again
+        updateHeader();
+        rebuildAll();
+    });
+}
+
+NotesBrowserTabView::~NotesBrowserTabView() {
+    if (popover_) popover_->deleteLater();
+}
+
+// The note list beside the preview of the selected note.
+QWidget* NotesBrowserTabView::buildContent(QWidget* main) {
     content_ = new QWidget(main);
     content_->setObjectName("notesContent");
     content_->installEventFilter(this);
@@ -114,38 +150,7 @@ NotesBrowserTabView::NotesBrowserTabView(desk::LayoutController* controller, Vau
     split_->setStretchFactor(1, 1);
     split_->setSizes({270, 600});
     contentLayout->addWidget(split_);
-    column->addWidget(content_, 1);
-    pages_->addWidget(main);
-
-    rename_ = new RenameNotePrompt(vault_, controller_, this, [this](const QString& newPath) {
-        // The index learns the new name at its next pass: until then the row follows the file here,
-        // keeping its title (a front-matter title stays; a title that was the old name becomes the new one).
-        if (!selected_) return;
-        VaultKit::NoteRow moved = *selected_;
-        if (moved.title == noteFileStem(moved.relPath)) moved.title = noteFileStem(newPath);
-        moved.relPath = newPath;
-        select(moved);
-    });
-
-    if (vault_) {
-        connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NotesBrowserTabView::rebuildAll);
-        connect(vault_, &VaultKit::VaultModel::vaultURLChanged, this, &NotesBrowserTabView::rebuildAll);
-    }
-    if (controller_)
-        connect(controller_, &desk::LayoutController::layoutChanged, this,
-                &NotesBrowserTabView::layoutFollowed);
-    rebuildAll();
-    platform::AppearanceFollower::follow(this, [this] { updateHeader(); });
-    vaultstyle::followScale(this, [this] {
-        notes_->rowDelegate()->refreshFonts();
-        notes_->noteModel()->reset(notes_->noteModel()->entries());  // the rows are measured again
-        updateHeader();
-        rebuildAll();
-    });
-}
-
-NotesBrowserTabView::~NotesBrowserTabView() {
-    if (popover_) popover_->deleteLater();
+    return content_;
 }
 
 void NotesBrowserTabView::buildHeader(QVBoxLayout* column, QWidget* main) {

@@ -134,6 +134,7 @@ protected:
 
 private:
     void buildHeader(QVBoxLayout* column, QWidget* main);
+    QWidget* buildContent(QWidget* main);
     void rebuildAll();
     void buildNotesPage();
     void rebuildList();

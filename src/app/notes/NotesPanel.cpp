@@ -7,6 +7,7 @@
 #include "VaultKitEditor/MarkdownTextView.h"
 #include "app/notes/ConflictBar.h"
 #include "app/notes/EmptyStateView.h"
+#include "app/notes/NoteEditorSetup.h"
 #include "app/notes/NotesPanelList.h"
 #include "app/notes/SharedNoteEdit.h"
 #include "app/notes/VaultPrompts.h"
@@ -67,6 +68,33 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
 
     split_ = new QSplitter(Qt::Vertical, pages_);
     split_->setChildrenCollapsible(false);
+    QWidget* listPart = buildListPart();
+    buildEditorPart();
+    split_->addWidget(listPart);
+    split_->addWidget(editorPart_);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 2);
+    pages_->addWidget(split_);
+
+    if (vault_) {
+        connect(vault_, &VaultKit::VaultModel::vaultURLChanged, this, &NotesPanel::rebuild);
+        connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NotesPanel::rebuildList);
+        connect(vault_, &VaultKit::VaultModel::openNoteChanged, this, &NotesPanel::openNoteChanged);
+        connect(vault_, &VaultKit::VaultModel::conflictMessageChanged, this, &NotesPanel::presentConflict);
+    }
+    vaultstyle::followScale(this, [this] {
+        title_->setFont(vaultstyle::font(13, QFont::DemiBold));
+        rebuild();
+    });
+    if (reader_) {
+        connect(reader_, &desk::ReaderModel::bookNumChanged, this, &NotesPanel::rebuildList);
+        connect(reader_, &desk::ReaderModel::chapterNumChanged, this, &NotesPanel::rebuildList);
+    }
+    rebuild();
+}
+
+// The search field, the new note button and the notes of the chapter or the search.
+QWidget* NotesPanel::buildListPart() {
     auto* listPart = new QWidget(split_);
     listPart->setMinimumHeight(160);
     auto* listColumn = new QVBoxLayout(listPart);
@@ -104,13 +132,32 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     };
     listScroll_->setWidget(list_);
     listColumn->addWidget(listScroll_, 1);
+    return listPart;
+}
 
+// The open note: its title, the unsaved dot, Save and Close over the conflict bar and the editor.
+void NotesPanel::buildEditorPart() {
     editorPart_ = new QWidget(split_);
     editorPart_->setObjectName("notesPanelEditorPart");
     editorPart_->setMinimumHeight(220);
     auto* editorColumn = new QVBoxLayout(editorPart_);
     editorColumn->setContentsMargins(0, 0, 0, 0);
     editorColumn->setSpacing(0);
+    editorColumn->addLayout(buildEditorHeader());
+    editorColumn->addWidget(vaultstyle::divider(editorPart_));
+    conflictBar_ = new ConflictBar([this](VaultKit::NoteConflict::Choice choice) { resolveConflict(choice); },
+                                   editorPart_);
+    editorColumn->addWidget(conflictBar_);
+    editor_ = makeNoteEditor(
+        vault_, [this](const VaultKit::EditorLink& link) { openLink(link); }, editorPart_);
+    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const VaultKit::TextChange& change) {
+        // A large note shows only its beginning: that is never taken for the note's text.
+        if (note_ && !large_) note_->edit(change, editor_);
+    });
+    editorColumn->addWidget(editor_, 1);
+}
+
+QHBoxLayout* NotesPanel::buildEditorHeader() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 6, 10, 6);
     title_ = new QLabel(editorPart_);
@@ -143,52 +190,7 @@ NotesPanel::NotesPanel(VaultKit::VaultModel* vault, desk::ReaderModel* reader, Q
     header->addStretch(1);
     header->addWidget(save_);
     header->addWidget(close_);
-    editorColumn->addLayout(header);
-    editorColumn->addWidget(vaultstyle::divider(editorPart_));
-    conflictBar_ = new ConflictBar([this](VaultKit::NoteConflict::Choice choice) { resolveConflict(choice); },
-                                   editorPart_);
-    editorColumn->addWidget(conflictBar_);
-    QPointer<VaultKit::VaultModel> weakVault = vault_;
-    VaultKit::MarkdownEditor::Fields fields;
-    fields.fontSize = vaultstyle::bodySize();
-    fields.bodyFamily = vaultstyle::editorFamily();
-    fields.noteTitles = [weakVault] { return weakVault ? weakVault->noteTitles() : QStringList(); };
-    fields.notePaths = [weakVault] { return weakVault ? weakVault->notePaths() : QStringList(); };
-    fields.onOpenLink = [this](const VaultKit::EditorLink& link) { openLink(link); };
-    editor_ = new VaultKit::MarkdownEditor(fields, editorPart_);
-    vaultstyle::followBodySize(editor_, [editor = editor_](double size) { editor->setFontSize(size); });
-    connect(editor_, &VaultKit::MarkdownEditor::textEdited, this, [this](const VaultKit::TextChange& change) {
-        // A large note shows only its beginning: that is never taken for the note's text.
-        if (note_ && !large_) note_->edit(change, editor_);
-    });
-    editorColumn->addWidget(editor_, 1);
-    // View ▸ Larger Type and the reading font show at once.
-    connect(&platform::Settings::standard(), &platform::Settings::changed, this, [this](const QString& key) {
-        if (key != u"bodySize" && key != u"readingFont") return;
-        editor_->setFontSize(vaultstyle::bodySize());
-        editor_->setBodyFamily(vaultstyle::editorFamily());
-    });
-    split_->addWidget(listPart);
-    split_->addWidget(editorPart_);
-    split_->setStretchFactor(0, 1);
-    split_->setStretchFactor(1, 2);
-    pages_->addWidget(split_);
-
-    if (vault_) {
-        connect(vault_, &VaultKit::VaultModel::vaultURLChanged, this, &NotesPanel::rebuild);
-        connect(vault_, &VaultKit::VaultModel::revisionChanged, this, &NotesPanel::rebuildList);
-        connect(vault_, &VaultKit::VaultModel::openNoteChanged, this, &NotesPanel::openNoteChanged);
-        connect(vault_, &VaultKit::VaultModel::conflictMessageChanged, this, &NotesPanel::presentConflict);
-    }
-    vaultstyle::followScale(this, [this] {
-        title_->setFont(vaultstyle::font(13, QFont::DemiBold));
-        rebuild();
-    });
-    if (reader_) {
-        connect(reader_, &desk::ReaderModel::bookNumChanged, this, &NotesPanel::rebuildList);
-        connect(reader_, &desk::ReaderModel::chapterNumChanged, this, &NotesPanel::rebuildList);
-    }
-    rebuild();
+    return header;
 }
 
 NotesPanel::~NotesPanel() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -100,6 +101,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildListPart();
+    void buildEditorPart();
+    QHBoxLayout* buildEditorHeader();
     void rebuild();
     void rebuildList();
     void showList(const QString& query, const QString& heading, const std::optional<VaultKit::NoteRow>& open,

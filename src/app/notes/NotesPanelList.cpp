@@ -136,6 +136,13 @@ void NotesPanelList::paintEvent(QPaintEvent* event) {
     // Only the items that meet the exposed part.
     auto first = std::upper_bound(tops_.begin(), end, exposed.top());
     qsizetype index = first == tops_.begin() ? 0 : (first - tops_.begin()) - 1;
+    // One line of text in a font and colour, at the left of its box and centred in its height.
+    const auto drawLine = [&painter](const QFont& font, const QColor& color, const QRect& box,
+                                     const QString& line) {
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    };
     for (; index < items_.size() && tops_[index] <= exposed.bottom(); ++index) {
         const Item& item = items_[index];
         const QRect box = itemRect(index);
@@ -143,38 +150,27 @@ void NotesPanelList::paintEvent(QPaintEvent* event) {
         const int width = std::max(0, box.width() - 2 * rowMarginX);
         switch (item.kind) {
             case Item::Kind::header:
-                painter.setFont(headerFont_);
-                painter.setPen(secondary);
-                painter.drawText(QRect(left, box.top() + headerTop, width, lineHeight(headerFont_)),
-                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.text);
+                drawLine(headerFont_, secondary,
+                         QRect(left, box.top() + headerTop, width, lineHeight(headerFont_)), item.text);
                 break;
             case Item::Kind::row: {
                 int y = box.top() + rowMarginY;
-                painter.setFont(font());
-                painter.setPen(text);
-                painter.drawText(QRect(left, y, width, lineHeight(font())),
-                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.text);
+                drawLine(font(), text, QRect(left, y, width, lineHeight(font())), item.text);
                 y += lineHeight(font()) + titleGap;
                 const int detail = box.bottom() + 1 - rowMarginY - y;
                 int x = left;
+                // The range and the kind of reference as wide as they are, the path in what is left.
+                const auto drawRun = [&](const QFont& font, const QColor& color, const QString& run) {
+                    const int runWidth = QFontMetrics(font).horizontalAdvance(run);
+                    drawLine(font, color, QRect(x, y, runWidth, detail), run);
+                    x += runWidth + detailGap;
+                };
                 if (!item.range.isEmpty()) {
-                    painter.setFont(rangeFont_);
-                    painter.setPen(accent);
-                    const int rangeWidth = QFontMetrics(rangeFont_).horizontalAdvance(item.range);
-                    painter.drawText(QRect(x, y, rangeWidth, detail),
-                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.range);
-                    x += rangeWidth + detailGap;
-                    painter.setFont(detailFont_);
-                    painter.setPen(tertiary);
-                    const int kindWidth = QFontMetrics(detailFont_).horizontalAdvance(item.refKind);
-                    painter.drawText(QRect(x, y, kindWidth, detail),
-                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.refKind);
-                    x += kindWidth + detailGap;
+                    drawRun(rangeFont_, accent, item.range);
+                    drawRun(detailFont_, tertiary, item.refKind);
                 }
-                painter.setFont(detailFont_);
-                painter.setPen(tertiary);
-                painter.drawText(QRect(x, y, std::max(0, left + width - x), detail),
-                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.path);
+                drawLine(detailFont_, tertiary, QRect(x, y, std::max(0, left + width - x), detail),
+                         item.path);
                 break;
             }
             case Item::Kind::snippet:
