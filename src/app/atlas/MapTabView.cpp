@@ -148,13 +148,56 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    outer->addWidget(divider);
+    outer->addWidget(buildMapArea(), 1);
+    buildSearchResults();
+    connectControls();
 
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    applyColors();
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        // The tinted toolbar symbols are drawn again at the next evaluation.
+        shownTerrain_.reset();
+        shownMeasuring_.reset();
+        evaluate();
+    });
+
+    lastVerseID_ = controller_->visibleVerseID();
+    lastFollow_ = state().follow;
+    lastJourneyKey_ = state().journey;
+    // A view made for a tab that already shows a trace frames it, as if the trace had just come.
+    if (const auto& traced = controller_->threads().tracedJourney())
+        if (lastJourneyKey_ != MapState::traceValue) lastTracedName_ = traced->name;
+    // The stop the journey was stepped to while the tab had another view (it was behind another tab).
+    if (const auto stop = MapState::journeyStep(state(), controller_->threads().tracedJourney())) {
+        const auto points = MapState::journeyPoints(state(), sources());
+        if (points && *stop < points->size()) {
+            showLeg(*stop, *points);
+            if (const auto& traced = controller_->threads().tracedJourney()) lastTracedName_ = traced->name;
+        }
+    }
+    // The first showing follows the reader.
+    shown_ = true;
+    followReader();
+    evaluate();
+}
+
+MapTabView::~MapTabView() = default;
+
+// The title and the place search over the toolbar.
+QWidget* MapTabView::buildHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("mapHeader"));
     auto* headerStack = new QVBoxLayout(header);
     headerStack->setContentsMargins(8, 8, 8, 8);
     headerStack->setSpacing(6);
-
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(8);
     title_ = new QLabel(QStringLiteral("The Biblical World"), header);
@@ -180,9 +223,13 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     hitsButton_->hide();
     row1->addWidget(hitsButton_);
     headerStack->addLayout(row1);
+    headerStack->addWidget(buildToolbar(header));
+    return header;
+}
 
-    // The toolbar's groups wrap onto a second row in a narrow pane rather than running off its edge:
-    // the place filter, the two menus, the map tools.
+// The toolbar's groups wrap onto a second row in a narrow pane rather than running off its edge:
+// the place filter, the two menus, the map tools.
+QWidget* MapTabView::buildToolbar(QWidget* header) {
     auto* toolbar = new QWidget(header);
     toolbar->setObjectName(QStringLiteral("mapToolbar"));
     auto* row2 = new FlowLayout(10, toolbar);
@@ -234,15 +281,11 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     toolsRow->addWidget(terrain_);
     toolsRow->addWidget(measure_);
     row2->addWidget(tools);
-    headerStack->addWidget(toolbar);
-    outer->addWidget(header);
+    return toolbar;
+}
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    outer->addWidget(divider);
-
+// The map with its step bar, or the notice that the atlas database is missing.
+QStackedWidget* MapTabView::buildMapArea() {
     area_ = new QStackedWidget(this);
     auto* missing = new QWidget(area_);
     missing->setObjectName(QStringLiteral("mapMissing"));
@@ -260,8 +303,6 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     missingStack->addWidget(missingText);
     missingStack->addStretch(1);
     area_->addWidget(missing);
-    outer->addWidget(area_, 1);
-
     if (store()) {
         mapHost_ = new QWidget(area_);
         auto* hostLayout = new QVBoxLayout(mapHost_);
@@ -276,6 +317,11 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
         area_->setCurrentWidget(mapHost_);
     }
 
+    return area_;
+}
+
+// The places the search found, shown under the field while it has hits.
+void MapTabView::buildSearchResults() {
     results_ = new QListWidget(this);
     results_->setObjectName(QStringLiteral("mapSearchResults"));
     results_->setAccessibleName(QStringLiteral("Places found"));
@@ -283,14 +329,15 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     results_->setFrameShape(QFrame::StyledPanel);
     results_->hide();
-    connect(results_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const auto focusRow = [this](QListWidgetItem* item) {
         const qsizetype row = results_->row(item);
         if (row >= 0 && row < hits_.size()) focusSearchResult(hits_.at(row));
-    });
-    connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const qsizetype row = results_->row(item);
-        if (row >= 0 && row < hits_.size()) focusSearchResult(hits_.at(row));
-    });
+    };
+    connect(results_, &QListWidget::itemActivated, this, focusRow);
+    connect(results_, &QListWidget::itemClicked, this, focusRow);
+}
+
+void MapTabView::connectControls() {
     // Enter takes the first hit.
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         if (!hits_.isEmpty()) focusSearchResult(hits_.first());
@@ -311,39 +358,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
         if (key == QLatin1String(desk::uiTextScaleKey)) applyScale();
     });
-
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-    applyColors();
-    platform::AppearanceFollower::follow(this, [this] {
-        applyColors();
-        // The tinted toolbar symbols are drawn again at the next evaluation.
-        shownTerrain_.reset();
-        shownMeasuring_.reset();
-        evaluate();
-    });
-
-    lastVerseID_ = controller_->visibleVerseID();
-    lastFollow_ = state().follow;
-    lastJourneyKey_ = state().journey;
-    // A view made for a tab that already shows a trace frames it, as if the trace had just come.
-    if (const auto& traced = controller_->threads().tracedJourney())
-        if (lastJourneyKey_ != MapState::traceValue) lastTracedName_ = traced->name;
-    // The stop the journey was stepped to while the tab had another view (it was behind another tab).
-    if (const auto stop = MapState::journeyStep(state(), controller_->threads().tracedJourney())) {
-        const auto points = MapState::journeyPoints(state(), sources());
-        if (points && *stop < points->size()) {
-            showLeg(*stop, *points);
-            if (const auto& traced = controller_->threads().tracedJourney()) lastTracedName_ = traced->name;
-        }
-    }
-    // The first showing follows the reader.
-    shown_ = true;
-    followReader();
-    evaluate();
 }
-
-MapTabView::~MapTabView() = default;
 
 void MapTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
     paneID_ = pane.id;

@@ -98,6 +98,11 @@ protected:
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
+    QWidget* buildHeader();
+    QWidget* buildToolbar(QWidget* header);
+    QStackedWidget* buildMapArea();
+    void buildSearchResults();
+    void connectControls();
     // Writes an edit of the state, and reads the tab back at once so the next operation sees it.
     void edit(const std::function<void(desk::MapTabState&)>& change);
     void adoptTab();

@@ -65,6 +65,35 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
 
+    layout->addLayout(buildHeader(place, factor, secondary));
+
+    const QString identified = identification(place);
+    if (!identified.isEmpty()) {
+        auto* line = new QLabel(identified, this);
+        line->setObjectName("identification");
+        line->setWordWrap(true);
+        line->setFont(uiFont(10.5 * factor));
+        tint(line, secondary);
+        layout->addWidget(line);
+    }
+    layout->addWidget(buildLinks(articles, actions, factor));
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    auto* count = new QLabel(desk::verseCountText(verses.size()), this);
+    count->setObjectName("verseCount");
+    count->setFont(uiFont(10 * factor, QFont::DemiBold));
+    tint(count, accent);
+    layout->addWidget(count);
+    layout->addWidget(buildVerseList(verses, actions, factor, secondary));
+}
+
+// The place's name and kind.
+QHBoxLayout* PlacePopoverContent::buildHeader(const corpus::GeoPlace& place, double factor,
+                                              const QColor& secondary) {
     auto* header = new QHBoxLayout;
     // An uncertain identification says so in its title, as its hollow marker does on the map.
     const QString name =
@@ -81,19 +110,12 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
     kind->setFont(kindFont);
     tint(kind, secondary);
     header->addWidget(kind, 0, Qt::AlignBaseline);
-    layout->addLayout(header);
+    return header;
+}
 
-    const QString identified = identification(place);
-    if (!identified.isEmpty()) {
-        auto* line = new QLabel(identified, this);
-        line->setObjectName("identification");
-        line->setWordWrap(true);
-        line->setFont(uiFont(10.5 * factor));
-        tint(line, secondary);
-        layout->addWidget(line);
-    }
-
-    // The links wrap when the dictionaries' short names do not fit on one line.
+// The links wrap when the dictionaries' short names do not fit on one line.
+QWidget* PlacePopoverContent::buildLinks(const QList<Article>& articles, const Actions& actions,
+                                         double factor) {
     auto* actionsHost = new QWidget(this);
     auto* actionsRow = new FlowLayout(10, actionsHost);
     QPushButton* note = link("Study Note", uiFont(10.5 * factor, QFont::Medium), "studyNote", this);
@@ -109,19 +131,11 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
         });
         actionsRow->addWidget(button);
     }
-    layout->addWidget(actionsHost);
+    return actionsHost;
+}
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
-
-    auto* count = new QLabel(desk::verseCountText(verses.size()), this);
-    count->setObjectName("verseCount");
-    count->setFont(uiFont(10 * factor, QFont::DemiBold));
-    tint(count, accent);
-    layout->addWidget(count);
-
+QScrollArea* PlacePopoverContent::buildVerseList(const QList<std::int64_t>& verses, const Actions& actions,
+                                                 double factor, const QColor& secondary) {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("verseList");
     scroll->setFrameShape(QFrame::NoFrame);
@@ -153,7 +167,7 @@ PlacePopoverContent::PlacePopoverContent(const corpus::GeoPlace& place, const QL
     rows->addStretch();
     scroll->setWidget(list);
     scroll->setFixedHeight(std::min(listMaximumHeight, list->sizeHint().height()));
-    layout->addWidget(scroll);
+    return scroll;
 }
 
 }  // namespace app

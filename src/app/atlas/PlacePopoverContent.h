@@ -4,7 +4,10 @@
 #include <QWidget>
 #include <functional>
 
+class QColor;
+class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -40,6 +43,12 @@ public:
     static QString identification(const corpus::GeoPlace& place);
     // The whole percentage of a confidence below 0.999, else none.
     static std::optional<int> confidencePercent(double confidence);
+
+private:
+    QHBoxLayout* buildHeader(const corpus::GeoPlace& place, double factor, const QColor& secondary);
+    QWidget* buildLinks(const QList<Article>& articles, const Actions& actions, double factor);
+    QScrollArea* buildVerseList(const QList<std::int64_t>& verses, const Actions& actions, double factor,
+                                const QColor& secondary);
 };
 
 }  // namespace app

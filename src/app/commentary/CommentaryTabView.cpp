@@ -87,6 +87,32 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     divider->setForegroundRole(QPalette::Mid);
     stack->addWidget(divider);
 
+    stack->addWidget(buildColumn(), 1);
+
+    stack->addWidget(buildMissing(), 1);
+    faces_->addWidget(chapterFace_);
+
+    connect(&controller_, &desk::LayoutController::visibleVerseIDChanged, this,
+            &CommentaryTabView::onControllerChanged);
+    connect(&controller_.reader(), &desk::ReaderModel::chapterNumChanged, this,
+            &CommentaryTabView::onControllerChanged);
+    connect(&settings_, &platform::Settings::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("bodySize") || key == QLatin1String("readingFont") ||
+            key == QLatin1String("uiTextScale")) {
+            updateHeader();
+            rebuildDocument();
+            lastSynced_.reset();
+            syncToReader();
+        }
+    });
+    render();
+    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
+}
+
+CommentaryTabView::~CommentaryTabView() = default;
+
+// The commentary of the chapter, its links acted on after the click.
+QTextBrowser* CommentaryTabView::buildColumn() {
     column_ = new QTextBrowser(chapterFace_);
     column_->setObjectName(QStringLiteral("commentaryColumn"));
     column_->setOpenLinks(false);
@@ -120,8 +146,11 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(column_->viewport()->mapToGlobal(point));
     });
-    stack->addWidget(column_, 1);
+    return column_;
+}
 
+// Said in place of the column when there is no commentary database.
+QWidget* CommentaryTabView::buildMissing() {
     missing_ = new QWidget(chapterFace_);
     missing_->setObjectName(QStringLiteral("commentaryMissing"));
     auto* missingLayout = new QVBoxLayout(missing_);
@@ -140,27 +169,8 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     missingLayout->addWidget(icon);
     missingLayout->addWidget(title);
     missingLayout->addStretch(1);
-    stack->addWidget(missing_, 1);
-    faces_->addWidget(chapterFace_);
-
-    connect(&controller_, &desk::LayoutController::visibleVerseIDChanged, this,
-            &CommentaryTabView::onControllerChanged);
-    connect(&controller_.reader(), &desk::ReaderModel::chapterNumChanged, this,
-            &CommentaryTabView::onControllerChanged);
-    connect(&settings_, &platform::Settings::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("bodySize") || key == QLatin1String("readingFont") ||
-            key == QLatin1String("uiTextScale")) {
-            updateHeader();
-            rebuildDocument();
-            lastSynced_.reset();
-            syncToReader();
-        }
-    });
-    render();
-    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
+    return missing_;
 }
-
-CommentaryTabView::~CommentaryTabView() = default;
 
 // The header's colours and the column's text (its colours are laid into it) again, as far as it was
 // filled and at the same scroll position.

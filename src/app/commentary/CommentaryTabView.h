@@ -97,6 +97,8 @@ protected:
 private:
     void render();
     void buildHeader();
+    QTextBrowser* buildColumn();
+    QWidget* buildMissing();
     void updateHeader();
     void rebuildDocument();
     void applyAppearance();

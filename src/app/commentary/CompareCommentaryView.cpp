@@ -69,28 +69,50 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addLayout(buildBar(factor));
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    outer->addWidget(divider);
+    outer->addWidget(buildColumnPicker(factor));
+    outer->addWidget(buildColumnsArea(), 1);
 
+    applyColors();
+    rebuild();
+    platform::AppearanceFollower::follow(this, [this] {
+        applyColors();
+        // The columns keep their text and size; their colours and links' tint change.
+        applyColumnColors();
+        const QStringList terms = State::findTerms(find_);
+        for (ColumnView& view : views_) drawColumnText(view, terms);
+    });
+}
+
+QToolButton* CompareCommentaryView::symbolButton(const QString& name, const QString& objectName,
+                                                 const QString& help, double size) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(objectName);
+    b->setAutoRaise(true);
+    symbolButtons_.append({b, name, size});
+    b->setToolTip(help);
+    return b;
+}
+
+// The verse stepper, the commentators, the find box, export and Done.
+QHBoxLayout* CompareCommentaryView::buildBar(double factor) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
     bar->setSpacing(8);
-    const auto symbolButton = [&](const QString& name, const QString& objectName, const QString& help,
-                                  double size) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(objectName);
-        b->setAutoRaise(true);
-        symbolButtons_.append({b, name, size * factor});
-        b->setToolTip(help);
-        return b;
-    };
     auto* stepper = new QHBoxLayout;
     stepper->setSpacing(2);
     auto* previous = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("comparePrevious"),
-                                  QStringLiteral("Previous verse"), 12);
+                                  QStringLiteral("Previous verse"), 12 * factor);
     reference_ = new QLabel(this);
     reference_->setObjectName(QStringLiteral("compareReference"));
     reference_->setFont(uiFont(12 * factor, QFont::DemiBold));
     auto* next = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("compareNext"),
-                              QStringLiteral("Next verse"), 12);
+                              QStringLiteral("Next verse"), 12 * factor);
     connect(previous, &QToolButton::clicked, this, [this] { stepVerse(-1); });
     connect(next, &QToolButton::clicked, this, [this] { stepVerse(+1); });
     stepper->addWidget(previous);
@@ -110,7 +132,25 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     sources_->setMenu(new QMenu(sources_));
     sources_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     bar->addWidget(sources_);
+    bar->addWidget(buildFindBox(factor));
+    bar->addStretch(1);
 
+    auto* exportButton = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("compareExport"),
+                                      QStringLiteral("Export this comparison as a PDF"), 13 * factor);
+    connect(exportButton, &QToolButton::clicked, this, [this] { exportMarkdown(); });
+    bar->addWidget(exportButton);
+    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setObjectName(QStringLiteral("compareDone"));
+    doneButton->setFlat(true);
+    doneButton->setFont(uiFont(11 * factor, QFont::Medium));
+    done_ = doneButton;
+    doneButton->setToolTip(QStringLiteral("Back to one commentator on the chapter"));
+    connect(doneButton, &QPushButton::clicked, this, [this] { done(); });
+    bar->addWidget(doneButton);
+    return bar;
+}
+
+QFrame* CompareCommentaryView::buildFindBox(double factor) {
     auto* findBox = new QFrame(this);
     findBox->setObjectName(QStringLiteral("compareFindBox"));
     findBox->setToolTip(QStringLiteral("Ask every column the same question; matches are bold, silence dims"));
@@ -127,8 +167,8 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     findField_->setMinimumWidth(90);
     findField_->setMaximumWidth(180);
     findField_->setText(find_);
-    clearFind_ =
-        symbolButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("compareFindClear"), QString(), 10);
+    clearFind_ = symbolButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("compareFindClear"),
+                              QString(), 10 * factor);
     // The clear button keeps its room while hidden: the box must not grow (and shift the bar) on
     // the first letter typed.
     QSizePolicy keepRoom = clearFind_->sizePolicy();
@@ -146,29 +186,11 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     findRow->addWidget(glass);
     findRow->addWidget(findField_);
     findRow->addWidget(clearFind_);
-    bar->addWidget(findBox);
-    bar->addStretch(1);
+    return findBox;
+}
 
-    auto* exportButton = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("compareExport"),
-                                      QStringLiteral("Export this comparison as a PDF"), 13);
-    connect(exportButton, &QToolButton::clicked, this, [this] { exportMarkdown(); });
-    bar->addWidget(exportButton);
-    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
-    doneButton->setObjectName(QStringLiteral("compareDone"));
-    doneButton->setFlat(true);
-    doneButton->setFont(uiFont(11 * factor, QFont::Medium));
-    done_ = doneButton;
-    doneButton->setToolTip(QStringLiteral("Back to one commentator on the chapter"));
-    connect(doneButton, &QPushButton::clicked, this, [this] { done(); });
-    bar->addWidget(doneButton);
-    outer->addLayout(bar);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    outer->addWidget(divider);
-
+// "‹", "Columns 1–2 of 4", "›": hidden until not every column fits.
+QWidget* CompareCommentaryView::buildColumnPicker(double factor) {
     picker_ = new QWidget(this);
     picker_->setObjectName(QStringLiteral("compareColumnPicker"));
     auto* pickerRow = new QHBoxLayout(picker_);
@@ -198,8 +220,10 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     connect(previousColumns_, &QToolButton::clicked, this, [this] { showColumnsFrom(firstShown_ - 1); });
     connect(nextColumns_, &QToolButton::clicked, this, [this] { showColumnsFrom(firstShown_ + 1); });
     picker_->hide();
-    outer->addWidget(picker_);
+    return picker_;
+}
 
+QScrollArea* CompareCommentaryView::buildColumnsArea() {
     area_ = new QScrollArea(this);
     area_->setObjectName(QStringLiteral("compareColumns"));
     area_->setFrameShape(QFrame::NoFrame);
@@ -214,17 +238,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     rowLayout_->setSpacing(0);
     rowLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     area_->setWidget(row_);
-    outer->addWidget(area_, 1);
-
-    applyColors();
-    rebuild();
-    platform::AppearanceFollower::follow(this, [this] {
-        applyColors();
-        // The columns keep their text and size; their colours and links' tint change.
-        applyColumnColors();
-        const QStringList terms = State::findTerms(find_);
-        for (ColumnView& view : views_) drawColumnText(view, terms);
-    });
+    return area_;
 }
 
 // The page on the text background, the accent reference and Done, the secondary symbols.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QLineEdit;
@@ -98,6 +99,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QHBoxLayout* buildBar(double factor);
+    QFrame* buildFindBox(double factor);
+    QWidget* buildColumnPicker(double factor);
+    QScrollArea* buildColumnsArea();
+    // A borderless button showing a symbol, tinted with the bar in applyColors().
+    QToolButton* symbolButton(const QString& name, const QString& objectName, const QString& help,
+                              double size);
     void rebuild();
     void rebuildColumns();
     // The bar's colours, from the palette in force (again when the appearance changes).

@@ -101,6 +101,37 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog&
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildCatalogAddress());
+    layout->addWidget(divider(this));
+    layout->addWidget(buildModuleList(), 1);
+    layout->addWidget(divider(this));
+    layout->addWidget(buildFooter());
+
+    connect(&manager, &desk::ModuleManager::changed, this, &ModulesSheet::rebuild);
+    connect(&catalog, &modules::ModuleCatalog::entriesChanged, this, &ModulesSheet::rebuild);
+    connect(&catalog, &modules::ModuleCatalog::bundledHashesChanged, this, &ModulesSheet::rebuild);
+    connect(&catalog, &modules::ModuleCatalog::fetchStateChanged, this, &ModulesSheet::updateCatalogStatus);
+    connect(&catalog, &modules::ModuleCatalog::phaseChanged, this, &ModulesSheet::onPhaseChanged);
+    rebuild();
+    updateCatalogStatus();
+    resize(std::max(int(std::lround(sheetWidth * scale)), sizeHint().width()),
+           int(std::lround(560 * std::max(1.0, scale))));
+    // The rows' colours are set as they are made.
+    platform::AppearanceFollower::follow(this, [this] {
+        const int offset = scroll_->verticalScrollBar()->value();
+        rebuild();
+        updateCatalogStatus();
+        tint(relaunchNote_, secondary());
+        if (addressProblem_) tint(addressProblem_, orange());
+        rowsLayout_->activate();
+        scroll_->verticalScrollBar()->setValue(offset);
+    });
+}
+
+ModulesSheet::~ModulesSheet() = default;
+
+QWidget* ModulesSheet::buildHeader() {
     auto* header = new QWidget(this);
     auto* headerLayout = hstack(header, 8);
     headerLayout->setContentsMargins(16, 12, 16, 12);
@@ -114,9 +145,11 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog&
     done_->setAutoDefault(true);
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     headerLayout->addWidget(done_);
-    layout->addWidget(header);
+    return header;
+}
 
-    // Where the modules come from: a reader pointed at a catalog by their church or group sets it here.
+// Where the modules come from: a reader pointed at a catalog by their church or group sets it here.
+QWidget* ModulesSheet::buildCatalogAddress() {
     auto* address = new QWidget(this);
     address->setObjectName("catalogAddress");
     auto* addressColumn = new QVBoxLayout(address);
@@ -143,9 +176,10 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog&
     connect(useAddress, &QPushButton::clicked, this, &ModulesSheet::applyCatalogAddress);
     // Return in the field sets the address; it must not reach "Done", the sheet's default button.
     addressField_->installEventFilter(this);
-    layout->addWidget(address);
-    layout->addWidget(divider(this));
+    return address;
+}
 
+QScrollArea* ModulesSheet::buildModuleList() {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("moduleList");
     scroll->setFrameShape(QFrame::NoFrame);
@@ -158,10 +192,11 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog&
     rowsLayout_->setContentsMargins(16, 8, 16, 8);
     rowsLayout_->setSpacing(6);
     scroll->setWidget(rows_);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(divider(this));
+    return scroll;
+}
 
-    // The footer's texts wrap rather than being cut at the sheet's edge.
+// The footer's texts wrap rather than being cut at the sheet's edge.
+QWidget* ModulesSheet::buildFooter() {
     auto* footer = new QWidget(this);
     auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(16, 10, 16, 10);
@@ -174,30 +209,8 @@ ModulesSheet::ModulesSheet(desk::ModuleManager& manager, modules::ModuleCatalog&
     relaunchNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // the full width, set to the right
     tint(relaunchNote_, secondary());
     footerLayout->addWidget(relaunchNote_);
-    layout->addWidget(footer);
-
-    connect(&manager, &desk::ModuleManager::changed, this, &ModulesSheet::rebuild);
-    connect(&catalog, &modules::ModuleCatalog::entriesChanged, this, &ModulesSheet::rebuild);
-    connect(&catalog, &modules::ModuleCatalog::bundledHashesChanged, this, &ModulesSheet::rebuild);
-    connect(&catalog, &modules::ModuleCatalog::fetchStateChanged, this, &ModulesSheet::updateCatalogStatus);
-    connect(&catalog, &modules::ModuleCatalog::phaseChanged, this, &ModulesSheet::onPhaseChanged);
-    rebuild();
-    updateCatalogStatus();
-    resize(std::max(int(std::lround(sheetWidth * scale)), sizeHint().width()),
-           int(std::lround(560 * std::max(1.0, scale))));
-    // The rows' colours are set as they are made.
-    platform::AppearanceFollower::follow(this, [this, scroll] {
-        const int offset = scroll->verticalScrollBar()->value();
-        rebuild();
-        updateCatalogStatus();
-        tint(relaunchNote_, secondary());
-        if (addressProblem_) tint(addressProblem_, orange());
-        rowsLayout_->activate();
-        scroll->verticalScrollBar()->setValue(offset);
-    });
+    return footer;
 }
-
-ModulesSheet::~ModulesSheet() = default;
 
 QLabel* ModulesSheet::label(const QString& text, double size, const QString& name, QFont::Weight weight) {
     auto* l = new QLabel(text);

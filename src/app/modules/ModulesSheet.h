@@ -58,6 +58,10 @@ protected:
     void done(int result) override;
 
 private:
+    QWidget* buildHeader();
+    QWidget* buildCatalogAddress();
+    QScrollArea* buildModuleList();
+    QWidget* buildFooter();
     QWidget* makeRow(const desk::ModuleManager::Module& module);
     QWidget* makeItemRow(const modules::ModuleCatalog::Item& item, const modules::ModuleCatalog::Entry& entry,
                          bool installed);

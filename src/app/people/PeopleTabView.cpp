@@ -87,7 +87,29 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The mode picker: three exclusive buttons side by side.
+    column->addWidget(buildModePicker());
+    column->addWidget(vaultstyle::divider());
+
+    pages_ = new QStackedWidget;
+    column->addWidget(pages_, 1);
+    pages_->addWidget(buildListPage());
+    timelineScroll_ = scrollArea(QStringLiteral("peopleTimeline"));
+    pages_->addWidget(timelineScroll_);
+    connectModels();
+
+    rebuild();
+    model_.restoreSelection(position_);
+    // The detail's and the timeline's colours are set as they are made (the list has none).
+    platform::AppearanceFollower::follow(this, [this] {
+        if (showsTimeline())
+            rebuildTimeline();
+        else
+            rebuildDetail();
+    });
+}
+
+// The mode picker: three exclusive buttons side by side.
+QWidget* PeopleTabView::buildModePicker() {
     auto* picker = new QWidget;
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(8, 8, 8, 8);
@@ -104,13 +126,11 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
         pickerRow->addWidget(b);
     }
     pickerRow->addStretch();
-    column->addWidget(picker);
-    column->addWidget(vaultstyle::divider());
+    return picker;
+}
 
-    pages_ = new QStackedWidget;
-    column->addWidget(pages_, 1);
-
-    // People and places: the search field over the list beside the detail.
+// People and places: the search field over the list beside the detail.
+QWidget* PeopleTabView::buildListPage() {
     auto* listPage = new QWidget;
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -146,11 +166,10 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
     split_->setStretchFactor(1, 1);
     split_->setSizes({int(listIdealWidth * scale()), 10000});
     listColumn->addWidget(split_, 1);
-    pages_->addWidget(listPage);
+    return listPage;
+}
 
-    timelineScroll_ = scrollArea(QStringLiteral("peopleTimeline"));
-    pages_->addWidget(timelineScroll_);
-
+void PeopleTabView::connectModels() {
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { model_.setMode(Mode(id)); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setQuery(text); });
     connect(&model_, &desk::PeopleModel::changed, this, &PeopleTabView::rebuild);
@@ -159,28 +178,16 @@ PeopleTabView::PeopleTabView(desk::LayoutController& controller, platform::Setti
             key == QLatin1String(desk::ReadingPreferences::bodySizeKey))
             rebuild();
     });
-    // The timeline follows the reader's book.
-    connect(&controller_.reader(), &desk::ReaderModel::bookNumChanged, this, [this] {
+    // The timeline follows the reader's book and marks the reader's chapter.
+    const auto followReader = [this] {
         if (model_.mode() == Mode::timeline) rebuildTimeline();
-    });
-    // … and marks the reader's chapter.
-    connect(&controller_.reader(), &desk::ReaderModel::chapterNumChanged, this, [this] {
-        if (model_.mode() == Mode::timeline) rebuildTimeline();
-    });
+    };
+    connect(&controller_.reader(), &desk::ReaderModel::bookNumChanged, this, followReader);
+    connect(&controller_.reader(), &desk::ReaderModel::chapterNumChanged, this, followReader);
     if (VaultKit::VaultModel* vault = controller_.vault()) {
         connect(vault, &VaultKit::VaultModel::vaultURLChanged, this, &PeopleTabView::rebuildDetail);
         connect(vault, &VaultKit::VaultModel::noteCountChanged, this, &PeopleTabView::rebuildDetail);
     }
-
-    rebuild();
-    model_.restoreSelection(position_);
-    // The detail's and the timeline's colours are set as they are made (the list has none).
-    platform::AppearanceFollower::follow(this, [this] {
-        if (showsTimeline())
-            rebuildTimeline();
-        else
-            rebuildDetail();
-    });
 }
 
 void PeopleTabView::setTab(const layout_model::TabDescriptor& tab) {

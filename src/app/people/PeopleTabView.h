@@ -60,6 +60,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildModePicker();
+    QWidget* buildListPage();
+    void connectModels();
     void rebuild();
     void rebuildList();
     void rebuildDetail();

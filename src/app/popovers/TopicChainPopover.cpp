@@ -59,12 +59,18 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(10);
+    stack->addLayout(buildHeader(chain.size()));
+    if (!sections.isEmpty()) stack->addWidget(buildOutline(sections));
+    stack->addLayout(buildActions());
+}
+
+QHBoxLayout* TopicChainPopover::buildHeader(qsizetype links) {
     auto* header = new QHBoxLayout;
     // The name alone: the identifier is the name's slug ("Abraham abraham"), no news to the reader.
     auto* title = new QLabel(name_, this);
     title->setObjectName(QStringLiteral("topicChainName"));
     title->setFont(uiFont(15.5 * factor_, QFont::DemiBold));
-    auto* count = new QLabel(linkCount(chain.size()), this);
+    auto* count = new QLabel(linkCount(links), this);
     count->setObjectName(QStringLiteral("topicChainCount"));
     count->setFont(uiFont(11.5 * factor_));
     count->setForegroundRole(QPalette::PlaceholderText);
@@ -72,69 +78,73 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     header->addWidget(title, 0, Qt::AlignBaseline);
     header->addStretch(1);
     header->addWidget(count, 0, Qt::AlignBaseline);
-    stack->addLayout(header);
+    return header;
+}
 
-    if (!sections.isEmpty()) {
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("topicChainOutline"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* outline = new QWidget;
-        auto* blocks = new QVBoxLayout(outline);
-        blocks->setContentsMargins(0, 0, 0, 0);
-        blocks->setSpacing(8);
-        const QFont chipFont = uiFont(11 * factor_);
-        const corpus::Canon& canon = kjv.canon();
-        QPointer<TopicChainPopover> self(this);
-        for (const corpus::TopicSection& section : sections) {
-            ShownSection shown{section.label, {}, moreLabel(section.verseIDs.size())};
-            auto* block = new QWidget(outline);
-            auto* parts = new QVBoxLayout(block);
-            parts->setContentsMargins(0, 0, 0, 0);
-            parts->setSpacing(3);
-            auto* label = new QLabel(section.label, block);
-            label->setFont(uiFont(12 * factor_, QFont::Medium));
-            label->setWordWrap(true);
-            parts->addWidget(label);
-            auto* chips = new QWidget(block);
-            auto* flow = new FlowLayout(4, chips);
-            for (qsizetype i = 0; i < section.verseIDs.size() && i < chipsPerSection; ++i) {
-                const std::int64_t verse = section.verseIDs.at(i);
-                auto* chip =
-                    new RefChip(verse, canon.shortVerseLabel(verse), chipFont, factor_, {}, {}, chips);
-                // The chip's own preview would let the chain close under it; this one keeps it open.
-                disconnect(chip, &QAbstractButton::clicked, chip, &RefChip::showPreview);
-                connect(chip, &QAbstractButton::clicked, this, [self, verse] {
-                    if (self) self->previewVerse(verse);
-                });
-                flow->addWidget(chip);
-                shown.chips.append(chip->label());
-            }
-            if (!shown.more.isEmpty()) {
-                auto* more = new QLabel(shown.more, chips);
-                more->setObjectName(QStringLiteral("topicChainMore"));
-                more->setFont(uiFont(10.5 * factor_));
-                more->setForegroundRole(QPalette::PlaceholderText);
-                flow->addWidget(more);
-            }
-            parts->addWidget(chips);
-            blocks->addWidget(block);
-            shown_.append(shown);
-        }
-        scroll->setWidget(outline);
-        const int width = popoverWidth(factor_) - 28;
-        outline->setFixedWidth(width);
-        outline->adjustSize();
-        scroll->setFixedHeight(
-            std::min(outlineMaxHeight(factor_), outline->layout()->heightForWidth(width) > 0
-                                                    ? outline->layout()->heightForWidth(width)
-                                                    : outline->sizeHint().height()));
-        outline->setMinimumWidth(0);
-        outline->setMaximumWidth(QWIDGETSIZE_MAX);
-        stack->addWidget(scroll);
+// The topic's sections, each with its first verses as chips, in a scroll area no taller than the
+// popover allows.
+QScrollArea* TopicChainPopover::buildOutline(const QList<corpus::TopicSection>& sections) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("topicChainOutline"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outline = new QWidget;
+    auto* blocks = new QVBoxLayout(outline);
+    blocks->setContentsMargins(0, 0, 0, 0);
+    blocks->setSpacing(8);
+    for (const corpus::TopicSection& section : sections) blocks->addWidget(buildSection(section, outline));
+    scroll->setWidget(outline);
+    const int width = popoverWidth(factor_) - 28;
+    outline->setFixedWidth(width);
+    outline->adjustSize();
+    scroll->setFixedHeight(std::min(outlineMaxHeight(factor_), outline->layout()->heightForWidth(width) > 0
+                                                                   ? outline->layout()->heightForWidth(width)
+                                                                   : outline->sizeHint().height()));
+    outline->setMinimumWidth(0);
+    outline->setMaximumWidth(QWIDGETSIZE_MAX);
+    return scroll;
+}
+
+QWidget* TopicChainPopover::buildSection(const corpus::TopicSection& section, QWidget* outline) {
+    const QFont chipFont = uiFont(11 * factor_);
+    const corpus::Canon& canon = kjv_.canon();
+    QPointer<TopicChainPopover> self(this);
+    ShownSection shown{section.label, {}, moreLabel(section.verseIDs.size())};
+    auto* block = new QWidget(outline);
+    auto* parts = new QVBoxLayout(block);
+    parts->setContentsMargins(0, 0, 0, 0);
+    parts->setSpacing(3);
+    auto* label = new QLabel(section.label, block);
+    label->setFont(uiFont(12 * factor_, QFont::Medium));
+    label->setWordWrap(true);
+    parts->addWidget(label);
+    auto* chips = new QWidget(block);
+    auto* flow = new FlowLayout(4, chips);
+    for (qsizetype i = 0; i < section.verseIDs.size() && i < chipsPerSection; ++i) {
+        const std::int64_t verse = section.verseIDs.at(i);
+        auto* chip = new RefChip(verse, canon.shortVerseLabel(verse), chipFont, factor_, {}, {}, chips);
+        // The chip's own preview would let the chain close under it; this one keeps it open.
+        disconnect(chip, &QAbstractButton::clicked, chip, &RefChip::showPreview);
+        connect(chip, &QAbstractButton::clicked, this, [self, verse] {
+            if (self) self->previewVerse(verse);
+        });
+        flow->addWidget(chip);
+        shown.chips.append(chip->label());
     }
+    if (!shown.more.isEmpty()) {
+        auto* more = new QLabel(shown.more, chips);
+        more->setObjectName(QStringLiteral("topicChainMore"));
+        more->setFont(uiFont(10.5 * factor_));
+        more->setForegroundRole(QPalette::PlaceholderText);
+        flow->addWidget(more);
+    }
+    parts->addWidget(chips);
+    shown_.append(shown);
+    return block;
+}
 
+QHBoxLayout* TopicChainPopover::buildActions() {
     auto* actionsRow = new QHBoxLayout;
     auto* follow = new QPushButton(QStringLiteral("Follow this thread"), this);
     follow->setObjectName(QStringLiteral("topicChainFollow"));
@@ -159,7 +169,7 @@ TopicChainPopover::TopicChainPopover(QString topicID, QString name, std::int64_t
     actionsRow->addWidget(follow);
     actionsRow->addStretch(1);
     actionsRow->addWidget(open);
-    stack->addLayout(actionsRow);
+    return actionsRow;
 }
 
 QString TopicChainPopover::linkCountText() const { return static_cast<QLabel*>(count_)->text(); }

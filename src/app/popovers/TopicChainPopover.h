@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <functional>
 
+class QHBoxLayout;
+class QScrollArea;
+
 namespace corpus {
 class ApparatusStore;
 class KJVStore;
+struct TopicSection;
 }  // namespace corpus
 namespace platform {
 class Settings;
@@ -55,6 +59,11 @@ public:
     QList<ShownSection> shownSections() const { return shown_; }
 
 private:
+    QHBoxLayout* buildHeader(qsizetype links);
+    QScrollArea* buildOutline(const QList<corpus::TopicSection>& sections);
+    QWidget* buildSection(const corpus::TopicSection& section, QWidget* outline);
+    QHBoxLayout* buildActions();
+
     QString topicID_;
     QString name_;
     std::int64_t verseID_;

@@ -114,6 +114,44 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addWidget(buildSearchBar(factor));
+
+    scopeBar_ = new QWidget(this);
+    scopeBar_->setObjectName(QStringLiteral("researchScopeBar"));
+    scopeFlow_ = new FlowLayout(5, scopeBar_);
+    scopeFlow_->setContentsMargins(12, 0, 12, 10);
+    column->addWidget(scopeBar_);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+
+    column->addWidget(buildResultList(), 1);
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(debounceMilliseconds);
+    connect(&debounce_, &QTimer::timeout, this, [this] { runSearch(pendingQuery_); });
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!settingField_) queryChanged(text);
+    });
+    connect(field_, &QLineEdit::returnPressed, this, &ResearchTabView::submitQuery);
+    connect(clear_, &QToolButton::clicked, this, &ResearchTabView::clearQuery);
+
+    tintClearButton();
+    restoreFromTab(tab);
+    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
+    // The rows are sized from the reading size and the interface scale as they are made.
+    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(desk::ReadingPreferences::bodySizeKey) ||
+            key == QLatin1String(desk::uiTextScaleKey))
+            applyAppearance();
+    });
+}
+
+// The field with its symbol and clear button, in a rounded frame inset from the tab's edges.
+QWidget* ResearchTabView::buildSearchBar(double factor) {
     searchBar_ = new SearchBarFrame(&field_, this);
     searchBar_->setObjectName(QStringLiteral("researchSearchBar"));
     auto* bar = new QHBoxLayout(searchBar_);
@@ -142,20 +180,10 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     auto* barMargins = new QVBoxLayout(barHolder);
     barMargins->setContentsMargins(12, 12, 12, 12);
     barMargins->addWidget(searchBar_);
-    column->addWidget(barHolder);
+    return barHolder;
+}
 
-    scopeBar_ = new QWidget(this);
-    scopeBar_->setObjectName(QStringLiteral("researchScopeBar"));
-    scopeFlow_ = new FlowLayout(5, scopeBar_);
-    scopeFlow_->setContentsMargins(12, 0, 12, 10);
-    column->addWidget(scopeBar_);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
-
+QScrollArea* ResearchTabView::buildResultList() {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("researchResults"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -167,26 +195,7 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     listLayout_->setContentsMargins(16, 8, 16, 8);
     listLayout_->setSpacing(2);
     scroll_->setWidget(list_);
-    column->addWidget(scroll_, 1);
-
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(debounceMilliseconds);
-    connect(&debounce_, &QTimer::timeout, this, [this] { runSearch(pendingQuery_); });
-    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!settingField_) queryChanged(text);
-    });
-    connect(field_, &QLineEdit::returnPressed, this, &ResearchTabView::submitQuery);
-    connect(clear_, &QToolButton::clicked, this, &ResearchTabView::clearQuery);
-
-    tintClearButton();
-    restoreFromTab(tab);
-    platform::AppearanceFollower::follow(this, [this] { applyAppearance(); });
-    // The rows are sized from the reading size and the interface scale as they are made.
-    connect(settings_, &platform::Settings::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(desk::ReadingPreferences::bodySizeKey) ||
-            key == QLatin1String(desk::uiTextScaleKey))
-            applyAppearance();
-    });
+    return scroll_;
 }
 
 void ResearchTabView::tintClearButton() {

@@ -100,6 +100,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildSearchBar(double factor);
+    QScrollArea* buildResultList();
     void restoreFromTab(const layout_model::TabDescriptor& tab);
     void resultsArrived(const QString& question, const desk::ResearchResults& results);
     void queryChanged(const QString& text);

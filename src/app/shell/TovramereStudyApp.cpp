@@ -57,6 +57,40 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     // A test run reads the reader's settings but changes none of them (a text size set in it stays
     // with it).
     if (uiTest) settings.keepInMemory();
+    setUpAppearance(settings);
+
+    model_ = desk::ReaderModel::create(settings, uiTest);
+    // The books the scripture database listed when it opened are the canon of the whole process.
+    corpus::Canon::install(model_->canon());
+    step("readerModel");
+
+    openVault(settings);
+
+    // The meaning search's engine loads once the first window has painted (or at the first question).
+    stores_ = std::make_unique<desk::StoreRegistry>(uiTest, desk::StoreRegistry::SemanticWarmUp::onRequest);
+    step("storeRegistry");
+
+    controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
+    step("layoutController");
+
+    sessions_ = std::make_unique<desk::SessionModel>(
+        desk::SessionModel::StoreAtFirstUse{[stores = stores_.get()] { return stores->sessions(); }});
+    step("sessionModel");
+
+    connectModels();
+
+    startBackgroundWork();
+
+    if (hooks_.researchProbe) hooks_.researchProbe(controller());
+    step("researchProbe");
+
+    desk::AppRouter::shared().sessions = sessions_.get();
+    step("router.sessions");
+}
+
+// The style, the settings' defaults, the appearance, the fonts and the editor's colours: all before
+// the first view is made.
+void TovramereStudyApp::setUpAppearance(platform::Settings& settings) {
     // Before any widget, so that every one is polished by it once.
     QApplication::setStyle(new platform::SymbolStyle);
     rasterWarmUp_ = std::make_unique<platform::RasterWarmUp>();
@@ -93,12 +127,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     VaultKit::MarkdownEditor::setAccentColor(editorColor(DodozadAre::Tokens::accent()));
     VaultKit::MarkdownEditor::setBackgroundColor(editorColor(DodozadAre::Tokens::paper()));
     step("editorColors");
+}
 
-    model_ = desk::ReaderModel::create(settings, uiTest);
-    // The books the scripture database listed when it opened are the canon of the whole process.
-    corpus::Canon::install(model_->canon());
-    step("readerModel");
-
+void TovramereStudyApp::openVault(platform::Settings& settings) {
     vault_ = std::make_unique<VaultKit::VaultModel>(settings);
     vault_->setFolderChooser(chooseVaultFolder);
     vault_->openRememberedVault();
@@ -144,18 +175,10 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
         });
     });
     step("vaultModel");
+}
 
-    // The meaning search's engine loads once the first window has painted (or at the first question).
-    stores_ = std::make_unique<desk::StoreRegistry>(uiTest, desk::StoreRegistry::SemanticWarmUp::onRequest);
-    step("storeRegistry");
-
-    controller_ = std::make_unique<desk::LayoutController>(*model_, vault(), *stores_, uiTest);
-    step("layoutController");
-
-    sessions_ = std::make_unique<desk::SessionModel>(
-        desk::SessionModel::StoreAtFirstUse{[stores = stores_.get()] { return stores->sessions(); }});
-    step("sessionModel");
-
+// The session model, the navigator and the router reach the other models through these.
+void TovramereStudyApp::connectModels() {
     // Each link holds its target weakly; a forwarder whose target is gone does nothing.
     QPointer<desk::LayoutController> weakController(controller_.get());
     QPointer<desk::SessionModel> weakSessions(sessions_.get());
@@ -185,7 +208,9 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
         if (weakController) weakController->opener().openNote(relPath);
     };
     step("router.controller");
+}
 
+void TovramereStudyApp::startBackgroundWork() {
     // Utility work off the main thread, with its own connection: touches only the commentary file
     // and reports nothing back.
     std::function<void()> migrate = hooks_.commentaryMigration;
@@ -198,12 +223,6 @@ TovramereStudyApp::TovramereStudyApp(platform::LaunchFlags flags, Hooks hooks, Q
     // Bodies of downloads that a previous run left unfinished.
     modules::ModuleCatalog::emptyIncomingFolder();
     step("commentaryMigration");
-
-    if (hooks_.researchProbe) hooks_.researchProbe(controller());
-    step("researchProbe");
-
-    desk::AppRouter::shared().sessions = sessions_.get();
-    step("router.sessions");
 }
 
 void TovramereStudyApp::announceRecoveredNotes(QWidget* window) {

@@ -79,6 +79,10 @@ signals:
     void windowOpened(app::ContentView* window);
 
 private:
+    void setUpAppearance(platform::Settings& settings);
+    void openVault(platform::Settings& settings);
+    void connectModels();
+    void startBackgroundWork();
     void step(const QString& name);
 
     platform::LaunchFlags flags_;
