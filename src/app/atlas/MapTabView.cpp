@@ -4,6 +4,7 @@
 #include "app/popovers/FlowLayout.h"
 #include "app/popovers/UIFont.h"
 #include "app/tabs/PaneEnvironment.h"
+#include "app/tabs/TabParts.h"
 #include "corpus/ApparatusStore.h"
 #include "corpus/VerseID.h"
 #include "corpus/VerseRef.h"
@@ -149,11 +150,7 @@ MapTabView::MapTabView(const PaneEnvironment& env, const layout_model::Pane& pan
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(buildHeader());
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    outer->addWidget(divider);
+    outer->addWidget(horizontalDivider(this));
     outer->addWidget(buildMapArea(), 1);
     buildSearchResults();
     connectControls();

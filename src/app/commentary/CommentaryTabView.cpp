@@ -9,6 +9,7 @@
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
 #include "app/tabs/PaneEnvironment.h"
+#include "app/tabs/TabParts.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
 #include "desk/LayoutController.h"
@@ -81,11 +82,7 @@ CommentaryTabView::CommentaryTabView(const PaneEnvironment& env, const layout_mo
     stack->setSpacing(0);
     buildHeader();
     stack->addWidget(header_);
-    auto* divider = new QFrame(chapterFace_);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    stack->addWidget(divider);
+    stack->addWidget(horizontalDivider(chapterFace_));
 
     stack->addWidget(buildColumn(), 1);
 

@@ -13,6 +13,7 @@
 #include "app/popovers/UIFont.h"
 #include "app/popovers/VersePopoverContent.h"
 #include "app/scripture/ScriptureTabView.h"
+#include "app/tabs/TabParts.h"
 #include "corpus/KJVStore.h"
 #include "corpus/StrictInteger.h"
 #include "corpus/VerseID.h"
@@ -70,11 +71,7 @@ CompareCommentaryView::CompareCommentaryView(desk::LayoutController& controller,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addLayout(buildBar(factor));
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    outer->addWidget(divider);
+    outer->addWidget(horizontalDivider(this));
     outer->addWidget(buildColumnPicker(factor));
     outer->addWidget(buildColumnsArea(), 1);
 
@@ -120,17 +117,11 @@ QHBoxLayout* CompareCommentaryView::buildBar(double factor) {
     stepper->addWidget(next);
     bar->addLayout(stepper);
 
-    sources_ = new QToolButton(this);
-    sources_->setObjectName(QStringLiteral("compareSources"));
-    sources_->setAutoRaise(true);
-    sources_->setPopupMode(QToolButton::InstantPopup);
-    sources_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sources_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
+    sources_ = menuButton(this, QStringLiteral("compareSources"));
     sources_->setFont(uiFont(12 * factor, QFont::Medium));
     sources_->setToolTip(QStringLiteral("Which commentators to compare"));
     sources_->setAccessibleName(QStringLiteral("Commentators"));
     sources_->setMenu(new QMenu(sources_));
-    sources_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     bar->addWidget(sources_);
     bar->addWidget(buildFindBox(factor));
     bar->addStretch(1);

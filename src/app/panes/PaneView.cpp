@@ -7,6 +7,7 @@
 #include "app/panes/TabStripLayout.h"
 #include "app/tabs/PaneEnvironment.h"
 #include "app/tabs/TabBody.h"
+#include "app/tabs/TabParts.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/ReadingPreferences.h"
@@ -148,11 +149,7 @@ PaneView::PaneView(const PaneEnvironment& env, QWidget* parent) : QWidget(parent
     topLayout_->addWidget(toolbar_, 0, Qt::AlignVCenter);
     column->addWidget(topRow_);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(horizontalDivider(this));
 
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("paneContent"));

@@ -2,8 +2,8 @@
 
 #include "DodozadAre/Fonts.h"
 #include "app/popovers/VersePopoverContent.h"
-#include "app/reference/TabParts.h"
 #include "app/tabs/PaneEnvironment.h"
+#include "app/tabs/TabParts.h"
 #include "desk/LayoutController.h"
 #include "desk/UITextScale.h"
 #include "platform/Settings.h"

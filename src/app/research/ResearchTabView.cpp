@@ -9,6 +9,7 @@
 #include "app/research/ScopeChip.h"
 #include "app/research/SummarySentenceRow.h"
 #include "app/tabs/PaneEnvironment.h"
+#include "app/tabs/TabParts.h"
 #include "corpus/CommentaryStore.h"
 #include "corpus/ResearchQuery.h"
 #include "desk/LayoutController.h"
@@ -122,11 +123,7 @@ ResearchTabView::ResearchTabView(const PaneEnvironment& env, const layout_model:
     scopeFlow_->setContentsMargins(12, 0, 12, 10);
     column->addWidget(scopeBar_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(horizontalDivider(this));
 
     column->addWidget(buildResultList(), 1);
 

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace app {
 
-// Small pieces the reference tabs share.
+// Small pieces the tab bodies share.
 // A frameless area scrolling vertically, its page as wide as the area.
 QScrollArea* verticalScrollArea(QWidget* parent, const QString& objectName);
 // The thin line between the parts of a tab.

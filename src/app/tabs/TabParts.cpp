@@ -1,4 +1,4 @@
-#include "app/reference/TabParts.h"
+#include "app/tabs/TabParts.h"
 
 #include "DodozadAre/ChromeColors.h"
 #include "platform/AppearanceFollower.h"
