@@ -358,12 +358,25 @@ protected:
         view.setData(fixtureData());
         view.setViewport(35.2, 32, 60);
     }
-    QImage render() {
-        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage render() { return paint(view); }
+    static QImage paint(AtlasMapView& map) {
+        QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        view.drawMap(painter);
+        map.drawMap(painter);
+        painter.end();
         return image;
+    }
+    // What a view that kept nothing paints: a new one with this one's palette, size and data,
+    // changed by `dress`, at this one's viewport.
+    QImage freshPaint(const std::function<void(AtlasMapView&)>& dress = {}) const {
+        AtlasMapView fresh;
+        fresh.setPalette(view.palette());
+        fresh.resize(view.size());
+        fresh.setData(fixtureData());
+        if (dress) dress(fresh);
+        fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
+        return paint(fresh);
     }
     QColor at(const QImage& image, double lon, double lat) const {
         return image.pixelColor(view.viewport().project(lon, lat).toPoint());
@@ -503,11 +516,7 @@ TEST_F(AtlasMapImageTest, RepaintsAfterAWholePixelDragMatchAFreshPaint) {
         AtlasMapView fresh;
         dress(fresh);
         fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
-        QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
-        direct.fill(Qt::black);
-        QPainter painter(&direct);
-        fresh.drawMap(painter);
-        painter.end();
+        const QImage direct = paint(fresh);
         // The smooth scaling of the relief rounds a level or two differently at another offset;
         // everything else is the same pixels.
         EXPECT_LE(largestDifference(cached, direct), 2) << drag.x();
@@ -515,18 +524,6 @@ TEST_F(AtlasMapImageTest, RepaintsAfterAWholePixelDragMatchAFreshPaint) {
 }
 
 TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIsExact) {
-    const auto freshAt = [&](const AtlasMapView& at) {
-        AtlasMapView fresh;
-        fresh.setPalette(view.palette());
-        fresh.resize(view.size());
-        fresh.setData(fixtureData());
-        fresh.setViewport(at.centerLon(), at.centerLat(), at.zoom());
-        QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
-        direct.fill(Qt::black);
-        QPainter painter(&direct);
-        fresh.drawMap(painter);
-        return direct;
-    };
     render();
     EXPECT_FALSE(view.lastRepaintReusedUnderlay());
     // 1.0326 is a touchpad's small step. Every step of a zoom stretches what is kept (the kept picture, or
@@ -536,7 +533,7 @@ TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIs
         const QImage stepped = render();
         EXPECT_TRUE(view.lastRepaintReusedUnderlay()) << factor;
         // Stretched or not, the sea and the land are where a fresh paint puts them.
-        const QImage fresh = freshAt(view);
+        const QImage fresh = freshPaint();
         EXPECT_EQ(at(stepped, 35.5, 32.5), at(fresh, 35.5, 32.5)) << factor;
         EXPECT_EQ(at(stepped, 33.5, 33.0), at(fresh, 33.5, 33.0)) << factor;
     }
@@ -547,7 +544,7 @@ TEST_F(AtlasMapImageTest, WheelStepsStretchTheKeptUnderlayAndTheRestingRepaintIs
     EXPECT_FALSE(view.isSettling());
     const QImage rested = render();
     EXPECT_FALSE(view.lastRepaintReusedUnderlay());
-    EXPECT_LE(largestDifference(rested, freshAt(view)), 2);
+    EXPECT_LE(largestDifference(rested, freshPaint()), 2);
 }
 
 // The era and the lines are drawn into the kept picture with the sea and the land, so every
@@ -585,17 +582,9 @@ TEST_F(AtlasMapImageTest, TheKeptPictureFollowsTheEraTheLabelScaleAndTheAppearan
         while (view.isSettling() && clock.elapsed() < 10000) QTest::qWait(20);
         const QImage rested = render();
         // A new view, given the changes so far, draws everything at once.
-        AtlasMapView fresh;
-        fresh.setPalette(view.palette());
-        fresh.resize(view.size());
-        fresh.setData(fixtureData());
-        for (qsizetype j = 0; j <= i; ++j) cases[j].change(fresh);
-        fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
-        QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
-        direct.fill(Qt::black);
-        QPainter painter(&direct);
-        fresh.drawMap(painter);
-        painter.end();
+        const QImage direct = freshPaint([&](AtlasMapView& fresh) {
+            for (qsizetype j = 0; j <= i; ++j) cases[j].change(fresh);
+        });
         EXPECT_LE(largestDifference(rested, direct), 2) << c.name;
         if (!c.jump) {
             EXPECT_LE(largestDifference(first, direct), 2) << c.name << " (at once)";
@@ -621,17 +610,7 @@ TEST_F(AtlasMapImageTest, LabelsPreparedAheadDrawTheSameAsFreshOnes) {
     while (view.isSettling() && clock.elapsed() < 10000) QTest::qWait(20);
     const QImage rested = render();
 
-    AtlasMapView fresh;
-    fresh.setPalette(view.palette());
-    fresh.resize(view.size());
-    fresh.setData(fixtureData());
-    fresh.setHighlighted({1, 2});
-    fresh.setViewport(view.centerLon(), view.centerLat(), view.zoom());
-    QImage direct(fresh.size(), QImage::Format_ARGB32_Premultiplied);
-    direct.fill(Qt::black);
-    QPainter painter(&direct);
-    fresh.drawMap(painter);
-    painter.end();
+    const QImage direct = freshPaint([](AtlasMapView& fresh) { fresh.setHighlighted({1, 2}); });
     EXPECT_LE(largestDifference(rested, direct), 2);
     // Preparing nothing, or after the data changed, leaves nothing to do.
     view.prepareFit({}, {});

@@ -81,6 +81,23 @@ struct ModulesSheetTest : ModuleFixture {
         }
         manager.refresh();
     }
+    // A 3 MB file served as "big.sqlite": the first bytes of a database, then filler.
+    QByteArray serveBigFile() {
+        QByteArray body(3'000'000, 'x');
+        body.replace(0, 15, "SQLite format 3");
+        writeFile(served.filePath("big.sqlite"), body);
+        return body;
+    }
+    // Serves the file slowly, in chunks of `chunkSize` every `chunkDelayMs`, and starts the library
+    // row's download.
+    void downloadSlowly(ModulesSheet& sheet, const QByteArray& body, int chunkSize, int chunkDelayMs) {
+        Reply slow = replyOf(200, body);
+        slow.chunkSize = chunkSize;
+        slow.chunkDelayMs = chunkDelayMs;
+        server.setReply("/big.sqlite", slow);
+        catalog->setTransferTimeout(30000);
+        sheet.row("library")->findChild<QPushButton*>("download")->click();
+    }
     static QJsonObject itemJSON(const QString& id, const QUrl& url) {
         return {{"id", id},      {"name", id.toUpper()}, {"version", "1"},
                 {"bytes", 2000}, {"sha256", "ab"},       {"url", url.toString()}};
@@ -378,21 +395,14 @@ TEST_F(ModulesSheetTest, TheCatalogAddressIsSetFromTheSheet) {
 }
 
 TEST_F(ModulesSheetTest, TransfersSayHowFarTheyCameAndStaleFailuresClear) {
-    QByteArray body(3'000'000, 'x');
-    body.replace(0, 15, "SQLite format 3");
-    writeFile(served.filePath("big.sqlite"), body);
+    const QByteArray body = serveBigFile();
     QJsonObject library = entryJSON("library", body, server.url("/big.sqlite"));
     server.setReply("/modules.json", replyOf(200, catalogJSON({library})));
     fetch();
     ModulesSheet sheet(manager, *catalog, platform::Settings::standard());
 
     // Slowly served: the row shows the megabytes so far and of the whole.
-    Reply slow = replyOf(200, body);
-    slow.chunkSize = 100'000;
-    slow.chunkDelayMs = 40;
-    server.setReply("/big.sqlite", slow);
-    catalog->setTransferTimeout(30000);
-    sheet.row("library")->findChild<QPushButton*>("download")->click();
+    downloadSlowly(sheet, body, 100'000, 40);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             auto* amount = sheet.row("library")->findChild<QLabel*>("progressText");
@@ -437,9 +447,7 @@ TEST_F(ModulesSheetTest, TransfersSayHowFarTheyCameAndStaleFailuresClear) {
 // During a download the rows below stay where they are (the progress texts change width, the row's
 // wrapping does not), and its end leaves the list where the reader scrolled it.
 TEST_F(ModulesSheetTest, ADownloadMovesNoRowAndItsEndKeepsTheScrollPosition) {
-    QByteArray body(3'000'000, 'x');
-    body.replace(0, 15, "SQLite format 3");
-    writeFile(served.filePath("big.sqlite"), body);
+    const QByteArray body = serveBigFile();
     server.setReply("/modules.json",
                     replyOf(200, catalogJSON({entryJSON("library", body, server.url("/big.sqlite"))})));
     fetch();
@@ -452,12 +460,7 @@ TEST_F(ModulesSheetTest, ADownloadMovesNoRowAndItsEndKeepsTheScrollPosition) {
     bar->setValue(bar->maximum());
     const int scrolled = bar->value();
 
-    Reply slow = replyOf(200, body);
-    slow.chunkSize = 60'000;
-    slow.chunkDelayMs = 30;
-    server.setReply("/big.sqlite", slow);
-    catalog->setTransferTimeout(30000);
-    sheet.row("library")->findChild<QPushButton*>("download")->click();
+    downloadSlowly(sheet, body, 60'000, 30);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             auto* amount = sheet.row("library")->findChild<QLabel*>("progressText");

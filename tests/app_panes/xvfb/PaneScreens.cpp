@@ -52,6 +52,15 @@ protected:
     static void SetUpTestSuite() { DodozadAre::Fonts::registerBundledFonts(testsupport::resourcesDir()); }
     testsupport::TempHome home;
 
+    void TearDown() override { platform::Resources::setFolderOverride({}); }
+    // The real resources, and the standard settings in this home with the chapters laid out in pages.
+    platform::Settings& pagedSettings() {
+        platform::Resources::setFolderOverride(testsupport::resourcesDir());
+        platform::Settings::resetStandard(home.settingsFile());
+        platform::Settings& settings = platform::Settings::standard();
+        settings.setValue("readingFlow", "paged");
+        return settings;
+    }
     void save(QWidget& window, const QString& name) {
         ASSERT_TRUE(testsupport::saveArtifact(window.grab().toImage(), name));
     }
@@ -60,10 +69,7 @@ protected:
 TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
-    settings.setValue("readingFlow", "paged");
+    platform::Settings& settings = pagedSettings();
     {
         RealDesk real(settings, {1200, 800});
         desk::ReaderModel& reader = real.reader;
@@ -96,7 +102,6 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
         EXPECT_GT(tree.paneViews().size(), 1);
         save(tree, "panes-desk-2.png");
     }
-    platform::Resources::setFolderOverride({});
 }
 
 // The Research Desk at John 3 with the reading pane's text-settings menu open (a window of its own, so
@@ -104,10 +109,7 @@ TEST_F(PaneScreens, SeedDeskAtGenesis1AndJohn4InDialogueStyle) {
 TEST_F(PaneScreens, ResearchDeskTopRowWithTextSettingsAndATrailingDropHighlight) {
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
-    platform::Resources::setFolderOverride(testsupport::resourcesDir());
-    platform::Settings::resetStandard(home.settingsFile());
-    platform::Settings& settings = platform::Settings::standard();
-    settings.setValue("readingFlow", "paged");
+    platform::Settings& settings = pagedSettings();
     {
         RealDesk real(settings, {1300, 800});
         desk::LayoutController& controller = real.controller;
@@ -155,7 +157,6 @@ TEST_F(PaneScreens, ResearchDeskTopRowWithTextSettingsAndATrailingDropHighlight)
         save(tree, "pane-drop-trailing.png");
         reading->dropDelegate().dropExited();
     }
-    platform::Resources::setFolderOverride({});
 }
 
 }  // namespace

@@ -14,26 +14,31 @@
 
 namespace {
 
+// Opens the desk on one research tab asking "shepherd", in a window, and waits for the answer; none
+// when the tab or its answer does not come.
+app::ResearchTabView* askShepherd(testsupport::RealDesk& desk) {
+    desk.open(true);
+    const layout_model::Pane pane(QUuid::createUuid(),
+                                  {layout_model::TabDescriptor::make(layout_model::TabKind::search, {},
+                                                                     std::nullopt, {{"q", "shepherd"}})},
+                                  0);
+    desk.controller().replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
+    if (!desk.show({1000, 900})) return nullptr;
+    auto* research = qobject_cast<app::ResearchTabView*>(desk.tree()->paneView(pane.id)->body());
+    // The search runs off the window's thread: its answer may come after the first frames.
+    if (!research || !testsupport::waitUntil([&] { return !research->searching(); }, 10000)) return nullptr;
+    return research;
+}
+
 TEST(ResearchScreens, ShepherdOnTheRealDatabases) {
     const QString kjv = testsupport::resourcesDir() + "/kjv_core.sqlite";
     TOVRAMERE_REQUIRE_RESOURCE(kjv);
     testsupport::RealDesk desk;
     {
-        desk.open(true);
-        auto& controller = desk.controller();
-        const layout_model::Pane pane(QUuid::createUuid(),
-                                      {layout_model::TabDescriptor::make(layout_model::TabKind::search, {},
-                                                                         std::nullopt, {{"q", "shepherd"}})},
-                                      0);
-        controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        ASSERT_TRUE(desk.show({1000, 900}));
+        app::ResearchTabView* research = askShepherd(desk);
+        ASSERT_TRUE(research);
         app::LayoutTreeView& tree = *desk.tree();
         QTest::qWait(300);
-
-        auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
-        ASSERT_TRUE(research);
-        // The search runs off the window's thread: its answer may come after the first frames.
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !research->searching(); }, 10000));
         EXPECT_FALSE(research->results().verses.isEmpty());
         const auto sections = research->sections();
         ASSERT_FALSE(sections.isEmpty());
@@ -65,19 +70,9 @@ TEST(ResearchScreens, SummaryPanelOnShepherd) {
     settings.setValue("summarizeProbe", true);
     settings.setValue("summarizeServer", server.url("/").toString());
     {
-        desk.open(true);
-        auto& controller = desk.controller();
-        const layout_model::Pane pane(QUuid::createUuid(),
-                                      {layout_model::TabDescriptor::make(layout_model::TabKind::search, {},
-                                                                         std::nullopt, {{"q", "shepherd"}})},
-                                      0);
-        controller.replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
-        ASSERT_TRUE(desk.show({1000, 900}));
-        app::LayoutTreeView& tree = *desk.tree();
-        auto* research = qobject_cast<app::ResearchTabView*>(tree.paneView(pane.id)->body());
+        app::ResearchTabView* research = askShepherd(desk);
         ASSERT_TRUE(research);
-        // The search runs off the window's thread: its answer may come after the first frames.
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !research->searching(); }, 10000));
+        app::LayoutTreeView& tree = *desk.tree();
         // The tab's own search of "q" runs after its debounce; a summary started before it would be
         // dropped as belonging to an earlier search.
         QTest::qWait(600);
