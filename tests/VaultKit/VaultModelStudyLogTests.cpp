@@ -2,10 +2,12 @@
 #include "VaultKit/NoteWriter.h"
 #include "VaultKit/VaultModel.h"
 #include "VaultModelFixture.h"
+#include "support/ZoneAndLocale.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
 #include <QTimeZone>
+#include <optional>
 
 #include <cstdlib>
 #include <ctime>
@@ -17,26 +19,13 @@ namespace {
 // Runs the test in a fixed zone and the US English locale, restoring both afterwards.
 class StudyLogTest : public vaulttest::VaultModelFixture {
 protected:
-    QByteArray oldTZ;
-    QLocale oldLocale;
+    std::optional<testsupport::ZoneAndLocale> zone;
     void SetUp() override {
-        oldTZ = qgetenv("TZ");
-        setZone("America/New_York");
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        zone.emplace("America/New_York", QLocale(QLocale::English, QLocale::UnitedStates));
         VaultModelFixture::SetUp();
     }
-    void TearDown() override {
-        if (oldTZ.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", oldTZ);
-        ::tzset();
-        QLocale::setDefault(oldLocale);
-    }
-    static void setZone(const char* zone) {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
+    void TearDown() override { zone.reset(); }
+    static void setZone(const char* name) { testsupport::ZoneAndLocale::setZone(name); }
     // 2026-12-15 21:00 in New York: already 2026-12-16 in UTC.
     static QDateTime evening() { return QDateTime::fromSecsSinceEpoch(1'797'386'400); }
     static QString logPath(const char* day) { return QString("Tovramere Study/Study Log/%1.md").arg(day); }

@@ -14,23 +14,10 @@ using app::NoteTabView;
 
 namespace {
 
-struct LargeNoteEditingTest : VaultViewsTest {
-    std::vector<std::unique_ptr<NoteTabView>> views;
-
+struct LargeNoteEditingTest : NoteTabViewsTest {
     void SetUp() override {
-        VaultViewsTest::SetUp();
+        NoteTabViewsTest::SetUp();
         desk::SharedNotes::shared().setAutosaveInterval(autosaveMs);
-    }
-    void TearDown() override {
-        views.clear();
-        VaultViewsTest::TearDown();
-    }
-    NoteTabView* show(const TabDescriptor& tab) {
-        views.push_back(std::make_unique<NoteTabView>(controller.get(), tab));
-        views.back()->resize(700, 500);
-        views.back()->show();
-        QCoreApplication::processEvents();
-        return views.back().get();
     }
     static constexpr int autosaveMs = 20;
 };

@@ -32,13 +32,12 @@ using app::NoteTabView;
 
 namespace {
 
-struct NoteTabTest : VaultViewsTest {
+struct NoteTabTest : NoteTabViewsTest {
     int saves = 0;
-    std::vector<std::unique_ptr<NoteTabView>> views;
     QStringList exportsAsked;
 
     void SetUp() override {
-        VaultViewsTest::SetUp();
+        NoteTabViewsTest::SetUp();
         desk::SharedNotes::shared().setAutosaveInterval(autosaveMs);
         VaultKit::NoteWriter::beforeReplaceHook() = [this](const QString&) { ++saves; };
         NoteTabView::savePathProvider() = [this](QWidget*, const QString& name,
@@ -50,14 +49,7 @@ struct NoteTabTest : VaultViewsTest {
         views.clear();
         VaultKit::NoteWriter::beforeReplaceHook() = {};
         NoteTabView::savePathProvider() = nullptr;
-        VaultViewsTest::TearDown();
-    }
-    NoteTabView* show(const TabDescriptor& tab) {
-        views.push_back(std::make_unique<NoteTabView>(controller.get(), tab));
-        views.back()->resize(700, 500);
-        views.back()->show();
-        QCoreApplication::processEvents();
-        return views.back().get();
+        NoteTabViewsTest::TearDown();
     }
     void type(NoteTabView* view, const QString& text) {
         view->editor()->textView()->setFocus();

@@ -4,6 +4,7 @@
 // both.
 #include "VaultKit/BookTable.h"
 #include "VaultKit/VaultModel.h"
+#include "app/notes/NoteTabView.h"
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 #include "desk/StoreRegistry.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace vaultviews {
 
@@ -156,6 +158,23 @@ struct VaultViewsTest : ::testing::Test {
         for (QAction* a : menu->actions())
             if (a->text() == text) return a;
         return nullptr;
+    }
+};
+
+// Note tabs shown in windows of their own, closed before the desk goes.
+struct NoteTabViewsTest : VaultViewsTest {
+    std::vector<std::unique_ptr<app::NoteTabView>> views;
+
+    void TearDown() override {
+        views.clear();
+        VaultViewsTest::TearDown();
+    }
+    app::NoteTabView* show(const layout_model::TabDescriptor& tab) {
+        views.push_back(std::make_unique<app::NoteTabView>(controller.get(), tab));
+        views.back()->resize(700, 500);
+        views.back()->show();
+        QCoreApplication::processEvents();
+        return views.back().get();
     }
 };
 

@@ -5,11 +5,13 @@
 #include "VaultKit/VaultModel.h"
 #include "desk/CiteMenuModel.h"
 #include "platform/AppNotifications.h"
+#include "support/ZoneAndLocale.h"
 
 #include <QLocale>
 #include <QSignalSpy>
 
 #include <ctime>
+#include <optional>
 
 using namespace desktest;
 using desk::LayoutController;
@@ -21,8 +23,7 @@ struct CiteTest : DeskTest {
     QTemporaryDir vaultDir;
     std::unique_ptr<VaultKit::VaultModel> vault;
     std::unique_ptr<LayoutController> desk;
-    QByteArray oldTZ;
-    QLocale oldLocale;
+    std::optional<testsupport::ZoneAndLocale> zone;
 
     void SetUp() override {
         DeskTest::SetUp();
@@ -39,14 +40,7 @@ struct CiteTest : DeskTest {
         settle();
         desk.reset();
         vault.reset();
-        if (!oldTZ.isNull()) {
-            if (oldTZ.isEmpty())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", oldTZ);
-            ::tzset();
-            QLocale::setDefault(oldLocale);
-        }
+        zone.reset();
         DeskTest::TearDown();
     }
     void settle() {
@@ -61,14 +55,7 @@ struct CiteTest : DeskTest {
             out << item.title;
         return out;
     }
-    void inNewYork() {
-        oldTZ = qgetenv("TZ");
-        if (oldTZ.isNull()) oldTZ = "";
-        oldLocale = QLocale();
-        qputenv("TZ", "America/New_York");
-        ::tzset();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    void inNewYork() { zone.emplace("America/New_York", QLocale(QLocale::English, QLocale::UnitedStates)); }
 };
 
 const QString studyLog = "Cite to Today’s Study Log";
