@@ -117,6 +117,41 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
     split_->setChildrenCollapsible(false);
     outer->addWidget(split_);
 
+    QWidget* left = buildTopicList(factor);
+
+    right_ = new QStackedWidget(split_);
+    right_->addWidget(buildPlaceholder(factor));
+
+    split_->addWidget(left);
+    split_->addWidget(right_);
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);
+    split_->setSizes({220, 780});
+
+    connect(filter_, &QLineEdit::textChanged, this, [this] {
+        renderList();
+        renderDetail();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (!index.isValid()) return;
+                const QString id = index.data(TopicListModel::idRole).toString();
+                if (selectedID_ == id) return;
+                selectedID_ = id;
+                renderDetail();
+            });
+
+    // Not re-read per keystroke: grouping the topic rows anew would cost several frames.
+    all_ = allTopics(*controller_);
+    selectOnAppear();
+    renderList();
+    renderDetail();
+}
+
+TopicsTabView::~TopicsTabView() = default;
+
+// The filter over the list of topics.
+QWidget* TopicsTabView::buildTopicList(double factor) {
     auto* left = new QWidget(split_);
     left->setMinimumWidth(180);
     left->setMaximumWidth(300);
@@ -141,8 +176,11 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     leftStack->addWidget(list_, 1);
+    return left;
+}
 
-    right_ = new QStackedWidget(split_);
+// Shown while no topic is selected: how many there are, and what selecting one does.
+QWidget* TopicsTabView::buildPlaceholder(double factor) {
     placeholder_ = new QWidget(right_);
     placeholder_->setObjectName(QStringLiteral("topicsPlaceholder"));
     auto* placeholderStack = new QVBoxLayout(placeholder_);
@@ -173,35 +211,8 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
     placeholderStack->addWidget(summary_);
     placeholderStack->addWidget(hint);
     placeholderStack->addStretch(1);
-    right_->addWidget(placeholder_);
-
-    split_->addWidget(left);
-    split_->addWidget(right_);
-    split_->setStretchFactor(0, 0);
-    split_->setStretchFactor(1, 1);
-    split_->setSizes({220, 780});
-
-    connect(filter_, &QLineEdit::textChanged, this, [this] {
-        renderList();
-        renderDetail();
-    });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
-                if (!index.isValid()) return;
-                const QString id = index.data(TopicListModel::idRole).toString();
-                if (selectedID_ == id) return;
-                selectedID_ = id;
-                renderDetail();
-            });
-
-    // Not re-read per keystroke: grouping the topic rows anew would cost several frames.
-    all_ = allTopics(*controller_);
-    selectOnAppear();
-    renderList();
-    renderDetail();
+    return placeholder_;
 }
-
-TopicsTabView::~TopicsTabView() = default;
 
 void TopicsTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
     paneID_ = pane.id;

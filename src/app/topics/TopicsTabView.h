@@ -57,6 +57,8 @@ public:
     QListView* list() const { return list_; }
 
 private:
+    QWidget* buildTopicList(double factor);
+    QWidget* buildPlaceholder(double factor);
     void selectOnAppear();
     void adoptTabPosition(const std::optional<QString>& position);
     void renderList();
