@@ -92,6 +92,15 @@ T* body(app::ContentView* window) {
     return nullptr;
 }
 
+// The study's vault opened and read, the reader at John 3; none when the vault's pass does not end.
+desk::LayoutController* openAtJohn3(app::TovramereStudyApp& study, const QString& vault) {
+    study.vault()->openVault(vault);
+    if (!testsupport::waitUntil([&] { return !study.vault()->isScanning(); }, 20000)) return nullptr;
+    desk::LayoutController* controller = study.controller();
+    controller->navigator().navigate(43, 3, 1, false);
+    return controller;
+}
+
 TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
     TOVRAMERE_REQUIRE_RESOURCE(testsupport::resourcesDir() + "/kjv_core.sqlite");
     testsupport::TempHome home;
@@ -100,10 +109,8 @@ TEST(NotesWindow, BrowserPanelSheetAndNoteTabOnASampleVault) {
     platform::Resources::setFolderOverride(testsupport::resourcesDir());
     {
         app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study", "-uitest"}));
-        study.vault()->openVault(vaultDir.path());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !study.vault()->isScanning(); }, 20000));
-        desk::LayoutController* controller = study.controller();
-        controller->navigator().navigate(43, 3, 1, false);
+        desk::LayoutController* controller = openAtJohn3(study, vaultDir.path());
+        ASSERT_TRUE(controller);
         const auto notesTab = layout_model::TabDescriptor::make(layout_model::TabKind::notes, {});
         controller->replaceLayout(layout_model::Layout(
             layout_model::LayoutNode(layout_model::Pane(QUuid::createUuid(), {notesTab}, 0))));
@@ -173,10 +180,8 @@ TEST(NotesWindow, ConflictBarCompletionAndAJournalCitingOneVerseOften) {
     platform::Resources::setFolderOverride(testsupport::resourcesDir());
     {
         app::TovramereStudyApp study(platform::LaunchFlags({"tovramere-study", "-uitest"}));
-        study.vault()->openVault(vaultDir.path());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !study.vault()->isScanning(); }, 20000));
-        desk::LayoutController* controller = study.controller();
-        controller->navigator().navigate(43, 3, 1, false);
+        desk::LayoutController* controller = openAtJohn3(study, vaultDir.path());
+        ASSERT_TRUE(controller);
         const auto faith = layout_model::TabDescriptor::make(layout_model::TabKind::note, "Topics/Faith.md");
         controller->replaceLayout(layout_model::Layout(
             layout_model::LayoutNode(layout_model::Pane(QUuid::createUuid(), {faith}, 0))));
