@@ -283,6 +283,11 @@ void MarkdownEditor::applyColours() {
 void MarkdownEditor::loadText(const QString& text) {
     text_ = text;
     lineEnding_ = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    // Every line end "\r\n": one line end of the view's text stands for each, and an edit's place is
+    // found by counting the lines before it.
+    const qsizetype feeds = text.count(u'\n');
+    crlfThroughout_ =
+        lineEnding_ != u"\n" && text.count(u'\r') == feeds && text.count(QStringLiteral("\r\n")) == feeds;
     // A note still being made ready is an older text.
     loading_.reset();
     placeAfterLoading_.reset();
@@ -327,7 +332,9 @@ bool MarkdownEditor::applyChange(const TextChange& change) {
     if (!change.fits(text_.size())) return false;
     // Made where the whole note is.
     finishLoading();
-    if (lineEnding_ != u"\n") {
+    const std::optional<TextChange> shown =
+        lineEnding_ == u"\n" ? std::optional(change) : toViewUnits(change);
+    if (!shown) {
         QString text = text_;
         change.applyTo(text);
         setText(text, true);
@@ -335,12 +342,12 @@ bool MarkdownEditor::applyChange(const TextChange& change) {
     }
     applyingOutside_ = true;
     QTextCursor cursor(view_->document());
-    cursor.setPosition(int(change.position));
-    cursor.setPosition(int(change.position + change.removed), QTextCursor::KeepAnchor);
-    if (change.inserted.isEmpty())
+    cursor.setPosition(int(shown->position));
+    cursor.setPosition(int(shown->position + shown->removed), QTextCursor::KeepAnchor);
+    if (shown->inserted.isEmpty())
         cursor.removeSelectedText();
     else
-        cursor.insertText(change.inserted);
+        cursor.insertText(shown->inserted);
     applyingOutside_ = false;
     return true;
 }
@@ -479,14 +486,53 @@ void MarkdownEditor::documentChange(int from) {
 }
 
 // The view's text has "\n" line ends; so has the note's, unless it was read with "\r\n" ones, which
-// every line end then takes on the way out. Such a note is rare here: its edits go out as the whole
-// text, mapped, rather than as changes whose places would need mapping one by one.
-void MarkdownEditor::viewChanging(const TextChange& change) {
+// every line end then takes on the way out. A change's place in such a note is the view's place and
+// one more for each line before it; a note whose line ends are mixed goes out as the whole text.
+std::optional<TextChange> MarkdownEditor::toNoteUnits(const TextChange& change) const {
+    if (!crlfThroughout_) return std::nullopt;
+    // The lines before the change are as they were (Qt reports the change once it is made).
+    const QTextBlock block = view_->document()->findBlock(int(change.position));
+    if (!block.isValid()) return std::nullopt;
+    const qsizetype at = change.position + block.blockNumber();
+    if (at > text_.size() || (at > 0 && text_.at(at - 1) == u'\r')) return std::nullopt;
+    qsizetype end = at;
+    for (qsizetype left = change.removed; left > 0; --left) {
+        if (end >= text_.size()) return std::nullopt;
+        end += text_.at(end) == u'\r' ? 2 : 1;
+    }
+    if (end > text_.size()) return std::nullopt;
+    QString inserted = change.inserted;
+    inserted.replace(u'\n', lineEnding_);
+    return TextChange{at, end - at, std::move(inserted)};
+}
+
+std::optional<TextChange> MarkdownEditor::toViewUnits(const TextChange& change) const {
+    if (!crlfThroughout_) return std::nullopt;
+    const qsizetype end = change.position + change.removed;
+    const auto splitsLineEnd = [this](qsizetype at) {
+        return at > 0 && at < text_.size() && text_.at(at - 1) == u'\r';
+    };
+    if (splitsLineEnd(change.position) || splitsLineEnd(end)) return std::nullopt;
+    const qsizetype feeds = change.inserted.count(u'\n');
+    if (change.inserted.count(u'\r') != feeds || change.inserted.count(QStringLiteral("\r\n")) != feeds)
+        return std::nullopt;
+    const QChar* text = text_.constData();
+    const qsizetype before = std::count(text, text + change.position, u'\r');
+    const qsizetype within = std::count(text + change.position, text + end, u'\r');
+    QString inserted = change.inserted;
+    inserted.remove(u'\r');
+    return TextChange{change.position - before, change.removed - within, std::move(inserted)};
+}
+
+void MarkdownEditor::viewChanging(const TextChange& viewChange) {
     if (changes_.isEmpty() && !wholeChanged_) lengthBefore_ = text_.size();
-    if (lineEnding_ != u"\n" || !change.fits(text_.size())) {
+    const std::optional<TextChange> mapped =
+        lineEnding_ == u"\n" ? std::optional(viewChange) : toNoteUnits(viewChange);
+    if (wholeChanged_ || !mapped || !mapped->fits(text_.size())) {
         wholeChanged_ = true;
         return;
     }
+    const TextChange& change = *mapped;
     // Qt reports from the start of the paragraphs it touched (a key styled within its change reports
     // its whole paragraph): only what differs goes out, so that another view's caret in the same
     // paragraph stays where it is.
@@ -508,6 +554,8 @@ void MarkdownEditor::textChanged() {
     if (std::exchange(wholeChanged_, false)) {
         QString text = view_->text();
         if (lineEnding_ != u"\n") text.replace(u'\n', lineEnding_);
+        // Now every line end is the note's.
+        crlfThroughout_ = lineEnding_ != u"\n";
         changes_ = {TextChange{0, lengthBefore_, text}};
         text_ = std::move(text);
     }

@@ -126,7 +126,11 @@ private:
     void connectDocument();
     void documentChange(int from);
     void textChanged();
-    void viewChanging(const TextChange& change);
+    void viewChanging(const TextChange& viewChange);
+    // A change of the view's text in the note's units and back, for a note with "\r\n" line ends;
+    // none when it cannot be placed (mixed line ends, a place between "\r" and "\n").
+    std::optional<TextChange> toNoteUnits(const TextChange& change) const;
+    std::optional<TextChange> toViewUnits(const TextChange& change) const;
     void selectionChanged();
     void openEditorLink(const QString& url);
     void restyle(MarkdownHighlighter::Shapes shapes);
@@ -139,7 +143,8 @@ private:
     MarkdownTextView* view_ = nullptr;
     QString text_;
     QString lineEnding_ = QStringLiteral("\n");
-    // The changes of the edit being reported; for a note with "\r\n" line ends, the whole text.
+    bool crlfThroughout_ = false;  // every line end of the note is "\r\n"
+    // The changes of the edit being reported; the whole text when one could not be placed.
     QList<TextChange> changes_;
     bool wholeChanged_ = false;
     qsizetype lengthBefore_ = 0;    // of the note's text before the edit being reported

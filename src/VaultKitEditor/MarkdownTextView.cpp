@@ -122,12 +122,19 @@ private:
         if (!layout) return finish();
         QScrollBar* bar = view_.verticalScrollBar();
         const int top = bar->value();
-        const int anchor = layout->blockAt(top);
+        // What the reader looks at keeps its place: the caret's line when it is on screen (blocks
+        // between it and the top of the screen may still be laid out), else the top line.
+        const int caretAt = view_.cursorRect().top();
+        const bool caretShown = caretAt >= 0 && caretAt < view_.viewport()->height();
+        const int anchor = caretShown ? view_.textCursor().block().blockNumber() : layout->blockAt(top);
         const double offset = top - layout->blockTop(anchor);
         const bool done = layout->layOutSome(slice);
         if (top > 0) {
             const int wanted = int(std::lround(layout->blockTop(anchor) + offset));
+            // What is on screen stays where it is: only the heights above it became known.
+            view_.keepingPlace_ = true;
             if (wanted != top) bar->setValue(wanted);
+            view_.keepingPlace_ = false;
         }
         if (done) return finish();
         timer_.start();
@@ -491,6 +498,12 @@ void MarkdownTextView::relaidOut() {
         slicer_->restart();
     else
         layOutInSlices();
+}
+
+void MarkdownTextView::scrollContentsBy(int dx, int dy) {
+    // The text on screen did not move (see LayoutSlicer): moving its pixels would draw it off its place.
+    if (keepingPlace_) return;
+    QTextEdit::scrollContentsBy(dx, dy);
 }
 
 bool MarkdownTextView::event(QEvent* event) {

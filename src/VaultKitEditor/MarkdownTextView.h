@@ -136,6 +136,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -193,6 +194,7 @@ private:
     QPoint pressPoint_;
 
     std::unique_ptr<LayoutSlicer> slicer_;
+    bool keepingPlace_ = false;  // the scroll bar follows heights found above the text on screen
 
     static inline QPointer<MarkdownTextView> lastFocused_;
 };

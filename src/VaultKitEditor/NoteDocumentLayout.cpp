@@ -41,6 +41,9 @@ bool sameOptions(const QTextOption& a, const QTextOption& b) {
            a.tabs() == b.tabs() && a.useDesignMetrics() == b.useDesignMetrics();
 }
 
+// Blocks laid out above one asked for before the rest is: more than a screen's lines.
+constexpr int screenOfBlocks = 64;
+
 // Without a text width the lines are as long as their text.
 constexpr qint64 unbounded = qint64(1) << 36;
 
@@ -266,7 +269,11 @@ void NoteDocumentLayout::place(const QTextBlock& block) const {
     const int number = block.blockNumber();
     if (number < 0 || number >= int(blocks_.size())) return;
     if (blocks_[size_t(number)].height < 0) {
-        layOutNumber(number, block);
+        // With the blocks a screen above it, so that what is shown with it (a caret brought into
+        // view) stands where it will be drawn.
+        QTextBlock above = block;
+        for (int i = number; i >= 0 && number - i < screenOfBlocks; --i, above = above.previous())
+            if (blocks_[size_t(i)].height < 0) layOutNumber(i, above);
         reportSizeLater();
     }
     block.layout()->setPosition(QPointF(real(frame_.left), real(topOf(number))));

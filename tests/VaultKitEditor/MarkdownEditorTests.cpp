@@ -526,7 +526,7 @@ TEST_F(MarkdownEditorTest, EditsGoOutAndComeInAsChanges) {
              QTest::keyClicks(v, "c");
          },
          {0, 1, QStringLiteral("A\r\nz")},
-         0},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,7 +536,13 @@ TEST_F(MarkdownEditorTest, EditsGoOutAndComeInAsChanges) {
         c.edit(editor->textView());
         QApplication::processEvents();
         QString replayed = c.text;
-        for (const QList<QVariant>& edit : edits) EXPECT_TRUE(edit[0].value<TextChange>().applyTo(replayed));
+        for (const QList<QVariant>& edit : edits) {
+            const TextChange change = edit[0].value<TextChange>();
+            // A change, whatever the note's line ends, never the whole text again.
+            EXPECT_LT(change.removed + change.inserted.size(), replayed.size())
+                << change.inserted.toStdString();
+            EXPECT_TRUE(change.applyTo(replayed));
+        }
         EXPECT_EQ(replayed, editor->text());
         QString shown = editor->textView()->text();
         if (c.text.contains(u"\r\n")) shown.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -550,9 +556,7 @@ TEST_F(MarkdownEditorTest, EditsGoOutAndComeInAsChanges) {
         QApplication::processEvents();
         EXPECT_EQ(editor->text(), expected);
         EXPECT_TRUE(edits.isEmpty()) << "another view's edit is not sent back";
-        if (!c.text.contains(u"\r\n")) {  // a whole new text there: the place is kept by number
-            EXPECT_EQ(editor->textView()->textCursor().position(), before + c.caretShift);
-        }
+        EXPECT_EQ(editor->textView()->textCursor().position(), before + c.caretShift);
         EXPECT_FALSE(editor->applyChange({expected.size() + 1, 0, QStringLiteral("x")}));
         EXPECT_FALSE(editor->applyChange({0, expected.size() + 1, {}}));
         EXPECT_EQ(editor->text(), expected);
