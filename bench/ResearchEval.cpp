@@ -8,7 +8,11 @@
 // constant of the semantic list (and each number of its hits let in) would give, so the semantic
 // list's weight in the fusion is chosen without looking at the held-out questions.
 //
-//   research_eval QUESTIONS.json RESULT.json [INDEX] [--sweep]
+// With --dump FILE, it writes every question's answer with the semantic search ready, section by
+// section (ids in their order, excerpts), one JSON line a question: two dumps compare whether a
+// change to the search's speed changed what it answers.
+//
+//   research_eval QUESTIONS.json RESULT.json [INDEX] [--sweep] [--dump FILE]
 #include "ResearchDesk.h"
 #include "corpus/ResearchLexicon.h"
 #include "desk/RankFusion.h"
@@ -21,6 +25,7 @@
 #include <QSet>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -36,6 +41,35 @@ QList<std::int64_t> verseIDs(const desk::ResearchResults& results) {
     QList<std::int64_t> ids;
     for (const corpus::Verse& verse : results.verses) ids.append(verse.id);
     return ids;
+}
+
+// Every section of an answer, in order: what a change that only makes the search quicker must keep.
+QJsonObject answerRecord(const QString& question, const desk::ResearchResults& r) {
+    const auto ids = [](const auto& items) {
+        QJsonArray out;
+        for (const auto& item : items) out.append(QJsonValue::fromVariant(QVariant::fromValue(item.id)));
+        return out;
+    };
+    QJsonArray excerpts, threads;
+    for (const corpus::CommentaryHit& hit : r.commentary) excerpts.append(hit.excerpt);
+    for (const corpus::LibrarySection& section : r.library) excerpts.append(section.text);
+    for (const corpus::DictionaryEntry& entry : r.dictionary) excerpts.append(entry.body);
+    for (const desk::ThreadVerses& thread : r.threads)
+        threads.append(QJsonObject{{"topic", thread.topic.name}, {"verses", ids(thread.verses)}});
+    QJsonArray topics;
+    for (const corpus::TopicSummary& topic : r.topics) topics.append(topic.name);
+    return QJsonObject{{"question", question},
+                       {"verses", ids(r.verses)},
+                       {"commentary", ids(r.commentary)},
+                       {"dictionary", ids(r.dictionary)},
+                       {"lexicon", ids(r.lexicon)},
+                       {"library", ids(r.library)},
+                       {"people", ids(r.people)},
+                       {"places", ids(r.places)},
+                       {"topics", topics},
+                       {"threads", threads},
+                       {"excerpts", excerpts},
+                       {"semantic", int(r.semantic)}};
 }
 
 double rounded(double value) { return std::round(value * 10000) / 10000; }
@@ -85,6 +119,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool sweep = args.removeAll("--sweep") > 0;
+    std::unique_ptr<QFile> dump;
+    if (const qsizetype at = args.indexOf("--dump"); at >= 0 && at + 1 < args.size()) {
+        dump = std::make_unique<QFile>(args[at + 1]);
+        if (!dump->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "research_eval: cannot write %s\n", qPrintable(args[at + 1]));
+            return 1;
+        }
+        args.remove(at, 2);
+    }
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: research_eval QUESTIONS.json RESULT.json [INDEX] [--sweep]\n");
         return 2;
@@ -121,7 +164,10 @@ int main(int argc, char** argv) {
             expected.insert(std::int64_t(id.toDouble()));
         if (expected.isEmpty()) continue;
         const double textRecall = recall(verseIDs(fullText.research(question)), expected);
-        const double fusedRecall = recall(verseIDs(semantic.research(question)), expected);
+        const desk::ResearchResults answer = semantic.research(question);
+        const double fusedRecall = recall(verseIDs(answer), expected);
+        if (dump)
+            dump->write(QJsonDocument(answerRecord(question, answer)).toJson(QJsonDocument::Compact) + '\n');
         QList<std::int64_t> semanticIDs;
         for (const semantic::SemanticHit& hit : semantic.registry->semantic()->search(question, "verses", 30))
             semanticIDs.append(hit.id);
