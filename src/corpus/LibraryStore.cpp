@@ -53,6 +53,18 @@ QList<LibrarySection> LibraryStore::search(const QString& question, const std::o
     if (!match) return {};
     QList<SQLParam> params{*match};
     if (work) params.append(*work);
+    ResearchQueryRanking ranking(question);
+    if (ranking.keywords().size() < 2) {
+        // Nothing to rank again: bm25's order, the snippets cut in the same pass.
+        params.append(limit);
+        return db_->query<LibrarySection>(
+            QStringLiteral("SELECT s.id, s.work, s.ord, s.book_label, s.title,\n"
+                           "       snippet(sections_fts, 1, '', '', '…', 20)\n"
+                           "FROM sections_fts f JOIN sections s ON s.id = f.rowid\n"
+                           "WHERE sections_fts MATCH ? ") +
+                (work ? "AND s.work = ? " : "") + "ORDER BY rank LIMIT ?",
+            params, sectionRow);
+    }
     // bm25's best, ranked again: a section holding the question's words in order first ("still
     // waters": Psalm 23's section, not the sections that say "still" and "waters" most often).
     params.append(std::max(limit, rankedCandidates));
@@ -65,8 +77,7 @@ QList<LibrarySection> LibraryStore::search(const QString& question, const std::o
             return std::pair{s.int64(0), s.doubleValue(1)};
         });
     QList<std::int64_t> chosen;
-    ResearchQueryRanking ranking(question);
-    if (found.size() < 2 || ranking.keywords().size() < 2) {
+    if (found.size() < 2) {
         for (const auto& [id, bm25] : found.mid(0, limit)) chosen.append(id);
     } else {
         const auto count = [&](const QString& expression) {
@@ -94,6 +105,9 @@ QList<LibrarySection> LibraryStore::search(const QString& question, const std::o
     }
     if (chosen.isEmpty()) return {};
     // The snippets of the chosen sections only: cutting one from a long section is the costly part.
+    // "+f.rowid" keeps the ids a filter on one pass over the matches: handed to the full-text table
+    // as a rowid lookup, each id would run the whole expression again (its prefix terms expanded
+    // once per id).
     QStringList marks;
     QList<SQLParam> chosenParams{*match};
     for (std::int64_t id : chosen) {
@@ -104,7 +118,7 @@ QList<LibrarySection> LibraryStore::search(const QString& question, const std::o
         "SELECT s.id, s.work, s.ord, s.book_label, s.title,\n"
         "       snippet(sections_fts, 1, '', '', '…', 20)\n"
         "FROM sections_fts f JOIN sections s ON s.id = f.rowid\n"
-        "WHERE sections_fts MATCH ? AND f.rowid IN (" +
+        "WHERE sections_fts MATCH ? AND +f.rowid IN (" +
             marks.join(',') + ")",
         chosenParams, sectionRow);
     QHash<std::int64_t, LibrarySection> byID;

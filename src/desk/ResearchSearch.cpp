@@ -126,12 +126,13 @@ private:
 };
 
 // The threads the stores' searches run on beside the calling thread, one per store searched
-// (scripture, commentary, library, dictionaries, Strong's), kept between questions. Each search
+// (scripture, the semantic index, commentary, library, dictionaries, Strong's), kept between
+// questions. Each search
 // uses only its own store's connection, so searches of different registries may share them.
 QThreadPool& searchPool() {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;  // lives as long as the process: questions come until the end
-        threads->setMaxThreadCount(5);
+        threads->setMaxThreadCount(6);
         threads->setExpiryTimeout(-1);
         return threads;
     }();
@@ -167,8 +168,8 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     ResearchResults results;
     if (fewerCharactersThan(question, shortestQuestion)) return results;
 
-    // Each task below touches only its own store's connection (the scripture task the scripture
-    // store's and the semantic search's); this thread keeps the notes and the apparatus. Each holds
+    // Each task below touches only its own store's connection (the semantic task only the semantic
+    // search, which holds its own lock); this thread keeps the notes and the apparatus. Each holds
     // its own copy of the question; the stores and this search outlive the tasks, which are waited
     // for before this function returns, however it returns.
     using CommentaryFound = std::pair<QList<corpus::CommentaryHit>, bool>;
@@ -180,9 +181,11 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
         QList<corpus::CommentaryHit> hits = self->commentary(question, &indexed);
         return CommentaryFound{std::move(hits), indexed};
     });
-    PoolTask<Scripture> found(searchPool(), [self, question, scriptureStore] {
-        return self->scripture(question, *scriptureStore);
+    PoolTask<WordLists> found(searchPool(), [self, question, scriptureStore] {
+        return self->wordLists(question, *scriptureStore);
     });
+    // The semantic search reads only its own index: it runs beside the word search, not after it.
+    PoolTask<Meaning> meant(searchPool(), [self, question] { return self->meaning(question); });
     PoolTask<QList<corpus::LibrarySection>> libraryHits(searchPool(),
                                                         [self, question] { return self->library(question); });
     PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(
@@ -207,11 +210,20 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     // What no pool thread has started yet, this thread runs itself before waiting for the others.
     commentaryHits.help();
     found.help();
+    meant.help();
     libraryHits.help();
     dictionaryHits.help();
     lexiconHits.help();
+    // The scripture lists are fused (on this thread, the scripture store's connection free again)
+    // while the other stores may still be searched.
+    Scripture scriptureHits;
+    try {
+        WordLists words = found.take();
+        scriptureHits = fuse(std::move(words), take(meant, Meaning{}), kjv);
+    } catch (const std::exception& e) {
+        qCWarning(deskLog) << "a research section failed, nothing shown:" << e.what();
+    }
     auto [commentaryFound, indexed] = take(commentaryHits, CommentaryFound{{}, true});
-    Scripture scriptureHits = take(found, Scripture{});
     results.library = take(libraryHits, QList<corpus::LibrarySection>{});
     results.dictionary = take(dictionaryHits, QList<corpus::DictionaryEntry>{});
     results.lexicon = take(lexiconHits, QList<corpus::StrongsEntry>{});
@@ -228,29 +240,31 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
 
 ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
                                                     const corpus::KJVStore& kjv) const {
-    using Semantic = ResearchResults::Semantic;
-    Scripture out;
-    QList<RankedList> lists;
-    QHash<std::int64_t, corpus::Verse> pool;
+    return fuse(wordLists(question, kjv), meaning(question), kjv);
+}
+
+ResearchSearch::WordLists ResearchSearch::wordLists(const QString& question,
+                                                    const corpus::KJVStore& kjv) const {
+    WordLists out;
     corpus::ResearchQueryRanking weighed(question);
-    const QList<corpus::Verse> wordHits =
+    out.wordHits =
         orNothing("scripture search", [&] { return kjv.search(question, scriptureLimit, &weighed); });
     RankedList wordList{{}, wordSearchK};
-    for (const corpus::Verse& verse : wordHits) {
+    for (const corpus::Verse& verse : out.wordHits) {
         wordList.ids.append(verse.id);
-        pool.insert(verse.id, verse);
+        out.pool.insert(verse.id, verse);
     }
-    lists.append(wordList);
+    out.lists.append(wordList);
     // A word that only a handful of verses use names what the question is about ("shipwrecked":
     // three verses): the word search's verses holding it stand as a list of their own, so that
     // neither the semantic list nor the prior's famous verses push them out of the first rows.
     if (const std::optional<qsizetype> focus = weighed.rarestHeld();
         focus && weighed.holding(*focus) <= rareWordAtMost) {
         RankedList rareList{{}, wordSearchK};
-        for (const corpus::Verse& verse : wordHits)
+        for (const corpus::Verse& verse : out.wordHits)
             if (weighed.holds(*focus, corpus::ResearchQuery::words(verse.text)))
                 rareList.ids.append(verse.id);
-        if (!rareList.ids.isEmpty()) lists.append(rareList);
+        if (!rareList.ids.isEmpty()) out.lists.append(rareList);
     }
 
     if (const auto clause = corpus::ResearchLexicon::ftsClause(question)) {
@@ -260,12 +274,17 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
             RankedList lexiconList{{}, lexiconSearchK};
             for (const corpus::Verse& verse : lexiconHits) {
                 lexiconList.ids.append(verse.id);
-                pool.insert(verse.id, verse);
+                out.pool.insert(verse.id, verse);
             }
-            lists.append(lexiconList);
+            out.lists.append(lexiconList);
         }
     }
+    return out;
+}
 
+ResearchSearch::Meaning ResearchSearch::meaning(const QString& question) const {
+    using Semantic = ResearchResults::Semantic;
+    Meaning out;
     semantic::SemanticSearch* semantic = stores_.semantic();
     if (!semantic) {
         out.semantic = Semantic::absent;
@@ -273,21 +292,31 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
         out.semantic = Semantic::loading;
     } else {
         out.semantic = Semantic::on;
-        const QList<semantic::SemanticHit> hits = semantic->search(question, "verses", scriptureLimit);
-        if (!hits.isEmpty()) {
-            RankedList semanticList{{}, semanticK};
-            for (const semantic::SemanticHit& hit : hits) semanticList.ids.append(std::int64_t(hit.id));
-            lists.append(semanticList);
-        }
+        out.hits = semantic->search(question, "verses", scriptureLimit);
+    }
+    return out;
+}
+
+ResearchSearch::Scripture ResearchSearch::fuse(WordLists words, const Meaning& meaning,
+                                               const corpus::KJVStore& kjv) const {
+    using Semantic = ResearchResults::Semantic;
+    Scripture out;
+    out.semantic = meaning.semantic;
+    QList<RankedList>& lists = words.lists;
+    if (!meaning.hits.isEmpty()) {
+        RankedList semanticList{{}, semanticK};
+        for (const semantic::SemanticHit& hit : meaning.hits) semanticList.ids.append(std::int64_t(hit.id));
+        lists.append(semanticList);
     }
 
     if (lists.size() < 2) {
-        out.verses = wordHits;
+        out.verses = std::move(words.wordHits);
         return out;
     }
     std::function<double(std::int64_t)> bonus;
     QHash<std::int64_t, float> priors;
-    if (out.semantic == Semantic::on) {
+    semantic::SemanticSearch* semantic = stores_.semantic();
+    if (out.semantic == Semantic::on && semantic) {
         QList<std::int64_t> ids;
         for (const RankedList& list : lists) ids += list.ids;
         const QList<float> measures = semantic->priors(ids, "verses");
@@ -295,6 +324,7 @@ ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
         bonus = [&priors](std::int64_t id) { return priorTieBreak * double(priors.value(id)); };
     }
     const QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept, bonus);
+    QHash<std::int64_t, corpus::Verse>& pool = words.pool;
     QList<std::int64_t> missing;
     for (std::int64_t id : ranked)
         if (!pool.contains(id)) missing.append(id);

@@ -1,6 +1,9 @@
 #pragma once
+#include "desk/RankFusion.h"
 #include "desk/ResearchResults.h"
+#include "semantic/SemanticHit.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +59,22 @@ public:
                                 const QList<corpus::Verse>& shown, const corpus::KJVStore& kjv) const;
 
 private:
+    // The word search's lists (the word search, its rare word's verses, the lexicon's expansion) and
+    // the verses they found.
+    struct WordLists {
+        QList<corpus::Verse> wordHits;
+        QList<RankedList> lists;
+        QHash<std::int64_t, corpus::Verse> pool;
+    };
+    // The semantic search's state and its hits.
+    struct Meaning {
+        ResearchResults::Semantic semantic = ResearchResults::Semantic::absent;
+        QList<semantic::SemanticHit> hits;
+    };
+    WordLists wordLists(const QString& question, const corpus::KJVStore& kjv) const;
+    Meaning meaning(const QString& question) const;
+    Scripture fuse(WordLists words, const Meaning& meaning, const corpus::KJVStore& kjv) const;
+
     StoreRegistry& stores_;
     std::optional<QList<QStringList>> topicWords_;
 };
