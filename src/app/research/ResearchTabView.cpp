@@ -280,6 +280,9 @@ void ResearchTabView::writeScope() {
 }
 
 void ResearchTabView::runSearch(const QString& query) {
+    // A search of the text now asked makes a debounced one of an earlier keystroke moot; left
+    // running, it would ask again and drop this answer.
+    debounce_.stop();
     draft_.reset();
     draftError_.reset();
     ++searchGeneration_;

@@ -6,6 +6,7 @@
 #include "app/popovers/TopicChainPopover.h"
 #include "app/popovers/TopicListPopover.h"
 #include "app/popovers/WordStudyPopover.h"
+#include "app/research/ResearchTabView.h"
 #include "app/sessions/SessionHistorySheet.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/PassagePicker.h"
@@ -192,9 +193,17 @@ TEST_F(AppearanceFollowTest, ViewsFollowAChangeOfAppearanceBothWays) {
     QDir().mkpath(testsupport::artifactsDir());
     QPointer<app::ContentView> window = openWindow();
     // A fresh tab of the case (a new tab is a new view, built in the appearance in force).
-    const auto show = [this](const AppearanceCase& c) {
+    const auto show = [this, &window](const AppearanceCase& c) {
         study->controller()->setLayout(Layout(LayoutNode(
             Pane(QUuid::createUuid(), {TabDescriptor::make(c.kind, {}, c.position, c.state)}, 0))));
+        settle();
+        // A research tab answers on a worker thread, later on a loaded machine: photographed answered.
+        testsupport::waitUntil(
+            [&window] {
+                const auto* research = window->findChild<app::ResearchTabView*>();
+                return !research || !research->searching();
+            },
+            30000);
         settle();
     };
     for (const AppearanceCase& c : kCases) {

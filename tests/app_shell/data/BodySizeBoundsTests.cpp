@@ -8,6 +8,7 @@
 #include "app/popovers/CommentaryPopoverView.h"
 #include "app/popovers/LinkedProseView.h"
 #include "app/research/ResearchRow.h"
+#include "app/research/ResearchTabView.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/TovramereStudyApp.h"
 #include "desk/LayoutController.h"
@@ -100,6 +101,14 @@ TEST_F(BodySizeBoundsTest, EveryViewLaysOutAtTheBoundedSize) {
         expectLaidOutAt(window, c.laidOut);
 
         show(TabKind::search, std::nullopt, {{"q", "living water"}});
+        // The answer comes from a worker thread, later on a loaded machine.
+        testsupport::waitUntil(
+            [&window] {
+                const auto* research = window->findChild<app::ResearchTabView*>();
+                return research && !research->searching();
+            },
+            30000);
+        settle();
         // The rows are plain widgets without a meta-object of their own: picked out by their type.
         QList<const app::ResearchRow*> rows;
         for (const QWidget* widget : window->findChildren<QWidget*>())
