@@ -184,6 +184,30 @@ TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
     EXPECT_TRUE(shown(2));
 }
 
+// A window made narrower keeps the active chip in view: the last tab, active in a wide window, is not left
+// beyond the strip's edge at 1024 pixels.
+TEST_F(PanesTest, ANarrowerWindowKeepsTheActiveChipInView) {
+    QList<TabDescriptor> tabs;
+    for (TabKind kind : {TabKind::scripture, TabKind::commentary, TabKind::dictionary, TabKind::library,
+                         TabKind::topics, TabKind::people, TabKind::notes, TabKind::search})
+        tabs << tab(kind);
+    Pane a = pane(tabs, 7);
+    show(LayoutNode(a), {1440, 300});
+    settle();
+    QScrollArea* area = view(a)->tabStripArea();
+    for (const int width : {1024, 600, 420}) {
+        SCOPED_TRACE(width);
+        view(a)->window()->resize(width, 300);
+        settle();
+        settle();
+        const QRect chip =
+            view(a)->tabChips()[7]->geometry().translated(-area->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(chip))
+            << "the active chip is out of view: " << chip.x() << "+" << chip.width() << " in "
+            << area->viewport()->width();
+    }
+}
+
 // In a pane too narrow for the whole title beside the toolbar, the lone chip gives way: its title is cut
 // with "…" and the chip, close button included, stays wholly in view; widened, it shows the title again.
 TEST_F(PanesTest, ALoneChipGivesWayInANarrowPaneInsteadOfBeingCut) {

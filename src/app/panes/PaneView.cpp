@@ -102,6 +102,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QScrollArea::resizeEvent(event);
         fitStrip();
+        // A narrower row (the window made smaller) keeps the active chip in view: the reader would
+        // otherwise see no chip saying which tab is shown.
+        if (event->size().width() != event->oldSize().width() && widget())
+            for (auto* chip : widget()->findChildren<TabChip*>(Qt::FindDirectChildrenOnly))
+                if (chip->look().active) ensureWidgetVisible(chip, 0, 0);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The chips changed: measured again once their layout has run.
