@@ -182,6 +182,11 @@ TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
     EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
     controller->selectTab(2, a.id);
     EXPECT_TRUE(shown(2));
+    // A tab added at the end of the overflowing strip is shown, not left beyond its edge.
+    for (const TabKind kind : {TabKind::map, TabKind::workbench}) {
+        ASSERT_TRUE(controller->addTab(kind, a.id));
+        EXPECT_TRUE(shown(view(a)->tabChips().size() - 1));
+    }
 }
 
 // A window made narrower keeps the active chip in view: the last tab, active in a wide window, is not left

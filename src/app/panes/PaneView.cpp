@@ -259,6 +259,9 @@ void PaneView::revealActiveChip(bool chipsChanged) {
         if (revealedTab_ != target) return;
         chipRow_->activate();
         topLayout_->activate();
+        // The strip takes its width for the new chips now: fitted after the scroll, a tab just added
+        // at the end was pushed back out of view.
+        static_cast<StripScrollArea*>(stripArea_)->fitStrip();
         for (TabChip* chip : std::as_const(chips_))
             if (chip->tabID() == target) stripArea_->ensureWidgetVisible(chip, 0, 0);
     });
