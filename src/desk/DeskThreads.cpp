@@ -24,17 +24,33 @@ void DeskThreads::setTracedJourney(std::optional<TracedJourney> journey) {
     emit tracedJourneyChanged();
 }
 
-void DeskThreads::followTopic(const QString& topicID, const QString& name, std::int64_t startVerseID) {
+std::optional<QList<std::int64_t>> DeskThreads::topicLinks(const QString& topicID) const {
     corpus::ApparatusStore* apparatus = desk_.stores().apparatus();
-    if (!apparatus) return;
-    QList<std::int64_t> chain;
+    if (!apparatus) return std::nullopt;
     try {
-        chain = apparatus->topicVerses(topicID);
+        return apparatus->topicVerses(topicID);
     } catch (const std::exception&) {
-        return;  // the thread followed before, if any, stays
+        return std::nullopt;  // the thread followed before, if any, stays
     }
-    if (auto followed = StudyThreads::follow(topicID, name, std::move(chain), startVerseID))
+}
+
+void DeskThreads::followTopic(const QString& topicID, const QString& name, std::int64_t startVerseID) {
+    std::optional<QList<std::int64_t>> chain = topicLinks(topicID);
+    if (!chain) return;
+    if (auto followed = StudyThreads::follow(topicID, name, std::move(*chain), startVerseID))
         setFollowedChain(std::move(*followed));
+}
+
+bool DeskThreads::followTopicFromStart(const QString& topicID, const QString& name) {
+    std::optional<QList<std::int64_t>> chain = topicLinks(topicID);
+    if (!chain || chain->isEmpty()) return false;
+    const std::int64_t first = chain->first();
+    std::optional<FollowedChain> followed = StudyThreads::follow(topicID, name, std::move(*chain), first);
+    if (!followed) return false;
+    setFollowedChain(std::move(*followed));
+    // A first link without a real chapter is followed all the same; the reader stays.
+    desk_.navigator().navigateToVerseID(first);
+    return true;
 }
 
 void DeskThreads::stepChain(std::int64_t delta) {

@@ -30,6 +30,9 @@ public:
     // Follows a topic's verses from `startVerseID` (or the next later link, or the last one). The
     // reader is not moved. A missing store, a failed query or an empty topic changes nothing.
     void followTopic(const QString& topicID, const QString& name, std::int64_t startVerseID);
+    // Follows a topic from its first link and takes the reader there (a recorded navigation), so the
+    // first step onward goes to the second link. False, and nothing changes, as for `followTopic`.
+    bool followTopicFromStart(const QString& topicID, const QString& name);
     // One link along the followed thread (a recorded navigation); past either end only the alert
     // sounds.
     void stepChain(std::int64_t delta);
@@ -45,6 +48,9 @@ signals:
     void tracedJourneyChanged();
 
 private:
+    // The topic's links; none without the apparatus or when the query fails.
+    std::optional<QList<std::int64_t>> topicLinks(const QString& topicID) const;
+
     LayoutController& desk_;
     std::optional<FollowedChain> followedChain_;
     std::optional<TracedJourney> tracedJourney_;

@@ -5,6 +5,7 @@
 #include "VaultKit/NoteScaffold.h"
 #include "desk/DeskNavigator.h"
 #include "desk/LayoutController.h"
+#include "desk/TopicsTabState.h"
 
 #include <QDate>
 #include <algorithm>
@@ -109,7 +110,12 @@ void TabOpener::openDictionaryEntry(const QString& entryID, const std::optional<
 void TabOpener::openTopic(const QString& topicID, std::optional<QUuid> paneID) {
     openInPane(
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::topics); },
-        [&](TabDescriptor& tab) { tab.position = topicID; },
+        [&](TabDescriptor& tab) {
+            tab.position = topicID;
+            TopicsTabState state = TopicsTabState::decode(tab.state);
+            state.topic.reset();
+            tab.state = state.encode(tab.state);
+        },
         [&] { return TabDescriptor::make(TabKind::topics, QStringLiteral("topics"), topicID); });
 }
 

@@ -162,16 +162,64 @@ TEST_F(TopicsTest, SizesFollowTheReadingSize) {
     EXPECT_DOUBLE_EQ(TopicDetailView::chipSize(settings()), 15);
 }
 
-TEST_F(TopicsTest, FollowThreadStartsAtTheFirstLink) {
-    const Pane p = pane({tab(TabKind::topics, "long-thread")});
+// Following takes the reader to the first link at once, in the pane's own scripture tab, which
+// comes to the front; the first step onward goes to the second link, not the first.
+TEST_F(TopicsTest, FollowThreadGoesToTheFirstLink) {
+    const Pane p = pane({tab(TabKind::scripture, "43003016"), tab(TabKind::topics, "long-thread")}, 1);
     show(LayoutNode(p));
-    const auto chapterBefore = std::pair(reader->bookNum(), reader->chapterNum());
+    const qsizetype historyBefore = controller->history().backStack().size();
     body(p)->detail()->followButton()->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return controller->threads().followedChain().has_value(); }));
-    EXPECT_EQ(controller->threads().followedChain()->topicID, "long-thread");
-    EXPECT_EQ(controller->threads().followedChain()->chain.size(), 40);
-    EXPECT_EQ(controller->threads().followedChain()->index, 0);
-    EXPECT_EQ(std::pair(reader->bookNum(), reader->chapterNum()), chapterBefore);
+    settle();
+    const auto& followed = controller->threads().followedChain();
+    EXPECT_EQ(followed->topicID, "long-thread");
+    EXPECT_EQ(followed->chain.size(), 40);
+    EXPECT_EQ(followed->index, 0);
+    EXPECT_EQ(controller->visibleVerseID(), 45001001);
+    EXPECT_EQ(std::pair(reader->bookNum(), reader->chapterNum()),
+              (std::pair<std::int64_t, std::int64_t>(45, 1)));
+    EXPECT_EQ(controller->layout().pane(p.id)->activeTab, 0);
+    EXPECT_EQ(controller->history().backStack().size(), historyBefore + 1);
+
+    controller->threads().stepChain(+1);
+    settle();
+    EXPECT_EQ(controller->threads().followedChain()->index, 1);
+    EXPECT_EQ(controller->visibleVerseID(), 45001002);
+}
+
+// The tab's view is made again when the reader comes back to it: it shows the topic it showed, a
+// row chosen as much as a topic opened into it, until another view opens a topic there.
+TEST_F(TopicsTest, ComingBackToTheTabShowsTheTopicItShowed) {
+    const Pane p = pane({tab(TabKind::scripture, "43003016"), tab(TabKind::topics, "love")}, 1);
+    show(LayoutNode(p));
+    const auto away = [&] {
+        controller->selectTab(0, p.id);
+        settle();
+        ASSERT_EQ(body(p), nullptr);
+        controller->selectTab(1, p.id);
+        settle();
+    };
+    away();
+    ASSERT_NE(body(p)->detail(), nullptr);
+    EXPECT_EQ(body(p)->detail()->topic().id, "love");
+
+    auto* list = body(p)->list();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    EXPECT_EQ(body(p)->selectedID(), "angels");
+    away();
+    EXPECT_EQ(body(p)->selectedID(), "angels");
+    ASSERT_NE(body(p)->detail(), nullptr);
+    EXPECT_EQ(body(p)->detail()->topic().id, "angels");
+    EXPECT_TRUE(body(p)->list()->selectionModel()->isSelected(body(p)->list()->model()->index(0, 0)));
+
+    // Opened from elsewhere while the tab is behind: the opened topic wins over the one kept.
+    controller->selectTab(0, p.id);
+    settle();
+    controller->opener().openTopic("new-birth", p.id);
+    settle();
+    EXPECT_EQ(body(p)->selectedID(), "new-birth");
+    away();
+    EXPECT_EQ(body(p)->selectedID(), "new-birth");
 }
 
 TEST_F(TopicsTest, OpenInReaderActivatesTheTopicsPaneAndMovesTheReader) {

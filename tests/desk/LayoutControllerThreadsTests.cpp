@@ -100,6 +100,30 @@ TEST_F(ThreadsTest, FollowingStartsAtTheVerseOrTheNextLaterLink) {
     EXPECT_EQ(desk->threads().followedChain()->topicID, "thread");
 }
 
+// Following from the start takes the reader to the first link, a recorded move, whatever the verse
+// read before; a topic without links changes nothing.
+TEST_F(ThreadsTest, FollowingFromTheStartGoesToTheFirstLink) {
+    desk->navigator().navigate(40, 5, 3, false);
+    EXPECT_TRUE(desk->threads().followTopicFromStart("thread", "Thread"));
+    EXPECT_EQ(desk->threads().followedChain(), (Chain{"thread", "Thread", {1001001, 1002004, 19023001}, 0}));
+    EXPECT_EQ(std::pair(reader->bookNum(), reader->chapterNum()),
+              (std::pair<std::int64_t, std::int64_t>(1, 1)));
+    EXPECT_EQ(desk->visibleVerseID(), 1001001);
+    EXPECT_EQ(desk->history().backStack(), QList<std::int64_t>{40005003});
+    desk->threads().stepChain(1);
+    EXPECT_EQ(desk->visibleVerseID(), 1002004);
+
+    // The first link names no chapter: followed all the same, the reader stays.
+    EXPECT_TRUE(desk->threads().followTopicFromStart("odd", "Odd"));
+    EXPECT_EQ(desk->threads().followedChain()->index, 0);
+    EXPECT_EQ(desk->visibleVerseID(), 1002004);
+
+    QSignalSpy spy(&desk->threads(), &desk::DeskThreads::followedChainChanged);
+    EXPECT_FALSE(desk->threads().followTopicFromStart("nothing", "Nothing"));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(desk->threads().followedChain()->topicID, "odd");
+}
+
 TEST_F(ThreadsTest, SteppingNavigatesAndPastEitherEndOnlyBeeps) {
     desk->threads().stepChain(1);  // nothing followed: nothing, not even the alert
     EXPECT_EQ(beeps, 0);
@@ -244,6 +268,7 @@ TEST_F(ThreadsWithoutStoresTest, MissingStoresChangeNothing) {
     auto desk = make();
     const Layout before = desk->layout();
     desk->threads().followTopic("thread", "Thread", 1001001);
+    EXPECT_FALSE(desk->threads().followTopicFromStart("thread", "Thread"));
     desk->threads().traceMovements(900, "Paul");
     EXPECT_FALSE(desk->threads().followedChain());
     EXPECT_FALSE(desk->threads().tracedJourney());

@@ -187,12 +187,17 @@ QWidget* TopicDetailView::chipFlow(const QList<std::int64_t>& verseIDs, QWidget*
 
 void TopicDetailView::followThread() {
     if (chain_.isEmpty()) return;
-    // Deferred: following publishes a change that can rebuild the pane holding this view.
+    // Deferred: following moves the reader, which can bring the pane's scripture tab to the front and
+    // so delete this view.
     QPointer<desk::LayoutController> controller(&controller_);
     const corpus::TopicSummary topic = topic_;
-    const std::int64_t first = chain_.first();
-    QTimer::singleShot(0, controller, [controller, topic, first] {
-        if (controller) controller->threads().followTopic(topic.id, topic.name, first);
+    const QUuid paneID = paneID_;
+    QTimer::singleShot(0, controller, [controller, topic, paneID] {
+        if (!controller) return;
+        // As a chip of the thread opens its verse: from this pane, which the reader is in.
+        controller->setActivePaneID(paneID);
+        controller->navigator().syncReaderToActiveTab();
+        controller->threads().followTopicFromStart(topic.id, topic.name);
     });
 }
 

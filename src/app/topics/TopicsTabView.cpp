@@ -7,6 +7,8 @@
 #include "corpus/ApparatusStore.h"
 #include "desk/LayoutController.h"
 #include "desk/StoreRegistry.h"
+#include "desk/TabStateEdit.h"
+#include "desk/TopicsTabState.h"
 #include "desk/UITextScale.h"
 #include "platform/AppearanceFollower.h"
 #include "platform/Settings.h"
@@ -107,7 +109,9 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
       controller_(env.controller),
       settings_(&env.settingsOrStandard()),
       paneID_(pane.id),
-      position_(tab.position) {
+      position_(tab.position),
+      tab_(tab),
+      kept_(desk::TopicsTabState::shownTopic(tab)) {
     setObjectName(QStringLiteral("topicsTab"));
     const double factor = desk::factor(desk::currentUITextScale(*settings_));
     auto* outer = new QVBoxLayout(this);
@@ -138,6 +142,7 @@ TopicsTabView::TopicsTabView(const PaneEnvironment& env, const layout_model::Pan
                 const QString id = index.data(TopicListModel::idRole).toString();
                 if (selectedID_ == id) return;
                 selectedID_ = id;
+                keepSelection();
                 renderDetail();
             });
 
@@ -216,6 +221,7 @@ QWidget* TopicsTabView::buildPlaceholder(double factor) {
 
 void TopicsTabView::refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) {
     paneID_ = pane.id;
+    tab_ = tab;
     if (tab.position != position_) {
         position_ = tab.position;
         adoptTabPosition(position_);
@@ -260,6 +266,7 @@ void TopicsTabView::setQuery(const QString& query) { filter_->setText(query); }
 
 void TopicsTabView::select(const QString& topicID) {
     selectedID_ = topicID;
+    keepSelection();
     renderList();
     renderDetail();
 }
@@ -267,7 +274,15 @@ void TopicsTabView::select(const QString& topicID) {
 QList<corpus::TopicSummary> TopicsTabView::shownTopics() const { return model_->topics(); }
 
 void TopicsTabView::selectOnAppear() {
-    if (!selectedID_ && position_ && !position_->isEmpty()) selectedID_ = *position_;
+    if (!selectedID_ && kept_) selectedID_ = *kept_;
+}
+
+void TopicsTabView::keepSelection() {
+    if (!controller_ || !selectedID_ || kept_ == selectedID_) return;
+    kept_ = selectedID_;
+    const QString topic = *selectedID_;
+    tab_.state = desk::TabStateEdit::edit<desk::TopicsTabState>(controller_, tab_,
+                                                                [&](auto& state) { state.topic = topic; });
 }
 
 void TopicsTabView::adoptTabPosition(const std::optional<QString>& position) {

@@ -26,8 +26,9 @@ class TopicListModel;
 
 // The body of a topics tab: every topical thread of the apparatus store in a filterable list, and
 // the selected one walked through Scripture beside it. The tab's position names the topic to show
-// (others set it through the controller); the filter and the selection are this view's own and are
-// never written back. A selected topic stays shown while the filter hides its row.
+// (others set it through the controller); the selection is kept in the tab's state, so that the tab
+// shows it again after a visit to another tab; the filter is this view's own. A selected topic stays
+// shown while the filter hides its row.
 class TopicsTabView : public TabBody {
     Q_OBJECT
 public:
@@ -61,6 +62,8 @@ private:
     QWidget* buildPlaceholder(double factor);
     void selectOnAppear();
     void adoptTabPosition(const std::optional<QString>& position);
+    // The selection written to the tab's state, so a view made again for the tab shows it.
+    void keepSelection();
     void renderList();
     void renderDetail();
 
@@ -68,6 +71,8 @@ private:
     platform::Settings* settings_;
     QUuid paneID_;
     std::optional<QString> position_;
+    layout_model::TabDescriptor tab_;
+    std::optional<QString> kept_;  // the topic the tab's state keeps
     std::optional<QString> selectedID_;
     QList<corpus::TopicSummary> all_;
     QSplitter* split_;
