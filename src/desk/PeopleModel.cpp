@@ -73,10 +73,33 @@ void PeopleModel::restoreSelection(const std::optional<QString>& position) {
             selectPlace(*place);
         }
     }
-    search();
+    fill();
+    // Opened from elsewhere, the selection is found in its list: the list of another query (the
+    // empty one holds only the first names of the alphabet) is the list of its name instead.
+    if (!selectionListed()) {
+        if (selectedPerson_ && mode_ == Mode::people) query_ = selectedPerson_->name;
+        if (selectedPlace_ && mode_ == Mode::places) query_ = selectedPlace_->name;
+        fill();
+    }
+    emit changed();
+}
+
+bool PeopleModel::selectionListed() const {
+    if (mode_ == Mode::people && selectedPerson_)
+        return std::any_of(people_.cbegin(), people_.cend(),
+                           [&](const corpus::Person& p) { return p.id == selectedPerson_->id; });
+    if (mode_ == Mode::places && selectedPlace_)
+        return std::any_of(places_.cbegin(), places_.cend(),
+                           [&](const corpus::Place& p) { return p.id == selectedPlace_->id; });
+    return true;
 }
 
 void PeopleModel::search() {
+    fill();
+    emit changed();
+}
+
+void PeopleModel::fill() {
     corpus::ApparatusStore* store = apparatus();
     if (!store) return;
     switch (mode_) {
@@ -93,7 +116,6 @@ void PeopleModel::search() {
         case Mode::timeline:
             break;
     }
-    emit changed();
 }
 
 void PeopleModel::selectPerson(const corpus::Person& person) {

@@ -72,7 +72,8 @@ public:
     QString placeRowTitle(const corpus::Place& place) const;
 
     // Reads the tab's position: a known person or place is selected (and its mode shown) and the
-    // list refilled; a position of another form selects nothing and leaves the list as it was.
+    // list refilled, for the selection's name when the current query's list would not hold it; a
+    // position of another form selects nothing and leaves the list as it was.
     void restoreSelection(const std::optional<QString>& position);
     void search();
     void selectPerson(const corpus::Person& person);
@@ -133,6 +134,10 @@ signals:
 
 private:
     corpus::ApparatusStore* apparatus() const;
+    // The list of the mode for the query, without announcing it.
+    void fill();
+    // Whether the list of the mode holds the selection (true without one).
+    bool selectionListed() const;
     void distinguish();
     void distinguishPlaces();
     std::optional<std::int64_t> findAtlasPlace(const corpus::Place& place) const;

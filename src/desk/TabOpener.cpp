@@ -181,6 +181,14 @@ QUuid TabOpener::companionPane(const QUuid& sourcePaneID, bool forceNew) {
     return companion.id;
 }
 
+QUuid TabOpener::peoplePane(const QUuid& sourcePaneID) const {
+    for (const Pane& pane : desk_.layout().panes())
+        if (std::any_of(pane.tabs.cbegin(), pane.tabs.cend(),
+                        [](const TabDescriptor& tab) { return isKind(tab, TabKind::people); }))
+            return pane.id;
+    return sourcePaneID;
+}
+
 bool TabOpener::isNoteOpen(const QString& relPath) const {
     for (const Pane& pane : desk_.layout().panes()) {
         for (const TabDescriptor& tab : pane.tabs)

@@ -48,6 +48,10 @@ public:
     // when there is no other pane, a new scripture pane split off at the source's trailing edge.
     // Never changes the active pane.
     QUuid companionPane(const QUuid& sourcePaneID, bool forceNew);
+    // The pane where a person or place chosen in a view of the source pane is shown: the first pane
+    // in tree order holding a people tab, else the source pane itself (a tab beside the view, never
+    // a new split). Never changes the active pane.
+    QUuid peoplePane(const QUuid& sourcePaneID) const;
     bool isNoteOpen(const QString& relPath) const;
     // After a note was renamed or moved: its tabs and `lastNoteRelPath` follow it.
     void retargetNoteTabs(const QString& oldPath, const QString& newPath);

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -147,7 +148,8 @@ QWidget* PeopleTabView::buildListPage() {
     split_ = new QSplitter(Qt::Horizontal);
     split_->setObjectName(QStringLiteral("peopleSplit"));
     split_->setChildrenCollapsible(false);
-    auto* listScroll = scrollArea(QStringLiteral("peopleList"));
+    listScroll_ = scrollArea(QStringLiteral("peopleList"));
+    QScrollArea* listScroll = listScroll_;
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listScroll->setMinimumWidth(int(listMinimumWidth * scale()));
     listScroll->setMaximumWidth(int(listMaximumWidth * scale()));
@@ -198,6 +200,7 @@ void PeopleTabView::setTab(const layout_model::TabDescriptor& tab) {
 
 void PeopleTabView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &PeopleTabView::revealSelectedRow);
     // The note may have been made or removed elsewhere, the reader may be in another book.
     rebuildDetail();
     if (model_.mode() == Mode::timeline) rebuildTimeline();
@@ -261,6 +264,30 @@ void PeopleTabView::rebuildList() {
         }
     }
     listLayout_->addStretch();
+    // Once the rows are laid out: the selected row in view (one opened from elsewhere can lie far
+    // down a long list).
+    QTimer::singleShot(0, this, &PeopleTabView::revealSelectedRow);
+}
+
+QPushButton* PeopleTabView::selectedRow() const {
+    QString name;
+    if (model_.mode() == Mode::places && model_.selectedPlace())
+        name = QStringLiteral("placeRow.") + QString::number(model_.selectedPlace()->id);
+    else if (model_.mode() == Mode::people && model_.selectedPerson())
+        name = QStringLiteral("personRow.") + QString::number(model_.selectedPerson()->id);
+    if (name.isEmpty()) return nullptr;
+    for (int i = 0; i < listLayout_->count(); ++i)
+        if (auto* b = qobject_cast<QPushButton*>(listLayout_->itemAt(i)->widget());
+            b && b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+void PeopleTabView::revealSelectedRow() {
+    QPushButton* row = selectedRow();
+    if (!row) return;
+    listLayout_->activate();
+    listScroll_->ensureWidgetVisible(row, 0, row->height());
 }
 
 QStringList PeopleTabView::listTitles() const {

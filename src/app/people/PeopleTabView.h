@@ -52,6 +52,8 @@ public:
     QString searchPlaceholder() const;
     bool showsTimeline() const;
     QStringList listTitles() const;
+    // The list's row of the selection; null when the list does not hold it.
+    QPushButton* selectedRow() const;
     // The text of every label of the detail (or the empty state), top to bottom.
     QStringList detailTexts() const;
     QStringList timelineTexts() const;
@@ -65,6 +67,7 @@ private:
     void connectModels();
     void rebuild();
     void rebuildList();
+    void revealSelectedRow();
     void rebuildDetail();
     void rebuildTimeline();
     QWidget* personDetail(const corpus::Person& person);
@@ -85,6 +88,7 @@ private:
     QStackedWidget* pages_;
     QLineEdit* search_;
     QSplitter* split_;
+    QScrollArea* listScroll_;
     QWidget* listContent_;
     QVBoxLayout* listLayout_;
     QStackedWidget* detailStack_;

@@ -364,6 +364,14 @@ QUuid ResearchTabView::targetPane() {
     return controller_->opener().companionPane(paneID_, ctrl);
 }
 
+QUuid ResearchTabView::peoplePane() {
+    const bool ctrl = (clickModifiers_ | QGuiApplication::keyboardModifiers()).testFlag(Qt::ControlModifier);
+    clickModifiers_ = {};
+    // The desk's people tab, or one beside this tab: a pane split off for it would be narrow.
+    return ctrl ? controller_->opener().companionPane(paneID_, true)
+                : controller_->opener().peoplePane(paneID_);
+}
+
 void ResearchTabView::connectSections() {
     sections_ = new desk::ResearchSections(this);
     connect(sections_, &desk::ResearchSections::scopeChosen, this, [this](Scope scope) { setScope(scope); });
@@ -384,10 +392,10 @@ void ResearchTabView::connectSections() {
         sections_, &desk::ResearchSections::openLexiconEntry, this,
         [this, c](const corpus::StrongsEntry& entry) { c->opener().openWorkbench(entry.id, targetPane()); });
     connect(sections_, &desk::ResearchSections::openPerson, this, [this, c](const corpus::Person& p) {
-        c->opener().openPersonOrPlace(p.id, std::nullopt, targetPane());
+        c->opener().openPersonOrPlace(p.id, std::nullopt, peoplePane());
     });
     connect(sections_, &desk::ResearchSections::openPlace, this, [this, c](const corpus::Place& p) {
-        c->opener().openPersonOrPlace(std::nullopt, p.id, targetPane());
+        c->opener().openPersonOrPlace(std::nullopt, p.id, peoplePane());
     });
     connect(sections_, &desk::ResearchSections::openTopic, this,
             [this, c](const QString& id) { c->opener().openTopic(id, targetPane()); });

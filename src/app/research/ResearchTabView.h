@@ -110,6 +110,9 @@ private:
     void writeScope();
     // The pane a hit opens in: the most recent other pane, or a new one with Ctrl held.
     QUuid targetPane();
+    // The pane a person or place opens in: the desk's people tab, else beside this tab; a new pane
+    // with Ctrl held.
+    QUuid peoplePane();
     desk::ResearchCite cite() const;
     // Binds the result rows' requests to the controller and this tab's scope.
     void connectSections();
