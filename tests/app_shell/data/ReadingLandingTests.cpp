@@ -12,6 +12,8 @@
 #include "app/scripture/ScriptureTabView.h"
 #include "app/shell/PassageNavButton.h"
 #include "app/tabs/PaneEnvironment.h"
+#include "app/topics/TopicDetailView.h"
+#include "app/topics/TopicsTabView.h"
 #include "corpus/Canon.h"
 #include "corpus/KJVStore.h"
 #include "desk/AppRouter.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <memory>
@@ -70,13 +74,16 @@ struct LandingTest : ::testing::Test {
         desk.reset();
     }
 
-    void open(const QString& flow, QSize size = {1000, 720}, VaultKit::VaultModel* vault = nullptr) {
+    // The one pane holds the scripture tab at Jeremiah 17, and the `others` after it, the last in front.
+    void open(const QString& flow, QSize size = {1000, 720}, VaultKit::VaultModel* vault = nullptr,
+              const QList<TabDescriptor>& others = {}) {
         desk->settings().setValue("readingFlow", flow);
         desk->open(true, vault);
-        pane = Pane(
-            QUuid::createUuid(),
-            {TabDescriptor::make(TabKind::scripture, QStringLiteral("kjv"), QStringLiteral("24017001"), {})},
-            0);
+        pane = Pane(QUuid::createUuid(),
+                    QList<TabDescriptor>{TabDescriptor::make(TabKind::scripture, QStringLiteral("kjv"),
+                                                             QStringLiteral("24017001"), {})} +
+                        others,
+                    others.size());
         desk->controller().replaceLayout(layout_model::Layout(layout_model::LayoutNode(pane)));
         app::PaneEnvironment env;
         env.controller = &desk->controller();
@@ -315,6 +322,70 @@ TEST_F(LandingTest, OutsideRequestsRightAfterResumeLandOnTheirChapter) {
             EXPECT_EQ(desk->reader().referenceTitle(), label);
         }
     }
+}
+
+// "Follow thread" in a Topics tab of a one-pane desk takes the reader to the thread's first link at
+// once, in both flows (the scripture tab comes to the front there, every label naming it); the first
+// step onward goes to the second link, and back on the Topics tab the topic followed is still shown.
+void followFromTopicsTab(LandingTest& t, const QString& flow) {
+    auto& desk = t.desk;
+    auto& tree = t.tree;
+    auto& pane = t.pane;
+    t.open(flow, {1000, 720}, nullptr,
+           {TabDescriptor::make(TabKind::topics, QStringLiteral("topics"), QStringLiteral("abraham"))});
+    const auto topics = [&] {
+        app::PaneView* view = tree->paneView(pane.id);
+        return view ? qobject_cast<app::TopicsTabView*>(view->body()) : nullptr;
+    };
+    ASSERT_TRUE(topics() && topics()->detail());
+    topics()->detail()->followButton()->click();
+    for (int i = 0; i < 10; ++i) t.settle();
+    const auto& followed = desk->controller().threads().followedChain();
+    ASSERT_TRUE(followed);
+    ASSERT_EQ(followed->chain.size(), 181);
+    EXPECT_EQ(followed->index, 0);
+
+    const corpus::Canon& canon = desk->reader().canon();
+    for (const qsizetype link : {0, 1}) {
+        if (link == 1) {
+            desk->controller().threads().stepChain(+1);
+            for (int i = 0; i < 10; ++i) t.settle();
+            EXPECT_EQ(followed->index, 1);
+        }
+        const corpus::VerseRef to = corpus::VerseRef::decode(followed->chain.at(link));
+        const QString label = canon.chapterLabel(to.book, to.chapter);
+        SCOPED_TRACE((label + u':' + QString::number(to.verse)).toStdString());
+        ASSERT_TRUE(t.body());
+        bool atEnd = false;
+        const std::optional<Place> top = t.placeAtTop(atEnd);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->chapter, (corpus::ChapterRef{to.book, to.chapter}));
+        // The verse at the top, or, with the chapter's text at its end (a paged chapter), in view.
+        if (atEnd)
+            EXPECT_LE(top->verse, to.verse);
+        else
+            EXPECT_EQ(top->verse, to.verse);
+        EXPECT_EQ(t.chipTitle(), label);
+        EXPECT_EQ(t.toolbar->title(), label);
+        EXPECT_EQ(desk->reader().referenceTitle(), label);
+    }
+
+    desk->controller().selectTab(1, pane.id);
+    t.settle();
+    ASSERT_TRUE(topics());
+    ASSERT_TRUE(topics()->detail());
+    EXPECT_TRUE(topics()->detail()->isVisible());
+    EXPECT_FALSE(topics()->placeholder()->isVisible());
+    EXPECT_EQ(topics()->detail()->topic().name, "Abraham");
+    EXPECT_EQ(topics()->list()->currentIndex().data().toString(), "Abraham");
+}
+
+TEST_F(LandingTest, FollowingAThreadFromTheTopicsTabLandsOnItsFirstLinkInTheContinuousFlow) {
+    followFromTopicsTab(*this, QStringLiteral("continuous"));
+}
+
+TEST_F(LandingTest, FollowingAThreadFromTheTopicsTabLandsOnItsFirstLinkInThePagedFlow) {
+    followFromTopicsTab(*this, QStringLiteral("paged"));
 }
 
 }  // namespace
