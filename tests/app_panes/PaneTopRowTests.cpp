@@ -31,6 +31,23 @@ using app::PaneView;
 using app::TabChip;
 using layout_model::SplitEdge;
 
+// One tab of each of eight kinds: more than a narrow pane's strip holds.
+QList<TabDescriptor> eightTabs() {
+    QList<TabDescriptor> tabs;
+    for (TabKind kind : {TabKind::scripture, TabKind::commentary, TabKind::dictionary, TabKind::library,
+                         TabKind::topics, TabKind::people, TabKind::notes, TabKind::search})
+        tabs << tab(kind);
+    return tabs;
+}
+
+// Whether the strip's scroll shows the chip at `index` whole.
+bool chipInView(PaneView* view, qsizetype index) {
+    const QScrollArea* area = view->tabStripArea();
+    const QRect chip =
+        view->tabChips()[index]->geometry().translated(-area->horizontalScrollBar()->value(), 0);
+    return QRect(QPoint(0, 0), area->viewport()->size()).contains(chip);
+}
+
 // The texts as a menu shows them: a lone "&" marks a mnemonic and is not drawn.
 QStringList menuTexts(QMenu* menu) {
     QStringList texts;
@@ -157,19 +174,12 @@ TEST_F(PanesTest, AVisibleVersePublishRebuildsNoChip) {
 }
 
 TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
-    QList<TabDescriptor> tabs;
-    for (TabKind kind : {TabKind::scripture, TabKind::commentary, TabKind::dictionary, TabKind::library,
-                         TabKind::topics, TabKind::people, TabKind::notes, TabKind::search})
-        tabs << tab(kind);
-    Pane a = pane(tabs, 0);
+    Pane a = pane(eightTabs(), 0);
     show(LayoutNode(a), {420, 300});
     QScrollArea* area = view(a)->tabStripArea();
     const auto shown = [&](qsizetype index) {
         settle();
-        const QRect chip = view(a)->tabChips()[index]->geometry();
-        const QRect seen(area->horizontalScrollBar()->value(), 0, area->viewport()->width(),
-                         chip.bottom() + 1);
-        return seen.contains(chip);
+        return chipInView(view(a), index);
     };
     ASSERT_GT(view(a)->tabChips().last()->geometry().right(), area->viewport()->width());
     EXPECT_TRUE(shown(0));
@@ -192,11 +202,7 @@ TEST_F(PanesTest, TheActiveChipIsScrolledIntoAnOverflowingStrip) {
 // A window made narrower keeps the active chip in view: the last tab, active in a wide window, is not left
 // beyond the strip's edge at 1024 pixels.
 TEST_F(PanesTest, ANarrowerWindowKeepsTheActiveChipInView) {
-    QList<TabDescriptor> tabs;
-    for (TabKind kind : {TabKind::scripture, TabKind::commentary, TabKind::dictionary, TabKind::library,
-                         TabKind::topics, TabKind::people, TabKind::notes, TabKind::search})
-        tabs << tab(kind);
-    Pane a = pane(tabs, 7);
+    Pane a = pane(eightTabs(), 7);
     show(LayoutNode(a), {1440, 300});
     settle();
     QScrollArea* area = view(a)->tabStripArea();
@@ -205,11 +211,10 @@ TEST_F(PanesTest, ANarrowerWindowKeepsTheActiveChipInView) {
         view(a)->window()->resize(width, 300);
         settle();
         settle();
-        const QRect chip =
-            view(a)->tabChips()[7]->geometry().translated(-area->horizontalScrollBar()->value(), 0);
-        EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(chip))
-            << "the active chip is out of view: " << chip.x() << "+" << chip.width() << " in "
-            << area->viewport()->width();
+        const QRect chip = view(a)->tabChips()[7]->geometry();
+        EXPECT_TRUE(chipInView(view(a), 7))
+            << "the active chip is out of view: " << chip.x() - area->horizontalScrollBar()->value() << "+"
+            << chip.width() << " in " << area->viewport()->width();
     }
 }
 
