@@ -227,6 +227,61 @@ TEST_F(LibraryTest, AMatchShowsItsWordsInTheSnippetAndMarkedInTheOpenedSection) 
     EXPECT_EQ(text->verticalScrollBar()->value(), 0);
 }
 
+// A long section says "waters" near its top and "still waters" far down: the match opens at the
+// phrase its snippet showed, with the words marked there, not at the first lone "waters".
+TEST_F(LibraryTest, AMatchOpensWhereItsWordsStandTogether) {
+    QStringList paragraphs{"The waters stood above the mountains; at thy rebuke they fled."};
+    for (int i = 0; i < 40; ++i)
+        paragraphs << QString(
+                          "Paragraph %1 of the psalm tells of the cedars and the hills, the beasts of the "
+                          "field and the birds of the heaven that sing among the branches.")
+                          .arg(i);
+    paragraphs << "He leadeth me beside the still waters.";
+    paragraphs << "Be still, and know.";
+    testsupport::runSQL(resources.path() + "/library.sqlite",
+                        "INSERT INTO works VALUES ('psalms', 'Treasury', 'C. Writer', '1870', 4);\n"
+                        "INSERT INTO sections VALUES (300, 'psalms', 0, 'Psalm 23', 'Verse 2', '" +
+                            paragraphs.join("\n\n") +
+                            "');\n"
+                            "INSERT INTO sections_fts(sections_fts) VALUES ('rebuild');");
+    LibraryTabView* view = showTab({{"work", "psalms"}});
+    view->window()->resize(900, 600);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(view->searchField(), "still waters");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    ASSERT_EQ(titles(view->hits()), QStringList{"Verse 2"});
+    QTreeWidgetItem* hit = view->contentsList()->topLevelItem(0)->child(0);
+    ASSERT_TRUE(hit);
+    emit view->contentsList()->itemClicked(hit, 0);
+    QCoreApplication::processEvents();
+
+    app::ProseView* text = view->text();
+    EXPECT_EQ(text->markedWords(), (QStringList{"waters", "still", "waters", "still"}));
+    const QString plain = text->document()->toPlainText();
+    const auto shownAt = [&](const QString& words) {
+        QTextCursor cursor(text->document());
+        cursor.setPosition(int(plain.indexOf(words)));
+        return text->cursorRect(cursor);
+    };
+    const QRect phrase = shownAt("still waters");
+    EXPECT_GE(phrase.top(), 0);
+    EXPECT_LT(phrase.bottom(), text->viewport()->height()) << "the phrase is in view";
+    EXPECT_LT(shownAt("waters stood").bottom(), 0) << "the lone word at the top is scrolled past";
+
+    // The marks are drawn on the phrase's line.
+    const QImage image = text->viewport()->grab().toImage();
+    const QColor mark = text->markColor();
+    int marked = 0;
+    for (int y = std::max(0, phrase.top()); y <= std::min(image.height() - 1, phrase.bottom()); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            marked += std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
+                          std::abs(c.blue() - mark.blue()) <
+                      12;
+        }
+    EXPECT_GT(marked, 100) << "the phrase is marked where it is shown";
+}
+
 // The head goes, not the matched words at the end; a match already in view keeps the usual cut.
 TEST_F(LibraryTest, MatchElidedKeepsTheMatchedWords) {
     const QFontMetrics metrics(QFont("Sans", 10));

@@ -13,6 +13,7 @@
 #include "app/tabs/PaneEnvironment.h"
 #include "app/tabs/TabParts.h"
 #include "desk/LayoutController.h"
+#include "desk/MatchCluster.h"
 #include "desk/ReadingPreferences.h"
 #include "desk/ResearchCite.h"
 #include "desk/ResearchExcerpt.h"
@@ -300,10 +301,12 @@ void LibraryTabView::openSection(std::int64_t ord) {
     markOpenRow();
     renderReader();
     scrollToTop();
-    // A section found by the search shows where: the question's words marked, the first in view.
+    // A section found by the search shows where: the question's words marked, and in view the place
+    // where they stand together, as the match's snippet showed it.
     const bool found = current_ && hitRows_.contains(current_->ord);
     text_->markTerms(found ? searchTerms() : QStringList());
-    if (found) text_->scrollToFirstMark();
+    if (found)
+        text_->scrollToBestMark(desk::MatchCluster::termGroups(desk::ResearchQueryText::trimmed(query_)));
 }
 
 QStringList LibraryTabView::searchTerms() const {

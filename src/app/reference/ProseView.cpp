@@ -4,6 +4,7 @@
 #include "DodozadAre/ProseScripts.h"
 #include "VaultKit/LinkedText.h"
 #include "VaultKitEditor/LinkedTextDocument.h"
+#include "desk/MatchCluster.h"
 #include "desk/ResearchExcerpt.h"
 #include "platform/AppearanceFollower.h"
 
@@ -196,14 +197,25 @@ QStringList ProseView::markedWords() const {
 bool ProseView::scrollToFirstMark() {
     const QList<QTextEdit::ExtraSelection> marks = extraSelections();
     if (marks.isEmpty()) return false;
-    const QTextCursor first = marks.first().cursor;
-    // A lazily laid text is laid out as far as the mark first.
-    const QTextBlock block = first.block();
+    scrollToPosition(marks.first().cursor.position());
+    return true;
+}
+
+bool ProseView::scrollToBestMark(const QList<QStringList>& termGroups) {
+    if (extraSelections().isEmpty()) return false;
+    const auto cluster = desk::MatchCluster::best(document()->toPlainText(), termGroups);
+    if (!cluster) return scrollToFirstMark();
+    scrollToPosition(int(cluster->start));
+    return true;
+}
+
+void ProseView::scrollToPosition(int position) {
+    // A lazily laid text is laid out as far as the position first.
+    const QTextBlock block = document()->findBlock(position);
     const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
-    const QTextLine line = block.layout()->lineForTextPosition(first.positionInBlock());
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
     const double y = blockRect.top() + (line.isValid() ? line.y() : 0);
     verticalScrollBar()->setValue(std::max(0, int(y) - viewport()->height() / 4));
-    return true;
 }
 
 int ProseView::heightForWidth(int width) const {

@@ -50,6 +50,10 @@ public:
     QStringList markedWords() const;
     // Scrolls so that the first marked word stands a little below the top; false without marks.
     bool scrollToFirstMark();
+    // Scrolls to where the marked words stand closest together, one group of prefixes per searched
+    // word (`desk::MatchCluster`): a phrase deep in the text before a lone word near its top.
+    // False without marks.
+    bool scrollToBestMark(const QList<QStringList>& termGroups);
     // The background the marks are drawn on.
     QColor markColor() const;
 
@@ -74,6 +78,8 @@ private:
     // again, keeping the scroll position and the selection.
     void applyAppearance();
     void applyMarks();
+    // Puts the line holding the document position `position` a little below the top.
+    void scrollToPosition(int position);
 
     QString prose_;
     QString heading_;
