@@ -4,6 +4,7 @@ identifiers, and OSIS/TEI markup to the light Markdown the application renders (
 [label](verse://<id>), **strong**, *emphasis*, paragraphs as blank lines).
 """
 import html
+import json
 import os
 import re
 import tempfile
@@ -234,8 +235,9 @@ class MarkdownWriter:
     `cross_label` turns the target of a dictionary cross-reference (TEI <ref target="Nave:NEBO">)
     into its text."""
 
-    def __init__(self, refs, cross_label=None, item_prefix="- ", list_break=PARA):
+    def __init__(self, refs, cross_label=None, item_prefix="- ", list_break=PARA, books=None):
         self.refs = refs
+        self.books = book_aliases() if books is None else books
         self.cross_label = cross_label or (lambda target, text: text)
         self.item_prefix = item_prefix
         self.list_break = list_break
@@ -249,10 +251,10 @@ class MarkdownWriter:
             if isinstance(child, str):
                 out.append(escape_markdown(child))
             else:
-                out.append(self._element(child))
+                out.append(self._element(child, "".join(out[-4:])))
         return "".join(out)
 
-    def _element(self, node):
+    def _element(self, node, before=""):
         tag = node.tag
         if tag in ("note", "title"):
             return ""  # notes are apparatus; titles are placed by the builders themselves
@@ -275,12 +277,61 @@ class MarkdownWriter:
         if tag in ("reference", "ref"):
             inner = self._render(node)
             if "osisref" in node.attrs:
-                verse = self.refs(node.attrs["osisref"])
+                verse = self._continued(inner, before, self.refs(node.attrs["osisref"]))
                 return link(inner, verse)
             if "target" in node.attrs:
                 return escape_markdown(self.cross_label(node.attrs["target"], strip_markdown(inner)))
             return inner
         return self._render(node)
+
+
+    def _continued(self, label, before, verse):
+        """The text is the better witness where a module's attribute disagrees with the chapter and
+        verse of the citation it marks (Scofield has "Isa 1:9" point at 1:19): the link goes to the
+        verse the label reads. A label written without its book ("3:1") continues the citation
+        before it ("Jr 2:2; 3:1", where MHCC's attribute names 2 Corinthians). After a book name that
+        the attribute contradicts ("Song 1:10,11", read by MHCC as 1 Cor 10:11) the citation is left
+        as text, which the application's renderer links with that book, each verse of the list its
+        own link. A book the label names itself is the attribute's: the modules' abbreviations ("Jud"
+        for Judges) are not the application's."""
+        m = _LABEL_VERSE.match(strip_markdown(label))
+        if not m or verse is None:
+            return verse
+        book = verse // 1_000_000
+        chapter, number = int(m.group(2)), int(m.group(3))
+        agrees = (chapter, number) == (verse // 1_000 % 1_000, verse % 1_000)
+        if not m.group(1):
+            if named := _BOOK_BEFORE.search(before):
+                written = self.books.get(book_key(named.group(1)))
+                if not agrees and written and written != book:
+                    return None
+            elif cited := _CITATION_BEFORE.search(before):
+                book = int(cited.group(1)) // 1_000_000
+        if agrees and book == verse // 1_000_000:
+            return verse
+        return self.refs(f"{OSIS_BOOKS[book - 1]}.{chapter}.{number}")
+
+
+# A citation label: an optional book, then chapter and verse.
+_LABEL_VERSE = re.compile(r"^\s*(?:((?:[1-3] ?)?[A-Za-z]+(?: of [A-Z][a-z]+)?)\.? ?)?(\d{1,3}):(\d{1,3})")
+# A book name written right before a citation ("Song ", "1 Cor. "), as the application's linker reads
+# book names.
+_BOOK_BEFORE = re.compile(r"(?<![\w/@–-])((?:[1-3] ?)?[A-Z][a-z]+(?: of [A-Z][a-z]+)?)\.? ?$")
+# A verse link followed only by a list separator.
+_CITATION_BEFORE = re.compile(r"\]\(verse://(\d+)\)[;,] ?$")
+
+
+def book_key(name):
+    """The lookup key of a book name in the alias table: lower case, letters and digits only."""
+    return re.sub(r"[^a-z0-9]", "", name.lower())
+
+
+def book_aliases():
+    """The application's book-alias table (resources/books.json): lookup key → book number."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "books.json")
+    with open(path, encoding="utf-8") as f:
+        books = json.load(f)["books"]
+    return {alias: b["num"] for b in books for alias in b["aliases"]}
 
 
 def wrap(inner, mark):

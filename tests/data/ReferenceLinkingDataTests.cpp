@@ -3,6 +3,7 @@
 // looks like a reference ("Word 3:16") counted and its book words reported. A left-over whose word
 // names a book is the grammar's fault; the others are no book the table knows (a fragment left by a
 // link the data builder made too short, an abbreviation of a book outside the canon, "Comp.").
+#include "VaultKit/LinkedText.h"
 #include "VaultKit/ReferenceParser.h"
 #include "VaultKit/ScriptureAutolink.h"
 #include "corpus/Canon.h"
@@ -120,4 +121,61 @@ TEST(ReferenceLinkingData, UnlinkedReferencesPerWork) {
             EXPECT_EQ(count.unlinkedBooks, 0) << qPrintable(topWords(count.words, 40));
         }
     }
+}
+
+namespace {
+
+// The links of a commentary text as the views show it: (label, verse identifier).
+QList<std::pair<QString, std::int64_t>> shownLinks(const QString& text) {
+    QList<std::pair<QString, std::int64_t>> links;
+    for (const VaultKit::InlineRun& run : VaultKit::LinkedText::linkedText(text)) {
+        const VaultKit::LinkTarget target = VaultKit::LinkTarget::classify(run.link);
+        if (target.kind == VaultKit::LinkTarget::Kind::verse) links.append({run.text, target.verseID});
+    }
+    return links;
+}
+
+}  // namespace
+
+// A commentary's citation links the verse it names: a link labelled with a chapter and verse goes to
+// that chapter and verse, and Matthew Henry's "Song 1:10,11" links both verses of the Song.
+TEST(ReferenceLinkingData, CommentaryLinksGoWhereTheirLabelsSay) {
+    platform::Resources::setFolderOverride(testsupport::resourcesDir());
+    const QString path = testsupport::resourcesDir() + QStringLiteral("/commentary.sqlite");
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    const auto db = corpus::SQLiteDB::open(path);
+    const auto texts = [&](const QString& sql) {
+        return db->query<QString>(sql, {}, [](const corpus::SQLiteDB::Statement& s) { return s.text(0); });
+    };
+
+    const struct {
+        const char* where;  // one Matthew Henry entry
+        QList<std::pair<QString, std::int64_t>> expected;
+    } cases[] = {
+        {"book = 22 AND chapter = 1 AND verse_start = 9",
+         {{"Song 1:10", 22001010}, {"11", 22001011}, {"Song 1:16", 22001016}}},
+        {"book = 22 AND chapter = 1 AND text LIKE '%resting-place of his people. (Song 1:7,8)%'",
+         {{"Song 1:7", 22001007}, {"8", 22001008}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QStringList found = texts(
+            QStringLiteral("SELECT text FROM entries WHERE source = 'mhcc' AND ") + QLatin1String(c.where));
+        ASSERT_EQ(found.size(), 1);
+        const auto links = shownLinks(found.first());
+        for (const auto& link : c.expected)
+            EXPECT_TRUE(links.contains(link)) << qPrintable(link.first) << " → " << link.second;
+    }
+
+    // Every link whose label reads chapter:verse goes to that chapter and verse.
+    static const QRegularExpression chapterVerse(QStringLiteral(R"((?<!\d)(\d{1,3}):(\d{1,3}))"));
+    QStringList wrong;
+    for (const QString& text : texts(QStringLiteral("SELECT text FROM entries")))
+        for (const auto& [label, verseID] : shownLinks(text)) {
+            const auto m = chapterVerse.match(label);
+            if (m.hasMatch() && (corpus::VerseID::chapter(verseID) != m.captured(1).toLongLong() ||
+                                 corpus::VerseID::verse(verseID) != m.captured(2).toLongLong()))
+                wrong << label + u'→' + QString::number(verseID);
+        }
+    EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QStringLiteral(", ")));
 }

@@ -8,6 +8,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from datalib.books import osis_ref_to_id, slug  # noqa: E402
 from datalib.lexicon import ABBOTT_SMITH, BDB  # noqa: E402
 from datalib.osis import normalize_strongs, parse_verse  # noqa: E402
+from datalib.sword_text import MarkdownWriter  # noqa: E402
 
 
 def utf16(s):
@@ -81,6 +82,38 @@ class References(unittest.TestCase):
         for xml, rendered in cases:
             entry = ET.fromstring(f'<entry xmlns="http://www.crosswire.org/2008/TEIOSIS/namespace">{xml}</entry>')
             self.assertEqual(ABBOTT_SMITH.render(entry), rendered, xml)
+
+
+class CommentaryReferences(unittest.TestCase):
+    """A citation written without its book continues the book written or cited before it; the
+    module's attribute is followed only where the text agrees."""
+
+    def test_bookless_citations(self):
+        writer = MarkdownWriter(osis_ref_to_id, books={"song": 22, "isa": 23, "jr": 24, "jer": 24, "joh": 43, "jud": 65})
+        cases = [
+            # MHCC's Song of Solomon: "Song" read as 1 Corinthians. The citation stays text for the
+            # application's linker, which links it with its book.
+            ('the ornaments, Song <reference osisRef="1Cor.10.11">1:10,11</reference>.',
+             "the ornaments, Song 1:10,11."),
+            # After another citation the list keeps that citation's book.
+            ('<reference osisRef="Jer.2.2">Jr 2:2</reference>; <reference osisRef="2Cor.3.1">3:1</reference>',
+             "[Jr 2:2](verse://24002002); [3:1](verse://24003001)"),
+            # Where the text and the attribute agree, or the label names its own book, the link stands.
+            ('<reference osisRef="John.7.38">Joh 7:38</reference>, <reference osisRef="John.7.39">39</reference>',
+             "[Joh 7:38](verse://43007038), [39](verse://43007039)"),
+            ('Jer <reference osisRef="Jer.3.1">3:1</reference>', "Jer [3:1](verse://24003001)"),
+            ('see <reference osisRef="Rom.8.28">8:28</reference>', "see [8:28](verse://45008028)"),
+            ('Song <reference osisRef="1Cor.7.8">1Co 7:8</reference>', "Song [1Co 7:8](verse://46007008)"),
+            # Scofield's "Isa 1:9" whose attribute reads 1:19.
+            ('<reference osisRef="Isa.1.19">Isa 1:9</reference>', "[Isa 1:9](verse://23001009)"),
+            # A book the label names is the module's own abbreviation: "Jud" is Judges there.
+            ('<reference osisRef="Judg.1.7">Jud 1:7</reference>', "[Jud 1:7](verse://7001007)"),
+            ('Jud <reference osisRef="Judg.1.7">1:7</reference>', "Jud [1:7](verse://7001007)"),
+            # A word before the citation that names no book changes nothing.
+            ('Verse <reference osisRef="Ps.23.1">23:1</reference>', "Verse [23:1](verse://19023001)"),
+        ]
+        for markup, expected in cases:
+            self.assertEqual(writer.convert(markup), expected, markup)
 
 
 if __name__ == "__main__":
