@@ -1,9 +1,14 @@
 #include "platform/SymbolStyle.h"
 
+#include "platform/DarkPalette.h"
+
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
+#include <cstdlib>
 
 namespace {
 
@@ -39,4 +44,45 @@ TEST(SymbolStyleTest, ExtensionButtonsGetTheSymbolAndTheRestIsTheStylesOwn) {
         EXPECT_EQ(inkOf(icon), QColor(200, 30, 40)) << pixmap;
     }
     EXPECT_FALSE(style.standardIcon(QStyle::SP_DialogOkButton).isNull());  // the wrapped style's
+}
+
+// A menu in the dark appearance shows its edge against the dark window; in the light one the
+// style's own edge stays.
+TEST(SymbolStyleTest, MenuEdgeShowsAgainstADarkWindow) {
+    const struct {
+        const char* name;
+        QPalette palette;
+        bool dark;
+    } cases[] = {{"dark", platform::darkPalette(), true}, {"light", QPalette(QColor("#f4f1ec")), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SymbolStyle style;
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.setPalette(c.palette);
+        menu.addAction("Close Tab");
+        menu.addAction("Split Right");
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QImage image = menu.grab().toImage();
+        const QColor window = c.palette.color(QPalette::Window);
+        const auto contrast = [&](const QColor& px) {
+            return std::abs(px.red() - window.red()) + std::abs(px.green() - window.green()) +
+                   std::abs(px.blue() - window.blue());
+        };
+        // Every side's outermost pixels, half-way along.
+        const int w = image.width(), h = image.height();
+        const QColor sides[] = {image.pixelColor(0, h / 2), image.pixelColor(w - 1, h / 2),
+                                image.pixelColor(w / 2, 0), image.pixelColor(w / 2, h - 1)};
+        for (const QColor& px : sides) {
+            if (c.dark) {
+                EXPECT_GE(contrast(px), 120) << qPrintable(px.name()) << " on " << qPrintable(window.name());
+                EXPECT_EQ(px, platform::SymbolStyle::menuEdge(c.palette));
+            } else {
+                EXPECT_FALSE(platform::SymbolStyle::menuEdge(c.palette).isValid());
+                EXPECT_GE(contrast(px), 30) << "the light style's own edge";
+            }
+        }
+        menu.close();
+    }
 }
