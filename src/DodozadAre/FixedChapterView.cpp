@@ -3,6 +3,7 @@
 #include "DodozadAre/Tokens.h"
 
 #include <QAbstractScrollArea>
+#include <QResizeEvent>
 #include <QTimer>
 #include <cmath>
 
@@ -75,7 +76,13 @@ void FixedChapterView::focusVerse(QPointer<RailTextView> view, std::int64_t vers
 std::optional<QSizeF> FixedChapterView::sizeThatFits(std::optional<double> proposedWidth) {
     const double measure = Tokens::measure(fields_.bodySize);
     double width = proposedWidth.value_or(0);
-    if (!proposedWidth || !std::isfinite(width) || width < 100) width = measure + 96;
+    // A size hint names no width. The row fills its column, so its hint is its height at the
+    // column's width: the layout holds a fixed row to its hint, and a hint taken at a wider stand-in
+    // would cut a narrow column's rows to the height of their wide text.
+    if (!proposedWidth)
+        if (const QAbstractScrollArea* column = textView_->enclosingScrollArea())
+            width = column->viewport()->width();
+    if (!std::isfinite(width) || width < 100) width = measure + 96;
     const double fitted = RailTextView::fittedMeasure(width, measure);
     const QString key = lastKey_ + QStringLiteral("|w") + ChapterView::shortestDecimal(fitted);
     if (const auto it = heightCache_.constFind(key); it != heightCache_.cend()) return QSizeF(width, *it);
@@ -84,15 +91,7 @@ std::optional<QSizeF> FixedChapterView::sizeThatFits(std::optional<double> propo
     // layout's own questions (a size hint, each width it tries) would otherwise lay the whole text
     // out again at every one.
     if (std::abs(textView_->textContainerWidth() - fitted) > 0.5) {
-        // A size hint names no width. The row fills its column, so where the column is already
-        // wide enough for the same measure the text is laid out at the column's width: the height
-        // is the same, and it is the layout the row is then shown with rather than one more.
-        double layoutWidth = width;
-        const QAbstractScrollArea* column = proposedWidth ? nullptr : textView_->enclosingScrollArea();
-        if (const int shown = column ? column->viewport()->width() : 0;
-            shown >= 100 && std::abs(RailTextView::fittedMeasure(shown, measure) - fitted) <= 0.5)
-            layoutWidth = shown;
-        textView_->resize(int(std::lround(layoutWidth)), textView_->height());
+        textView_->resize(int(std::lround(width)), textView_->height());
         textView_->layoutMeasure();
     }
 
@@ -119,6 +118,8 @@ QSize FixedChapterView::sizeHint() const {
 void FixedChapterView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     textView_->setGeometry(rect());
+    // At another width the hint (the text's height there) is another: the layout asks again.
+    if (event->oldSize().width() != width()) updateGeometry();
 }
 
 }  // namespace DodozadAre

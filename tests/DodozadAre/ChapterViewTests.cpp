@@ -423,10 +423,9 @@ TEST_F(ReadingViewTest, FixedViewHeightForNoWidthAndItsCache) {
     EXPECT_GT(view.sizeThatFits(300)->height(), size->height());  // narrower column, taller text
 }
 
-// A row's size hint in a column already wider than the hint lays the text out at the column's width:
-// the same height, and the layout the row is shown with, so giving the row that width lays nothing
-// out again. In a column too narrow for the measure the hint keeps its own width.
-TEST_F(ReadingViewTest, FixedViewHintInAWideColumnIsLaidOutAtTheColumnsWidth) {
+// A row's hint is its height at its column's width: the layout holds a fixed row to its hint, and a
+// hint taken at the stand-in width cut a narrow column's rows to the height of their wider text.
+TEST_F(ReadingViewTest, FixedViewHintIsItsHeightAtTheColumnsWidth) {
     FixedChapterView::Fields fields;
     fields.chapter = longChapter();
     FixedChapterView alone(fields, kFast);
@@ -447,17 +446,14 @@ TEST_F(ReadingViewTest, FixedViewHintInAWideColumnIsLaidOutAtTheColumnsWidth) {
         EXPECT_TRUE(row->textView()->document()->pageSize().isNull()) << columnWidth;
         const auto size = row->sizeThatFits(std::nullopt);
         ASSERT_TRUE(size) << columnWidth;
-        EXPECT_EQ(size->width(), 572) << columnWidth;
-        if (columnWidth == 400) {
-            EXPECT_EQ(row->textView()->lineWrapColumnOrWidth(), 572);
-            continue;
-        }
-        EXPECT_EQ(size->height(), hintHeight);
+        EXPECT_EQ(size->width(), columnWidth);
+        // Laid out once, at the width it is shown at.
         EXPECT_EQ(row->textView()->lineWrapColumnOrWidth(), columnWidth);
-        row->resize(columnWidth, int(std::ceil(size->height())));
-        row->textView()->layoutMeasure();
-        EXPECT_EQ(row->textView()->lineWrapColumnOrWidth(), columnWidth);
-        EXPECT_EQ(row->heightForWidth(columnWidth), int(std::ceil(hintHeight)));
+        EXPECT_EQ(row->heightForWidth(columnWidth), int(std::ceil(size->height()))) << columnWidth;
+        if (columnWidth == 900)
+            EXPECT_EQ(size->height(), hintHeight);  // wide enough for the whole measure
+        else
+            EXPECT_GT(size->height(), hintHeight + 100);  // a narrower column wraps into more lines
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -261,22 +262,49 @@ TEST_F(ContinuousTest, TheChapterAtTheTopIsTheOneWhoseTextReachesIt) {
 }
 
 // The rows laid out at another width (a divider dragged, the window resized) leave the verse read at
-// the top of the view where it was, however far the chapters above grew or shrank.
+// the top of the view where it was, however far the chapters above grew or shrank; each row takes its
+// text's whole height there (rows narrower than the text's measure kept their wide height, which cut
+// their text off and left the rest of the view blank, and the chapter at the top came out wrong).
 TEST_F(ContinuousTest, AResizeKeepsTheVerseAtTheTop) {
-    ContinuousReadingView& view = open({43, 3});
-    view.appendNextChapter();
-    settle();
-    DodozadAre::RailTextView* john4 = view.row({43, 4})->textView();
-    view.verticalScrollBar()->setValue(int(view.row({43, 4})->y() + *john4->rectForVerse(20)));
-    settle();
-    for (const int width : {320, 1400, 900}) {
-        SCOPED_TRACE(width);
-        view.resize(width, 700);
+    const struct {
+        Ref chapter;
+        std::int64_t verse;
+    } cases[] = {
+        {{43, 4}, 20},  // below a chapter above it in the column
+        {{24, 17}, 7},  // one line at full width: shorter than the depth of the line read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chapter.chapter);
+        Ref first = c.chapter;
+        --first.chapter;
+        ContinuousReadingView& view = open(first);
+        view.appendNextChapter();
         settle();
-        const double top = view.row({43, 4})->y() + *john4->rectForVerse(20);
-        EXPECT_NEAR(view.verticalScrollBar()->value(), top, 1);
-        EXPECT_EQ(view.chapterAtTop(), Ref({43, 4}));
-        EXPECT_EQ(reader->chapterNum(), 4);
+        DodozadAre::RailTextView* text = view.row(c.chapter)->textView();
+        view.verticalScrollBar()->setValue(int(view.row(c.chapter)->y() + *text->rectForVerse(c.verse)));
+        settle();
+        for (const int width : {320, 160, 1400, 900}) {
+            SCOPED_TRACE(width);
+            view.resize(width, 700);
+            settle();
+            const double top = view.row(c.chapter)->y() + *text->rectForVerse(c.verse);
+            EXPECT_NEAR(view.verticalScrollBar()->value(), top, 1);
+            EXPECT_EQ(view.chapterAtTop(), c.chapter);
+            EXPECT_EQ(reader->chapterNum(), c.chapter.chapter);
+            for (DodozadAre::FixedChapterView* row : view.rows())
+                EXPECT_EQ(row->height(), int(std::ceil(row->textView()->document()->size().height())))
+                    << row->objectName().toStdString();
+            // What is drawn: text all the way down the view, not a few lines and then paper.
+            const QImage shown = view.viewport()->grab().toImage();
+            int inkRows = 0;
+            for (int y = shown.height() / 2; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (qGray(shown.pixel(x, y)) < 100) {
+                        ++inkRows;
+                        break;
+                    }
+            EXPECT_GT(inkRows, shown.height() / 6);
+        }
     }
 }
 

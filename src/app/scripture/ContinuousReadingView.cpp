@@ -291,9 +291,18 @@ void ContinuousReadingView::captureAnchor() {
     const DodozadAre::RailTextView* text = rows_.at(index)->textView();
     const double local = top - documentY(text);
     Anchor anchor{chapters_.at(index), std::nullopt, local};
-    if (const auto verse = text->verseAtY(std::max(local + DodozadAre::RailTextView::readingLineDepth, 0.0)))
-        if (const auto verseTop = text->rectForVerse(*verse))
-            anchor = {anchor.chapter, verse, local - *verseTop};
+    const auto verseFrom = [text](double y) -> std::optional<std::pair<std::int64_t, double>> {
+        const auto verse = text->verseAtY(std::max(y, 0.0));
+        const auto verseTop = verse ? text->rectForVerse(*verse) : std::nullopt;
+        if (!verseTop) return std::nullopt;
+        return std::pair{*verse, *verseTop};
+    };
+    // A verse whose first line is at the top edge is the one kept there (a one-line verse ends
+    // above the reading line, and keeping the next would push it out of a narrowed view).
+    auto kept = verseFrom(local);
+    if (!kept || kept->second < local - 1)
+        kept = verseFrom(local + DodozadAre::RailTextView::readingLineDepth);
+    if (kept) anchor = {anchor.chapter, kept->first, local - kept->second};
     anchor_ = anchor;
 }
 
