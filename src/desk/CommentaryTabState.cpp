@@ -38,7 +38,12 @@ std::optional<QString> entry(const QMap<QString, QString>& state, const char* ke
 CommentaryTabState CommentaryTabState::decode(const QMap<QString, QString>& state) {
     CommentaryTabState out;
     out.source = entry(state, sourceKey);
-    out.following = state.value(QString::fromLatin1(followKey)) == QLatin1String("1");
+    if (const auto follow = entry(state, followKey)) {
+        if (*follow == QLatin1String("1"))
+            out.following = true;
+        else if (follow->isEmpty() || *follow == QLatin1String("0"))
+            out.following = false;
+    }
     out.compares = state.value(QString::fromLatin1(compareKey)) == QLatin1String("1");
     out.compareVerse = entry(state, compareVerseKey);
     out.compareSources = state.value(QString::fromLatin1(compareSourcesKey));
@@ -51,9 +56,10 @@ QMap<QString, QString> CommentaryTabState::encode(QMap<QString, QString> over) c
     const CommentaryTabState stored = decode(over);
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     put(over, QString::fromLatin1(sourceKey), source, stored.source, source.value_or(QString()));
-    // Off is written as nothing, as the pane header's switch writes it.
+    // Off is written "0", as a comparison has always stored it (the pane header's switch writes
+    // nothing, which reads the same).
     put(over, QString::fromLatin1(followKey), following, stored.following,
-        following ? QStringLiteral("1") : QString());
+        following ? flag(*following) : QString());
     put(over, QString::fromLatin1(compareKey), compares, stored.compares, flag(compares));
     put(over, QString::fromLatin1(compareVerseKey), compareVerse, stored.compareVerse,
         compareVerse.value_or(QString()));
@@ -64,7 +70,7 @@ QMap<QString, QString> CommentaryTabState::encode(QMap<QString, QString> over) c
 }
 
 bool CommentaryTabState::follows(const layout_model::TabDescriptor& tab) {
-    return decode(tab.state).following;
+    return decode(tab.state).following.value_or(false);
 }
 
 CommentaryTabState::Chapter CommentaryTabState::shownChapter(const layout_model::TabDescriptor& tab,

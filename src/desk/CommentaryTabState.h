@@ -36,7 +36,8 @@ struct CommentaryTabState {
 
     // As chosen, even empty; none when never chosen (the store's first commentator is shown).
     std::optional<QString> source;
-    bool following = false;
+    // As the switch was set; none when it never was (or holds no "1", "0" or ""): off.
+    std::optional<bool> following;
     bool compares = false;
     // As stored; CompareCommentaryState reads it as a verse.
     std::optional<QString> compareVerse;

@@ -3,8 +3,13 @@
 #include "desk/SharedNote.h"
 
 #include "VaultKit/NoteScaffold.h"
+#include "desk/CommentaryTabState.h"
 #include "desk/DeskNavigator.h"
+#include "desk/DictionaryTabState.h"
 #include "desk/LayoutController.h"
+#include "desk/LibraryTabState.h"
+#include "desk/ResearchTabState.h"
+#include "desk/TabStateEdit.h"
 #include "desk/TopicsTabState.h"
 
 #include <QDate>
@@ -61,21 +66,21 @@ void TabOpener::openNote(const QString& relPath, std::optional<QUuid> paneID) {
 
 void TabOpener::openCommentaryCompare(std::int64_t verseID, const std::optional<QStringList>& sourceIDs,
                                       std::optional<QUuid> paneID) {
-    const auto writeCompare = [&](QMap<QString, QString>& state) {
-        state.insert(QStringLiteral("compare"), QStringLiteral("1"));
-        state.insert(QStringLiteral("compareVerse"), QString::number(verseID));
-        state.insert(QStringLiteral("follow"), QStringLiteral("0"));
-        if (sourceIDs && !sourceIDs->isEmpty())
-            state.insert(QStringLiteral("compareSources"), sourceIDs->join(u','));
+    // The comparison never follows the reader: it stays on the verse it was opened for.
+    const auto compare = [&](const QMap<QString, QString>& stored) {
+        return TabStateEdit::edited<CommentaryTabState>(stored, [&](CommentaryTabState& state) {
+            state.compares = true;
+            state.compareVerse = QString::number(verseID);
+            state.following = false;
+            if (sourceIDs && !sourceIDs->isEmpty()) state.compareSources = sourceIDs->join(u',');
+        });
     };
     openInPane(
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::commentary); },
-        [&](TabDescriptor& tab) { writeCompare(tab.state); },
+        [&](TabDescriptor& tab) { tab.state = compare(tab.state); },
         [&] {
-            QMap<QString, QString> state;
-            writeCompare(state);
             return TabDescriptor::make(TabKind::commentary, QStringLiteral("commentary"),
-                                       QString::number(verseID), state);
+                                       QString::number(verseID), compare({}));
         });
 }
 
@@ -94,16 +99,20 @@ void TabOpener::openPersonOrPlace(std::optional<std::int64_t> personID, std::opt
 
 void TabOpener::openDictionaryEntry(const QString& entryID, const std::optional<QString>& sourceID,
                                     std::optional<QUuid> paneID) {
+    const auto choose = [&](const QMap<QString, QString>& stored) {
+        return TabStateEdit::edited<DictionaryTabState>(stored, [&](DictionaryTabState& state) {
+            if (sourceID) state.dict = *sourceID;
+        });
+    };
     openInPane(
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::dictionary); },
         [&](TabDescriptor& tab) {
             tab.position = entryID;
-            if (sourceID) tab.state.insert(QStringLiteral("dict"), *sourceID);
+            tab.state = choose(tab.state);
         },
         [&] {
-            QMap<QString, QString> state;
-            if (sourceID) state.insert(QStringLiteral("dict"), *sourceID);
-            return TabDescriptor::make(TabKind::dictionary, QStringLiteral("dictionaries"), entryID, state);
+            return TabDescriptor::make(TabKind::dictionary, QStringLiteral("dictionaries"), entryID,
+                                       choose({}));
         });
 }
 
@@ -112,35 +121,37 @@ void TabOpener::openTopic(const QString& topicID, std::optional<QUuid> paneID) {
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::topics); },
         [&](TabDescriptor& tab) {
             tab.position = topicID;
-            TopicsTabState state = TopicsTabState::decode(tab.state);
-            state.topic.reset();
-            tab.state = state.encode(tab.state);
+            tab.state = TabStateEdit::edited<TopicsTabState>(
+                tab.state, [](TopicsTabState& state) { state.topic.reset(); });
         },
         [&] { return TabDescriptor::make(TabKind::topics, QStringLiteral("topics"), topicID); });
 }
 
 void TabOpener::openSearch(const QString& query, std::optional<QUuid> paneID) {
+    const auto ask = [&](const QMap<QString, QString>& stored) {
+        return TabStateEdit::edited<ResearchTabState>(stored,
+                                                      [&](ResearchTabState& state) { state.query = query; });
+    };
     openInPane(
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::search); },
-        [&](TabDescriptor& tab) { tab.state.insert(QStringLiteral("q"), query); },
+        [&](TabDescriptor& tab) { tab.state = ask(tab.state); },
         [&] {
-            return TabDescriptor::make(TabKind::search, QStringLiteral("search"), std::nullopt,
-                                       {{QStringLiteral("q"), query}});
+            return TabDescriptor::make(TabKind::search, QStringLiteral("search"), std::nullopt, ask({}));
         });
 }
 
 void TabOpener::openLibrarySection(const QString& workID, std::int64_t section, std::optional<QUuid> paneID) {
-    const auto writeSection = [&](QMap<QString, QString>& state) {
-        state.insert(QStringLiteral("work"), workID);
-        state.insert(QStringLiteral("section"), QString::number(section));
+    const auto open = [&](const QMap<QString, QString>& stored) {
+        return TabStateEdit::edited<LibraryTabState>(stored, [&](LibraryTabState& state) {
+            state.work = workID;
+            state.section = section;
+        });
     };
     openInPane(
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::library); },
-        [&](TabDescriptor& tab) { writeSection(tab.state); },
+        [&](TabDescriptor& tab) { tab.state = open(tab.state); },
         [&] {
-            QMap<QString, QString> state;
-            writeSection(state);
-            return TabDescriptor::make(TabKind::library, QStringLiteral("library"), std::nullopt, state);
+            return TabDescriptor::make(TabKind::library, QStringLiteral("library"), std::nullopt, open({}));
         });
 }
 
@@ -153,12 +164,16 @@ void TabOpener::openWorkbench(const QString& strongs, std::optional<QUuid> paneI
 
 void TabOpener::openCommentarySource(const QString& sourceID, std::int64_t verseID,
                                      std::optional<QUuid> paneID) {
+    const auto choose = [&](const QMap<QString, QString>& stored) {
+        return TabStateEdit::edited<CommentaryTabState>(
+            stored, [&](CommentaryTabState& state) { state.source = sourceID; });
+    };
     const auto opened = openInPane(
         paneID, [](const TabDescriptor& tab) { return isKind(tab, TabKind::commentary); },
-        [&](TabDescriptor& tab) { tab.state.insert(QStringLiteral("source"), sourceID); },
+        [&](TabDescriptor& tab) { tab.state = choose(tab.state); },
         [&] {
             return TabDescriptor::make(TabKind::commentary, QStringLiteral("commentary"),
-                                       desk_.currentPosition(), {{QStringLiteral("source"), sourceID}});
+                                       desk_.currentPosition(), choose({}));
         });
     // The pane is active now, so the navigation re-points the tab just opened.
     if (opened) desk_.navigator().navigateToVerseID(verseID);

@@ -22,6 +22,14 @@ void put(QMap<QString, QString>& state, const QString& key, const Field& now, co
     if (now != stored) state.insert(key, text);
 }
 
+// A stored state with one edit of its kind's value written over it.
+template <typename State, typename Edit>
+QMap<QString, QString> edited(const QMap<QString, QString>& stored, Edit change) {
+    State state = State::decode(stored);
+    change(state);
+    return state.encode(stored);
+}
+
 // The entries of `after` whose text `before` lacks or holds otherwise.
 QMap<QString, QString> changes(const QMap<QString, QString>& before, const QMap<QString, QString>& after);
 // Each change to the desk, key by key; nothing without a desk.
