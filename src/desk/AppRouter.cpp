@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <tuple>
 #include <utility>
 
 #include <sys/stat.h>
@@ -108,7 +107,8 @@ void AppRouter::handleVerseLink(QStringView rest) {
     if (*id >= corpus::VerseID::firstCanonical && *id <= corpus::VerseID::lastCanonical) {
         if (controller->navigator().navigateToVerseID(*id) && controller) {
             landing_ = Landing{controller->navigator().currentVerseID(), false};
-            linkAnswer_ = QStringLiteral("Opened ") + whereReaderIs(*controller, *landing_) + u'.';
+            linkAnswer_ = QStringLiteral("Opened ") +
+                          whereReaderIs(controller->navigator(), readerPlace(*controller), *landing_) + u'.';
         }
     }
 }
@@ -151,38 +151,34 @@ std::optional<QString> AppRouter::openPassage(const QString& text) {
     // A reference that names no chapter to move to was not read, whatever the reader shows.
     if (!controller->navigator().navigateToVerseID(start->verseID) || !controller) return std::nullopt;
     landing_ = Landing{controller->navigator().currentVerseID(), !start->namesVerse};
-    return whereReaderIs(*controller, *landing_);
+    return whereReaderIs(controller->navigator(), readerPlace(*controller), *landing_);
 }
 
-QString AppRouter::whereReaderIs(const LayoutController& controller, Landing landing) {
-    const DeskNavigator& navigator = controller.navigator();
-    const ReaderModel& reader = controller.reader();
-    const corpus::ChapterRef at{reader.bookNum(), reader.chapterNum()};
-    if (corpus::VerseRef::decode(landing.verseID).chapterRef() == at)
-        return navigator.verseLabel(landing.verseID, landing.chapterAtVerseOne);
+AppRouter::ReaderPlace AppRouter::readerPlace(const LayoutController& desk) {
+    return {{desk.reader().bookNum(), desk.reader().chapterNum()}, desk.visibleVerseID()};
+}
+
+QString AppRouter::whereReaderIs(const DeskNavigator& labels, const ReaderPlace& place, Landing landing) {
+    if (corpus::VerseRef::decode(landing.verseID).chapterRef() == place.chapter)
+        return labels.verseLabel(landing.verseID, landing.chapterAtVerseOne);
     // The move did not hold: the answer says so rather than name a place the reader is not.
-    if (const auto top = controller.visibleVerseID();
-        top && corpus::VerseRef::decode(*top).chapterRef() == at)
-        return navigator.verseLabel(*top);
-    return navigator.chapterLabel(at.book, at.chapter);
+    if (place.top && corpus::VerseRef::decode(*place.top).chapterRef() == place.chapter)
+        return labels.verseLabel(*place.top);
+    return labels.chapterLabel(place.chapter.book, place.chapter.chapter);
 }
 
 void AppRouter::replyWhenSettled(Landing landing, QString answer, Reply reply) const {
-    // The reader's place, as the views leave it: its chapter and the verse reported at the top.
-    const auto place = [](const LayoutController& desk) {
-        return std::tuple(desk.reader().bookNum(), desk.reader().chapterNum(), desk.visibleVerseID());
-    };
     QPointer<LayoutController> desk = controller;
     auto* timer = new QTimer;
     timer->setInterval(std::max(1, settleMs / 8));
     QElapsedTimer since, still;
     since.start();
     still.start();
-    auto last = place(*desk);
+    ReaderPlace last = readerPlace(*desk);
     const int settle = settleMs, limit = settleLimitMs;
     QObject::connect(timer, &QTimer::timeout, [=]() mutable {
         if (desk) {
-            if (const auto now = place(*desk); now != last) {
+            if (const ReaderPlace now = readerPlace(*desk); now != last) {
                 last = now;
                 still.restart();
             }
@@ -191,7 +187,9 @@ void AppRouter::replyWhenSettled(Landing landing, QString answer, Reply reply) c
         timer->stop();
         timer->deleteLater();
         // Without the desk (the window closed meanwhile) the answer given at the move stands.
-        reply(desk ? QStringLiteral("Opened ") + whereReaderIs(*desk, landing) + u'.' : answer);
+        reply(desk ? QStringLiteral("Opened ") +
+                         whereReaderIs(desk->navigator(), readerPlace(*desk), landing) + u'.'
+                   : answer);
     });
     timer->start();
 }

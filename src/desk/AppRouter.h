@@ -1,4 +1,5 @@
 #pragma once
+#include "corpus/VerseRef.h"
 #include "desk/CommandLineRequest.h"
 #include "desk/LayoutController.h"
 #include "desk/SessionModel.h"
@@ -88,9 +89,16 @@ private:
         std::int64_t verseID = 0;
         bool chapterAtVerseOne = false;
     };
+    // Where the reader is, as the views leave it: the chapter, and the verse reported at the top.
+    struct ReaderPlace {
+        corpus::ChapterRef chapter;
+        std::optional<std::int64_t> top;
+        bool operator==(const ReaderPlace&) const = default;
+    };
+    static ReaderPlace readerPlace(const LayoutController& desk);
     // "Psalms 23", "Romans 8:28": the landing when the reader stands in its chapter, else the verse
-    // at the top of the chapter the reader is in (or that chapter).
-    static QString whereReaderIs(const LayoutController& controller, Landing landing);
+    // at the top of the chapter the reader is in (or that chapter), named by `labels`.
+    static QString whereReaderIs(const DeskNavigator& labels, const ReaderPlace& place, Landing landing);
     void replyWhenSettled(Landing landing, QString answer, Reply reply) const;
     void handleVerseLink(QStringView rest);
     void handleNoteLink(QStringView rest);
