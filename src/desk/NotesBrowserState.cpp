@@ -41,9 +41,7 @@ void NotesBrowserState::appendLink(LayoutController* controller, VaultKit::Vault
     if (vault) CiteMenuModel::deliverToNote("\n[[" + title + "]]\n", *last, *controller);
 }
 
-std::optional<QString> NotesBrowserState::lastNoteName(const LayoutController* controller) {
-    if (!controller) return std::nullopt;
-    const auto last = controller->lastNoteRelPath();
+std::optional<QString> NotesBrowserState::lastNoteName(const std::optional<QString>& last) {
     if (!last) return std::nullopt;
     const QString name = last->section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');

@@ -34,8 +34,8 @@ struct NotesBrowserState {
     // "\n[[title]]\n" at the end of the last opened note: posted to its open tab, else appended
     // to the file by the vault model.
     static void appendLink(LayoutController* controller, VaultKit::VaultModel* vault, const QString& title);
-    // The last opened note's file name without its extension.
-    static std::optional<QString> lastNoteName(const LayoutController* controller);
+    // The file name of the note opened last (the desk's `lastNoteRelPath`) without its extension.
+    static std::optional<QString> lastNoteName(const std::optional<QString>& lastNoteRelPath);
     // Every folder below, depth first in pre-order.
     static QStringList folderPaths(const QList<VaultKit::FolderNode>& folders);
 };

@@ -96,7 +96,8 @@ void NotePreview::setNote(const VaultKit::NoteRow& note, const QString& text) {
 }
 
 void NotePreview::updateAppendButton() {
-    const auto last = desk::NotesBrowserState::lastNoteName(controller_);
+    const auto last =
+        desk::NotesBrowserState::lastNoteName(controller_ ? controller_->lastNoteRelPath() : std::nullopt);
     append_->setVisible(last.has_value());
     if (last) append_->setToolTip("Append a link to this note into “" + *last + "”");
 }

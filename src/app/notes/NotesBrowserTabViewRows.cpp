@@ -31,7 +31,8 @@ QMenu* NotesBrowserTabView::rowContextMenu(desk::LayoutController* controller, V
     menu->addAction("Rename…", menu, [onRename] {
         if (onRename) onRename();
     });
-    if (const auto last = desk::NotesBrowserState::lastNoteName(controller))
+    if (const auto last =
+            desk::NotesBrowserState::lastNoteName(controller ? controller->lastNoteRelPath() : std::nullopt))
         menu->addAction("Append Link to “" + *last + "”", menu, [controller, vault, note] {
             desk::NotesBrowserState::appendLink(controller, vault, note.title);
         });
