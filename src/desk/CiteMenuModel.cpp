@@ -40,20 +40,22 @@ QList<Item> items(const std::optional<ActiveNote>& note, const std::optional<QSt
     return out;
 }
 
-void appendToNote(const QString& block, const QString& relPath, LayoutController& controller) {
+void appendToNote(const QString& block, const QString& relPath, const ShownNotes& shown,
+                  VaultKit::VaultModel* vault) {
     if (block.isEmpty()) return;
-    deliverToNote(u'\n' + block + u'\n', relPath, controller);
+    deliverToNote(u'\n' + block + u'\n', relPath, shown, vault);
 }
 
-void deliverToNote(const QString& snippet, const QString& relPath, LayoutController& controller) {
-    if (controller.shownNotes().contains(relPath)) {
+void deliverToNote(const QString& snippet, const QString& relPath, const ShownNotes& shown,
+                   VaultKit::VaultModel* vault) {
+    if (shown.contains(relPath)) {
         platform::AppNotifications::shared().post(
             QStringLiteral("appendToNote"),
             {{QStringLiteral("relPath"), relPath}, {QStringLiteral("snippet"), snippet}});
         return;
     }
     // A tab that is not on screen reads the file again when it is shown.
-    if (VaultKit::VaultModel* vault = controller.vault()) vault->appendToNote(relPath, snippet);
+    if (vault) vault->appendToNote(relPath, snippet);
 }
 
 void appendToStudyLog(const QString& block, const QString& heading, VaultKit::VaultModel* vault,
@@ -83,7 +85,7 @@ void perform(Target target, const QString& block, const QString& heading,
     switch (target) {
         case Target::activeNote:
             if (const auto note = activeNote(controller.lastNoteRelPath()))
-                appendToNote(block, note->relPath, controller);
+                appendToNote(block, note->relPath, controller.shownNotes(), controller.vault());
             return;
         case Target::studyLog:
             appendToStudyLog(block, heading, controller.vault());

@@ -12,6 +12,7 @@ class VaultModel;
 namespace desk {
 
 class LayoutController;
+class ShownNotes;
 
 // Where a citation goes: the choices a cite menu offers and the writes behind them. The embedding
 // view decides what is quoted (the block); this decides into which note and in which form.
@@ -37,11 +38,13 @@ std::optional<ActiveNote> activeNote(const std::optional<QString>& lastNoteRelPa
 QList<Item> items(const std::optional<ActiveNote>& note, const std::optional<QString>& question);
 
 // Appends "\n" + block + "\n" to the note: through a note view showing it when there is one (it
-// appends into the text it edits and saves it itself), else to the file. An empty block writes
-// nothing.
-void appendToNote(const QString& block, const QString& relPath, LayoutController& controller);
+// appends into the text it edits and saves it itself), else to the file through the vault. An
+// empty block writes nothing.
+void appendToNote(const QString& block, const QString& relPath, const ShownNotes& shown,
+                  VaultKit::VaultModel* vault);
 // The same rule for a snippet appended exactly as given.
-void deliverToNote(const QString& snippet, const QString& relPath, LayoutController& controller);
+void deliverToNote(const QString& snippet, const QString& relPath, const ShownNotes& shown,
+                   VaultKit::VaultModel* vault);
 // "\n## <time> · <heading>\n\n<block>\n" appended to the study log of the moment's local day.
 void appendToStudyLog(const QString& block, const QString& heading, VaultKit::VaultModel* vault,
                       const QDateTime& now = QDateTime::currentDateTime());

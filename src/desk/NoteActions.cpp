@@ -73,11 +73,12 @@ std::optional<QString> NoteActions::capture(LayoutController& controller, std::i
     return path;
 }
 
-void NoteActions::append(LayoutController& controller, std::int64_t verse, const QString& text) const {
+void NoteActions::append(const ShownNotes& shown, VaultKit::VaultModel* vault, std::int64_t verse,
+                         const QString& text) const {
     // Always the note that was the target when these actions were built, as the menu named it.
     if (!appendTarget_) return;
     const QString snippet = VaultKit::NoteScaffold::captureBlock(text, bookName_, int(chapter_), int(verse));
-    CiteMenuModel::deliverToNote(snippet, *appendTarget_, controller);
+    CiteMenuModel::deliverToNote(snippet, *appendTarget_, shown, vault);
 }
 
 void NoteActions::captureToday(VaultKit::VaultModel* vault, std::int64_t verse, const QString& text) const {

@@ -17,6 +17,7 @@ class VaultModel;
 namespace desk {
 
 class LayoutController;
+class ShownNotes;
 
 // What one chapter of the reading view may do with the reader's notes: which verses carry a note
 // dot, the notes of each verse, a new note on a verse, appending a verse to the note opened last
@@ -60,7 +61,8 @@ public:
                                    const QString& text) const;
     // The verse as a captured block at the end of the append target (nothing without one): into
     // the note's view when one shows it, else into its file.
-    void append(LayoutController& controller, std::int64_t verse, const QString& text) const;
+    void append(const ShownNotes& shown, VaultKit::VaultModel* vault, std::int64_t verse,
+                const QString& text) const;
     // The verse under its reference label in today's study log.
     void captureToday(VaultKit::VaultModel* vault, std::int64_t verse, const QString& text) const;
     static void openNote(LayoutController& controller, const QString& relPath);

@@ -2,7 +2,6 @@
 
 #include "VaultKit/VaultModel.h"
 #include "desk/CiteMenuModel.h"
-#include "desk/LayoutController.h"
 
 namespace desk {
 
@@ -31,14 +30,12 @@ bool NotesBrowserState::isCreatableTitle(const QString& title) {
     return !trimmed.isEmpty() && !trimmed.startsWith(u'.');
 }
 
-void NotesBrowserState::appendLink(LayoutController* controller, VaultKit::VaultModel* vault,
-                                   const QString& title) {
-    if (!controller) return;
-    const auto last = controller->lastNoteRelPath();
+void NotesBrowserState::appendLink(const std::optional<QString>& last, const ShownNotes& shown,
+                                   VaultKit::VaultModel* vault, const QString& title) {
     if (!last) return;
     // Into the note's shown view, else wherever it is held (a tab not on screen, the notes panel) or
     // its file; a failure is said by the vault model.
-    if (vault) CiteMenuModel::deliverToNote("\n[[" + title + "]]\n", *last, *controller);
+    if (vault) CiteMenuModel::deliverToNote("\n[[" + title + "]]\n", *last, shown, vault);
 }
 
 std::optional<QString> NotesBrowserState::lastNoteName(const std::optional<QString>& last) {

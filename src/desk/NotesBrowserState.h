@@ -12,7 +12,7 @@ class VaultModel;
 
 namespace desk {
 
-class LayoutController;
+class ShownNotes;
 
 // The rules of the notes browser apart from its widgets: its list modes, the narrow width, the
 // titles a new note may take, the folder tree flattened for menus, and the link actions on the last
@@ -33,7 +33,8 @@ struct NotesBrowserState {
 
     // "\n[[title]]\n" at the end of the last opened note: posted to its open tab, else appended
     // to the file by the vault model.
-    static void appendLink(LayoutController* controller, VaultKit::VaultModel* vault, const QString& title);
+    static void appendLink(const std::optional<QString>& lastNoteRelPath, const ShownNotes& shown,
+                           VaultKit::VaultModel* vault, const QString& title);
     // The file name of the note opened last (the desk's `lastNoteRelPath`) without its extension.
     static std::optional<QString> lastNoteName(const std::optional<QString>& lastNoteRelPath);
     // Every folder below, depth first in pre-order.

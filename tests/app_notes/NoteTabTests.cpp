@@ -296,18 +296,21 @@ TEST_F(NoteTabTest, AppendLinkReachesANoteInAHiddenTab) {
     type(view, "typing");
     view->hide();  // leaving writes the edits; the note stays held by the hidden view
     controller->setLastNoteRelPath("Journal.md");
-    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Grace");
+    desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(), vault.get(),
+                                        "Grace");
     EXPECT_EQ(view->text(), "# Journal\ntyping\n[[Grace]]\n");
     EXPECT_EQ(read("Journal.md"), "# Journal\ntyping\n[[Grace]]\n");
 
     // No view at all (a tab never shown): straight into the file.
     views.clear();
-    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Faith");
+    desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(), vault.get(),
+                                        "Faith");
     EXPECT_EQ(read("Journal.md"), "# Journal\ntyping\n[[Grace]]\n\n[[Faith]]\n");
     EXPECT_FALSE(vault->conflictMessage());
     // A note that is gone: said, not silently dropped.
     QFile::remove(vaultPath("Journal.md"));
-    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Hope");
+    desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(), vault.get(),
+                                        "Hope");
     ASSERT_TRUE(vault->conflictMessage());
     EXPECT_TRUE(vault->conflictMessage()->contains("Journal.md"));
 }

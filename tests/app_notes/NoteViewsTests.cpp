@@ -205,18 +205,21 @@ TEST_F(VaultViewsTest, RowMenuAndPreviewHeaderFollowTheLastNote) {
     EXPECT_EQ(preview.headerButtons().last()->toolTip(), "Append a link to this note into “Journal”");
 
     // Not open in any pane: appended to the file.
-    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Romans Outline");
+    desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(), vault.get(),
+                                        "Romans Outline");
     EXPECT_EQ(read("Journal.md"), "# Journal\n\n[[Romans Outline]]\n");
 
     // Open in a pane but with no view on screen (a tab not showing): still reaches the file, once.
     desk(LayoutNode(pane({noteTab("Journal.md")})));
     controller->setLastNoteRelPath("Journal.md");
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
-    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Romans Outline");
+    desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(), vault.get(),
+                                        "Romans Outline");
     EXPECT_EQ(read("Journal.md"), "# Journal\n\n[[Romans Outline]]\n\n[[Romans Outline]]\n");
     // On screen: posted to its view, which takes it into the text it edits.
     controller->shownNotes().add("Journal.md");
-    desk::NotesBrowserState::appendLink(controller.get(), vault.get(), "Romans 8");
+    desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(), vault.get(),
+                                        "Romans 8");
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0][0].toString(), "appendToNote");
     EXPECT_EQ(posted[0][1].toMap().value("relPath").toString(), "Journal.md");

@@ -83,12 +83,12 @@ TEST_F(CiteTest, AShownNoteGetsTheNotificationOthersTheFile) {
     desk->opener().openNote(relPath);  // open in a tab, but no view shows it yet
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
 
-    cite::appendToNote("> quote", relPath, *desk);
+    cite::appendToNote("> quote", relPath, desk->shownNotes(), desk->vault());
     EXPECT_EQ(readFile(file(relPath)), "# Romans\n\n> quote\n");
     EXPECT_EQ(posted.count(), 0);
 
     desk->shownNotes().add(relPath);
-    cite::appendToNote("> second", relPath, *desk);
+    cite::appendToNote("> second", relPath, desk->shownNotes(), desk->vault());
     EXPECT_EQ(readFile(file(relPath)), "# Romans\n\n> quote\n");  // the shown view appends it
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted.at(0).at(0).toString(), "appendToNote");
@@ -97,10 +97,10 @@ TEST_F(CiteTest, AShownNoteGetsTheNotificationOthersTheFile) {
     EXPECT_EQ(info.value("snippet").toString(), "\n> second\n");
 
     // An empty block goes nowhere; once the view is gone the file takes it again.
-    cite::appendToNote("", relPath, *desk);
+    cite::appendToNote("", relPath, desk->shownNotes(), desk->vault());
     EXPECT_EQ(posted.count(), 1);
     desk->shownNotes().remove(relPath);
-    cite::appendToNote("> third", relPath, *desk);
+    cite::appendToNote("> third", relPath, desk->shownNotes(), desk->vault());
     EXPECT_EQ(readFile(file(relPath)), "# Romans\n\n> quote\n\n> third\n");
     EXPECT_EQ(posted.count(), 1);
 }
@@ -160,7 +160,7 @@ TEST_F(DeskTest, WithoutAVaultCitingWritesAndOpensNothing) {
     const auto before = shape(desk->layout());
     EXPECT_EQ(cite::createNoteAndCite("Grace", "> x", *desk), std::nullopt);
     cite::appendToStudyLog("> x", "Grace", desk->vault());
-    cite::appendToNote("> x", "Tovramere Study/Grace.md", *desk);
+    cite::appendToNote("> x", "Tovramere Study/Grace.md", desk->shownNotes(), desk->vault());
     EXPECT_EQ(shape(desk->layout()), before);
     EXPECT_EQ(desk->lastNoteRelPath(), std::nullopt);
 }

@@ -108,7 +108,7 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     const auto before = NoteActions::build(desk->vault(), reader->canon(), desk->lastNoteRelPath(), 43, 3);
     ASSERT_TRUE(before);
     EXPECT_EQ(before->appendTargetTitle(), std::nullopt);
-    before->append(*desk, 16, "For God so loved");  // no target: nothing
+    before->append(desk->shownNotes(), desk->vault(), 16, "For God so loved");  // no target: nothing
     EXPECT_EQ(vaultFile("Studies/Romans 1.md"), "# Romans 1\n");
 
     desk->opener().openNote("Studies/Romans 1.md");
@@ -119,7 +119,7 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
 
     // Not shown in any note view: into the file.
     QSignalSpy posted(&platform::AppNotifications::shared(), &platform::AppNotifications::posted);
-    after->append(*desk, 16, "For God so loved");
+    after->append(desk->shownNotes(), desk->vault(), 16, "For God so loved");
     EXPECT_TRUE(vaultFile("Studies/Romans 1.md").startsWith("# Romans 1\n\n> For God so loved"));
     EXPECT_TRUE(vaultFile("Studies/Romans 1.md").contains("John 3:16"));
     EXPECT_EQ(posted.count(), 0);
@@ -127,7 +127,7 @@ TEST_F(NoteActionsTest, AppendTargetIsTheNoteOpenedLast) {
     // Shown: to the view, which appends into the text it edits.
     const QString written = vaultFile("Studies/Romans 1.md");
     desk->shownNotes().add("Studies/Romans 1.md");
-    after->append(*desk, 17, "");
+    after->append(desk->shownNotes(), desk->vault(), 17, "");
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted.first().at(0).toString(), "appendToNote");
     const QVariantMap info = posted.first().at(1).toMap();

@@ -73,7 +73,9 @@ NotePreview::NotePreview(desk::LayoutController* controller, VaultKit::VaultMode
         if (note_) NotesBrowserTabView::copyLink(note_->title);
     });
     connect(append_, &QToolButton::clicked, this, [this] {
-        if (note_) desk::NotesBrowserState::appendLink(controller_, vault_, note_->title);
+        if (note_ && controller_)
+            desk::NotesBrowserState::appendLink(controller_->lastNoteRelPath(), controller_->shownNotes(),
+                                                vault_, note_->title);
     });
     if (controller_)
         connect(controller_, &desk::LayoutController::lastNoteRelPathChanged, this,

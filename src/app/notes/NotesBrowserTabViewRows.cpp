@@ -34,7 +34,9 @@ QMenu* NotesBrowserTabView::rowContextMenu(desk::LayoutController* controller, V
     if (const auto last =
             desk::NotesBrowserState::lastNoteName(controller ? controller->lastNoteRelPath() : std::nullopt))
         menu->addAction("Append Link to “" + *last + "”", menu, [controller, vault, note] {
-            desk::NotesBrowserState::appendLink(controller, vault, note.title);
+            if (controller)
+                desk::NotesBrowserState::appendLink(controller->lastNoteRelPath(), controller->shownNotes(),
+                                                    vault, note.title);
         });
     menu->addSeparator();
     menu->addAction("Move to Trash…", menu, [onTrash] {

@@ -128,7 +128,7 @@ std::optional<desk::CiteMenuModel::ActiveNote> CiteMenu::activeNote(
 
 void CiteMenu::appendToNote(const QString& block, const QString& relPath,
                             desk::LayoutController& controller) {
-    desk::CiteMenuModel::appendToNote(block, relPath, controller);
+    desk::CiteMenuModel::appendToNote(block, relPath, controller.shownNotes(), controller.vault());
 }
 
 void CiteMenu::appendToStudyLog(const QString& block, const QString& heading,

@@ -52,7 +52,9 @@ std::optional<DodozadAre::ReadingNoteActions> ScriptureNoteActions::make(desk::L
     };
     actions.appendTargetTitle = notes->appendTargetTitle();
     actions.append = [notes, weak](std::int64_t verse, const QString& text) {
-        later(weak, [notes, verse, text](desk::LayoutController& c) { notes->append(c, verse, text); });
+        later(weak, [notes, verse, text](desk::LayoutController& c) {
+            notes->append(c.shownNotes(), c.vault(), verse, text);
+        });
     };
     actions.captureToday = [notes, weak](std::int64_t verse, const QString& text) {
         later(weak, [notes, verse, text](desk::LayoutController& c) {
