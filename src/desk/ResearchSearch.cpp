@@ -4,6 +4,7 @@
 #include "corpus/ResearchLexicon.h"
 #include "corpus/ResearchQuery.h"
 #include "corpus/ResearchQueryRanking.h"
+#include "desk/OriginalWords.h"
 #include "desk/RankFusion.h"
 #include "desk/StoreFallback.h"
 #include "desk/StoreRegistry.h"
@@ -36,6 +37,20 @@ constexpr double priorTieBreak = 0.008;
 // (research_eval on the tuning half of data/research-eval: 2 to 6 verses gave the same fused recall,
 // 0.400 against 0.392 without; from 8 on the list held common words and recall fell).
 constexpr std::int64_t rareWordAtMost = 5;
+// The verses that say every keyword in the original stand as a list of their own when there are at
+// most this many (more name no one thing the question is about).
+constexpr qsizetype saidInOriginalAtMost = 30;
+// ... and only when fewer than this many of the word search's verses hold every keyword the text
+// uses: then the question's English barely answers it and the original's wording is asked. "who
+// built the ark" has two such verses (the house built for the ark of the covenant); "where was
+// Jesus born" has thirteen and "who betrayed Jesus" four, whose lists of "begat" and "delivered"
+// verses would push out the verses they find (research_eval on the tuning half of
+// data/research-eval: 3 and 4 gave 0.408 against 0.400 without the list, 5 let in the "delivered"
+// verses).
+constexpr qsizetype answeredInEnglishFrom = 3;
+// That list is another wording of the question, like the lexicon's expansion, and weighs as much
+// (at 60 the ark of the covenant's verses kept Heb 11:7 out of the first five).
+constexpr double saidInOriginalK = 30;
 constexpr qsizetype fusedVersesKept = 30;
 constexpr std::int64_t commentaryLimit = 30;
 constexpr std::int64_t dictionaryAsked = 30;
@@ -139,6 +154,16 @@ QThreadPool& searchPool() {
     return *pool;
 }
 
+// How many of the word search's verses hold every keyword that some verse holds.
+qsizetype sayingEveryKeyword(const QList<corpus::Verse>& hits, const corpus::ResearchQueryRanking& weighed) {
+    return std::count_if(hits.cbegin(), hits.cend(), [&](const corpus::Verse& verse) {
+        const QStringList tokens = corpus::ResearchQuery::words(verse.text);
+        for (qsizetype k = 0; k < weighed.keywords().size(); ++k)
+            if (weighed.holding(k) > 0 && !weighed.holds(k, tokens)) return false;
+        return true;
+    });
+}
+
 bool isExactTopic(const corpus::TopicSummary& topic, const QStringList& keywords) {
     return keywords.contains(topic.name.toLower());
 }
@@ -190,8 +215,12 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
                                                         [self, question] { return self->library(question); });
     PoolTask<QList<corpus::DictionaryEntry>> dictionaryHits(
         searchPool(), [self, question] { return self->dictionary(question); });
-    PoolTask<QList<corpus::StrongsEntry>> lexiconHits(searchPool(),
-                                                      [self, question] { return self->lexicon(question); });
+    using LexiconFound = std::pair<QList<corpus::StrongsEntry>, QList<std::int64_t>>;
+    PoolTask<LexiconFound> lexiconHits(searchPool(), [self, question] {
+        // Both on the Strong's store's connection: the entries, then the verses saying the question.
+        QList<corpus::StrongsEntry> entries = self->lexicon(question);
+        return LexiconFound{std::move(entries), self->saidInOriginal(question)};
+    });
 
     results.notes = notes(question, searchNotes);
     const QStringList keywords = corpus::ResearchQuery::keywords(question);
@@ -216,17 +245,18 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
     lexiconHits.help();
     // The scripture lists are fused (on this thread, the scripture store's connection free again)
     // while the other stores may still be searched.
+    auto [lexiconEntries, said] = take(lexiconHits, LexiconFound{});
     Scripture scriptureHits;
     try {
         WordLists words = found.take();
-        scriptureHits = fuse(std::move(words), take(meant, Meaning{}), kjv);
+        scriptureHits = fuse(std::move(words), take(meant, Meaning{}), said, kjv);
     } catch (const std::exception& e) {
         qCWarning(deskLog) << "a research section failed, nothing shown:" << e.what();
     }
     auto [commentaryFound, indexed] = take(commentaryHits, CommentaryFound{{}, true});
     results.library = take(libraryHits, QList<corpus::LibrarySection>{});
     results.dictionary = take(dictionaryHits, QList<corpus::DictionaryEntry>{});
-    results.lexicon = take(lexiconHits, QList<corpus::StrongsEntry>{});
+    results.lexicon = std::move(lexiconEntries);
     results.verses = std::move(scriptureHits.verses);
     results.semantic = scriptureHits.semantic;
     results.commentary = std::move(commentaryFound);
@@ -240,7 +270,7 @@ ResearchResults ResearchSearch::run(const QString& question, const corpus::KJVSt
 
 ResearchSearch::Scripture ResearchSearch::scripture(const QString& question,
                                                     const corpus::KJVStore& kjv) const {
-    return fuse(wordLists(question, kjv), meaning(question), kjv);
+    return fuse(wordLists(question, kjv), meaning(question), saidInOriginal(question), kjv);
 }
 
 ResearchSearch::WordLists ResearchSearch::wordLists(const QString& question,
@@ -255,6 +285,7 @@ ResearchSearch::WordLists ResearchSearch::wordLists(const QString& question,
         out.pool.insert(verse.id, verse);
     }
     out.lists.append(wordList);
+    out.weighed = weighed;
     // A word that only a handful of verses use names what the question is about ("shipwrecked":
     // three verses): the word search's verses holding it stand as a list of their own, so that
     // neither the semantic list nor the prior's famous verses push them out of the first rows.
@@ -297,12 +328,49 @@ ResearchSearch::Meaning ResearchSearch::meaning(const QString& question) const {
     return out;
 }
 
+QList<std::int64_t> ResearchSearch::saidInOriginal(const QString& question) const {
+    corpus::StrongsStore* store = stores_.strongs();
+    if (!store) return {};
+    return orNothing("original words search", [&] {
+        return OriginalWords::versesSayingAll(*store, corpus::ResearchQuery::keywords(question),
+                                              saidInOriginalAtMost);
+    });
+}
+
 ResearchSearch::Scripture ResearchSearch::fuse(WordLists words, const Meaning& meaning,
+                                               const QList<std::int64_t>& said,
                                                const corpus::KJVStore& kjv) const {
     using Semantic = ResearchResults::Semantic;
     Scripture out;
     out.semantic = meaning.semantic;
     QList<RankedList>& lists = words.lists;
+    QHash<std::int64_t, corpus::Verse>& pool = words.pool;
+    // The verses that say the question's words in the original where their English lacks one of them
+    // ("who built the ark": Heb 11:7, Noah "prepared an ark"), which the word search cannot find.
+    if (!said.isEmpty() && words.weighed &&
+        sayingEveryKeyword(words.wordHits, *words.weighed) < answeredInEnglishFrom) {
+        QList<std::int64_t> unread;
+        for (std::int64_t id : said)
+            if (!pool.contains(id)) unread.append(id);
+        if (!unread.isEmpty()) {
+            for (const corpus::Verse& verse :
+                 orNothing("verses by id", [&] { return kjv.versesByID(unread); }))
+                pool.insert(verse.id, verse);
+        }
+        RankedList saidList{{}, saidInOriginalK};
+        const corpus::ResearchQueryRanking& weighed = *words.weighed;
+        for (std::int64_t id : said) {
+            const auto verse = pool.constFind(id);
+            if (verse == pool.cend()) continue;
+            const QStringList tokens = corpus::ResearchQuery::words(verse->text);
+            for (qsizetype k = 0; k < weighed.keywords().size(); ++k) {
+                if (weighed.holds(k, tokens)) continue;
+                saidList.ids.append(id);
+                break;
+            }
+        }
+        if (!saidList.ids.isEmpty()) lists.append(saidList);
+    }
     if (!meaning.hits.isEmpty()) {
         RankedList semanticList{{}, semanticK};
         for (const semantic::SemanticHit& hit : meaning.hits) semanticList.ids.append(std::int64_t(hit.id));
@@ -324,7 +392,6 @@ ResearchSearch::Scripture ResearchSearch::fuse(WordLists words, const Meaning& m
         bonus = [&priors](std::int64_t id) { return priorTieBreak * double(priors.value(id)); };
     }
     const QList<std::int64_t> ranked = fuseRankedLists(lists, fusedVersesKept, bonus);
-    QHash<std::int64_t, corpus::Verse>& pool = words.pool;
     QList<std::int64_t> missing;
     for (std::int64_t id : ranked)
         if (!pool.contains(id)) missing.append(id);

@@ -1,4 +1,5 @@
 #pragma once
+#include "corpus/ResearchQueryRanking.h"
 #include "desk/RankFusion.h"
 #include "desk/ResearchResults.h"
 #include "semantic/SemanticHit.h"
@@ -65,6 +66,7 @@ private:
         QList<corpus::Verse> wordHits;
         QList<RankedList> lists;
         QHash<std::int64_t, corpus::Verse> pool;
+        std::optional<corpus::ResearchQueryRanking> weighed;  // the keywords as the word search found them
     };
     // The semantic search's state and its hits.
     struct Meaning {
@@ -73,7 +75,10 @@ private:
     };
     WordLists wordLists(const QString& question, const corpus::KJVStore& kjv) const;
     Meaning meaning(const QString& question) const;
-    Scripture fuse(WordLists words, const Meaning& meaning, const corpus::KJVStore& kjv) const;
+    // The verses that say every keyword in the original (OriginalWords), on the Strong's store.
+    QList<std::int64_t> saidInOriginal(const QString& question) const;
+    Scripture fuse(WordLists words, const Meaning& meaning, const QList<std::int64_t>& said,
+                   const corpus::KJVStore& kjv) const;
 
     StoreRegistry& stores_;
     std::optional<QList<QStringList>> topicWords_;

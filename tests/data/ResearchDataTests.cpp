@@ -123,6 +123,7 @@ TEST_F(ResearchData, PlainQuestionsFindTheirVersesAndNoFamousStrangers) {
         {"where was Jesus born", {40002001, 42002007}, {}},                            // Matt 2:1, Luke 2:7
         {"who betrayed Jesus", {40010004, 40026048}, {43003016, 41016016, 66001005}},  // not John 3:16 …
         {"where did Paul get shipwrecked", {47011025, 44027041}, {}},                  // 2 Cor 11:25
+        {"who built the ark", {1006014, 58011007}, {}},                                // Gen 6:14, Heb 11:7
     };
     const bool semantic = QFile::exists(resource("research"));
     for (const bool withSemantic : {false, true}) {
