@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using namespace VaultKit;
 
 namespace {
@@ -120,6 +125,52 @@ void BM_ExportLargestProse(benchmark::State& state) {
             NotePDF::render(text, "Prose", std::nullopt, 12, QPageSize(QPageSize::A4)).size());
 }
 BENCHMARK(BM_ExportLargestProse)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// How long an export takes to stop once asked (the quit waits for that): the note with 4,990 links
+// and references, asked at several points of its render (styling, layout, drawing). Counters:
+// max_ms over the points; the goal is a slice of the quit's 300 ms.
+const QString& linkedStudy() {
+    static const QString text = [] {
+        QString t = "# A long study\n\n";
+        for (int i = 0; i < 4990; ++i)
+            t += QString("- [[Note %1]] on John %2:%3, a word about it.\n")
+                     .arg(i)
+                     .arg(i % 21 + 1)
+                     .arg(i % 25 + 1);
+        return t;
+    }();
+    return text;
+}
+
+void BM_ExportStopsWhenAsked(benchmark::State& state) {
+    const std::vector<int> after{5, 50, 150, 400, 800, 1500, 3000, 5000};
+    double longest = 0;
+    for (auto _ : state) {
+        for (const int ms : after) {
+            std::atomic<bool> stop = false;
+            std::atomic<bool> ended = false;
+            std::chrono::steady_clock::time_point endedAt;
+            std::thread worker([&] {
+                try {
+                    NotePDF::render(linkedStudy(), "Links", std::nullopt, 12, QPageSize(QPageSize::A4),
+                                    &stop);
+                } catch (const NotePDF::Cancelled&) {
+                }
+                endedAt = std::chrono::steady_clock::now();
+                ended = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            const auto asked = std::chrono::steady_clock::now();
+            stop = true;
+            worker.join();
+            if (endedAt < asked) continue;  // done before it was asked
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(endedAt - asked).count());
+        }
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["max_ms"] = longest;
+}
+BENCHMARK(BM_ExportStopsWhenAsked)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

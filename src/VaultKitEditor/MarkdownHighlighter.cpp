@@ -315,10 +315,15 @@ QString MarkdownHighlighter::documentText(const QTextDocument& document) {
 
 MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& document,
                                                             std::optional<TextRange> selection,
-                                                            const EditorPalette& palette,
-                                                            Shapes shapes) const {
+                                                            const EditorPalette& palette, Shapes shapes,
+                                                            const std::atomic<bool>* stop) const {
     Outcome out;
+    const auto stopped = [&] {
+        out.stopped = stop && stop->load(std::memory_order_relaxed);
+        return out.stopped;
+    };
     out.spans = MarkdownSpans::build(documentText(document), selection, parser_, fontSize_);
+    if (stopped()) return out;
     const MarkdownSpans& model = out.spans;
     const quintptr paletteKey =
         quintptr(qHash(palette.text.rgba()) ^ (qHash(palette.accent.rgba()) << 1) ^ quintptr(palette.dark));
@@ -336,6 +341,7 @@ MarkdownHighlighter::Outcome MarkdownHighlighter::highlight(QTextDocument& docum
     qsizetype spanIndex = 0;
     qsizetype line = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++line) {
+        if (line % 256 == 0 && stopped()) break;
         const int position = block.position();
         const int length = block.length() - 1;
 

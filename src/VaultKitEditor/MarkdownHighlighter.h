@@ -11,6 +11,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 
+#include <atomic>
 #include <optional>
 
 class QPainter;
@@ -44,6 +45,7 @@ public:
         MarkdownSpans spans;
         int restyledBlocks = 0;  // blocks whose character look was re-applied
         int reshapedBlocks = 0;  // blocks whose paragraph shape changed
+        bool stopped = false;    // ended early at `stop`, the document partly styled
         bool operator==(const Outcome&) const = default;
     };
     // How paragraph-shape changes enter the undo history: joined to the edit just made (so undo
@@ -54,8 +56,10 @@ public:
     enum class Shapes { joinPreviousEdit, ownStep, keep };
 
     // Restyles the whole document for a selection (none: nobody is editing, all markup hidden).
+    // `stop`, when set meanwhile from another thread, ends the work between two stretches of lines.
     Outcome highlight(QTextDocument& document, std::optional<TextRange> selection,
-                      const EditorPalette& palette, Shapes shapes = Shapes::ownStep) const;
+                      const EditorPalette& palette, Shapes shapes = Shapes::ownStep,
+                      const std::atomic<bool>* stop = nullptr) const;
 
     struct Restyled {
         int restyledBlocks = 0;

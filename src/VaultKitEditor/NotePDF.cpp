@@ -23,21 +23,50 @@ namespace VaultKit {
 
 namespace {
 
+// Work on the whole note is done this many lines at a time, with a look at the cancel flag between
+// two slices: a quit waits for one slice, not for the whole note.
+constexpr int linesPerSlice = 256;
+
+// The last line of the slice that begins with `first`.
+QTextBlock sliceEnd(QTextBlock first) {
+    for (int n = 1; n < linesPerSlice && first.next().isValid(); ++n) first = first.next();
+    return first;
+}
+
 // A PDF maps a joined glyph ("fi") to no letters in its text layer, so copying or searching the
 // exported note would miss "first". Latin text needs no shaping to be set correctly, and unshaped
 // it joins no letters: each letter keeps its own glyph.
-void keepLettersApart(QTextDocument& document) {
-    QTextCursor all(&document);
-    all.select(QTextCursor::Document);
+void keepLettersApart(QTextDocument& document, const std::function<void()>& checkCancel) {
     QTextCharFormat unshaped;
     unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
-    all.mergeCharFormat(unshaped);
-    // The highlighter's styles sit on the lines' layouts, over the document's own formats.
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
-        for (QTextLayout::FormatRange& range : ranges)
-            range.format.setFontStyleStrategy(QFont::PreferNoShaping);
-        block.layout()->setFormats(ranges);
+    for (QTextBlock first = document.begin(); first.isValid();) {
+        checkCancel();
+        const QTextBlock last = sliceEnd(first);
+        QTextCursor slice(&document);
+        slice.setPosition(first.position());
+        slice.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        slice.mergeCharFormat(unshaped);
+        // The highlighter's styles sit on the lines' layouts, over the document's own formats.
+        for (QTextBlock block = first;; block = block.next()) {
+            QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+            for (QTextLayout::FormatRange& range : ranges)
+                range.format.setFontStyleStrategy(QFont::PreferNoShaping);
+            block.layout()->setFormats(ranges);
+            if (block == last) break;
+        }
+        first = last.next();
+    }
+}
+
+// Lays the document out slice by slice (it lays out lazily, as far as it is asked), so that the
+// page count that follows finds the work done.
+void layOut(QTextDocument& document, const std::function<void()>& checkCancel) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock first = document.begin(); first.isValid();) {
+        checkCancel();
+        const QTextBlock last = sliceEnd(first);
+        layout->blockBoundingRect(last);
+        first = last.next();
     }
 }
 
@@ -79,7 +108,7 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
                            const std::atomic<bool>* cancel, const Progress& progress) {
     // Laying out a note beyond this takes minutes and gigabytes: refused before any work.
     if (LargeNote::isTooLargeToExport(markdown)) throw Failure(LargeNote::exportRefusal().toStdString());
-    const auto checkCancel = [cancel] {
+    const std::function<void()> checkCancel = [cancel] {
         if (cancel && cancel->load(std::memory_order_relaxed)) throw Cancelled();
     };
     QByteArray bytes;
@@ -101,15 +130,17 @@ QByteArray NotePDF::render(const QString& markdown, const QString& title,
     document.documentLayout()->setPaintDevice(&writer);
     document.setDocumentMargin(0);
     document.setPlainText(markdown);
+    checkCancel();
     const MarkdownHighlighter highlighter(ReferenceParser(), fontSize, fontFamily, 1.0);
     document.setDefaultFont(highlighter.baseFont());
-    highlighter.highlight(document, std::nullopt, EditorPalette::light());
     checkCancel();
-    keepLettersApart(document);
+    highlighter.highlight(document, std::nullopt, EditorPalette::light(),
+                          MarkdownHighlighter::Shapes::ownStep, cancel);
+    keepLettersApart(document, checkCancel);
     // The layout cuts the text into pages itself, moving a line that would straddle a page edge
     // onto the next page.
     document.setPageSize(QSizeF(width, height));
-    checkCancel();
+    layOut(document, checkCancel);
     const int pages = std::max(1, document.pageCount());
     checkCancel();
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "VaultKitEditor/MarkdownHighlighter.h"
 #include "VaultKitEditor/NotePDF.h"
 #include "VaultKitEditor/NotePDFExport.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace VaultKit;
 
@@ -285,4 +288,67 @@ TEST(NotePDFRenderTest, ARenderAskedToStopEndsAtTheNextPage) {
                         }),
         NotePDF::Cancelled);
     EXPECT_EQ(told, 1);
+}
+
+namespace {
+
+// The note the slowest exports are made of: every line a link and a reference, styled line by line.
+QString linkedNote(int lines) {
+    QString text = QStringLiteral("# A long study\n\n");
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("- [[Note %1]] on John %2:%3, a word about it.\n")
+                    .arg(i)
+                    .arg(i % 21 + 1)
+                    .arg(i % 25 + 1);
+    return text;
+}
+
+}  // namespace
+
+// Asked to stop while it styles, the highlighter ends without styling the lines it had not reached,
+// and leaves the document whole (it takes an edit as any document does).
+TEST(NotePDFRenderTest, StylingAskedToStopEndsWithoutStylingTheRest) {
+    editortest::useBuiltResources();
+    const MarkdownHighlighter highlighter(ReferenceParser(), 12, std::nullopt, 1.0);
+    struct Case {
+        bool stop;
+        bool stopped;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.stop);
+        QTextDocument document;
+        document.setPlainText(linkedNote(600));
+        const std::atomic<bool> stop = c.stop;
+        const auto outcome = highlighter.highlight(document, std::nullopt, EditorPalette::light(),
+                                                   MarkdownHighlighter::Shapes::ownStep, &stop);
+        EXPECT_EQ(outcome.stopped, c.stopped);
+        if (c.stopped)
+            EXPECT_EQ(outcome.restyledBlocks, 0);
+        else
+            EXPECT_GE(outcome.restyledBlocks, 600);
+        QTextCursor end(&document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("more"));
+        EXPECT_TRUE(document.toPlainText().endsWith(QStringLiteral("more")));
+    }
+}
+
+// Cancelled while it styles and lays out a long note: it ends before drawing any page, says it was
+// cancelled (never finished), and leaves no file.
+TEST_F(NotePDFTest, AnExportCancelledWhileStylingEndsBeforeAnyPageAndWritesNothing) {
+    const QString pdf = path(QStringLiteral("stopped.pdf"));
+    NotePDFExport job(linkedNote(4990), QStringLiteral("A long study"), pdf, std::nullopt, 12);
+    int pagesTold = 0;
+    bool cancelled = false, finished = false;
+    QObject::connect(&job, &NotePDFExport::progressed, [&] { ++pagesTold; });
+    QObject::connect(&job, &NotePDFExport::cancelled, [&] { cancelled = true; });
+    QObject::connect(&job, &NotePDFExport::finished, [&] { finished = true; });
+    job.start();
+    job.cancel();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cancelled || finished; }, 60000));
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(pagesTold, 0);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
