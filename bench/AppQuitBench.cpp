@@ -169,7 +169,11 @@ void BM_AppQuit(benchmark::State& state) {
         QProcess app;
         app.setProcessEnvironment(home.environment());
         app.setProcessChannelMode(QProcess::SeparateChannels);
-        app.setStandardErrorFile(QProcess::nullDevice());
+        // APP_QUIT_STDERR names a file that gathers what the runs wrote to standard error.
+        if (const QString log = qEnvironmentVariable("APP_QUIT_STDERR"); !log.isEmpty())
+            app.setStandardErrorFile(log, QIODevice::Append);
+        else
+            app.setStandardErrorFile(QProcess::nullDevice());
         QStringList arguments{"-uitest"};
         if (display)
             arguments << "search-result"
@@ -233,7 +237,11 @@ void BM_AppQuit(benchmark::State& state) {
             state.SkipWithError("the application did not end");
             return;
         }
-        if (app.exitStatus() != QProcess::NormalExit) state.SkipWithError("the application crashed");
+        if (app.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError(
+                QString("the application crashed (signal %1)").arg(app.exitCode()).toUtf8().constData());
+            return;
+        }
         const QString typedNote = scene.vault + "/" + (during == 2 ? QString("Renamed.md") : scene.note);
         if (display && !noteHoldsTypedLine(typedNote))
             state.SkipWithError("the typed line is not in the note");
