@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -51,6 +53,16 @@ std::function<void()> editCommand(const char* slot) {
         if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
             QMetaObject::invokeMethod(focus, slot);
     };
+}
+
+// Closing the last window quits by itself, but not always when a window-modal dialog over it (an
+// export's progress) was closed first: the process stayed, without a window. Once every window is
+// closed the quit is asked for outright; a window that refused to close keeps the application.
+void closeAllWindowsAndQuit() {
+    QApplication::closeAllWindows();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* w) { return w->isVisible(); }))
+        QCoreApplication::quit();
 }
 
 }  // namespace
@@ -120,7 +132,7 @@ void ContentView::requestQuit() {
             bytes += note->text().toUtf8().size();
     }
     if (reasons.isEmpty()) {
-        QApplication::closeAllWindows();
+        closeAllWindowsAndQuit();
         return;
     }
     if (findChild<QMessageBox*>("quitWithUnsavedPrompt")) return;
@@ -167,7 +179,7 @@ void ContentView::requestQuit() {
                 requestQuit();
                 return;
             }
-            QApplication::closeAllWindows();
+            closeAllWindowsAndQuit();
         });
     });
     box->open();
