@@ -4,6 +4,7 @@
 #include "corpus/KJVStore.h"
 #include "corpus/LibraryStore.h"
 #include "corpus/ResearchLexicon.h"
+#include "corpus/SQLiteDB.h"
 #include "desk/ResearchExcerpt.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +47,19 @@ TEST(CommentaryData, SourcesEntriesAndSearch) {
     if (store.hasFullTextIndex()) {
         EXPECT_FALSE(store.search("only begotten", 30).isEmpty());
     }
+}
+
+// A Matthew Henry section headed "Verse 7" whose range runs on as ",8" is shown under "Verse 7-8":
+// its text starts with its own words, not with the rest of the heading.
+TEST(CommentaryData, SectionsStartWithTheirWordsNotTheHeadingsTail) {
+    const QString path = testsupport::resourcesDir() + "/commentary.sqlite";
+    TOVRAMERE_REQUIRE_RESOURCE(path);
+    const auto db = SQLiteDB::open(path);
+    const QStringList starts = db->query<QString>(
+        "SELECT book || ' ' || chapter || ':' || verse_start || ' ' || substr(text, 1, 20) FROM entries "
+        "WHERE source = 'mhcc' AND (text GLOB ',*' OR text GLOB '-[0-9]*')",
+        {}, [](const SQLiteDB::Statement& s) { return s.text(0); });
+    EXPECT_TRUE(starts.isEmpty()) << qPrintable(starts.join(" | "));
 }
 
 TEST(DictionaryData, EastonIsPreferredAndBrowseWorks) {
