@@ -489,6 +489,37 @@ TEST_F(MapTest, PlaceSearchListsHitsAndChoosingOneCentresAndSelectsIt) {
     EXPECT_EQ(map->focus()->id, "place.1.78");
 }
 
+// "Show on Atlas" is met once: the request leaves the tab's state, so the map shown again after
+// another tab (a new view of it) follows the chapter read meanwhile, not the place asked for before.
+TEST_F(MapTest, AShownPlaceIsShownOnceThenTheMapFollowsTheReaderAgain) {
+    const Pane one = pane({tab(TabKind::scripture, "40002001"), tab(TabKind::map)}, 1);
+    show(LayoutNode(one));
+    controller->setVisibleVerseID(40002001);
+    settle();
+    const auto front = [&](std::int64_t index) {
+        Pane changed = *controller->layout().pane(one.id);
+        changed.activeTab = index;
+        controller->writeBack(changed);
+        settle();
+    };
+    MapTabView* map = body(one);
+    ASSERT_NE(map, nullptr);
+    controller->setTabState(map->tabID(), "showPlace", "1.77");
+    settle();
+    ASSERT_TRUE(map->focus());
+    EXPECT_EQ(map->focus()->id, "place.1.77");
+    EXPECT_EQ(map->state().showPlace, "");
+
+    front(0);
+    controller->setVisibleVerseID(40001001);
+    settle();
+    front(1);
+    map = body(one);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->focus());
+    EXPECT_EQ(map->focus()->id, "40.1");
+}
+
 // The step bar is placed from the map's geometry as it is when shown: after the tab was hidden,
 // after a trace arrived while it was hidden, and after every resize; never above the map's top.
 TEST_F(MapTest, StepBarFollowsTheMapAcrossHidingTracesAndResizes) {

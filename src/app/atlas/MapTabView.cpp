@@ -564,6 +564,11 @@ std::optional<corpus::GeoPlace> MapTabView::askedPlace() {
     const QString request = state().showPlace;
     if (request.isEmpty() || request == lastShowPlace_) return std::nullopt;
     lastShowPlace_ = request;
+    // A request is met once: left in the tab's state, it would take the focus again from every later
+    // view of the tab (shown again after another tab, or after a relaunch) instead of the chapter.
+    QTimer::singleShot(0, this, [this, request] {
+        if (state().showPlace == request) edit([](desk::MapTabState& state) { state.showPlace.clear(); });
+    });
     bool ok = false;
     const std::int64_t id = request.section(u'.', 0, 0).toLongLong(&ok);
     const corpus::GeoStore* geo = store();

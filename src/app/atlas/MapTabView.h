@@ -122,7 +122,8 @@ private:
     // ahead, so that following the reader there only copies them.
     void prepareNextChapter(std::int64_t book, std::int64_t chapter);
     // The place named by a new "showPlace" request of the tab state, made the focus; none when the
-    // request was seen already or names no place of the atlas.
+    // request was seen already or names no place of the atlas. The request is then taken out of the
+    // tab's state.
     std::optional<corpus::GeoPlace> askedPlace();
 
     desk::LayoutController* controller_;
