@@ -242,7 +242,11 @@ void BM_AppQuit(benchmark::State& state) {
                 QString("the application crashed (signal %1)").arg(app.exitCode()).toUtf8().constData());
             return;
         }
-        const QString typedNote = scene.vault + "/" + (during == 2 ? QString("Renamed.md") : scene.note);
+        // On a busy machine the quit can come before the prompt's Return is handled: the note is then
+        // still "Target.md", and the typed line must be there.
+        QString typedNote = scene.vault + "/" + scene.note;
+        if (during == 2 && QFileInfo::exists(scene.vault + "/Renamed.md"))
+            typedNote = scene.vault + "/Renamed.md";
         if (display && !noteHoldsTypedLine(typedNote))
             state.SkipWithError("the typed line is not in the note");
         if (during == 2) {
