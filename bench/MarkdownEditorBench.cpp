@@ -7,8 +7,11 @@
 // Long notes: a 2 MB note, a 262 KB journal of 5,005 lines, a 250 KB single line and a 260 KB note of
 // 4,990 links. Opening one holds the window's thread at most a frame (≤ 16 ms) before the first paint
 // ("before_paint_ms"), and no turn of the event loop after it is longer ("longest_turn_ms") until the
-// note is styled and laid out whole ("until_done_ms"). A key typed in the 2 MB note takes ≤ 2 ms, near its
-// top, in its middle and near its end alike.
+// note is styled and laid out whole ("until_done_ms"). The "_cpu" figures are the window thread's own
+// time in the same stretches: on a busy machine the clock also counts the time other programs had the
+// processor. A key typed in the 2 MB note takes ≤ 2 ms, near its top, in its middle and near its end
+// alike. Changing the text size or the appearance with the 2 MB note open holds no turn longer than a
+// frame either.
 #include "BenchSupport.h"
 #include "VaultKit/BookTable.h"
 #include "VaultKit/MarkdownElement.h"
@@ -29,6 +32,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 
 using namespace VaultKit;
 
@@ -234,6 +239,34 @@ const QString& largeNote(int which) {
 }
 const char* largeNames[] = {"2 MB note", "262 KB journal", "250 KB line", "4,990 links"};
 
+// The processor time of the calling thread, in milliseconds.
+double threadMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until `done`, one turn at a time; the longest turn by the clock and by the
+// window thread's own time.
+struct Turns {
+    double longest = 0;
+    double longestCpu = 0;
+    void runUntil(const std::function<bool()>& done) {
+        while (!done()) {
+            QElapsedTimer turn;
+            turn.start();
+            const double cpu = threadMillis();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+            longestCpu = std::max(longestCpu, threadMillis() - cpu);
+        }
+    }
+    void report(benchmark::State& state) const {
+        state.counters["longest_turn_ms"] = longest;
+        state.counters["longest_turn_cpu_ms"] = longestCpu;
+    }
+};
+
 // Counts the paints of the view's viewport.
 struct PaintWatch : QObject {
     int paints = 0;
@@ -249,11 +282,12 @@ bool settled(const MarkdownEditor& editor) { return !editor.isLoading(); }
 void BM_OpenLargeNote(benchmark::State& state) {
     const QString& text = largeNote(int(state.range(0)));
     state.SetLabel(largeNames[state.range(0)]);
-    std::vector<double> beforePaint, done;
-    double longest = 0;
+    std::vector<double> beforePaint, beforePaintCpu, done;
+    Turns turns;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = threadMillis();
         MarkdownEditor editor({text, 14, std::nullopt, false, {}, std::nullopt, {}, {}});
         PaintWatch watch;
         editor.textView()->viewport()->installEventFilter(&watch);
@@ -261,20 +295,17 @@ void BM_OpenLargeNote(benchmark::State& state) {
         editor.show();
         while (watch.paints == 0) QApplication::processEvents();
         beforePaint.push_back(double(clock.nsecsElapsed()) / 1e6);
+        beforePaintCpu.push_back(threadMillis() - cpu);
         // Then the turns of the event loop until the whole note is styled and laid out.
-        while (!settled(editor)) {
-            QElapsedTimer turn;
-            turn.start();
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
-        }
+        turns.runUntil([&] { return settled(editor); });
         done.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     state.counters["before_paint_ms"] = benchsupport::percentile(beforePaint, 0.5);
-    state.counters["longest_turn_ms"] = longest;
+    state.counters["before_paint_cpu_ms"] = benchsupport::percentile(beforePaintCpu, 0.5);
+    turns.report(state);
     state.counters["until_done_ms"] = benchsupport::percentile(done, 0.5);
 }
-BENCHMARK(BM_OpenLargeNote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenLargeNote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A key typed near the top of the 2 MB note (where it opens), in its middle and near its end: each
 // from the key event to restyled and laid out.

@@ -153,6 +153,7 @@ void MarkdownEditor::connectDocument() {
 struct MarkdownEditor::Loaded {
     QTextDocument* shown = nullptr;
     QTextDocument* plain = nullptr;
+    QString text;  // the shown document's, read there
     MarkdownSpanModel model;
     std::optional<TextRange> selection;
     ~Loaded() {
@@ -176,7 +177,7 @@ QString beginningOf(const QString& text) {
 
 void MarkdownEditor::beginLoading(const QString& text) {
     view_->setReadOnly(true);
-    view_->setText(beginningOf(text));
+    view_->setText(beginningOf(text), true);
     const std::optional<TextRange> selection = readOnly_ ? std::nullopt : std::optional(TextRange{0, 0});
     const EditorPalette palette = EditorPalette::of(view_->palette());
     MarkdownSpanModel beginning;
@@ -196,8 +197,9 @@ void MarkdownEditor::beginLoading(const QString& text) {
         auto loaded = std::make_shared<Loaded>();
         loaded->selection = selection;
         auto shown = MarkdownTextView::makeShownDocument(text, highlighter.baseFont(), inset);
-        highlighter.restyle(*shown, MarkdownHighlighter::documentText(*shown), loaded->model, selection,
-                            palette, MarkdownHighlighter::Shapes::ownStep);
+        loaded->text = MarkdownHighlighter::documentText(*shown);
+        highlighter.restyle(*shown, loaded->text, loaded->model, selection, palette,
+                            MarkdownHighlighter::Shapes::ownStep);
         shown->clearUndoRedoStacks();
         auto plain = MarkdownTextView::makePlainDocument(text);
         shown->moveToThread(home);
@@ -222,7 +224,8 @@ void MarkdownEditor::adopt(const std::shared_ptr<Loaded>& loaded) {
     lastSelection_ = loaded->selection;
     pendingShapes_.reset();
     view_->adoptDocuments(std::unique_ptr<QTextDocument>(std::exchange(loaded->shown, nullptr)),
-                          std::unique_ptr<QTextDocument>(std::exchange(loaded->plain, nullptr)));
+                          std::unique_ptr<QTextDocument>(std::exchange(loaded->plain, nullptr)),
+                          std::move(loaded->text));
     connectDocument();
     view_->setReadOnly(readOnly_);
     if (const auto place = std::exchange(placeAfterLoading_, std::nullopt)) {

@@ -201,12 +201,15 @@ std::unique_ptr<QTextDocument> MarkdownTextView::makeShownDocument(const QString
     QTextOption option = document->defaultTextOption();
     option.setTextDirection(hasRightToLeftLetter(text) ? Qt::LayoutDirectionAuto : Qt::LeftToRight);
     document->setDefaultTextOption(option);
+    auto* layout = new NoteDocumentLayout(document.get(), LargeNote::styledInBackground);
+    document->setDocumentLayout(layout);
+    document->setPlainText(text);
+    // After the text: a new text comes with a new root frame. Set here, the view need not set it on
+    // the window's thread, where Qt would report a change of the whole note.
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setTopMargin(verticalInset);
     frame.setBottomMargin(verticalInset);
-    document->rootFrame()->setFrameFormat(frame);
-    document->setDocumentLayout(new NoteDocumentLayout(document.get(), LargeNote::styledInBackground));
-    document->setPlainText(text);
+    layout->setRootFrameFormat(frame);
     return document;
 }
 
@@ -221,7 +224,7 @@ std::unique_ptr<QTextDocument> MarkdownTextView::makePlainDocument(const QString
 }
 
 void MarkdownTextView::adoptDocuments(std::unique_ptr<QTextDocument> shown,
-                                      std::unique_ptr<QTextDocument> plain) {
+                                      std::unique_ptr<QTextDocument> plain, QString shownText) {
     slicer_.reset();
     int anchor = textCursor().anchor(), position = textCursor().position();
     const int scroll = verticalScrollBar()->value();
@@ -244,7 +247,7 @@ void MarkdownTextView::adoptDocuments(std::unique_ptr<QTextDocument> shown,
     if (oldView && oldView->parent() == this) delete oldView;
     if (oldTwin && oldTwin->parent() == plain_) delete oldTwin;
     connect(twin, &QTextDocument::contentsChange, this, &MarkdownTextView::plainChange);
-    text_ = MarkdownHighlighter::documentText(*view);
+    text_ = std::move(shownText);
     textChangePending_ = false;
     editPending_ = false;
     setUpDocument();
@@ -280,8 +283,10 @@ QString MarkdownTextView::citeQuotePasteboardType() { return QStringLiteral("app
 
 QString MarkdownTextView::text() const { return text_; }
 
-void MarkdownTextView::setText(const QString& text) {
+void MarkdownTextView::setText(const QString& text, bool onlyWhereShown) {
     slicer_.reset();
+    if (auto* layout = qobject_cast<NoteDocumentLayout*>(document()->documentLayout()))
+        layout->setEagerLength(onlyWhereShown ? 0 : LargeNote::styledInBackground);
     settingText_ = true;
     setPlainText(text);
     plain_->setPlainText(text);
@@ -470,7 +475,13 @@ void MarkdownTextView::applyVerticalInset() {
     const int undoSteps = document()->availableUndoSteps();
     format.setTopMargin(inset_.height());
     format.setBottomMargin(inset_.height());
-    root->setFrameFormat(format);
+    // Qt reports it as a change of the whole text, which it is not.
+    const bool setting = std::exchange(settingText_, true);
+    if (auto* layout = qobject_cast<NoteDocumentLayout*>(document()->documentLayout()))
+        layout->setRootFrameFormat(format);
+    else
+        root->setFrameFormat(format);
+    settingText_ = setting;
     if (undoSteps == 0) document()->clearUndoRedoStacks();
 }
 

@@ -62,8 +62,10 @@ public:
 
     // The note's text with "\n" line ends, exactly as it is otherwise.
     QString text() const;
-    // Replaces the whole text; no edit is reported and the undo history starts afresh.
-    void setText(const QString& text);
+    // Replaces the whole text; no edit is reported and the undo history starts afresh. With
+    // `onlyWhereShown` the text is laid out only where it is drawn, and in slices after that (a long
+    // note's beginning, shown while the rest is made ready: nothing asks for its exact height).
+    void setText(const QString& text, bool onlyWhereShown = false);
 
     // True between a change of the document and its report: the caret signals of an edit arrive
     // before the edit itself is reported.
@@ -98,11 +100,14 @@ public:
 
     // A long note is made ready away from the window's thread (see MarkdownEditor): its document on
     // screen and its plain twin are built on a worker thread by these two, moved to this thread, and
-    // then taken in at once. `adoptDocuments` keeps the caret, the selection and the scroll position.
+    // then taken in at once. `adoptDocuments` keeps the caret, the selection and the scroll position;
+    // `shownText` is the shown document's text as `MarkdownHighlighter::documentText` reads it (read
+    // on the worker: reading megabytes held the window).
     static std::unique_ptr<QTextDocument> makeShownDocument(const QString& text, const QFont& font,
                                                             double verticalInset);
     static std::unique_ptr<QTextDocument> makePlainDocument(const QString& text);
-    void adoptDocuments(std::unique_ptr<QTextDocument> shown, std::unique_ptr<QTextDocument> plain);
+    void adoptDocuments(std::unique_ptr<QTextDocument> shown, std::unique_ptr<QTextDocument> plain,
+                        QString shownText);
 
     // A long note's blocks are laid out a few milliseconds at a time between the frames (see
     // NoteDocumentLayout); the text is usable meanwhile, and what is scrolled to is laid out when it

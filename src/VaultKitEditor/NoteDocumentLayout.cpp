@@ -56,6 +56,12 @@ NoteDocumentLayout::~NoteDocumentLayout() = default;
 
 void NoteDocumentLayout::setCursorWidth(int width) { cursorWidth_ = width; }
 
+void NoteDocumentLayout::setRootFrameFormat(const QTextFrameFormat& format) {
+    settingFrame_ = true;
+    document()->rootFrame()->setFrameFormat(format);
+    settingFrame_ = false;
+}
+
 double NoteDocumentLayout::deviceScale() const {
     const QPaintDevice* device = paintDevice();
     if (!device) return 1;
@@ -208,8 +214,9 @@ bool NoteDocumentLayout::layOutSome(double milliseconds) {
 }
 
 qint64 NoteDocumentLayout::heightOf(int number) const {
-    const qint64 height = blocks_[size_t(number)].height;
-    if (height >= 0) return height;
+    const Block& entry = blocks_[size_t(number)];
+    if (entry.height >= 0) return entry.height;
+    if (entry.before >= 0) return entry.before;
     if (knownCount_ > 0) return knownHeights_ / knownCount_;
     if (fallbackHeight_ < 0)
         fallbackHeight_ = fixed(std::ceil(QFontMetricsF(document()->defaultFont(), paintDevice()).height()));
@@ -428,6 +435,13 @@ void NoteDocumentLayout::documentChanged(int from, int removed, int added) {
     const bool frameChanged =
         oldFrame.left != frame_.left || oldFrame.width != frame_.width || oldFrame.wraps != frame_.wraps;
     const bool whole = from == 0 && added == doc.characterCount();
+    if (settingFrame_ && count == old && !frameChanged) {
+        // The text moved down or up as a whole (`readFrame` forgot the tops): nothing to lay out.
+        emit update(QRectF(0, 0, real(unbounded), real(unbounded)));
+        reportSize(sizeNow());
+        if (unknown_ > 0 && eager()) reportSizeLater();
+        return;
+    }
     if (whole && removed == 0 && count == old && !frameChanged && doc.defaultFont() == font_ &&
         sameOptions(doc.defaultTextOption(), option_)) {
         // Only the page's height changed (the view was resized): the text stays as it is.
@@ -450,8 +464,18 @@ void NoteDocumentLayout::documentChanged(int from, int removed, int added) {
     };
     bool sameHeights = false;
     if (frameChanged || replaced < 0 || replaced > old || firstNumber < 0) {
-        // The whole text anew, or at another width: every block is laid out again.
-        blocks_.assign(size_t(count), Block{});
+        // The whole text anew, or at another width: every block is laid out again. At another width
+        // a block counts at its old height meanwhile: at an average one, a note of a few long lines
+        // seemed a few lines high, lost the scroll bar, became wider, and was laid out again, and
+        // again once the bar came back.
+        if (frameChanged && count == old && replaced == changed) {
+            for (Block& entry : blocks_) {
+                if (entry.height >= 0) entry.before = entry.height;
+                entry.height = -1;
+            }
+        } else {
+            blocks_.assign(size_t(count), Block{});
+        }
         unknown_ = count;
         knownHeights_ = 0;
         knownCount_ = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QTextDocument;
+class QTextFrameFormat;
 
 namespace VaultKit {
 
@@ -41,6 +42,14 @@ public:
     int cursorWidth() const { return cursorWidth_; }
     void setCursorWidth(int width);
 
+    // Notes up to this many characters are laid out whole when a figure is asked for; 0: a text of
+    // any length is laid out only where it is drawn or reached by `layOutSome`.
+    qsizetype eagerLength() const { return eagerLength_; }
+    void setEagerLength(qsizetype length) { eagerLength_ = length; }
+    // Sets the root frame's format. Qt reports that as a change of the whole text; a change of the
+    // top and bottom margins alone moves the blocks down or up and lays none out again.
+    void setRootFrameFormat(const QTextFrameFormat& format);
+
     // Whether every block is laid out.
     bool isComplete() const { return unknown_ == 0; }
     // Lays out blocks not laid out yet, from the top, for about `milliseconds`; true when none is
@@ -59,6 +68,7 @@ protected:
 private:
     struct Block {
         qint64 height = -1;  // of its lines, in 1/64 units; -1: not laid out yet
+        qint64 before = -1;  // its height at the width it was last laid out at, until laid out again
         double topMargin = 0;
         double bottomMargin = 0;
     };
@@ -106,6 +116,7 @@ private:
     // changed (a new height changes nothing here).
     QFont font_;
     QTextOption option_;
+    bool settingFrame_ = false;
     mutable bool sizeReportPending_ = false;
     mutable QSizeF reportedSize_;
 };

@@ -611,3 +611,25 @@ TEST_F(MarkdownEditorTest, ANoteOfTwoMegabytesOpensEditableWithWhatIsSeenStyled)
     ASSERT_FALSE(edited.isEmpty());
     EXPECT_EQ(edited.last(), (TextChange{note.size() + 3, 0, QStringLiteral("n")}));
 }
+
+// A long note of a few long lines settles: the view had no scroll bar while its beginning was shown,
+// the whole note laid out needs one, and a new width counted every line one line high again, so the
+// bar went and came back without end and the note was laid out over and over.
+TEST_F(MarkdownEditorTest, ALongNoteOfFewLongLinesSettles) {
+    const QString line = QStringLiteral("In the beginning God created the heaven and the earth (Gen 1:1). ");
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"one line of 100 KB", line.repeated(1600)},
+        {"three lines of 40 KB", QStringList(3, line.repeated(640)).join(u'\n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = make(c.text);
+        ASSERT_TRUE(editor->isLoading());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->isLoading(); }, 30000));
+        EXPECT_EQ(editor->textView()->text(), c.text);
+        EXPECT_TRUE(editor->textView()->verticalScrollBar()->isVisible());
+    }
+}

@@ -199,3 +199,47 @@ TEST_F(NoteDocumentLayoutTest, ALongNoteIsLaidOutInSteps) {
 }
 
 }  // namespace
+
+// The view sets the text's top and bottom space as the root frame's margins, which Qt reports as a
+// change of the whole text: the blocks move down or up and none is laid out again (in a long note
+// that cost a whole layout on the window's thread), and every line stands where Qt's layout puts it.
+TEST_F(NoteDocumentLayoutTest, NewTopAndBottomMarginsMoveTheBlocksWithoutLayingThemOut) {
+    QString note;
+    for (int i = 0; i < 6; ++i) note += editortest::richNote();
+    struct Case {
+        const char* name;
+        bool eager;
+        double top, bottom;
+    };
+    const Case cases[] = {
+        {"more space, laid out whole", true, 40, 60},
+        {"less space, laid out whole", true, 0, 8},
+        {"more space, laid out in part", false, 40, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair(note, 520, c.eager);
+        auto& layout = static_cast<NoteDocumentLayout&>(*pair.blocks->documentLayout());
+        if (c.eager)
+            pair.blocks->documentLayout()->documentSize();
+        else
+            layout.layOutSome(0.01);
+        const int last = pair.blocks->blockCount() - 1;
+        const bool completeBefore = layout.isComplete(), lastBefore = layout.isLaidOut(last);
+        ASSERT_TRUE(layout.isLaidOut(0));
+        for (QTextDocument* document : {pair.qt.get(), pair.blocks.get()}) {
+            QTextFrameFormat frame = document->rootFrame()->frameFormat();
+            frame.setTopMargin(c.top);
+            frame.setBottomMargin(c.bottom);
+            if (document == pair.blocks.get())
+                layout.setRootFrameFormat(frame);
+            else
+                document->rootFrame()->setFrameFormat(frame);
+        }
+        EXPECT_TRUE(layout.isLaidOut(0));
+        EXPECT_EQ(layout.isComplete(), completeBefore);
+        EXPECT_EQ(layout.isLaidOut(last), lastBefore);
+        EXPECT_EQ(layout.blockTop(0), c.top);
+        expectSame(pair, c.name);
+    }
+}
