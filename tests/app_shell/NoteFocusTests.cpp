@@ -8,6 +8,7 @@
 #include "app/notes/NotesBrowserTabView.h"
 #include "app/notes/NotesPanel.h"
 #include "app/notes/VaultFolderTree.h"
+#include "app/panes/TabChip.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/QuickOpenView.h"
 #include "app_shell/ShellFixture.h"
@@ -218,4 +219,35 @@ TEST_F(NoteFocusTest, KeysTypedBeforeTheEditorHasTheKeyboardLandInTheNote) {
     QCoreApplication::processEvents();
     saveAll();
     EXPECT_EQ(read(createdNote(existing)), "# Early\n\nearly words\nnext later");
+}
+
+// Back to a note's tab by its chip: the keyboard goes into the note, the caret where the reader left
+// it (the tab's view is built again when its chip is clicked).
+TEST_F(NoteFocusTest, ClickingANotesChip) {
+    controller().opener().openNote("Links.md");
+    ASSERT_TRUE(typeIntoFocus(""));
+    // The caret left at the end of the heading.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    controller().opener().openNote("Journal/day 5.md");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            auto* editor = qobject_cast<VaultKit::MarkdownTextView*>(QApplication::focusWidget());
+            return editor && editor->text().startsWith("# day 5");
+        },
+        3000));
+    const std::optional<layout_model::Pane> pane = controller().activePane();
+    ASSERT_TRUE(pane);
+    QUuid linksTab;
+    for (const layout_model::TabDescriptor& tab : pane->tabs)
+        if (tab.resourceID == "Links.md") linksTab = tab.id;
+    app::TabChip* chip = nullptr;
+    for (app::TabChip* candidate : window->findChildren<app::TabChip*>())
+        if (candidate->tabID() == linksTab) chip = candidate;
+    ASSERT_TRUE(chip);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(10, chip->height() / 2));
+    ASSERT_TRUE(typeIntoFocus(" two"));
+    saveAll();
+    EXPECT_EQ(read("Links.md"), "# Links two\n\nSee [[day 5]].\n");
+    EXPECT_EQ(read("Journal/day 5.md"), "# day 5\n\nMorning.");
 }

@@ -15,6 +15,8 @@ NoteTabBody::NoteTabBody(const PaneEnvironment& env, const layout_model::TabDesc
     layout->addWidget(view_);
 }
 
+void NoteTabBody::takeKeyboard() { view_->takeKeyboard(); }
+
 void NoteTabBody::refresh(const layout_model::Pane&, const layout_model::TabDescriptor& tab) {
     view_->setTab(tab);
 }

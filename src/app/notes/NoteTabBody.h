@@ -14,6 +14,7 @@ public:
     NoteTabBody(const PaneEnvironment& env, const layout_model::TabDescriptor& tab,
                 QWidget* parent = nullptr);
     void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab) override;
+    void takeKeyboard() override;
     NoteTabView* view() const { return view_; }
 
 private:

@@ -219,6 +219,10 @@ void NoteTabView::focusEditor() {
     });
 }
 
+void NoteTabView::takeKeyboard() {
+    if (!isReading()) focusEditor();
+}
+
 void NoteTabView::detach() {
     if (!note_) return;
     if (shownIn_) shownIn_->shownNotes().remove(tab_.resourceID);

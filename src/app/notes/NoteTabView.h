@@ -64,6 +64,9 @@ public:
     bool isMissing() const;
     QString text() const;
     void toggleMode();
+    // The reader chose this tab (clicked its chip): the editor takes the keyboard, the caret where
+    // the reader left the note. A note shown for reading stays so.
+    void takeKeyboard();
     void save();
     void beginRename();
     void exportPDF();

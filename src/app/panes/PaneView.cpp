@@ -275,6 +275,8 @@ TabChip* PaneView::makeChip(const QUuid& tabID) {
     connect(chip, &QAbstractButton::clicked, this, [this, controller, tabID] {
         const std::optional<std::int64_t> index = indexOfTab(pane_, tabID);
         if (!index) return;
+        chosenTab_ = tabID;
+        if (body_ && body_->tabID() == tabID) takeKeyboardIfChosen();
         const QUuid paneID = pane_.id;
         QTimer::singleShot(0, controller, [controller, paneID, index] {
             if (controller) controller->selectTab(*index, paneID);
@@ -384,6 +386,7 @@ void PaneView::updateBody(bool activeIndexChanged) {
     const std::optional<TabDescriptor> tab = pane_.activeTabDescriptor();
     if (body_ && tab && body_->tabID() == tab->id) {
         body_->refresh(pane_, *tab);
+        takeKeyboardIfChosen();
         return;
     }
     if (body_) {
@@ -399,6 +402,15 @@ void PaneView::updateBody(bool activeIndexChanged) {
     content_->layout()->addWidget(body);
     body->show();
     if (activeIndexChanged) fadeIn(body);
+    takeKeyboardIfChosen();
+}
+
+void PaneView::takeKeyboardIfChosen() {
+    // A chosen tab that left the pane before it was shown is forgotten.
+    if (chosenTab_ && !indexOfTab(pane_, *chosenTab_)) chosenTab_.reset();
+    if (!chosenTab_ || !body_ || body_->tabID() != *chosenTab_) return;
+    chosenTab_.reset();
+    body_->takeKeyboard();
 }
 
 void PaneView::fadeIn(QWidget* widget) {

@@ -93,6 +93,7 @@ private:
     void revealActiveChip(bool chipsChanged);
     TabChip* makeChip(const QUuid& tabID);
     void updateBody(bool activeIndexChanged);
+    void takeKeyboardIfChosen();
     void updateMarker();
     void fadeIn(QWidget* widget);
 
@@ -115,6 +116,8 @@ private:
     DropHighlight* highlight_;
     QWidget* content_;
     QPointer<TabBody> body_;
+    // The tab whose chip the reader clicked, until its body is shown and takes the keyboard.
+    std::optional<QUuid> chosenTab_;
     QWidget* marker_;
 };
 

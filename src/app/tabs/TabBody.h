@@ -21,6 +21,9 @@ public:
     QUuid tabID() const { return tabID_; }
     // The pane, the tab or a model it reads may have changed; the default does nothing.
     virtual void refresh(const layout_model::Pane& pane, const layout_model::TabDescriptor& tab);
+    // The reader chose the tab (clicked its chip): a body the reader writes in takes the keyboard, as
+    // it does when it is opened for writing. The default does nothing.
+    virtual void takeKeyboard() {}
 
 private:
     QUuid tabID_;
