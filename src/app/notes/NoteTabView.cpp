@@ -389,8 +389,10 @@ void NoteTabView::writePDF(const QString& destination) {
     connect(progress, &QProgressDialog::canceled, job, &VaultKit::NotePDFExport::cancel);
     connect(job, &VaultKit::NotePDFExport::progressed, progress, [progress](int done, int pages) {
         progress->setMaximum(pages);
-        progress->setValue(done);
         progress->setLabelText(QStringLiteral("Exporting page %1 of %2…").arg(done).arg(pages));
+        // Last: a modal progress dialog runs the event loop in setValue, and a quit handled there
+        // (SIGTERM, logout) can delete the dialog and this view before it returns.
+        progress->setValue(done);
     });
     const auto end = [job, progress] {
         progress->deleteLater();
