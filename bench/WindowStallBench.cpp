@@ -1,7 +1,9 @@
 // How long the window's thread stays away from its event loop while the vault works: the real
 // application and window in a temporary home (offscreen, or under Xvfb with DISPLAY set), a
 // StallWatch ticking every millisecond through each scenario. Counters: longest_ms (the longest
-// gap between two ticks) and p99_ms; goals: no gap over 50 ms, p99 at most 16 ms.
+// gap between two ticks) and p99_ms; goals: no gap over 50 ms, p99 at most 16 ms. longest_cpu_ms:
+// the most processor time the window's thread used within one gap (on a loaded machine a gap can be
+// long while the thread waited for a core).
 //
 // Scenarios: a vault's first pass and its pass at the next launch (10,000 and 100,000 notes, the
 // notes browser on Recent and the chapter notes panel shown); a 20 MB note beside 10,000 notes;
@@ -98,12 +100,12 @@ struct Home {
 struct Study {
     std::unique_ptr<app::TovramereStudyApp> app;
     app::ContentView* window = nullptr;
-    explicit Study(bool browser = true) {
+    explicit Study(bool browser = true, bool paint = true) {
         platform::Settings::standard().setValue("showNotes", true);
         app = std::make_unique<app::TovramereStudyApp>(platform::LaunchFlags({"tovramere-study", "-uitest"}));
         window = app->openWindow();
         if (browser) app->controller()->addTab(layout_model::TabKind::notes);
-        spinFor(300);
+        if (paint) spinFor(300);
     }
     VaultKit::VaultModel& vault() { return *app->vault(); }
     // Waits until a pass that started ended and its answers reached the views.
@@ -119,6 +121,7 @@ void report(benchmark::State& state, const benchsupport::StallWatch& watch, Cloc
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     state.counters["longest_ms"] = watch.longestMs();
     state.counters["p99_ms"] = watch.p99Ms();
+    state.counters["longest_cpu_ms"] = watch.longestBusyMs();
 }
 
 // The reader chooses the vault with the window up, in a home of its own (every note is new); the
@@ -148,6 +151,9 @@ BENCHMARK(BM_FirstPass)
     ->Iterations(1);
 
 // range(0): notes. The index is built by a first run; the next launch opens the remembered vault.
+// The figures run from the window's first frame to the pass's end (the views took its answers):
+// opening_ms is the launch before it (the application made, the window built and first painted),
+// which the start-up benchmarks measure.
 void BM_RelaunchPass(benchmark::State& state) {
     SharedVault& vault = generatedVault(int(state.range(0)));
     {
@@ -162,8 +168,11 @@ void BM_RelaunchPass(benchmark::State& state) {
         VaultKit::VaultBookmark::save(vault.root(), platform::Settings::standard());
         benchsupport::StallWatch watch;
         const auto start = Clock::now();
+        Study study(true, false);
+        QCoreApplication::processEvents();  // the window's first layout and frame
+        state.counters["opening_ms"] =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         watch.start();
-        Study study;
         if (!study.settle(0)) state.SkipWithError("the pass did not end");
         watch.stop();
         report(state, watch, start);

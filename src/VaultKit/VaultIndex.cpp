@@ -66,11 +66,12 @@ const char* VaultIndex::schema() {
 VaultIndex::VaultIndex(const QString& path)
     : db_(corpus::SQLiteDB::openWritable(path, QStringLiteral("VaultIndex"))) {
     keepLogAtClose(*db_);
-    exec(schema());
     // The index is rebuilt from the notes: in WAL mode a commit need not wait for the disk.
     // A crash can lose the last commits only, and their notes' old times make the next pass
-    // index them again.
+    // index them again. Set first, so that making the tables (on the window's thread, when a
+    // vault is opened) does not wait for the disk either.
     exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    exec(schema());
     backfillCheck();
 }
 

@@ -110,7 +110,7 @@ void VaultModel::openVault(const QString& folder) {
         // Without an index the queries answer nothing; every pass still tries its own connection.
     }
     resumeInterruptedRename();
-    rescan();
+    awaitingWatches_ = true;
     // The new watcher is in place before the old one goes, so no change falls between the two.
     QPointer<VaultModel> self(this);
     auto watcher = std::make_unique<VaultWatcher>(
@@ -123,6 +123,11 @@ void VaultModel::openVault(const QString& folder) {
         if (self && !self->follow_.isActive()) self->follow_.start();
     });
     std::swap(watcher_, watcher);
+    watcher_->setOnReady([self] {
+        if (!self) return;
+        self->awaitingWatches_ = false;
+        self->rescan();
+    });
     // The tree cache stays: until the first pass over this folder ends, the old tree answers.
 }
 
@@ -147,7 +152,7 @@ void VaultModel::stopBackgroundWork() {
 
 void VaultModel::rescan() {
     if (!vaultURL_ || indexPath_.isEmpty() || stopScan_) return;
-    if (scanning_) {
+    if (scanning_ || awaitingWatches_) {
         scanPending_ = true;
         return;
     }

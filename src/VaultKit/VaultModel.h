@@ -104,7 +104,7 @@ public:
     // Where views ask the index off the window's thread; it reads the index of the open vault.
     VaultQueryRunner& queries() { return queries_; }
     const QString& indexPath() const { return indexPath_; }
-    bool isScanning() const { return scanning_; }
+    bool isScanning() const { return scanning_ || awaitingWatches_; }
     // A rename's link rewriting is running in the background (renameFinished at its end).
     bool isRenaming() const { return renamesRunning_ > 0; }
     bool isWatching() const { return watcher_ && watcher_->isWatching(); }
@@ -316,6 +316,9 @@ private:
     QString indexPath_;
     std::unique_ptr<VaultWatcher> watcher_;
     bool scanning_ = false;
+    // A vault just opened: its pass waits until the watcher watches every folder, so that no
+    // change falls between the pass's reading of a folder and the folder's watch.
+    bool awaitingWatches_ = false;
     bool scanPending_ = false;
     std::optional<FolderNode> cachedTree_;
     std::int64_t cachedTreeRevision_ = -1;

@@ -34,17 +34,62 @@ VaultWatcher::VaultWatcher(const QString& folder, std::function<void()> onChange
 
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return;
-    watchTree(folder, 0);
-    if (folders_.isEmpty()) {  // the vault itself cannot be watched
+    // The vault folder itself at once: a vault that cannot be watched is known now.
+    const int wd = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), folderMask);
+    if (wd < 0) {
         ::close(fd_);
         fd_ = -1;
         return;
     }
+    folders_.insert(wd, folder);
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &VaultWatcher::readEvents);
+    walking_ = true;
+    // Safe: the destructor stops and joins the walk, and a posted call dies with its object.
+    walk_ = std::thread([this, folder] {
+        Watches watched;
+        watchTree(fd_, folder, 0, stopWalk_, watched);
+        if (stopWalk_) return;
+        QMetaObject::invokeMethod(
+            this, [this, watched = std::move(watched)] { walkEnded(watched); }, Qt::QueuedConnection);
+    });
+}
+
+void VaultWatcher::setOnReady(std::function<void()> onReady) {
+    if (!walking_) {
+        if (onReady) onReady();
+        return;
+    }
+    onReady_ = std::move(onReady);
+}
+
+void VaultWatcher::walkEnded(const Watches& watched) {
+    walking_ = false;
+    for (const auto& [wd, folder] : watched) folders_.insert(wd, folder);
+    // Folders made meanwhile whose parents the walk had: their own events came too early to place.
+    const auto unplaced = std::exchange(unplaced_, {});
+    for (const auto& [parentWd, name] : unplaced) {
+        const auto parent = folders_.constFind(parentWd);
+        if (parent != folders_.constEnd()) watchNow(*parent + u'/' + name);
+    }
+    const auto onReady = std::exchange(onReady_, nullptr);
+    if (!onReady) return;
+    try {
+        onReady();
+    } catch (const std::exception& e) {
+        qCWarning(vaultLog) << "vault watcher:" << e.what();
+    }
+}
+
+void VaultWatcher::watchNow(const QString& folder) {
+    Watches watched;
+    watchTree(fd_, folder, 1, stopWalk_, watched);
+    for (const auto& [wd, path] : watched) folders_.insert(wd, path);
 }
 
 VaultWatcher::~VaultWatcher() {
+    stopWalk_ = true;
+    if (walk_.joinable()) walk_.join();
     latency_.stop();
     delivery_.stop();
     onChange_ = nullptr;
@@ -54,19 +99,22 @@ VaultWatcher::~VaultWatcher() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void VaultWatcher::watchTree(const QString& folder, int depth) {
-    if (depth > maxDepth) return;
+void VaultWatcher::watchTree(int fd, const QString& folder, int depth, const std::atomic<bool>& stop,
+                             Watches& watched) {
+    if (depth > maxDepth || stop) return;
     const QByteArray path = QFile::encodeName(folder);
     // Links to folders are not followed below the vault folder itself.
-    const int wd = ::inotify_add_watch(fd_, path.constData(), folderMask | (depth > 0 ? IN_DONT_FOLLOW : 0));
+    const int wd = ::inotify_add_watch(fd, path.constData(), folderMask | (depth > 0 ? IN_DONT_FOLLOW : 0));
     if (wd < 0) return;
-    folders_.insert(wd, folder);  // a folder moved within the vault keeps its descriptor: path updated
+    watched.append({wd, folder});  // a folder moved within the vault keeps its descriptor: path updated
 
     DIR* dir = ::opendir(path.constData());
     if (!dir) return;
     QStringList children;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.') continue;  // hidden folders hold no notes
+        // Most entries are notes: their names are not decoded unless the type is unknown.
+        if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
         const QString child = folder + u'/' + QFile::decodeName(e->d_name);
         bool isFolder = e->d_type == DT_DIR;
         if (e->d_type == DT_UNKNOWN) {
@@ -76,7 +124,7 @@ void VaultWatcher::watchTree(const QString& folder, int depth) {
         if (isFolder) children.append(child);
     }
     ::closedir(dir);
-    for (const QString& child : children) watchTree(child, depth + 1);
+    for (const QString& child : children) watchTree(fd, child, depth + 1, stop, watched);
 }
 
 void VaultWatcher::readEvents() {
@@ -98,7 +146,10 @@ void VaultWatcher::readEvents() {
             if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
                 !name.startsWith(u'.')) {
                 const auto parent = folders_.constFind(event->wd);
-                if (parent != folders_.constEnd()) watchTree(*parent + u'/' + name, 1);
+                if (parent != folders_.constEnd())
+                    watchNow(*parent + u'/' + name);
+                else if (walking_)
+                    unplaced_.append({event->wd, name});
             }
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "VaultKit/VaultIndex.h"
+#include "desk/NoteListChange.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -8,13 +8,6 @@
 #include <optional>
 
 namespace desk {
-
-// One row of a note list: the note and, for a search hit, its snippet.
-struct NoteListEntry {
-    VaultKit::NoteRow note;
-    std::optional<QString> snippet;
-    bool operator==(const NoteListEntry&) const = default;
-};
 
 // The notes a list of the notes browser shows, in order. A new list of the same kind is taken in
 // place: rows that left are removed, rows that came are inserted, a note whose place changed moves
@@ -45,6 +38,9 @@ public:
 
     // Takes `entries` as an update of the list shown (by rows; a reset when too much differs).
     void update(const QList<NoteListEntry>& entries);
+    // Takes a change worked out elsewhere (NoteListChange::between with maxSteps); one from a list
+    // other than the one shown now is worked out again here.
+    void apply(const NoteListChange& change);
     // Takes `entries` as a different list (a reset).
     void reset(const QList<NoteListEntry>& entries);
 

@@ -14,6 +14,11 @@ namespace {
 // Lets the event loop run until the timers due within `ms` have run.
 void settle(int ms) { EXPECT_TRUE(testsupport::runTimersDueWithin(ms)); }
 
+// Until the walk has watched every folder below the vault.
+bool ready(const VaultWatcher& watcher) {
+    return testsupport::waitUntil([&] { return watcher.isReady(); }, 10000);
+}
+
 void append(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -37,6 +42,7 @@ protected:
 TEST_F(VaultWatcherTest, InPlaceChangeDeepDownGivesOneReportAfterTheDebounce) {
     VaultWatcher watcher(vault, [this] { ++reports; });  // the real latency and debounce
     ASSERT_TRUE(watcher.isWatching());
+    ASSERT_TRUE(ready(watcher));
     QElapsedTimer clock;
     clock.start();
     append(vault + "/a/b/Deep.md", " changed");
@@ -49,6 +55,7 @@ TEST_F(VaultWatcherTest, InPlaceChangeDeepDownGivesOneReportAfterTheDebounce) {
 
 TEST_F(VaultWatcherTest, BurstGivesOneReportAndLaterChangesAnother) {
     VaultWatcher watcher(vault, [this] { ++reports; }, {100, 1000});
+    ASSERT_TRUE(ready(watcher));
     for (int i = 0; i < 20; ++i) vaulttest::writeFile(vault + QString("/a/burst-%1.md").arg(i), "x");
     QFile::remove(vault + "/Top.md");
     ASSERT_TRUE(testsupport::waitUntil([&] { return reports >= 1; }, 10000));
@@ -63,6 +70,7 @@ TEST_F(VaultWatcherTest, BurstGivesOneReportAndLaterChangesAnother) {
 
 TEST_F(VaultWatcherTest, FoldersCreatedLaterAreWatched) {
     VaultWatcher watcher(vault, [this] { ++reports; }, {20, 100});
+    ASSERT_TRUE(ready(watcher));
     const auto before = watcher.watchedFolderCount();
     QDir().mkpath(vault + "/a/new/deeper");
     ASSERT_TRUE(testsupport::waitUntil([&] { return reports >= 1; }, 10000));
@@ -71,6 +79,26 @@ TEST_F(VaultWatcherTest, FoldersCreatedLaterAreWatched) {
     const int seen = reports;
     vaulttest::writeFile(vault + "/a/new/deeper/Later.md", "later");
     EXPECT_TRUE(testsupport::waitUntil([&] { return reports > seen; }, 10000));
+}
+
+TEST_F(VaultWatcherTest, ReadyOnceTheWalkHasWatchedEveryVisibleFolder) {
+    vaulttest::writeFile(vault + "/.hidden/inside/Skipped.md", "hidden");
+    vaulttest::writeFile(vault + "/a/c/Other.md", "other");
+    VaultWatcher watcher(vault, [this] { ++reports; }, {20, 100});
+    int readies = 0;
+    watcher.setOnReady([&] { ++readies; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return readies == 1; }, 10000));
+    EXPECT_TRUE(watcher.isReady());
+    EXPECT_EQ(watcher.watchedFolderCount(), 4);  // the vault, a, a/b, a/c: never .hidden
+    settle(200);
+    EXPECT_EQ(readies, 1);
+    EXPECT_EQ(reports, 0);
+
+    // A watcher that cannot watch is ready at once: nothing waits for a walk that never runs.
+    VaultWatcher silent(dir.path() + "/no-such-vault", [this] { ++reports; }, {10, 10});
+    bool silentReady = false;
+    silent.setOnReady([&] { silentReady = true; });
+    EXPECT_TRUE(silentReady);
 }
 
 TEST_F(VaultWatcherTest, ReleasedWatcherNeverCallsBack) {

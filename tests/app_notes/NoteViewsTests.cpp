@@ -168,6 +168,14 @@ TEST(NoteListModel, UpdatesMoveInsertAndRemoveRowsInPlace) {
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
     EXPECT_EQ(model.entry(1).note.title, "Renamed");
 
+    // A change worked out (on another thread) against a list the model no longer shows is worked
+    // out again against the one it shows, so the rows still end as the answer has them.
+    model.reset(notes({1, 2, 3}));
+    const auto stale = desk::NoteListChange::between(model.entries(), notes({3, 1, 2}), 256);
+    model.update(notes({2, 1, 3, 4}));
+    model.apply(stale);
+    EXPECT_EQ(ids(model), QList<int>({3, 1, 2}));
+
     // Too much changed at once: taken whole.
     QList<desk::NoteListEntry> many, others;
     for (int i = 0; i < 2 * desk::NoteListModel::maxSteps; ++i) {

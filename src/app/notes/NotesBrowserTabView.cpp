@@ -352,15 +352,14 @@ void NotesBrowserTabView::buildNotesPage() {
     };
 }
 
-void NotesBrowserTabView::showNotes(const QString& kind, const QList<desk::NoteListEntry>& entries,
-                                    bool showDate) {
+void NotesBrowserTabView::showNotes(const QString& kind, const desk::NoteListChange& change, bool showDate) {
     desk::NoteListModel* model = notes_->noteModel();
     notes_->rowDelegate()->setShowsDate(showDate);
     notes_->setShowsSnippets(!showDate);
     if (kind == listKind_) {
-        model->update(entries);
+        model->apply(change);
     } else {
-        model->reset(entries);
+        model->reset(change.next);
         notes_->scrollToTop();
         listKind_ = kind;
     }
@@ -371,11 +370,21 @@ void NotesBrowserTabView::showNotes(const QString& kind, const QList<desk::NoteL
 void NotesBrowserTabView::askNotes(
     const QString& kind, bool showDate,
     std::function<QList<desk::NoteListEntry>(VaultKit::VaultIndex&)> question) {
-    // The list keeps what it shows until the index answers, off the window's thread.
+    // The list keeps what it shows until the index answers, off the window's thread; the answer
+    // is compared with the list shown there too (100,000 rows take a while), so the window only
+    // takes the steps.
     if (!vault_) return showNotes(kind, {}, showDate);
-    vault_->queries().ask<QList<desk::NoteListEntry>>(
-        notesChannel_, this, std::move(question),
-        [this, kind, showDate](QList<desk::NoteListEntry> entries) { showNotes(kind, entries, showDate); });
+    const QList<desk::NoteListEntry> shown =
+        kind == listKind_ ? notes_->noteModel()->entries() : QList<desk::NoteListEntry>();
+    const bool sameKind = kind == listKind_;
+    vault_->queries().ask<desk::NoteListChange>(
+        notesChannel_, this,
+        [question = std::move(question), shown, sameKind](VaultKit::VaultIndex& index) {
+            QList<desk::NoteListEntry> next = question(index);
+            if (!sameKind) return desk::NoteListChange{shown, std::move(next), true, {}, {}, {}};
+            return desk::NoteListChange::between(shown, next, desk::NoteListModel::maxSteps);
+        },
+        [this, kind, showDate](desk::NoteListChange change) { showNotes(kind, change, showDate); });
 }
 
 void NotesBrowserTabView::rebuildList() {

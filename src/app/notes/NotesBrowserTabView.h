@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace desk {
 struct NoteListEntry;
+struct NoteListChange;
 class LayoutController;
 }  // namespace desk
 namespace platform {
@@ -147,7 +148,7 @@ private:
     void layoutFollowed();
     // Shows `entries` in the note list: in place of the rows shown when `kind` is the list shown (the
     // same query, mode and tag), else as a new list scrolled to its top.
-    void showNotes(const QString& kind, const QList<desk::NoteListEntry>& entries, bool showDate);
+    void showNotes(const QString& kind, const desk::NoteListChange& change, bool showDate);
     void updateCreateEnabled();
     // Asks the index for the note list of `kind` off the window's thread; shows it when answered.
     void askNotes(const QString& kind, bool showDate,
