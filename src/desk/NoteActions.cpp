@@ -9,6 +9,8 @@
 #include "desk/LayoutController.h"
 #include "desk/ReaderModel.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <exception>
 
@@ -17,16 +19,18 @@ namespace desk {
 NoteActions::NoteMap NoteActions::gather(const QList<VaultKit::NoteRangeHit>& rows, std::int64_t lo,
                                          std::int64_t hi) {
     NoteMap notes;
+    // A verse 2,000 notes cite would compare each with every one listed before it: a set says at once.
+    QSet<std::pair<std::int64_t, QString>> listed;
     for (const VaultKit::NoteRangeHit& row : rows) {
         const std::int64_t start = row.ref.verseStart, end = row.ref.verseEnd;
         // A whole chapter (or a range up to a chapter's end) is no verse's note.
         if (corpus::VerseID::verse(end) == 999) continue;
         const std::int64_t from = std::max(start, lo), to = std::min(end, hi);
         for (std::int64_t id = from; id <= to; ++id) {
-            QList<Note>& list = notes[corpus::VerseID::verse(id)];
-            const bool listed = std::any_of(list.cbegin(), list.cend(),
-                                            [&](const Note& n) { return n.relPath == row.note.relPath; });
-            if (!listed) list.append({row.note.title, row.note.relPath});
+            const std::int64_t verse = corpus::VerseID::verse(id);
+            if (listed.contains({verse, row.note.relPath})) continue;
+            listed.insert({verse, row.note.relPath});
+            notes[verse].append({row.note.title, row.note.relPath});
         }
     }
     return notes;
