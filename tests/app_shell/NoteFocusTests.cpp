@@ -44,6 +44,7 @@ struct NoteFocusTest : ShellFixture {
         ShellFixture::SetUp();
         write("Journal/day 5.md", "# day 5\n\nMorning.");
         write("Links.md", "# Links\n\nSee [[day 5]].\n");
+        write("Beginning.md", "# Beginning\n\nOn Gen 1:1.\n");
         start();  // with its sessions store: one test studies in a session
         vault = study->vault();
         vault->openVault(vaultDir.path());
@@ -105,7 +106,7 @@ struct NoteFocusTest : ShellFixture {
     }
 };
 
-const QStringList existing = {"Journal/day 5.md", "Links.md"};
+const QStringList existing = {"Journal/day 5.md", "Links.md", "Beginning.md"};
 
 }  // namespace
 
@@ -149,6 +150,26 @@ TEST_F(NoteFocusTest, ThePanelsCompose) {
     saveAll();
     const QString created = createdNote(existing);
     EXPECT_TRUE(read(created).endsWith("panel words")) << read(created).toStdString();
+    EXPECT_EQ(read("Links.md"), "# Links\n\nSee [[day 5]].\n");
+}
+
+TEST_F(NoteFocusTest, ARowOfThePanel) {
+    controller().opener().openNote("Links.md");
+    ASSERT_TRUE(typeIntoFocus(""));
+    platform::Settings::standard().setValue("showNotes", true);
+    auto* panel = qobject_cast<app::NotesPanel*>(window->notesPanel());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return panel->isVisible() && !panel->drawnRows().isEmpty(); }, 5000));
+    auto* list = panel->findChild<QWidget*>("notesPanelRows");
+    ASSERT_TRUE(list);
+    const app::NotesPanel::DrawnRow row = panel->drawnRows().first();
+    ASSERT_EQ(row.title, "Beginning");
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->mapFrom(panel, row.rect.center()));
+    ASSERT_TRUE(typeIntoFocus("row words"));
+    EXPECT_EQ(QApplication::focusWidget(), panel->editor()->textView());
+    saveAll();
+    EXPECT_TRUE(read("Beginning.md").contains("row words")) << read("Beginning.md").toStdString();
     EXPECT_EQ(read("Links.md"), "# Links\n\nSee [[day 5]].\n");
 }
 

@@ -128,7 +128,11 @@ QWidget* NotesPanel::buildListPart() {
     listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_ = new NotesPanelList;
     list_->onPick = [this](const VaultKit::NoteRow& note) {
-        if (vault_) vault_->loadOpenNote(note);
+        if (!vault_) return;
+        vault_->loadOpenNote(note);
+        // The reader picked the note to read or write in it: the keyboard goes to it.
+        if (vault_->openNote() && vault_->openNote()->relPath == note.relPath)
+            editor_->textView()->setFocus(Qt::OtherFocusReason);
     };
     listScroll_->setWidget(list_);
     listColumn->addWidget(listScroll_, 1);
