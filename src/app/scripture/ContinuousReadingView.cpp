@@ -65,7 +65,7 @@ DodozadAre::FixedChapterView* ContinuousReadingView::row(const ChapterRef& ref) 
     return index < 0 ? nullptr : rows_.value(index).data();
 }
 
-bool ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart,
+void ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart,
                                          std::optional<std::int64_t> verse) {
     // A verse past the first stands where a focus leaves it, a little below the top.
     const Anchor landing = verse && *verse > 1 ? Anchor{start, verse, -16} : Anchor{start, std::nullopt, 0};
@@ -80,7 +80,7 @@ bool ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart,
             scheduleAppearanceCheck();
         }
         --quiet_;
-        return false;
+        return;
     }
     clearRows();
     insertRow(0, start);
@@ -91,7 +91,6 @@ bool ContinuousReadingView::resetToStart(ChapterRef start, bool scrollToStart,
     // scroll on upward from the landing.
     if (scrollToStart) prependWanted_ = true;
     scheduleAppearanceCheck();
-    return true;
 }
 
 void ContinuousReadingView::refreshRows() {
@@ -134,13 +133,6 @@ void ContinuousReadingView::insertRow(qsizetype index, const ChapterRef& ref) {
     chapters_.insert(index, ref);
     rows_.insert(index, view);
     appeared_.insert(index, false);
-    // A timer (not a posted call): timers run only once the loop has had its turn.
-    if (madeSinceBreak_++ == 0) {
-        QPointer<ContinuousReadingView> self(this);
-        QTimer::singleShot(1, this, [self] {
-            if (self) self->madeSinceBreak_ = 0;
-        });
-    }
 }
 
 void ContinuousReadingView::chapterAppeared(const ChapterRef& ref) {
@@ -174,16 +166,8 @@ void ContinuousReadingView::appendAfter(const ChapterRef& ref) {
     appendNextChapter();
 }
 
-bool ContinuousReadingView::makeLater(void (ContinuousReadingView::*make)()) {
-    // One chapter made at a time: a chapter with 2,000 notes on it takes a frame's time or more to
-    // make, so the next waits until the loop has run its timers (and painted).
-    if (madeSinceBreak_ == 0) return false;
-    QTimer::singleShot(1, this, make);
-    return true;
-}
-
 void ContinuousReadingView::appendNextChapter() {
-    if (chapters_.isEmpty() || makeLater(&ContinuousReadingView::appendNextChapter)) return;
+    if (chapters_.isEmpty()) return;
     // None after the last chapter of the canon: the column ends there.
     const std::optional<ChapterRef> next = controller_.reader().canon().adjacentChapter(chapters_.last(), +1);
     if (!next || chapters_.contains(*next)) return;
@@ -195,8 +179,7 @@ void ContinuousReadingView::appendNextChapter() {
 }
 
 void ContinuousReadingView::prependPreviousChapter() {
-    if (isPrepending_ || chapters_.isEmpty() || makeLater(&ContinuousReadingView::prependPreviousChapter))
-        return;
+    if (isPrepending_ || chapters_.isEmpty()) return;
     // None above Genesis 1.
     const std::optional<ChapterRef> found =
         controller_.reader().canon().adjacentChapter(chapters_.first(), -1);

@@ -54,8 +54,8 @@ public:
 
     // The tab's position moved (scrollToStart: scroll the start row to the top, or to `verse` of it
     // when one past the first is given). A start the column holds keeps the column; anything else
-    // replaces the column by the start (true: its one row has its fields just made).
-    bool resetToStart(ChapterRef start, bool scrollToStart, std::optional<std::int64_t> verse = {});
+    // replaces the column by the start.
+    void resetToStart(ChapterRef start, bool scrollToStart, std::optional<std::int64_t> verse = {});
     // Hands every row its fields again (size, style, apparatus or focus changed), keeping the verse
     // read at the top where it is.
     void refreshRows();
@@ -90,8 +90,6 @@ private:
     // waits for the first frame when the row already fills the view.
     void appendAfter(const ChapterRef& ref);
     void insertRow(qsizetype index, const ChapterRef& ref);
-    // Calls `make` after the loop's next timers when a row was made since they last ran (true).
-    bool makeLater(void (ContinuousReadingView::*make)());
     void clearRows();
     void settleLayout();
     // Rows that meet the viewport for the first time "appear".
@@ -128,9 +126,6 @@ private:
     // The column reached its top while scrolling itself: the chapter above goes in on the next turn.
     bool prependWanted_ = false;
     bool checkScheduled_ = false;
-    // Rows made since the event loop last ran its timers: a chapter with 2,000 notes on it takes a
-    // frame's time or more to make, so the column makes one and lets the loop run before the next.
-    int madeSinceBreak_ = 0;
     bool firstAppendDone_ = false;
     std::optional<ChapterRef> waitingToAppendAfter_;
 };

@@ -202,22 +202,18 @@ void ScriptureTabView::render() {
     const desk::ReadingPreferences prefs = desk::ReadingPreferences::read(*env_.settings);
     // The other flow opens at the chapter and verse being read.
     if (prefs.continuousFlow != bool(continuous_)) focus_ = desk::ScriptureTabState::readingVerseID(tab_);
-    const ContinuousReadingView* column = continuous_;
     showFlow(prefs);
     if (chapterView_) showFields(pagedChapter(shown_, prefs));
     if (continuous_) {
-        // A column made now has its rows' fields fresh: asking for them again would read the
-        // chapter, its apparatus and every note on it twice.
-        bool fresh = continuous_ != column;
         // Only a new position of the tab or a jump moves the column (the reader following the
         // column must not reset it); the rows take new sizes, styles and focus.
         if (moved || markFocus_) {
             std::optional<std::int64_t> verse;
             if (focus_ && corpus::VerseRef::decode(*focus_).chapterRef() == shown_)
                 verse = corpus::VerseID::verse(*focus_);
-            fresh = continuous_->resetToStart(shown_, true, verse) || fresh;
+            continuous_->resetToStart(shown_, true, verse);
         }
-        if (!fresh) continuous_->refreshRows();
+        continuous_->refreshRows();
     }
     showDrawer();
 }
