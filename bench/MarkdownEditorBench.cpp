@@ -307,6 +307,43 @@ void BM_OpenLargeNote(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeNote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The 2 MB note open, its text size changed (0) or the appearance switched between light and dark (1):
+// the change and every turn of the event loop until the new look is in and laid out.
+void BM_RestyleLargeNote(benchmark::State& state) {
+    const bool appearance = state.range(0) == 1;
+    state.SetLabel(appearance ? "appearance" : "text size");
+    MarkdownEditor editor({largeNote(0), 14, std::nullopt, false, {}, std::nullopt, {}, {}});
+    editor.resize(900, 700);
+    editor.show();
+    while (!settled(editor)) QApplication::processEvents();
+    const QPalette light = editor.palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    std::vector<double> done;
+    Turns turns;
+    bool flip = true;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = threadMillis();
+        if (appearance)
+            editor.setPalette(flip ? dark : light);
+        else
+            editor.setFontSize(flip ? 17 : 14);
+        flip = !flip;
+        turns.longest = std::max(turns.longest, double(clock.nsecsElapsed()) / 1e6);
+        turns.longestCpu = std::max(turns.longestCpu, threadMillis() - cpu);
+        turns.runUntil([&] { return settled(editor) && !editor.isRestyling(); });
+        done.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    turns.report(state);
+    state.counters["until_done_ms"] = benchsupport::percentile(done, 0.5);
+}
+BENCHMARK(BM_RestyleLargeNote)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 // A key typed near the top of the 2 MB note (where it opens), in its middle and near its end: each
 // from the key event to restyled and laid out.
 void BM_TypedKeyLargeNote(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -156,6 +157,9 @@ struct MarkdownEditor::Loaded {
     QString text;  // the shown document's, read there
     MarkdownSpanModel model;
     std::optional<TextRange> selection;
+    // A restyle: the look it was made with, and the text's revision.
+    std::optional<MarkdownHighlighter> highlighter;
+    quint64 revision = 0;
     ~Loaded() {
         if (shown) shown->deleteLater();
         if (plain) plain->deleteLater();
@@ -240,9 +244,85 @@ void MarkdownEditor::adopt(const std::shared_ptr<Loaded>& loaded) {
             view_->ensureCursorVisible();
     }
     view_->layOutInSlices();
+    if (std::exchange(restyleAfterLoading_, false)) {
+        restyleInBackground();
+        return;
+    }
     // The caret may have moved while the beginning was shown.
     if (currentSelection() != lastSelection_ && !readOnly_)
         scheduleRestyle(MarkdownHighlighter::Shapes::keep);
+}
+
+bool MarkdownEditor::restyleInBackground() {
+    if (text_.size() <= LargeNote::styledInBackground) return false;
+    // Made ready with the old look: restyled once taken in.
+    if (loading_) {
+        restyleAfterLoading_ = true;
+        return true;
+    }
+    const QString text = view_->text();
+    const std::optional<TextRange> selection = readOnly_ ? std::nullopt : std::optional(currentSelection());
+    const EditorPalette palette = EditorPalette::of(view_->palette());
+    const double inset = view_->textContainerInset().height();
+    auto watcher = std::make_unique<QFutureWatcher<std::shared_ptr<Loaded>>>();
+    QFutureWatcher<std::shared_ptr<Loaded>>* current = watcher.get();
+    connect(current, &QFutureWatcherBase::finished, this, [this, current] {
+        if (restyling_.get() == current) adoptRestyled(current->result());
+    });
+    QThread* home = thread();
+    watcher->setFuture(
+        QtConcurrent::run([text, highlighter = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_),
+                           palette, selection, inset, home, revision = revision_] {
+            auto restyled = std::make_shared<Loaded>();
+            restyled->selection = selection;
+            restyled->revision = revision;
+            auto shown = MarkdownTextView::makeShownDocument(text, highlighter.baseFont(), inset);
+            restyled->text = MarkdownHighlighter::documentText(*shown);
+            highlighter.restyle(*shown, restyled->text, restyled->model, selection, palette,
+                                MarkdownHighlighter::Shapes::ownStep);
+            shown->clearUndoRedoStacks();
+            shown->moveToThread(home);
+            restyled->shown = shown.release();
+            restyled->highlighter = highlighter;
+            return restyled;
+        }));
+    restyling_ = std::move(watcher);
+    return true;
+}
+
+void MarkdownEditor::adoptRestyled(const std::shared_ptr<Loaded>& restyled) {
+    // Not deleted inside its own signal.
+    restyling_.release()->deleteLater();
+    // The text changed meanwhile, or the note was made read-only or editable: styled again.
+    if (restyled->revision != revision_ || restyled->selection.has_value() == readOnly_) {
+        restyleInBackground();
+        return;
+    }
+    const ScrollAnchor anchor = anchorOf(*view_, INT_MAX);
+    // The old styles, as large as the note, are freed off this thread.
+    QThreadPool::globalInstance()->start(
+        [old = std::make_shared<MarkdownSpanModel>(std::move(model_))]() mutable { old.reset(); });
+    highlighter_ = std::move(*restyled->highlighter);
+    model_ = std::move(restyled->model);
+    model_.rebind(highlighter_.parser());
+    lastSelection_ = restyled->selection;
+    pendingShapes_.reset();
+    // The plain editor keeps its text and the reader's undo history.
+    view_->adoptDocuments(std::unique_ptr<QTextDocument>(std::exchange(restyled->shown, nullptr)), nullptr,
+                          std::move(restyled->text));
+    connectDocument();
+    // The line at the top stays where the reader saw it; the heights above it become known in slices.
+    restoreAnchor(*view_, anchor);
+    view_->layOutInSlices();
+    if (currentSelection() != lastSelection_ && !readOnly_)
+        scheduleRestyle(MarkdownHighlighter::Shapes::keep);
+}
+
+void MarkdownEditor::finishRestyling() {
+    finishLoading();
+    if (!restyling_) return;
+    restyling_->waitForFinished();
+    adoptRestyled(restyling_->result());
 }
 
 void MarkdownEditor::placeCaret(std::optional<int> position) {
@@ -291,8 +371,11 @@ void MarkdownEditor::loadText(const QString& text) {
     const qsizetype feeds = text.count(u'\n');
     crlfThroughout_ =
         lineEnding_ != u"\n" && text.count(u'\r') == feeds && text.count(QStringLiteral("\r\n")) == feeds;
-    // A note still being made ready is an older text.
+    // A note still being made ready, or restyled, is an older text.
     loading_.reset();
+    restyling_.reset();
+    restyleAfterLoading_ = false;
+    ++revision_;
     placeAfterLoading_.reset();
     if (text.size() > LargeNote::styledInBackground) {
         beginLoading(text);
@@ -368,6 +451,8 @@ void MarkdownEditor::setBodyFamily(const std::optional<QString>& family) {
 }
 
 void MarkdownEditor::remakeHighlighter() {
+    // A long note keeps its old look (and the highlighter that made it) until the new one is ready.
+    if (restyleInBackground()) return;
     finishLoading();
     highlighter_ = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_);
     view_->document()->setDefaultFont(highlighter_.baseFont());
@@ -409,6 +494,7 @@ TextRange MarkdownEditor::currentSelection() const {
 }
 
 void MarkdownEditor::rehighlight() {
+    if (restyleInBackground()) return;
     finishLoading();
     model_.reset();
     restyle(MarkdownHighlighter::Shapes::ownStep);
@@ -528,6 +614,7 @@ std::optional<TextChange> MarkdownEditor::toViewUnits(const TextChange& change) 
 }
 
 void MarkdownEditor::viewChanging(const TextChange& viewChange) {
+    ++revision_;
     if (changes_.isEmpty() && !wholeChanged_) lengthBefore_ = text_.size();
     const std::optional<TextChange> mapped =
         lineEnding_ == u"\n" ? std::optional(viewChange) : toNoteUnits(viewChange);
@@ -595,7 +682,6 @@ void MarkdownEditor::openEditorLink(const QString& url) {
 void MarkdownEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && view_) {
-        finishLoading();
         applyColours();
         rehighlight();
     }

@@ -75,6 +75,13 @@ public:
     // Takes in the note being made ready now, waiting for it: a key typed or an edit asked for
     // meanwhile must reach the whole text.
     void finishLoading();
+    // A long note given a new text size, family or appearance (or made read-only or editable) is
+    // styled anew on a worker thread, and meanwhile shown and edited in its old look; the new look
+    // comes in at once, keeping the caret, the selection and the line at the top of the view. True
+    // until then (a text changed meanwhile is styled again).
+    bool isRestyling() const { return restyling_ != nullptr; }
+    // Takes in the new look now, waiting for it (tests).
+    void finishRestyling();
     // Puts the caret at `position` of the view's text (none: its end) and brings it into view; while
     // the note is made ready, once it is taken in (the beginning shown has no place for it).
     void placeCaret(std::optional<int> position);
@@ -123,6 +130,9 @@ private:
     };
     void beginLoading(const QString& text);
     void adopt(const std::shared_ptr<Loaded>& loaded);
+    // A long note's whole restyle, on a worker (see isRestyling); false for a note styled here.
+    bool restyleInBackground();
+    void adoptRestyled(const std::shared_ptr<Loaded>& restyled);
     void connectDocument();
     void documentChange(int from);
     void textChanged();
@@ -164,6 +174,9 @@ private:
     MarkdownHighlighter::LaidOutInPlace laidOutInPlace_;
     std::optional<ScrollAnchor> changeAnchor_;  // of a change styled within it, until it is reported
     std::unique_ptr<QFutureWatcher<std::shared_ptr<Loaded>>> loading_;
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<Loaded>>> restyling_;
+    bool restyleAfterLoading_ = false;        // the look changed while the note was made ready
+    quint64 revision_ = 0;                    // of the view's text: one more for every change
     std::optional<Place> placeAfterLoading_;  // where the reader was in the same note's older text
 };
 

@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -236,16 +237,21 @@ void MarkdownTextView::adoptDocuments(std::unique_ptr<QTextDocument> shown,
     // Parented here: each is deleted with the view or by the text edit when it is replaced.
     QTextDocument* view = shown.release();
     view->setParent(this);
-    QTextDocument* twin = plain.release();
-    twin->setParent(plain_);
     QPointer<QTextDocument> oldView = document(), oldTwin = plain_->document();
+    QTextDocument* twin = plain ? plain.release() : plain_->document();
+    if (twin != oldTwin) twin->setParent(plain_);
     settingText_ = true;
     setDocument(view);
-    plain_->setDocument(twin);
+    if (twin != oldTwin) plain_->setDocument(twin);
     settingText_ = false;
     // The editors delete a document they made themselves; one adopted earlier is deleted here.
-    if (oldView && oldView->parent() == this) delete oldView;
-    if (oldTwin && oldTwin->parent() == plain_) delete oldTwin;
+    if (oldView && oldView->parent() == this) {
+        // A long note's document takes tens of milliseconds to delete: it goes away off this thread.
+        oldView->setParent(nullptr);
+        oldView->moveToThread(nullptr);
+        QThreadPool::globalInstance()->start([document = oldView.data()] { delete document; });
+    }
+    if (oldTwin && oldTwin != twin && oldTwin->parent() == plain_) delete oldTwin;
     connect(twin, &QTextDocument::contentsChange, this, &MarkdownTextView::plainChange);
     text_ = std::move(shownText);
     textChangePending_ = false;

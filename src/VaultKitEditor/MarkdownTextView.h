@@ -100,7 +100,8 @@ public:
 
     // A long note is made ready away from the window's thread (see MarkdownEditor): its document on
     // screen and its plain twin are built on a worker thread by these two, moved to this thread, and
-    // then taken in at once. `adoptDocuments` keeps the caret, the selection and the scroll position;
+    // then taken in at once. `adoptDocuments` keeps the caret, the selection and the scroll position
+    // (with no `plain` document, the plain editor keeps its own: a new look of the same text);
     // `shownText` is the shown document's text as `MarkdownHighlighter::documentText` reads it (read
     // on the worker: reading megabytes held the window).
     static std::unique_ptr<QTextDocument> makeShownDocument(const QString& text, const QFont& font,

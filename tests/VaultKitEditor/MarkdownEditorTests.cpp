@@ -633,3 +633,42 @@ TEST_F(MarkdownEditorTest, ALongNoteOfFewLongLinesSettles) {
         EXPECT_TRUE(editor->textView()->verticalScrollBar()->isVisible());
     }
 }
+
+// A long note given a new text size is styled anew off the window's thread: meanwhile it keeps its
+// old look and takes typing, then it looks as a note opened at that size does, with everything typed
+// and its undo history.
+TEST_F(MarkdownEditorTest, ALongNoteTakesANewTextSizeAwayFromTheWindowsThread) {
+    QString note;
+    for (int i = 0; note.size() < 300 * 1024; ++i)
+        note += QStringLiteral("## Section %1\nPaul writes of **grace**; see [[John 3:16]].\n- a point\n\n")
+                    .arg(i);
+    auto editor = make(note);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->isLoading(); }, 60000));
+    editor->textView()->setFocus();
+    QTest::keyClick(editor->textView(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(editor->textView(), "first ");
+    const QFont before = editor->textView()->document()->defaultFont();
+
+    editor->setFontSize(22);
+    EXPECT_TRUE(editor->isRestyling());
+    EXPECT_EQ(editor->textView()->document()->defaultFont(), before);
+    QTest::keyClicks(editor->textView(), "second ");
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !editor->isRestyling() && !editor->isLoading(); }, 60000));
+    const QString typed = QStringLiteral("first second ") + note;
+    EXPECT_EQ(editor->text(), typed);
+    EXPECT_EQ(editor->textView()->text(), typed);
+
+    MarkdownEditor::Fields fields;
+    fields.text = typed;
+    fields.fontSize = 22;
+    MarkdownEditor fresh(std::move(fields));
+    EXPECT_EQ(editor->textView()->document()->defaultFont(), fresh.textView()->document()->defaultFont());
+    const QTextBlock heading = editor->textView()->document()->firstBlock();
+    const QTextBlock freshHeading = fresh.textView()->document()->firstBlock();
+    EXPECT_EQ(heading.charFormat().font().pointSizeF(), freshHeading.charFormat().font().pointSizeF());
+
+    // The history is the reader's, as before the new size (the typing is one step).
+    editor->textView()->undo();
+    EXPECT_EQ(editor->text(), note);
+}
