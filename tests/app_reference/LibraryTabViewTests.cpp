@@ -71,6 +71,45 @@ struct LibraryTest : PanesTest {
         for (const auto& s : sections) out << s.title;
         return out;
     }
+    // A long section of a psalms work: `head`, forty paragraphs without the searched words, then
+    // `tail`; the tab shows it searched for "still waters".
+    LibraryTabView* searchLongSection(const QString& heading, const QStringList& head,
+                                      const QStringList& tail) {
+        QStringList paragraphs = head;
+        for (int i = 0; i < 40; ++i)
+            paragraphs
+                << QString(
+                       "Paragraph %1 of the psalm tells of the cedars and the hills, the beasts of the "
+                       "field and the birds of the heaven that sing among the branches.")
+                       .arg(i);
+        paragraphs << tail;
+        testsupport::runSQL(resources.path() + "/library.sqlite",
+                            "INSERT INTO works VALUES ('psalms', 'Treasury', 'C. Writer', '1870', 4);\n"
+                            "INSERT INTO sections VALUES (300, 'psalms', 0, 'Psalm 104', '" +
+                                heading + "', '" + paragraphs.join("\n\n") +
+                                "');\n"
+                                "INSERT INTO sections_fts(sections_fts) VALUES ('rebuild');");
+        LibraryTabView* view = showTab({{"work", "psalms"}});
+        view->window()->resize(900, 600);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(view->searchField(), "still waters");
+        QTest::keyClick(view->searchField(), Qt::Key_Return);
+        return view;
+    }
+    // Pixels of the section's mark colour drawn between two lines of its viewport.
+    static int markedPixels(app::ProseView* text, int top, int bottom) {
+        const QImage image = text->viewport()->grab().toImage();
+        const QColor mark = text->markColor();
+        int marked = 0;
+        for (int y = std::max(0, top); y <= std::min(image.height() - 1, bottom); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                marked += std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
+                              std::abs(c.blue() - mark.blue()) <
+                          12;
+            }
+        return marked;
+    }
     Pane shown;
 };
 
@@ -178,25 +217,10 @@ TEST_F(LibraryTest, MatchRowsMarkTheQuestionsWordInTheirSnippet) {
 // A match whose words close its snippet keeps them in its row (the row drops the snippet's head,
 // not its end), and the section it opens shows them marked, scrolled into view.
 TEST_F(LibraryTest, AMatchShowsItsWordsInTheSnippetAndMarkedInTheOpenedSection) {
-    QStringList paragraphs;
-    for (int i = 0; i < 40; ++i)
-        paragraphs << QString(
-                          "Paragraph %1 of the psalm tells of the cedars and the hills, the beasts of the "
-                          "field and the birds of the heaven that sing among the branches.")
-                          .arg(i);
-    paragraphs << "These have their habitation by the fountain of Jacob, by the river of divine love, beside "
-                  "the still waters of comfort.";
-    testsupport::runSQL(resources.path() + "/library.sqlite",
-                        "INSERT INTO works VALUES ('psalms', 'Treasury', 'C. Writer', '1870', 4);\n"
-                        "INSERT INTO sections VALUES (300, 'psalms', 0, 'Psalm 104', 'Verses 6-14', '" +
-                            paragraphs.join("\n\n") +
-                            "');\n"
-                            "INSERT INTO sections_fts(sections_fts) VALUES ('rebuild');");
-    LibraryTabView* view = showTab({{"work", "psalms"}});
-    view->window()->resize(900, 600);
-    QCoreApplication::processEvents();
-    QTest::keyClicks(view->searchField(), "still waters");
-    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    LibraryTabView* view = searchLongSection(
+        "Verses 6-14", {},
+        {"These have their habitation by the fountain of Jacob, by the river of divine love, "
+         "beside the still waters of comfort."});
     ASSERT_EQ(titles(view->hits()), QStringList{"Verses 6-14"});
     QTreeWidgetItem* hit = view->contentsList()->topLevelItem(0)->child(0);
     ASSERT_TRUE(hit);
@@ -208,17 +232,8 @@ TEST_F(LibraryTest, AMatchShowsItsWordsInTheSnippetAndMarkedInTheOpenedSection) 
     app::ProseView* text = view->text();
     EXPECT_EQ(text->markedWords(), (QStringList{"still", "waters"}));
     EXPECT_GT(text->verticalScrollBar()->value(), 0) << "the marked words are far down the section";
-    const QImage image = text->viewport()->grab().toImage();
-    const QColor mark = text->markColor();
-    int marked = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            marked += std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
-                          std::abs(c.blue() - mark.blue()) <
-                      12;
-        }
-    EXPECT_GT(marked, 100) << "the marks are drawn where the section is shown";
+    EXPECT_GT(markedPixels(text, 0, text->viewport()->height()), 100)
+        << "the marks are drawn where the section is shown";
 
     // Opened from the contents, not from a match: no marks, from the top.
     view->searchField()->clear();
@@ -230,25 +245,9 @@ TEST_F(LibraryTest, AMatchShowsItsWordsInTheSnippetAndMarkedInTheOpenedSection) 
 // A long section says "waters" near its top and "still waters" far down: the match opens at the
 // phrase its snippet showed, with the words marked there, not at the first lone "waters".
 TEST_F(LibraryTest, AMatchOpensWhereItsWordsStandTogether) {
-    QStringList paragraphs{"The waters stood above the mountains; at thy rebuke they fled."};
-    for (int i = 0; i < 40; ++i)
-        paragraphs << QString(
-                          "Paragraph %1 of the psalm tells of the cedars and the hills, the beasts of the "
-                          "field and the birds of the heaven that sing among the branches.")
-                          .arg(i);
-    paragraphs << "He leadeth me beside the still waters.";
-    paragraphs << "Be still, and know.";
-    testsupport::runSQL(resources.path() + "/library.sqlite",
-                        "INSERT INTO works VALUES ('psalms', 'Treasury', 'C. Writer', '1870', 4);\n"
-                        "INSERT INTO sections VALUES (300, 'psalms', 0, 'Psalm 23', 'Verse 2', '" +
-                            paragraphs.join("\n\n") +
-                            "');\n"
-                            "INSERT INTO sections_fts(sections_fts) VALUES ('rebuild');");
-    LibraryTabView* view = showTab({{"work", "psalms"}});
-    view->window()->resize(900, 600);
-    QCoreApplication::processEvents();
-    QTest::keyClicks(view->searchField(), "still waters");
-    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    LibraryTabView* view =
+        searchLongSection("Verse 2", {"The waters stood above the mountains; at thy rebuke they fled."},
+                          {"He leadeth me beside the still waters.", "Be still, and know."});
     ASSERT_EQ(titles(view->hits()), QStringList{"Verse 2"});
     QTreeWidgetItem* hit = view->contentsList()->topLevelItem(0)->child(0);
     ASSERT_TRUE(hit);
@@ -268,18 +267,8 @@ TEST_F(LibraryTest, AMatchOpensWhereItsWordsStandTogether) {
     EXPECT_LT(phrase.bottom(), text->viewport()->height()) << "the phrase is in view";
     EXPECT_LT(shownAt("waters stood").bottom(), 0) << "the lone word at the top is scrolled past";
 
-    // The marks are drawn on the phrase's line.
-    const QImage image = text->viewport()->grab().toImage();
-    const QColor mark = text->markColor();
-    int marked = 0;
-    for (int y = std::max(0, phrase.top()); y <= std::min(image.height() - 1, phrase.bottom()); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            marked += std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
-                          std::abs(c.blue() - mark.blue()) <
-                      12;
-        }
-    EXPECT_GT(marked, 100) << "the phrase is marked where it is shown";
+    EXPECT_GT(markedPixels(text, phrase.top(), phrase.bottom()), 100)
+        << "the phrase is marked where it is shown";
 }
 
 // The head goes, not the matched words at the end; a match already in view keeps the usual cut.
