@@ -71,12 +71,7 @@ void writeRenameVault(const QString& root) {
 }
 
 void writeExportVault(const QString& root) {
-    // Just under what the export takes: 4,990 links, 225 KB.
-    QString text = "# A long study\n\n";
-    for (int i = 0; i < 4990; ++i)
-        text +=
-            QString("- [[Note %1]] on John %2:%3, a word about it.\n").arg(i).arg(i % 21 + 1).arg(i % 25 + 1);
-    benchsupport::writeBenchFile(root + "/Long.md", text.toUtf8());
+    benchsupport::writeBenchFile(root + "/Long.md", benchsupport::linkedStudy().toUtf8());
 }
 
 // A home of its own (settings, support folder, runtime folder for the single-instance socket)

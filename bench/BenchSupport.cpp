@@ -88,6 +88,19 @@ void writeBenchFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+const QString& linkedStudy() {
+    static const QString text = [] {
+        QString t = "# A long study\n\n";
+        for (int i = 0; i < 4990; ++i)
+            t += QString("- [[Note %1]] on John %2:%3, a word about it.\n")
+                     .arg(i)
+                     .arg(i % 21 + 1)
+                     .arg(i % 25 + 1);
+        return t;
+    }();
+    return text;
+}
+
 void writeLinkedVault(const QString& root, int count, int folders) {
     for (int i = 0; i < count; ++i)
         writeBenchFile(root + QString("/notes-%1/Note %2.md").arg(i % folders).arg(i),

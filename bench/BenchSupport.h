@@ -39,4 +39,7 @@ void writeLinkedVault(const QString& root, int count, int folders);
 // `count` study notes "topic-<i mod 200>/Note <i>.md" under `root` (a front-matter title, a
 // heading, references and a link, two tags), and with `bigNote` a 20 MB note "big.md" beside them.
 void writeStudyVault(const QString& root, int count, bool bigNote);
+// A study note of 4,990 linked lines with a reference each (225 KB): just under what the PDF
+// export takes, so the longest export there is.
+const QString& linkedStudy();
 }  // namespace benchsupport

@@ -2,6 +2,7 @@
 // 50 MB of text, each read from disk, judged and shown as the note tab shows it (the plain preview
 // of a large note), then exported (refused at once). Beside them the slowest notes still styled or
 // exported: a line of 256 KB of links opened in the editor, 5,000 links and 256 KB of prose exported.
+#include "BenchSupport.h"
 #include "VaultKit/LargeNote.h"
 #include "VaultKit/NoteConflict.h"
 #include "VaultKitEditor/MarkdownEditor.h"
@@ -129,19 +130,6 @@ BENCHMARK(BM_ExportLargestProse)->Unit(benchmark::kMillisecond)->Iterations(1);
 // How long an export takes to stop once asked (the quit waits for that): the note with 4,990 links
 // and references, asked at several points of its render (styling, layout, drawing). Counters:
 // max_ms over the points; the goal is a slice of the quit's 300 ms.
-const QString& linkedStudy() {
-    static const QString text = [] {
-        QString t = "# A long study\n\n";
-        for (int i = 0; i < 4990; ++i)
-            t += QString("- [[Note %1]] on John %2:%3, a word about it.\n")
-                     .arg(i)
-                     .arg(i % 21 + 1)
-                     .arg(i % 25 + 1);
-        return t;
-    }();
-    return text;
-}
-
 void BM_ExportStopsWhenAsked(benchmark::State& state) {
     const std::vector<int> after{5, 50, 150, 400, 800, 1500, 3000, 5000};
     double longest = 0;
@@ -152,8 +140,8 @@ void BM_ExportStopsWhenAsked(benchmark::State& state) {
             std::chrono::steady_clock::time_point endedAt;
             std::thread worker([&] {
                 try {
-                    NotePDF::render(linkedStudy(), "Links", std::nullopt, 12, QPageSize(QPageSize::A4),
-                                    &stop);
+                    NotePDF::render(benchsupport::linkedStudy(), "Links", std::nullopt, 12,
+                                    QPageSize(QPageSize::A4), &stop);
                 } catch (const NotePDF::Cancelled&) {
                 }
                 endedAt = std::chrono::steady_clock::now();

@@ -253,14 +253,7 @@ void BM_ExportPDF(benchmark::State& state) {
     static QTemporaryDir dir;
     const QString root = dir.path() + "/export";
     if (!QFileInfo::exists(root)) {
-        // Just under what the export takes (larger notes are refused at once): 4,990 links, 225 KB.
-        QString text = "# A long study\n\n";
-        for (int i = 0; i < 4990; ++i)
-            text += QString("- [[Note %1]] on John %2:%3, a word about it.\n")
-                        .arg(i)
-                        .arg(i % 21 + 1)
-                        .arg(i % 25 + 1);
-        benchsupport::writeBenchFile(root + "/Long.md", text.toUtf8());
+        benchsupport::writeBenchFile(root + "/Long.md", benchsupport::linkedStudy().toUtf8());
     }
     Home home;
     Study study(false);
