@@ -164,6 +164,21 @@ struct MarkdownEditor::Loaded {
         if (shown) shown->deleteLater();
         if (plain) plain->deleteLater();
     }
+    // `text` as the editor shows it, styled on the worker and handed to the window's thread `home`.
+    static std::shared_ptr<Loaded> styled(const QString& text, const MarkdownHighlighter& highlighter,
+                                          const EditorPalette& palette, std::optional<TextRange> selection,
+                                          double inset, QThread* home) {
+        auto loaded = std::make_shared<Loaded>();
+        loaded->selection = selection;
+        auto shown = MarkdownTextView::makeShownDocument(text, highlighter.baseFont(), inset);
+        loaded->text = MarkdownHighlighter::documentText(*shown);
+        highlighter.restyle(*shown, loaded->text, loaded->model, selection, palette,
+                            MarkdownHighlighter::Shapes::ownStep);
+        shown->clearUndoRedoStacks();
+        shown->moveToThread(home);
+        loaded->shown = shown.release();
+        return loaded;
+    }
 };
 
 namespace {
@@ -198,17 +213,9 @@ void MarkdownEditor::beginLoading(const QString& text) {
     QThread* home = thread();
     const double inset = view_->textContainerInset().height();
     watcher->setFuture(QtConcurrent::run([text, highlighter = highlighter_, palette, selection, inset, home] {
-        auto loaded = std::make_shared<Loaded>();
-        loaded->selection = selection;
-        auto shown = MarkdownTextView::makeShownDocument(text, highlighter.baseFont(), inset);
-        loaded->text = MarkdownHighlighter::documentText(*shown);
-        highlighter.restyle(*shown, loaded->text, loaded->model, selection, palette,
-                            MarkdownHighlighter::Shapes::ownStep);
-        shown->clearUndoRedoStacks();
+        auto loaded = Loaded::styled(text, highlighter, palette, selection, inset, home);
         auto plain = MarkdownTextView::makePlainDocument(text);
-        shown->moveToThread(home);
         plain->moveToThread(home);
-        loaded->shown = shown.release();
         loaded->plain = plain.release();
         return loaded;
     }));
@@ -273,16 +280,8 @@ bool MarkdownEditor::restyleInBackground() {
     watcher->setFuture(
         QtConcurrent::run([text, highlighter = MarkdownHighlighter(ReferenceParser(), fontSize_, bodyFamily_),
                            palette, selection, inset, home, revision = revision_] {
-            auto restyled = std::make_shared<Loaded>();
-            restyled->selection = selection;
+            auto restyled = Loaded::styled(text, highlighter, palette, selection, inset, home);
             restyled->revision = revision;
-            auto shown = MarkdownTextView::makeShownDocument(text, highlighter.baseFont(), inset);
-            restyled->text = MarkdownHighlighter::documentText(*shown);
-            highlighter.restyle(*shown, restyled->text, restyled->model, selection, palette,
-                                MarkdownHighlighter::Shapes::ownStep);
-            shown->clearUndoRedoStacks();
-            shown->moveToThread(home);
-            restyled->shown = shown.release();
             restyled->highlighter = highlighter;
             return restyled;
         }));
